@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/db/errors.h"
+#include "platform/text/variant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The engine side of the database access API. A Connection owns one Backend
+// chosen from its connection string; each engine (sqlite, odbc) lives in its
+// own sub-folder and implements this interface. Nothing outside platform/db
+// includes this header.
+namespace ado {
+
+struct ColumnInfo
+{
+    QString name;
+    int type = 0;            // ADO field type code (adoconst.h)
+    qint32 definedSize = 0;  // characters for text, bytes for binary, the type's size otherwise
+    int precision = 0;
+    int numericScale = 0;
+    QString baseTable;       // the table the column comes from, when known
+    QString baseColumn;
+};
+
+struct ResultSet
+{
+    std::vector<ColumnInfo> columns;
+    std::vector<std::vector<Variant>> rows;
+};
+
+struct ExecResult
+{
+    // The result of the first statement of the text that returned columns.
+    std::optional<ResultSet> firstResult;
+    // Rows changed by the INSERT, UPDATE and DELETE statements of the text.
+    qint64 recordsAffected = 0;
+};
+
+// What the connection string asks for, decided once at Open.
+struct ConnectionSettings
+{
+    enum class Engine { Sqlite, SqlServer, Oracle, Odbc };
+    Engine engine = Engine::SqlServer;
+    QString provider;
+    QString server;
+    QString database;
+    QString user;
+    QString password;
+    QString sqliteFile;        // Sqlite: absolute path of the database file
+    QString odbcConnection;    // SqlServer, Oracle, Odbc: the text for SQLDriverConnect
+    int commandTimeout = 30;   // seconds, 0 = no limit
+    int isolationLevel = 4096; // adXactReadCommitted
+};
+
+// Reads a connection string of the forms the data class builds (SQL Server,
+// Oracle, Jet) or a raw ODBC string ("Driver=...;" / "DSN=...;"), and decides
+// the engine: server text "sqlite" (any case) or a Jet provider is the
+// embedded engine on the file named by the database (relative names resolve
+// against programFolder); a provider naming Oracle, or "#" in the server, is
+// Oracle through ODBC; a raw ODBC string goes to ODBC unchanged; anything else
+// is SQL Server through ODBC (FreeTDS). Values are quoted the ODBC way in
+// the ODBC text, never pasted raw.
+ConnectionSettings parseConnectionString(const QString &connectionString, const QString &programFolder);
+
+// The connection string with every password value replaced by "***", for
+// messages and logs.
+QString redactConnectionString(const QString &connectionString);
+
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+
+    // Provider name used as the source of errors ("SQLOLEDB", "SQLite", ...).
+    virtual QString providerName() const = 0;
+
+    // Opens the link. On failure fills errs and throws DbError.
+    virtual void open(const ConnectionSettings &settings, Errors &errs) = 0;
+    virtual void close() noexcept = 0;
+    virtual bool isOpen() const = 0;
+
+    // Runs a text of one or more statements (CR LF or CR between them). A
+    // statement that fails adds its entries to errs and the rest of the text
+    // still runs. After the run, throws DbError carrying the number of the
+    // first new entry when errs gained any. A lost link throws at once
+    // (kErrUnspecified with an entry, or kErrConnectionUnusable).
+    virtual ExecResult execute(const QString &sql, Errors &errs) = 0;
+
+    // Runs one statement of the engine's own dialect with bound values
+    // ("?" placeholders); no rewrite. Returns the rows changed.
+    virtual qint64 executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs) = 0;
+
+    // Catalogue rowsets. Tables: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME,
+    // TABLE_TYPE ("TABLE", "VIEW", "SYSTEM TABLE"). Columns of one table (all
+    // tables when table is empty): TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME,
+    // COLUMN_NAME, ORDINAL_POSITION, IS_NULLABLE, DATA_TYPE,
+    // CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE. Names match
+    // without regard to letter case.
+    virtual ResultSet schemaTables(Errors &errs) = 0;
+    virtual ResultSet schemaColumns(const QString &table, Errors &errs) = 0;
+    // Key columns of a table, in key order; empty when it has none.
+    virtual QStringList primaryKey(const QString &table, Errors &errs) = 0;
+
+    virtual void beginTrans(Errors &errs) = 0;
+    virtual void commitTrans(Errors &errs) = 0;
+    virtual void rollbackTrans(Errors &errs) = 0;
+
+    virtual void setCommandTimeout(int seconds) = 0;
+    virtual void setIsolationLevel(int level) = 0;
+    virtual void setDefaultDatabase(const QString &name, Errors &errs) = 0;
+
+    // Test hook: the physical link dies as a dropped network link would; the
+    // next operation fails as a lost connection. Close and Open work again.
+    virtual void breakLink() = 0;
+};
+
+std::unique_ptr<Backend> makeSqliteBackend();
+std::unique_ptr<Backend> makeOdbcBackend();
+
+} // namespace ado

@@ -1,0 +1,18 @@
+#pragma once
+
+struct sqlite3;
+
+// The SQL Server behaviour that SQLite lacks, registered on a raw handle:
+// the collation "CI_AS" (letter case and trailing blanks ignored, as SQL
+// Server's default collation) and the T-SQL functions the program's SQL
+// calls. The sqlite backend registers them on every connection it opens;
+// the schema loader, the benchmarks and the sqlite3 shell extension use this
+// entry point directly.
+namespace ado::sqlite {
+
+constexpr const char *kCollationName = "CI_AS";
+
+// Returns SQLITE_OK or the first failing registration's code.
+int registerExtensions(sqlite3 *db);
+
+} // namespace ado::sqlite

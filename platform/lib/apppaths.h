@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Where the program keeps its files. Paths use "/" and folders end with
+// exactly one "/".
+namespace AppPaths {
+
+// The environment variable that names the program folder in place of the
+// executable's folder (the run script points it at a writable data folder).
+constexpr const char *kProgramDirVariable = "RC_PROGRAM_DIR";
+
+// The program folder: settings file, registered connections, lookup
+// definitions, report files, images.
+QString programFolder();
+// Overrides the program folder for this process (tests); empty restores.
+void setProgramFolder(const QString &folder);
+
+// The executable's name without folder and extension ("reparte-centros").
+QString executableName();
+
+// A private per-user temporary folder (mode 0700), created when missing
+// without following a link planted in its place. Empty when it cannot be
+// made safe.
+QString privateTempFolder();
+
+// The folder named by TEMP when set and not blank, else privateTempFolder().
+QString tempFolder();
+
+// The folder with exactly one trailing "/".
+QString withSlash(const QString &folder);
+
+} // namespace AppPaths

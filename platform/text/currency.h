@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <compare>
+#include <iosfwd>
+#include <optional>
+
+class Regional;
+
+// Fixed-point money value: a 64-bit count of ten-thousandths (four decimals),
+// as the Currency type of the original system. Arithmetic is exact; where a
+// result needs more than four decimals it is rounded half to even.
+class Currency
+{
+public:
+    static constexpr qint64 kScale = 10000;
+
+    constexpr Currency() = default;
+    static constexpr Currency fromRaw(qint64 tenThousandths)
+    {
+        Currency c;
+        c.m_raw = tenThousandths;
+        return c;
+    }
+    static Currency fromInt(qint64 units);
+    // Rounded half to even to four decimals.
+    static Currency fromDouble(double value);
+
+    // Parses a number as the operator types it: the regional decimal
+    // separator, optional grouping separators, an optional sign (leading, or
+    // trailing as in "12-"), blanks around. A text with a single "." and no
+    // regional separator is also taken as a decimal point ("12.5"). Returns
+    // nothing for a text that holds no number. More than four decimals are
+    // rounded half to even.
+    static std::optional<Currency> parse(const QString &text);
+    static std::optional<Currency> parse(const QString &text, const Regional &regional);
+
+    // Parses SQL/invariant text: "." decimal point, no grouping, optional
+    // exponent ("1E3"). Returns nothing for anything else.
+    static std::optional<Currency> parseInvariant(const QString &text);
+
+    constexpr qint64 raw() const { return m_raw; }
+    double toDouble() const;
+    // Truncating conversion to whole units.
+    qint64 toInt() const;
+
+    // Rounded half to even to the given number of decimals (0..4).
+    Currency rounded(int decimals) const;
+
+    // Regional text with exactly `decimals` decimals (-1: as many as needed,
+    // at most four), grouped when asked, "-" before negative values.
+    QString toString(int decimals = -1, bool grouping = false) const;
+    QString toString(const Regional &regional, int decimals = -1, bool grouping = false) const;
+    // Invariant text for SQL: "." as decimal point, no grouping, no trailing
+    // zero decimals ("1234.5", "-0.25", "10").
+    QString toSql() const;
+
+    constexpr Currency operator-() const { return fromRaw(-m_raw); }
+    constexpr Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }
+    constexpr Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
+    Currency operator*(Currency o) const; // rounded half to even
+    Currency operator*(qint64 n) const { return fromRaw(m_raw * n); }
+    Currency operator/(Currency o) const; // rounded half to even; divisor not zero
+    Currency operator/(qint64 n) const;   // rounded half to even; divisor not zero
+    Currency &operator+=(Currency o) { m_raw += o.m_raw; return *this; }
+    Currency &operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+
+    constexpr auto operator<=>(const Currency &) const = default;
+    constexpr bool operator==(const Currency &) const = default;
+
+    Currency abs() const { return fromRaw(m_raw < 0 ? -m_raw : m_raw); }
+
+private:
+    qint64 m_raw = 0;
+};
+
+void PrintTo(const Currency &value, std::ostream *os);

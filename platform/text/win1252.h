@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The one codec for files that are Windows-1252 on disk (not Latin-1: the
+// bytes 0x80 to 0x9F carry "€", "–", curly quotes and others). Line ends are
+// whatever the text holds: the caller writes "\r\n" or "\r" explicitly.
+namespace Win1252 {
+
+// Characters without a Windows-1252 form become "?".
+QByteArray encode(const QString &text);
+QString decode(const QByteArray &bytes);
+
+enum class Mode { Truncate, Append };
+
+// Writes (or appends) the text encoded. Truncate writes through a temporary
+// file and renames it, so a failed write leaves the old file whole. Returns
+// false when the file cannot be written.
+bool writeFile(const QString &path, const QString &text, Mode mode = Mode::Truncate);
+// Reads a whole file; nothing when it cannot be read.
+std::optional<QString> readFile(const QString &path);
+
+} // namespace Win1252

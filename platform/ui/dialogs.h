@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// Every message box, question, input box and error dialog of the program
+// goes through here, so that tests answer them and check their texts. The
+// styles and answers are the classic message-box values.
+namespace ui {
+
+// Buttons (add one icon and optionally a default button).
+constexpr int vbOKOnly = 0;
+constexpr int vbOKCancel = 1;
+constexpr int vbAbortRetryIgnore = 2;
+constexpr int vbYesNoCancel = 3;
+constexpr int vbYesNo = 4;
+constexpr int vbRetryCancel = 5;
+// Icons.
+constexpr int vbCritical = 16;
+constexpr int vbQuestion = 32;
+constexpr int vbExclamation = 48;
+constexpr int vbInformation = 64;
+// Default button.
+constexpr int vbDefaultButton1 = 0;
+constexpr int vbDefaultButton2 = 256;
+constexpr int vbDefaultButton3 = 512;
+// Answers.
+constexpr int vbOK = 1;
+constexpr int vbCancel = 2;
+constexpr int vbAbort = 3;
+constexpr int vbRetry = 4;
+constexpr int vbIgnore = 5;
+constexpr int vbYes = 6;
+constexpr int vbNo = 7;
+
+// The implementation that shows dialogs: Qt windows in the program, scripted
+// answers in tests.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+    // Modal message box; returns the answer of the pressed button.
+    virtual int msgBox(const QString &prompt, int style, const QString &title) = 0;
+    // Modal input box; nothing when cancelled. `masked` hides what is typed.
+    virtual std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                            const QString &defaultText, bool masked) = 0;
+};
+
+// The current implementation (the Qt one unless a test installed another).
+Dialogs &dialogs();
+// Installs an implementation; returns the previous one.
+std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> implementation);
+
+// Shortcuts through the current implementation.
+int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = QString());
+std::optional<QString> InputBox(const QString &prompt, const QString &title = QString(),
+                                const QString &defaultText = QString(), bool masked = false);
+
+// Ends the program at once, as the classic "End" statement: no window's
+// closing handling runs. Tests install a handler to observe it; the default
+// handler exits the process with the code.
+void EndProgram(int code = 0);
+std::function<void(int)> setEndProgramHandler(std::function<void(int)> handler);
+
+} // namespace ui

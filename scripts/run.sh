@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the program, creates the demo database when missing and starts
+# reparte-centros on it. The program's data folder (settings file, demo
+# database, lookup definitions) is ~/.local/share/reparte-centros unless
+# RC_PROGRAM_DIR names another.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export CCACHE_BASEDIR="$here"
+"$here/scripts/setup.sh" "$here/build"
+cmake --build "$here/build" -j "$(nproc)" --target reparte-centros rc-makedb
+
+data="${RC_PROGRAM_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/reparte-centros}"
+mkdir -p "$data"
+export RC_PROGRAM_DIR="$data"
+db="$data/demo.db"
+if [ ! -f "$db" ]; then
+  "$here/build/schema/rc-makedb" --demo "$db"
+  echo "run: demo database created at $db"
+fi
+exec "$here/build/app/reparte-centros" "@server=sqlite;@dbname=demo.db;@usuario=admin;@Password=;@UsuarioLogeado=admin;@Caja=1;" "$@"

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs (skipped when present) and
+# configures the build folder given as the first argument (default: build).
+# Idempotent: run it as often as you like.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$here/build}"
+shift || true
+
+packages=(
+  g++ cmake ninja-build pkg-config ccache
+  libgtest-dev
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-serialport-dev libgl-dev
+  libsqlite3-dev sqlite3
+  unixodbc unixodbc-dev tdsodbc libsqliteodbc
+  libcurl4-openssl-dev libqrencode-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The SQLite ODBC driver must be registered with the driver manager for the
+# ODBC tests (the package registers it; this covers installs that did not).
+if ! odbcinst -q -d 2>/dev/null | grep -q '^\[SQLite3\]'; then
+  lib=$(find /usr/lib -name 'libsqlite3odbc.so' 2>/dev/null | head -n1 || true)
+  if [ -n "$lib" ]; then
+    tmp=$(mktemp)
+    printf '[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%s\nSetup=%s\n' "$lib" "$lib" > "$tmp"
+    odbcinst -i -d -f "$tmp" >/dev/null || true
+    rm -f "$tmp"
+  fi
+fi
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+fi
