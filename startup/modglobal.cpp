@@ -1,0 +1,15 @@
+#include "startup/modglobal.h"
+
+QString gUsuarioLogeado;
+QString gPuesto;
+QString gCadenaODBC;
+QString gParametroAdicional;
+QString gCaja;
+qint16 gPeriodo = 0;
+QString gUNegocio;
+qint16 gCantidadDecimales = 0;
+qint32 gCFondo = 0;
+qint32 gCLetra = 0;
+QString gTablaConfiguracion;
+qint32 gFlatToolbars = 0;
+bool gSSConfidencialidad = false;
