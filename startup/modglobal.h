@@ -8,7 +8,7 @@
 // Run-wide values of the program, set by start-up and the settings load and
 // read across the program. (The run-wide objects live beside their classes:
 // gDB in data/db_dll.h, the component-library instances in
-// startup/componentes.h, gConsulta in lookup/, gDisplay in startup/.)
+// platform/lib/componentes.h, gConsulta in lookup/, gDisplay in startup/.)
 
 extern QString gUsuarioLogeado;
 extern QString gPuesto;            // workstation key, at most 50 characters
