@@ -4,7 +4,6 @@
 #include "platform/db/backend.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/componentes.h"
-#include "platform/text/regional.h"
 #include "platform/text/win1252.h"
 #include "platform/ui/dialogs.h"
 
@@ -14,27 +13,13 @@
 
 namespace {
 
-// The first character of a format text that is no letter: the separator the
-// workstation writes between the parts of a date or a time.
-QChar separadorDe(const QString &formato, QChar porDefecto)
+// The current date and time to the minute, as the failure record keeps it
+// ("dd/mm/yy hh:mm" on the screen). Stored as a date value: the column is a
+// date and time, and a text would be kept unconverted by the embedded engine.
+QDateTime fechaHoraAuxErr()
 {
-    for (const QChar c : formato) {
-        if (!c.isLetter())
-            return c;
-    }
-    return porDefecto;
-}
-
-// The current date and time as "dd/mm/yy hh:mm" with the workstation's own
-// date and time separators.
-QString fechaHoraAuxErr()
-{
-    const Regional &regional = Regional::current();
-    const QChar fecha = separadorDe(regional.shortDateFormat, QLatin1Char('/'));
-    const QChar hora = separadorDe(regional.timeFormat, QLatin1Char(':'));
-    const QString formato = QStringLiteral("dd") + fecha + QStringLiteral("MM") + fecha + QStringLiteral("yy HH") + hora
-        + QStringLiteral("mm");
-    return QDateTime::currentDateTime().toString(formato);
+    const QDateTime ahora = QDateTime::currentDateTime();
+    return QDateTime(ahora.date(), QTime(ahora.time().hour(), ahora.time().minute()));
 }
 
 // Runs one step whose failure is only skipped.

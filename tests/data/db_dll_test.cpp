@@ -473,11 +473,71 @@ TEST_F(DBDll, EjecutaConsultaSQLDejaLosErroresEnLaLista)
     EXPECT_EQ(filas(db, QStringLiteral("SELECT * FROM T_PRUEBA")), 2);
     EXPECT_EQ(m_dialogs->count(), 0);
 
-    // The statement runner of the message box stays silent on key errors too.
+    // The statement runner of the message box stays silent on key errors too,
+    // and speaks up for others (here: no connection).
     QString otra = QStringLiteral("INSERT INTO T_PRUEBA VALUES ('2','x')");
     db.EjecutaConsultaRSQL(otra);
     EXPECT_GE(db.gCnn.errors().Count(), 1);
     EXPECT_EQ(m_dialogs->count(), 0);
+    db.gCnn.Close();
+    db.EjecutaConsultaSQL(otra);
+    EXPECT_EQ(m_dialogs->count(), 0);
+    db.EjecutaConsultaRSQL(otra);
+    ASSERT_EQ(m_dialogs->count(), 1);
+    EXPECT_EQ(m_dialogs->last().title, QStringLiteral("Aviso al operador!!!"));
+    EXPECT_EQ(m_dialogs->last().style, ui::vbCritical);
+}
+
+TEST_F(DBDll, EjecutaConsultaSQLBorraElAvisoDeTruncadoFueraDeTransacciones)
+{
+    DB_Dll &db = *gDB;
+    conecta(db);
+    ASSERT_TRUE(m_db.exec(QStringLiteral("CREATE TABLE T_CORTA (CODIGO TEXT PRIMARY KEY, "
+                                         "NOMBRE TEXT CHECK (length(NOMBRE) <= 3));"
+                                         "INSERT INTO T_CORTA VALUES ('1', 'a');")));
+    QString sola = QStringLiteral("UPDATE T_CORTA SET NOMBRE = 'demasiado largo'");
+    db.EjecutaConsultaSQL(sola);
+    EXPECT_EQ(db.gCnn.errors().Count(), 0);
+
+    QString script = QStringLiteral("BEGIN TRANSACTION\r\nUPDATE T_CORTA SET NOMBRE = 'demasiado largo'");
+    db.EjecutaConsultaSQL(script);
+    ASSERT_GE(db.gCnn.errors().Count(), 1);
+    EXPECT_EQ(db.gCnn.errors()[0].nativeError, ado::kNativeTruncation);
+    QString rollback = QStringLiteral("ROLLBACK TRANSACTION");
+    db.EjecutaConsultaSQL(rollback);
+}
+
+TEST_F(DBDll, ValidaAdminSegunLaTablaDeUsuarios)
+{
+    ASSERT_TRUE(m_db.exec(QStringLiteral("INSERT INTO TA_USUARIOS (Nombre, Administrador) VALUES ('jefe', 1), "
+                                         "('empleado', 0);")));
+    struct Caso
+    {
+        const char *usuario;
+        bool muestraError;
+        bool esperado;
+    };
+    const Caso casos[] = {{"jefe", true, true}, {"empleado", true, false}, {"nadie", true, false},
+                          {"empleado", false, true}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.usuario);
+        gDB.release();
+        DB_Dll &db = *gDB;
+        datosPrueba(db);
+        db.gUsuario = QString::fromUtf8(c.usuario);
+        db.OpenServerADODB(false, 3, QString(), true, c.muestraError);
+        ASSERT_TRUE(db.gOpenFlag);
+        EXPECT_EQ(db.gEsAdmin, c.esperado);
+    }
+
+    // Without the users table the flag keeps its value.
+    ASSERT_TRUE(m_db.exec(QStringLiteral("DROP TABLE TA_USUARIOS;")));
+    gDB.release();
+    DB_Dll &db = *gDB;
+    datosPrueba(db);
+    db.OpenServerADODB(false, 3, QString(), true, true);
+    EXPECT_TRUE(db.gOpenFlag);
+    EXPECT_FALSE(db.gEsAdmin);
 }
 
 TEST_F(DBDll, EjecutaConsultaSQLQuitaMarcasYSoloSinonimizaScriptsDeDefinicion)

@@ -122,6 +122,7 @@ TEST_F(ScriptRunner, DeshaceUnScriptMaloYLoAnota)
             // One line per error (all but the last when there are several).
             EXPECT_TRUE(r.textoError.startsWith(QStringLiteral("2627 : "))) << r.textoError.toStdString();
             EXPECT_TRUE(r.textoError.endsWith(QStringLiteral("\r\n")));
+            EXPECT_EQ(r.textoError.count(QStringLiteral("\r\n")), 1);
             EXPECT_EQ(descripciones[0].trimmed(), r.textoError.trimmed());
             ASSERT_EQ(m_dialogs->count(), 1);
             EXPECT_EQ(m_dialogs->last().prompt, r.textoError);

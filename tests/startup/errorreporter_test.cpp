@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include <cstdlib>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -153,11 +155,10 @@ TEST_F(ErrorReporter, GrabaAuxErrGuardaLaFila)
     EXPECT_EQ(rs.value(QStringLiteral("sql")).toString(), QStringLiteral("INSERT INTO X VALUES ('a')"));
     EXPECT_EQ(rs.value(QStringLiteral("Usuario")).toString(), QStringLiteral("operador"));
     EXPECT_FALSE(rs.value(QStringLiteral("PC")).toString().isEmpty());
-    // "dd/mm/yy hh:mm" with the workstation's separators.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d$"))
-                    .match(rs.value(QStringLiteral("Fecha")).toString())
-                    .hasMatch())
-        << rs.value(QStringLiteral("Fecha")).toString().toStdString();
+    // The moment to the minute.
+    const QDateTime fecha = rs.value(QStringLiteral("Fecha")).toDateTime();
+    EXPECT_EQ(fecha.time().second(), 0);
+    EXPECT_LE(std::abs(fecha.secsTo(QDateTime::currentDateTime())), 120);
 }
 
 TEST_F(ErrorReporter, GrabaAuxErrSinTablaNoMuestraNada)
