@@ -1,5 +1,6 @@
 #include "platform/db/sqlite/tsqlrewriter.h"
 #include "tests/platform/db/qtprinters.h"
+#include "tests/platform/db/sqlitehandle.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,44 @@ TEST(TsqlRewriter, StatementKinds)
         EXPECT_EQ(r.sql, QString::fromUtf8(c.sql));
         EXPECT_EQ(r.condition, QString::fromUtf8(c.condition));
     }
+}
+
+// The rewritten text runs on the embedded engine with our functions and
+// gives what SQL Server gives.
+TEST(TsqlRewriter, RewrittenTextRunsOnTheEmbeddedEngine)
+{
+    SqliteHandle db;
+    ASSERT_EQ(db.registered(), SQLITE_OK);
+    ASSERT_EQ(db.exec(QStringLiteral(
+                  "CREATE TABLE MV (SUCURSAL CHAR(4) COLLATE CI_AS, NUMERO CHAR(8) COLLATE CI_AS, LETRA CHAR(1) COLLATE CI_AS,"
+                  " imp1 NUMERIC(19,4), imp2 NUMERIC(19,4), FECHA DATETIME, CODIGO VARCHAR(10) COLLATE CI_AS);"
+                  "CREATE INDEX MV_CODIGO ON MV (CODIGO)")),
+              QString());
+    auto run = [&db](const char *tsql) {
+        const Rewrite r = rewriteStatement(QString::fromUtf8(tsql));
+        EXPECT_EQ(r.kind, Rewrite::Kind::Statement) << tsql;
+        return db.column(r.sql);
+    };
+    EXPECT_EQ(run("INSERT INTO MV VALUES ('0001', '00000123', 'A', 10.5, 2.25, '01/03/2024 10:30', 'AB ')"), QStringList());
+    EXPECT_EQ(run("INSERT INTO MV VALUES ('0002', '00000001', 'B', 1, NULL, '29/02/2024', 'cd')"), QStringList());
+    EXPECT_EQ(run("SELECT TOP 1 SUCURSAL+NUMERO+LETRA FROM MV WITH (NOLOCK) WHERE FECHA>='01/03/2024' ORDER BY FECHA"),
+              QStringList{QStringLiteral("000100000123A")});
+    EXPECT_EQ(run("SELECT imp1 + imp2 FROM dbo.MV ORDER BY FECHA"), (QStringList{QStringLiteral("NULL"), QStringLiteral("12.75")}));
+    EXPECT_EQ(run("SELECT COUNT(*) FROM MV WHERE LTRIM(RTRIM(CODIGO)) ='ab'"), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(run("SELECT CONVERT(NVARCHAR, FECHA, 103) FROM MV WHERE CODIGO = 'CD'"), QStringList{QStringLiteral("29/02/2024")});
+    EXPECT_EQ(run("ALTER TABLE dbo.MV ADD Activo bit Not Null  CONSTRAINT DF_MV_Activo DEFAULT (0)"), QStringList());
+    EXPECT_EQ(run("ALTER TABLE dbo.MV ADD Nota varchar(20) Null  CONSTRAINT DF_MV_Nota DEFAULT ('x')"), QStringList());
+    EXPECT_EQ(run("SELECT COUNT(*) FROM MV WHERE Activo = 0 AND Nota = 'X'"), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(run("DELETE MV WHERE CODIGO = 'cd'"), QStringList());
+    EXPECT_EQ(run("SELECT COUNT(*) FROM MV"), QStringList{QStringLiteral("1")});
+
+    // a literal that takes the collation still lets the index serve
+    const Rewrite lookup = rewriteStatement(QStringLiteral("SELECT * FROM MV WHERE CODIGO = 'ab'"));
+    sqlite3_stmt *plan = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.db(), ("EXPLAIN QUERY PLAN " + lookup.sql).toUtf8().constData(), -1, &plan, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(plan), SQLITE_ROW);
+    EXPECT_TRUE(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3))).contains(QStringLiteral("MV_CODIGO")));
+    sqlite3_finalize(plan);
 }
 
 } // namespace
