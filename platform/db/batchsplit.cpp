@@ -6,36 +6,9 @@ namespace ado {
 
 namespace {
 
+using tsql::Keyword;
 using tsql::Token;
 using tsql::TokenType;
-
-// Words that open a statement of their own when they stand first on a line.
-// WITH is left out: at a line start it is far more often a table hint than
-// a common table expression.
-const char *const kStatementWords[] = {
-    "SELECT", "INSERT", "UPDATE", "DELETE", "BEGIN",    "COMMIT",  "ROLLBACK", "SET",
-    "IF",     "CREATE", "DROP",   "ALTER",  "TRUNCATE", "EXEC",    "EXECUTE",  "DECLARE",
-    "PRINT",  "SAVE",   "GRANT",  "REVOKE", "USE",      "MERGE",   "WHILE",    "RETURN",
-};
-
-// Words after which the statement cannot be over, so a line end that
-// follows them never ends it. (ON is not one: SET NOCOUNT ON ends a line.)
-const char *const kContinuationWords[] = {
-    "AS",   "UNION", "ALL",  "EXCEPT", "INTERSECT", "AND",  "OR",   "NOT",   "WHERE", "FROM", "JOIN",
-    "BY",   "SET",   "INTO", "SELECT", "VALUES",    "THEN", "ELSE", "WHEN",  "IN",    "LIKE", "IS",   "BETWEEN",
-    "TOP",  "DISTINCT", "EXISTS", "HAVING", "INSERT", "UPDATE", "DELETE", "TABLE", "ADD",
-};
-
-bool isAnyOf(QStringView text, const Token &t, const char *const *words, size_t count)
-{
-    if (t.type != TokenType::Word)
-        return false;
-    for (size_t i = 0; i < count; ++i) {
-        if (tsql::equalsKeyword(text, t, words[i]))
-            return true;
-    }
-    return false;
-}
 
 // What the splitter knows of the statement it is reading.
 struct Statement
@@ -52,24 +25,28 @@ struct Statement
     void reset() { *this = Statement(); }
 };
 
+// A line end before t ends the statement when t starts one of its own
+// (SELECT, INSERT, UPDATE, DELETE, BEGIN, COMMIT, ROLLBACK, SET, IF, ...; WITH
+// is not one: at a line start it is far more often a table hint) and the
+// statement so far can end: its last word is no operator, comma or word that
+// wants more (WHERE, AND, UNION, AS, ...; not ON, as SET NOCOUNT ON ends a
+// line), an INSERT has its VALUES or SELECT, an UPDATE its SET, an IF the
+// statement it guards.
 bool lineEndStartsNew(QStringView text, const Statement &st, const Token &t)
 {
-    if (!isAnyOf(text, t, kStatementWords, std::size(kStatementWords)))
+    if (!t.has(tsql::StatementStart))
         return false;
     const Token &last = st.lastWord;
-    if (last.type == TokenType::Symbol) {
-        const char16_t c = text[last.pos].unicode();
-        if (c != ')')
-            return false; // an operator or a comma waits for its operand
-    }
-    if (isAnyOf(text, last, kContinuationWords, std::size(kContinuationWords)))
+    if (last.type == TokenType::Symbol && text[last.pos] != u')')
+        return false;
+    if (last.has(tsql::Continuation))
         return false;
     const Token &first = st.firstWord;
-    if (tsql::equalsKeyword(text, first, "INSERT") && !st.insertHasSource && tsql::equalsKeyword(text, t, "SELECT"))
+    if (first.is(Keyword::Insert) && !st.insertHasSource && t.is(Keyword::Select))
         return false;
-    if (tsql::equalsKeyword(text, first, "UPDATE") && !st.updateHasSet && tsql::equalsKeyword(text, t, "SET"))
+    if (first.is(Keyword::Update) && !st.updateHasSet && t.is(Keyword::Set))
         return false;
-    if (tsql::equalsKeyword(text, first, "IF") && !st.ifHasBody)
+    if (first.is(Keyword::If) && !st.ifHasBody)
         return false;
     return true;
 }
@@ -143,16 +120,16 @@ QStringList splitBatch(const QString &batch)
             else if (c == ')' && depth > 0)
                 --depth;
         } else if (t.type == TokenType::Word) {
-            if (tsql::equalsKeyword(text, t, "CASE")) {
+            if (t.is(Keyword::Case)) {
                 ++caseDepth;
-            } else if (tsql::equalsKeyword(text, t, "END") && caseDepth > 0) {
+            } else if (t.is(Keyword::End) && caseDepth > 0) {
                 --caseDepth;
             } else if (depth == 0 && st.significant > 1) {
-                if (tsql::equalsKeyword(text, t, "VALUES") || tsql::equalsKeyword(text, t, "SELECT"))
+                if (t.is(Keyword::Values) || t.is(Keyword::Select))
                     st.insertHasSource = true;
-                else if (tsql::equalsKeyword(text, t, "SET"))
+                else if (t.is(Keyword::Set))
                     st.updateHasSet = true;
-                if (!st.ifHasBody && isAnyOf(text, t, kStatementWords, std::size(kStatementWords)))
+                if (t.has(tsql::StatementStart))
                     st.ifHasBody = true;
             }
         }

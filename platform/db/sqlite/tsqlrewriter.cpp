@@ -4,44 +4,15 @@
 #include "platform/db/tsqllexer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace ado::sqlite {
 
 namespace {
 
+using tsql::Keyword;
 using tsql::Token;
 using tsql::TokenType;
-
-// Words that never start an operand: the expression parser stops at them.
-// Sorted for binary search.
-const char *const kReserved[] = {
-    "ADD",     "ALL",       "ALTER",      "AND",      "APPLY",   "AS",     "ASC",     "BEGIN",
-    "BETWEEN", "BY",        "COLLATE",    "COMMIT",   "CONSTRAINT", "CREATE", "CROSS", "DEFAULT",
-    "DELETE",  "DESC",      "DISTINCT",   "DROP",     "ELSE",    "END",    "ESCAPE",  "EXCEPT",
-    "EXISTS",  "FROM",      "FULL",       "GROUP",    "HAVING",  "IF",     "IN",      "INNER",
-    "INSERT",  "INTERSECT", "INTO",       "IS",       "JOIN",    "KEY",    "LEFT",    "LIKE",
-    "NOT",     "ON",        "OR",         "ORDER",    "OUTER",   "OVER",   "PERCENT", "PRIMARY",
-    "RIGHT",   "ROLLBACK",  "SELECT",     "SET",      "TABLE",   "THEN",   "TIES",    "TOP",
-    "TRAN",    "TRANSACTION", "UNION",    "UPDATE",   "VALUES",  "VIEW",   "WHEN",    "WHERE",
-    "WITH",
-};
-
-// Table hints that mean nothing to the embedded engine.
-const char *const kHints[] = {
-    "HOLDLOCK", "NOLOCK",     "NOWAIT",       "PAGLOCK",  "READCOMMITTED", "READPAST", "READUNCOMMITTED",
-    "REPEATABLEREAD", "ROWLOCK", "SERIALIZABLE", "TABLOCK", "TABLOCKX", "UPDLOCK", "XLOCK",
-};
-
-// SET options of a session that have no counterpart in the embedded engine.
-const char *const kSessionOptions[] = {
-    "ARITHABORT", "CONCAT_NULL_YIELDS_NULL", "DATEFIRST", "DATEFORMAT", "DEADLOCK_PRIORITY", "LANGUAGE",
-    "LOCK_TIMEOUT", "NOCOUNT", "NUMERIC_ROUNDABORT", "QUOTED_IDENTIFIER", "TRANSACTION", "XACT_ABORT",
-};
-
-// Column types that hold text: an added column of these takes the collation.
-const char *const kTextTypes[] = {"CHAR", "NCHAR", "NTEXT", "NVARCHAR", "SYSNAME", "TEXT", "VARCHAR"};
 
 enum class Func { Other, IsNull, Left, Right, Convert, Cast, DatePartFirst };
 
@@ -125,33 +96,33 @@ public:
             r.kind = Rewrite::Kind::NoOp;
             return r;
         }
-        if (kw(0, "BEGIN")) {
+        if (kw(0, Keyword::Begin)) {
             if (m_n == 1) {
                 r.kind = Rewrite::Kind::NoOp; // a block start: nothing by itself
                 return r;
             }
-            if (kw(1, "TRAN") || kw(1, "TRANSACTION") || (kw(1, "DISTRIBUTED") && m_n > 2 && (kw(2, "TRAN") || kw(2, "TRANSACTION")))) {
+            if (kw(1, Keyword::Tran) || kw(1, Keyword::Transaction) || (kw(1, Keyword::Distributed) && m_n > 2 && (kw(2, Keyword::Tran) || kw(2, Keyword::Transaction)))) {
                 r.kind = Rewrite::Kind::BeginTransaction;
                 return r;
             }
-        } else if (kw(0, "COMMIT")) {
+        } else if (kw(0, Keyword::Commit)) {
             r.kind = Rewrite::Kind::CommitTransaction;
             return r;
-        } else if (kw(0, "ROLLBACK")) {
+        } else if (kw(0, Keyword::Rollback)) {
             r.kind = Rewrite::Kind::RollbackTransaction;
             return r;
-        } else if (kw(0, "END") && m_n == 1) {
+        } else if (kw(0, Keyword::End) && m_n == 1) {
             r.kind = Rewrite::Kind::NoOp;
             return r;
-        } else if (kw(0, "SET") && m_n > 1 && isSessionOption(1)) {
+        } else if (kw(0, Keyword::Set) && m_n > 1 && isSessionOption(1)) {
             r.kind = Rewrite::Kind::NoOp;
             return r;
-        } else if (kw(0, "IF")) {
+        } else if (kw(0, Keyword::If)) {
             int k = 1;
-            const bool negated = k < m_n && kw(k, "NOT");
+            const bool negated = k < m_n && kw(k, Keyword::Not);
             if (negated)
                 ++k;
-            if (k + 1 < m_n && kw(k, "EXISTS") && isSym(k + 1, u'(')) {
+            if (k + 1 < m_n && kw(k, Keyword::Exists) && isSym(k + 1, u'(')) {
                 const int g = k + 1;
                 const int c = close(g);
                 range(g + 1, c);
@@ -187,10 +158,7 @@ private:
     std::vector<Edit> &edits() { return *m_edits; }
     QStringView textOf(int k) const { return m_text.mid(tk(k).pos, tk(k).len); }
 
-    bool kw(int k, const char *word) const
-    {
-        return k < m_n && tk(k).type == TokenType::Word && tsql::equalsKeyword(m_text, tk(k), word);
-    }
+    bool kw(int k, Keyword word) const { return k >= 0 && k < m_n && tk(k).is(word); }
 
     bool isSym(int k, char16_t c) const
     {
@@ -211,60 +179,27 @@ private:
         return c == u'=' || c == u'<' || c == u'>';
     }
 
-    // Upper-case ASCII copy of a word token into buf; false when the token
-    // is no word or too long to be any of our keywords.
-    bool upperWord(int k, char *buf, int size) const
-    {
-        const Token &t = tk(k);
-        if (t.type != TokenType::Word || t.len >= size)
-            return false;
-        for (int i = 0; i < t.len; ++i) {
-            const char16_t c = m_text[t.pos + i].unicode();
-            if (c >= 0x80)
-                return false;
-            buf[i] = char(c >= 'a' && c <= 'z' ? c - 32 : c);
-        }
-        buf[t.len] = '\0';
-        return true;
-    }
-
-    template<size_t N>
-    bool inList(int k, const char *const (&list)[N]) const
-    {
-        char buf[32];
-        if (!upperWord(k, buf, int(sizeof buf)))
-            return false;
-        return std::binary_search(std::begin(list), std::end(list), static_cast<const char *>(buf),
-                                  [](const char *a, const char *b) { return std::strcmp(a, b) < 0; });
-    }
-
-    bool isReserved(int k) const { return inList(k, kReserved); }
-    bool isSessionOption(int k) const
-    {
-        char buf[32];
-        if (upperWord(k, buf, int(sizeof buf)) && std::strncmp(buf, "ANSI_", 5) == 0)
-            return true;
-        return inList(k, kSessionOptions);
-    }
+    bool isSessionOption(int k) const { return tk(k).has(tsql::SessionOption); }
 
     Func funcOf(int k) const
     {
-        char buf[16];
-        if (!upperWord(k, buf, int(sizeof buf)))
-            return Func::Other;
-        if (!std::strcmp(buf, "ISNULL"))
+        switch (tk(k).keyword) {
+        case Keyword::Isnull:
             return Func::IsNull;
-        if (!std::strcmp(buf, "LEFT"))
+        case Keyword::Left:
             return Func::Left;
-        if (!std::strcmp(buf, "RIGHT"))
+        case Keyword::Right:
             return Func::Right;
-        if (!std::strcmp(buf, "CONVERT"))
+        case Keyword::Convert:
             return Func::Convert;
-        if (!std::strcmp(buf, "CAST"))
+        case Keyword::Cast:
             return Func::Cast;
-        if (!std::strcmp(buf, "DATEADD") || !std::strcmp(buf, "DATEDIFF"))
+        case Keyword::Dateadd:
+        case Keyword::Datediff:
             return Func::DatePartFirst;
-        return Func::Other;
+        default:
+            return Func::Other;
+        }
     }
 
     bool isNamePart(int k) const
@@ -295,10 +230,10 @@ private:
             return c == u'(' || c == u'-' || c == u'+' || c == u'~';
         }
         case TokenType::Word:
-            if (!isReserved(k))
+            if (!t.has(tsql::Reserved))
                 return true;
             // LEFT( and RIGHT( are the string functions, not joins.
-            return (kw(k, "LEFT") || kw(k, "RIGHT")) && k + 1 < m_n && isSym(k + 1, u'(');
+            return (kw(k, Keyword::Left) || kw(k, Keyword::Right)) && k + 1 < m_n && isSym(k + 1, u'(');
         default:
             return false;
         }
@@ -311,7 +246,7 @@ private:
         for (int k = open + 1; k < c; ++k) {
             if (isSym(k, u','))
                 continue;
-            if (!inList(k, kHints))
+            if (!tk(k).has(tsql::TableHint))
                 return false;
             any = true;
         }
@@ -381,13 +316,13 @@ private:
 
     void statement(int b, int e)
     {
-        if (kw(b, "DELETE") && b + 1 < e) {
+        if (kw(b, Keyword::Delete) && b + 1 < e) {
             const int k = b + 1;
-            if (isNamePart(k) && !kw(k, "FROM") && !kw(k, "TOP"))
+            if (isNamePart(k) && !kw(k, Keyword::From) && !kw(k, Keyword::Top))
                 insert(posOf(k), QStringLiteral("FROM "), kOpen);
-        } else if (kw(b, "SELECT")) {
+        } else if (kw(b, Keyword::Select)) {
             selectInto(b, e);
-        } else if (kw(b, "ALTER") && kw(b + 1, "TABLE")) {
+        } else if (kw(b, Keyword::Alter) && kw(b + 1, Keyword::Table)) {
             alterAdd(b, e);
         }
         range(b, e);
@@ -401,12 +336,12 @@ private:
                 k = close(k);
                 continue;
             }
-            if (kw(k, "FROM") || kw(k, "UNION"))
+            if (kw(k, Keyword::From) || kw(k, Keyword::Union))
                 return;
-            if (!kw(k, "INTO"))
+            if (!kw(k, Keyword::Into))
                 continue;
             int first = k + 1;
-            if (kw(first, "DBO") && first + 2 < e && isSym(first + 1, u'.'))
+            if (kw(first, Keyword::Dbo) && first + 2 < e && isSym(first + 1, u'.'))
                 first += 2;
             if (first >= e || !isNamePart(first))
                 return;
@@ -427,7 +362,7 @@ private:
     void alterAdd(int b, int e)
     {
         int k = b + 2;
-        while (k < e && !kw(k, "ADD")) {
+        while (k < e && !kw(k, Keyword::Add)) {
             if (isSym(k, u'('))
                 k = close(k);
             ++k;
@@ -438,10 +373,10 @@ private:
         int typeEnd = type;
         if (type + 1 < e && isSym(type + 1, u'('))
             typeEnd = std::min(close(type + 1), e - 1);
-        if (typeEnd + 2 < e && kw(typeEnd + 1, "COLLATE")) {
+        if (typeEnd + 2 < e && kw(typeEnd + 1, Keyword::Collate)) {
             replace(posOf(typeEnd + 2), tk(typeEnd + 2).len, QStringLiteral("CI_AS"));
             (*m_dropped)[size_t(typeEnd + 2)] = 1;
-        } else if (inList(type, kTextTypes)) {
+        } else if (tk(type).has(tsql::TextType)) {
             insert(endOf(typeEnd), QStringLiteral(" COLLATE CI_AS"), kClose);
         }
     }
@@ -462,11 +397,11 @@ private:
                 k = expression(k, e);
                 continue;
             }
-            if (kw(k, "SELECT")) {
+            if (kw(k, Keyword::Select)) {
                 k = selectHead(k, e, limit, hadTop);
                 continue;
             }
-            if (kw(k, "WITH") && k + 1 < e && isSym(k + 1, u'(') && isHintGroup(k + 1)) {
+            if (kw(k, Keyword::With) && k + 1 < e && isSym(k + 1, u'(') && isHintGroup(k + 1)) {
                 const int c = std::min(close(k + 1), e - 1);
                 drop(k, c);
                 k = c + 1;
@@ -484,14 +419,15 @@ private:
     }
 
     // SELECT [ALL|DISTINCT] TOP n [PERCENT]: the TOP clause goes, its count
-    // becomes the LIMIT of this level. A second TOP on one level (a UNION),
-    // WITH TIES and a percentage under 100 are left for the engine to refuse.
+    // becomes the LIMIT of this level. TOP in a UNION (where it limits only
+    // its own SELECT), WITH TIES and a percentage under 100 are left for the
+    // engine to refuse.
     int selectHead(int k, int e, QString &limit, bool &hadTop)
     {
         int j = k + 1;
-        if (j < e && (kw(j, "ALL") || kw(j, "DISTINCT")))
+        if (j < e && (kw(j, Keyword::All) || kw(j, Keyword::Distinct)))
             ++j;
-        if (j >= e || !kw(j, "TOP") || hadTop)
+        if (j >= e || !kw(j, Keyword::Top) || hadTop)
             return k + 1;
         const int c = j + 1;
         if (c >= e)
@@ -509,12 +445,18 @@ private:
             return k + 1;
         }
         bool percent = false;
-        if (after < e && kw(after, "PERCENT")) {
+        if (after < e && kw(after, Keyword::Percent)) {
             percent = true;
             ++after;
         }
-        if (after + 1 < e && kw(after, "WITH") && kw(after + 1, "TIES"))
+        if (after + 1 < e && kw(after, Keyword::With) && kw(after + 1, Keyword::Ties))
             return k + 1;
+        for (int u = after; u < e; ++u) { // TOP belongs to the first SELECT of a UNION only
+            if (isSym(u, u'('))
+                u = close(u);
+            else if (kw(u, Keyword::Union) || kw(u, Keyword::Except) || kw(u, Keyword::Intersect))
+                return k + 1;
+        }
         if (percent) {
             bool ok = false;
             const double value = count.toDouble(&ok);
@@ -614,12 +556,12 @@ private:
         default:
             break;
         }
-        if (kw(k, "CASE")) {
+        if (kw(k, Keyword::Case)) {
             const int end = caseEnd(k, e);
             range(k + 1, end);
             return std::min(end + 1, e);
         }
-        if (kw(k, "NULL"))
+        if (kw(k, Keyword::Null))
             return k + 1;
         return name(k, e);
     }
@@ -628,7 +570,7 @@ private:
     // follows.
     int name(int k, int e)
     {
-        if (kw(k, "DBO") && k + 2 < e && isSym(k + 1, u'.') && isNamePart(k + 2)) {
+        if (kw(k, Keyword::Dbo) && k + 2 < e && isSym(k + 1, u'.') && isNamePart(k + 2)) {
             (*m_dropped)[size_t(k)] = 1;
             (*m_dropped)[size_t(k + 1)] = 1;
             replace(posOf(k), endOf(k + 1) - posOf(k), QString());
@@ -683,7 +625,7 @@ private:
             break;
         }
         case Func::Cast: {
-            const int as = topLevelKeyword(open + 1, c, "AS");
+            const int as = topLevelKeyword(open + 1, c, Keyword::As);
             if (as > open + 1 && as + 1 < c) {
                 replace(n.pos, n.len, QStringLiteral("convert"));
                 const QStringView type = m_text.mid(posOf(as + 1), endOf(c - 1) - posOf(as + 1));
@@ -728,7 +670,7 @@ private:
         return -1;
     }
 
-    int topLevelKeyword(int b, int e, const char *word) const
+    int topLevelKeyword(int b, int e, Keyword word) const
     {
         for (int k = b; k < e; ++k) {
             if (isSym(k, u'('))
@@ -748,9 +690,9 @@ private:
                 j = close(j);
                 continue;
             }
-            if (kw(j, "CASE"))
+            if (kw(j, Keyword::Case))
                 ++depth;
-            else if (kw(j, "END") && --depth == 0)
+            else if (kw(j, Keyword::End) && --depth == 0)
                 return j;
         }
         return e;
@@ -766,9 +708,9 @@ private:
         const int from = t.pos + prefix;
         const int to = closed ? t.end() - 1 : t.end();
 
-        // Regional short date -> ISO text with the time.
+        // Regional short date -> ISO text with the time (not a LIKE pattern).
         const int length = to - from;
-        if (closed && length >= 8 && length <= 19 && m_text[from].isDigit()) {
+        if (closed && length >= 8 && length <= 19 && m_text[from].isDigit() && !kw(k - 1, Keyword::Like)) {
             char buf[20];
             bool ascii = true;
             for (int i = 0; i < length; ++i) {

@@ -2,6 +2,10 @@
 #include "tests/platform/db/qtprinters.h"
 #include "tests/platform/db/sqlitehandle.h"
 
+#include "platform/db/batchsplit.h"
+
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 using ado::sqlite::Rewrite;
@@ -49,6 +53,7 @@ TEST(TsqlRewriter, TopBecomesLimitAtTheEndOfItsSelect)
         // what only looks like TOP stays
         {"SELECT 'TOP 5 with(nolock)' AS x, [TOP] FROM T", nullptr},
         {"SELECT TOP 50 PERCENT A FROM T", nullptr},
+        {"SELECT TOP 5 A FROM T UNION SELECT B FROM U", nullptr},
     };
     expectRewrites(cases, std::size(cases));
 }
@@ -128,6 +133,7 @@ TEST(TsqlRewriter, RegionalDateLiteralsBecomeIsoText)
         {"SELECT * FROM T WHERE FECHA = '32/13/2024'", nullptr},
         {"SELECT * FROM T WHERE FECHA = '29/02/2023'", nullptr},
         {"SELECT * FROM T WHERE FECHA = '2024-02-01'", nullptr},
+        {"SELECT * FROM T WHERE NOTA LIKE '01/02/2024'", nullptr},
         {"SELECT * FROM T WHERE NOTA = 'el 01/02/2024'", "SELECT * FROM T WHERE NOTA = 'el 01/02/2024' COLLATE CI_AS"},
     };
     expectRewrites(cases, std::size(cases));
@@ -220,6 +226,40 @@ TEST(TsqlRewriter, RewrittenTextRunsOnTheEmbeddedEngine)
     ASSERT_EQ(sqlite3_step(plan), SQLITE_ROW);
     EXPECT_TRUE(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3))).contains(QStringLiteral("MV_CODIGO")));
     sqlite3_finalize(plan);
+}
+
+// Half-written and shuffled text never crashes or hangs the splitter or the
+// rewrite: the engine then refuses what it cannot run.
+TEST(TsqlRewriter, SurvivesMalformedText)
+{
+    const char *const broken[] = {
+        "SELECT (", "SELECT TOP", "SELECT TOP (", "SELECT TOP 5", "CASE", "SELECT CASE WHEN", "IF EXISTS (",
+        "IF NOT EXISTS (SELECT", "SELECT a +", "SELECT CAST(x AS", "SELECT CONVERT(", "SELECT 'unterminated",
+        "SELECT [unterminated", "SELECT 1 /* open", "DELETE", "SELECT * INTO", "ALTER TABLE t ADD", "N'", ")))",
+        "+ + +", "SELECT DATEADD(", "SELECT dbo.", "SELECT * FROM t WITH (", "SELECT @@", "BEGIN", ";",
+    };
+    for (const char *text : broken) {
+        SCOPED_TRACE(text);
+        rewriteStatement(QString::fromUtf8(text));
+        ado::splitBatch(QString::fromUtf8(text));
+    }
+    const char *const words[] = {
+        "SELECT", "TOP", "5", "(", ")", "+", "-", "*", ",", "a", "dbo", ".", "FROM", "WHERE", "=", "'x'",
+        "'01/02/2024'", "N'y'", "[b]", "CASE", "WHEN", "THEN", "END", "WITH", "NOLOCK", "INTO", "CAST", "AS",
+        "CONVERT", "ISNULL", "LEFT", "IF", "EXISTS", "NOT", "DELETE", "UNION", "PERCENT", "\r\n", ";", "@@IDENTITY",
+    };
+    QRandomGenerator random(42);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int count = int(random.bounded(1, 25));
+        for (int i = 0; i < count; ++i) {
+            text += QString::fromUtf8(words[random.bounded(int(std::size(words)))]);
+            text += QLatin1Char(' ');
+        }
+        rewriteStatement(text);
+        for (const QString &statement : ado::splitBatch(text))
+            rewriteStatement(statement);
+    }
 }
 
 } // namespace
