@@ -25,21 +25,31 @@ struct Statement
     void reset() { *this = Statement(); }
 };
 
-// A line end before t ends the statement when t starts one of its own
-// (SELECT, INSERT, UPDATE, DELETE, BEGIN, COMMIT, ROLLBACK, SET, IF, ...; WITH
-// is not one: at a line start it is far more often a table hint) and the
-// statement so far can end: its last word is no operator, comma or word that
-// wants more (WHERE, AND, UNION, AS, ...; not ON, as SET NOCOUNT ON ends a
-// line), an INSERT has its VALUES or SELECT, an UPDATE its SET, an IF the
-// statement it guards.
+// A line end before t ends the statement unless the statement goes on:
+// the statement so far cannot end (its last token is an operator, a comma,
+// an opening parenthesis or a word that wants more: WHERE, AND, UNION, AS,
+// ...; not ON, as SET NOCOUNT ON ends a line), or t carries it on (an
+// operator, a parenthesis, a literal, a clause word such as FROM, WHERE,
+// ORDER, JOIN or VALUES), or t is the SELECT of an INSERT, the SET of an
+// UPDATE or the statement an IF guards. Any other word (a statement word,
+// a name, an unknown word) starts a new statement.
 bool lineEndStartsNew(QStringView text, const Statement &st, const Token &t)
 {
-    if (!t.has(tsql::StatementStart))
-        return false;
     const Token &last = st.lastWord;
     if (last.type == TokenType::Symbol && text[last.pos] != u')')
         return false;
     if (last.has(tsql::Continuation))
+        return false;
+    switch (t.type) {
+    case TokenType::Symbol:
+    case TokenType::String:
+    case TokenType::NString:
+    case TokenType::Number:
+        return false;
+    default:
+        break;
+    }
+    if (t.has(tsql::Reserved) && !t.has(tsql::StatementStart))
         return false;
     const Token &first = st.firstWord;
     if (first.is(Keyword::Insert) && !st.insertHasSource && t.is(Keyword::Select))

@@ -6,13 +6,15 @@
 namespace ado {
 
 // Splits a SQL Server batch into its statements: at ";" and at a line end
-// (CR LF, CR or LF) after which a new statement starts (a line that begins
-// with SELECT, INSERT, UPDATE, DELETE, BEGIN, COMMIT, ROLLBACK, SET, IF,
-// ...), never inside string literals, bracketed names, comments,
-// parentheses or CASE ... END. A statement written over several lines stays
-// whole: "INSERT INTO t (a)" with its SELECT on the next line, UPDATE with
-// its SET, IF EXISTS (...) with the statement it guards, a line that ends
-// with an operator, a comma or a word such as WHERE, AND, UNION or AS.
+// (CR LF, CR or LF) where a new statement starts, never inside string
+// literals, bracketed names, comments, parentheses or CASE ... END. A line
+// end starts a new statement unless the statement goes on: the line before
+// ends with an operator, a comma or a word that wants more (WHERE, AND,
+// UNION, AS, ...), or the new line begins with an operator, a literal or a
+// clause word (FROM, WHERE, ORDER, JOIN, VALUES, ...), or it is the SELECT
+// of "INSERT INTO t (a)", the SET of an UPDATE or the statement under
+// IF [NOT] EXISTS (...). A line that begins with any other word (a
+// statement word or an unknown one) is a statement of its own.
 // Statements come back without the blanks around them; blank and
 // comment-only statements are dropped.
 QStringList splitBatch(const QString &batch);

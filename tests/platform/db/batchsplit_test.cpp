@@ -27,6 +27,9 @@ TEST(BatchSplit, SplitsWhereANewStatementStarts)
         {"blank and comment-only statements dropped",
          QStringLiteral(" ;\r\n-- nothing here\r\n; SELECT 1 ; ;"), {QStringLiteral("SELECT 1")}},
         {"LF alone", QStringLiteral("SET NOCOUNT ON\nSELECT 1"), {QStringLiteral("SET NOCOUNT ON"), QStringLiteral("SELECT 1")}},
+        {"a line of an unknown word fails on its own",
+         insert + crlf + QStringLiteral("INSERTAR cuentas") + crlf + QStringLiteral("UPDATE T SET A = 1"),
+         {insert, QStringLiteral("INSERTAR cuentas"), QStringLiteral("UPDATE T SET A = 1")}},
     };
     for (const SplitCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,6 +51,9 @@ TEST(BatchSplit, KeepsAStatementWrittenOverSeveralLines)
         "SELECT A,\r\nB FROM T",
         "CREATE VIEW V AS\r\nSELECT A FROM T",
         "SELECT 1 -- SELECT 2\r\n, 3",
+        "SELECT A FROM T\r\nORDER BY A\r\nDESC",
+        "SELECT A FROM T a\r\nLEFT JOIN U b\r\nON a.x = b.x\r\nWITH (NOLOCK)",
+        "INSERT INTO T\r\n(A, B)\r\nVALUES\r\n('x', 1)",
     };
     for (const char *text : whole) {
         SCOPED_TRACE(text);
