@@ -216,8 +216,16 @@ bool parseRegional(std::string_view text, DateTime &out)
 {
     Reader r{text};
     int d = 0, m = 0, y = 0;
-    if (!r.number(1, 2, d) || !r.accept('/') || !r.number(1, 2, m) || !r.accept('/') || r.number(4, 4, y) != 4)
+    if (!r.number(1, 2, d) || !r.accept('/') || !r.number(1, 2, m) || !r.accept('/'))
         return false;
+    const int yearDigits = r.number(2, 4, y);
+    if (yearDigits == 2) {
+        if (r.atEnd()) // a two-digit year only with its time: "dd/mm/yy hh:mm"
+            return false;
+        y = fullYear(y, 2);
+    } else if (yearDigits != 4) {
+        return false;
+    }
     if (!isValidDate(y, m, d))
         return false;
     DateTime dt;

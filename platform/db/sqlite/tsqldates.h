@@ -39,9 +39,10 @@ DateTime fromSeconds(qint64 seconds);
 // allowed. False when the text is no valid date.
 bool parse(std::string_view text, DateTime &out);
 
-// Reads exactly the regional short date of the program's SQL text:
-// "d/m/yyyy" with an optional time "h:mm" or "h:mm:ss". False otherwise,
-// also for an impossible date such as 32/13/2024.
+// Reads exactly the regional dates of the program's SQL text: "d/m/yyyy"
+// with an optional time "h:mm" or "h:mm:ss", and the date-time stamp
+// "dd/mm/yy hh:mm" (a two-digit year only with a time; 00-49 are 20xx).
+// False otherwise, also for an impossible date such as 32/13/2024.
 bool parseRegional(std::string_view text, DateTime &out);
 
 // Writes "yyyy-mm-dd hh:mm:ss" (19 characters, no terminator) into out.

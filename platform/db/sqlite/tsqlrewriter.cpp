@@ -710,7 +710,7 @@ private:
 
         // Regional short date -> ISO text with the time (not a LIKE pattern).
         const int length = to - from;
-        if (closed && length >= 8 && length <= 19 && m_text[from].isDigit() && !kw(k - 1, Keyword::Like)) {
+        if (closed && length >= 6 && length <= 19 && m_text[from].isDigit() && !kw(k - 1, Keyword::Like)) {
             char buf[20];
             bool ascii = true;
             for (int i = 0; i < length; ++i) {

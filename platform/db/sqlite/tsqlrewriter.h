@@ -37,8 +37,9 @@ struct Rewrite
 //   alone); ISNULL/LEFT/RIGHT become tsql_isnull/tsql_left/tsql_right;
 //   CONVERT(type, ...) and CAST(x AS type) become convert('type', ...);
 //   the date part of DATEADD/DATEDIFF becomes a literal;
-// - a literal in the regional short-date form 'd/m/yyyy [h:mm[:ss]]'
-//   becomes 'yyyy-mm-dd hh:mm:ss'; a literal holding letters (or ending in
+// - a literal in the regional short-date form 'd/m/yyyy [h:mm[:ss]]' or
+//   the stamp 'dd/mm/yy hh:mm' becomes 'yyyy-mm-dd hh:mm:ss' (not as a LIKE
+//   pattern); a literal holding letters (or ending in
 //   a blank) next to a comparison gets COLLATE CI_AS, so it compares as
 //   SQL Server's default collation also against an expression;
 // - SET NOCOUNT/DATEFORMAT/ANSI_.../TRANSACTION ISOLATION LEVEL... are NoOp;
