@@ -1,17 +1,20 @@
-// What the SQL Server text costs on the embedded engine: the batch splitter
-// and the rewrite per statement, and two workloads run raw on the SQLite API
-// (native SQL) and through splitBatch + rewriteStatement (the program's SQL
-// Server text): the TOP 1000 list query over a large table, and 1,000
-// one-line transactions on a WAL file.
+// What SQL Server text costs on the embedded engine, on a generated schema
+// database: the batch splitter and the rewrite per statement, and the whole
+// database layer (ado::Connection running the program's SQL Server text)
+// against the raw SQLite API running the same work in native SQL, on the
+// TOP 1000 list query of the review window and on 1,000 one-line
+// transactions. Prints both plans of the list query, which must agree.
 //
-//   build/bench/sqlrewrite_bench [rows]
+//   sqlrewrite_bench [lines]     (default 200000 entry lines)
 
 #include "platform/db/batchsplit.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/tsqlrewriter.h"
+#include "schema/schemadb.h"
 
-#include <QByteArray>
-#include <QString>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -25,11 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double millis(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 // Best of a few runs, in milliseconds.
 double best(int runs, const std::function<void()> &work)
 {
@@ -37,7 +35,7 @@ double best(int runs, const std::function<void()> &work)
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
         work();
-        result = std::min(result, millis(Clock::now() - start));
+        result = std::min(result, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     return result;
 }
@@ -55,94 +53,83 @@ void exec(sqlite3 *db, const QByteArray &sql)
     check(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), db, sql.constData());
 }
 
-// Prepares, steps to the end reading every column as text, finalizes.
-qint64 query(sqlite3 *db, const QByteArray &sql)
+// Steps a query to its end reading every value in its own type, as a client
+// that keeps the rows would; returns the row count.
+int readAll(sqlite3 *db, const QByteArray &sql)
 {
     sqlite3_stmt *stmt = nullptr;
     check(sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr), db, sql.constData());
-    qint64 bytes = 0;
+    int rows = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        ++rows;
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-            sqlite3_column_text(stmt, c);
-            bytes += sqlite3_column_bytes(stmt, c);
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                sqlite3_column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                sqlite3_column_text(stmt, c);
+                sqlite3_column_bytes(stmt, c);
+            }
         }
     }
     check(rc, db, sql.constData());
     sqlite3_finalize(stmt);
-    return bytes;
+    return rows;
 }
 
-// The program's path for a text: split, rewrite, run each statement.
-void runTsql(sqlite3 *db, const QString &text)
+void printPlan(sqlite3 *db, const char *label, const QByteArray &sql)
 {
-    for (const QString &statement : ado::splitBatch(text)) {
-        const ado::sqlite::Rewrite r = ado::sqlite::rewriteStatement(statement);
-        switch (r.kind) {
-        case ado::sqlite::Rewrite::Kind::BeginTransaction:
-            exec(db, "BEGIN IMMEDIATE");
-            break;
-        case ado::sqlite::Rewrite::Kind::CommitTransaction:
-            exec(db, "COMMIT");
-            break;
-        case ado::sqlite::Rewrite::Kind::RollbackTransaction:
-            exec(db, "ROLLBACK");
-            break;
-        case ado::sqlite::Rewrite::Kind::Statement:
-            query(db, r.sql.toUtf8());
-            break;
-        default:
-            break;
-        }
-    }
+    sqlite3_stmt *stmt = nullptr;
+    check(sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN " + sql, -1, &stmt, nullptr), db, "plan");
+    std::printf("plan (%s):", label);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        std::printf(" [%s]", reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+    std::printf("\n");
+    sqlite3_finalize(stmt);
 }
 
 const char *const kListTsql =
-    "Select TOP 1000 V.FECHA,V.CUENTA,V.DESCRIPCION,V.TC,V.SUCURSAL+V.NUMERO+V.LETRA AS IDCOMPROBANTE, V.importe, "
-    "V.Usuario,V.PERIODO,V.MES_OPERATIVO,V.[NUMERO ASIENTO],V.TIPO_REG,V.SECUENCIA,V.[DEBE-HABER] from V with(nolock) "
-    " WHERE    FECHA>='01/01/2024' AND  FECHA<='31/12/2024'"
-    "  order by V.FECHA,V.CUENTA,V.tc,V.SUCURSAL,V.NUMERO,V.LETRA desc";
+    "Select TOP 1000 VT_CCOSTO_ASIENTOS_SIN.FECHA,VT_CCOSTO_ASIENTOS_SIN.CUENTA,VT_CCOSTO_ASIENTOS_SIN.DESCRIPCION,"
+    "VT_CCOSTO_ASIENTOS_SIN.TC,VT_CCOSTO_ASIENTOS_SIN.SUCURSAL+VT_CCOSTO_ASIENTOS_SIN.NUMERO+VT_CCOSTO_ASIENTOS_SIN.LETRA"
+    " AS IDCOMPROBANTE, VT_CCOSTO_ASIENTOS_SIN.importe, VT_CCOSTO_ASIENTOS_SIN.Usuario,VT_CCOSTO_ASIENTOS_SIN.CABCUENTA,"
+    "VT_CCOSTO_ASIENTOS_SIN.DETALLE,VT_CCOSTO_ASIENTOS_SIN.PERIODO,VT_CCOSTO_ASIENTOS_SIN.MES_OPERATIVO,"
+    "VT_CCOSTO_ASIENTOS_SIN.[NUMERO ASIENTO],VT_CCOSTO_ASIENTOS_SIN.TIPO_REG,VT_CCOSTO_ASIENTOS_SIN.MONEDA,"
+    "VT_CCOSTO_ASIENTOS_SIN.SECUENCIA,VT_CCOSTO_ASIENTOS_SIN.[DEBE-HABER], UNEGOCIO from VT_CCOSTO_ASIENTOS_SIN "
+    " WHERE    FECHA>='01/01/2025' AND   FECHA<='31/12/2025'"
+    "  order by VT_CCOSTO_ASIENTOS_SIN.FECHA,VT_CCOSTO_ASIENTOS_SIN.CUENTA,VT_CCOSTO_ASIENTOS_SIN.tc,"
+    "VT_CCOSTO_ASIENTOS_SIN.SUCURSAL,VT_CCOSTO_ASIENTOS_SIN.NUMERO,VT_CCOSTO_ASIENTOS_SIN.LETRA desc";
 
 const char *const kListNative =
-    "Select V.FECHA,V.CUENTA,V.DESCRIPCION,V.TC,V.SUCURSAL||V.NUMERO||V.LETRA AS IDCOMPROBANTE, V.importe, "
-    "V.Usuario,V.PERIODO,V.MES_OPERATIVO,V.[NUMERO ASIENTO],V.TIPO_REG,V.SECUENCIA,V.[DEBE-HABER] from V "
-    " WHERE    FECHA>='2024-01-01 00:00:00' AND  FECHA<='2024-12-31 00:00:00'"
-    "  order by V.FECHA,V.CUENTA,V.tc,V.SUCURSAL,V.NUMERO,V.LETRA desc LIMIT 1000";
+    "Select VT_CCOSTO_ASIENTOS_SIN.FECHA,VT_CCOSTO_ASIENTOS_SIN.CUENTA,VT_CCOSTO_ASIENTOS_SIN.DESCRIPCION,"
+    "VT_CCOSTO_ASIENTOS_SIN.TC,VT_CCOSTO_ASIENTOS_SIN.SUCURSAL||VT_CCOSTO_ASIENTOS_SIN.NUMERO||VT_CCOSTO_ASIENTOS_SIN.LETRA"
+    " AS IDCOMPROBANTE, VT_CCOSTO_ASIENTOS_SIN.importe, VT_CCOSTO_ASIENTOS_SIN.Usuario,VT_CCOSTO_ASIENTOS_SIN.CABCUENTA,"
+    "VT_CCOSTO_ASIENTOS_SIN.DETALLE,VT_CCOSTO_ASIENTOS_SIN.PERIODO,VT_CCOSTO_ASIENTOS_SIN.MES_OPERATIVO,"
+    "VT_CCOSTO_ASIENTOS_SIN.[NUMERO ASIENTO],VT_CCOSTO_ASIENTOS_SIN.TIPO_REG,VT_CCOSTO_ASIENTOS_SIN.MONEDA,"
+    "VT_CCOSTO_ASIENTOS_SIN.SECUENCIA,VT_CCOSTO_ASIENTOS_SIN.[DEBE-HABER], UNEGOCIO from VT_CCOSTO_ASIENTOS_SIN "
+    " WHERE    FECHA>='2025-01-01 00:00:00' AND   FECHA<='2025-12-31 00:00:00'"
+    "  order by VT_CCOSTO_ASIENTOS_SIN.FECHA,VT_CCOSTO_ASIENTOS_SIN.CUENTA,VT_CCOSTO_ASIENTOS_SIN.tc,"
+    "VT_CCOSTO_ASIENTOS_SIN.SUCURSAL,VT_CCOSTO_ASIENTOS_SIN.NUMERO,VT_CCOSTO_ASIENTOS_SIN.LETRA desc LIMIT 1000";
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 50000;
+    QCoreApplication app(argc, argv);
+    const qint64 lines = argc > 1 ? std::atoll(argv[1]) : 200000;
     QTemporaryDir dir;
-    const QByteArray path = (dir.path() + QStringLiteral("/bench.db")).toUtf8();
-    sqlite3 *db = nullptr;
-    check(sqlite3_open(path.constData(), &db), db, "open");
-    check(ado::sqlite::registerExtensions(db), db, "register");
-    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
-    exec(db, "CREATE TABLE V (FECHA DATETIME, CUENTA VARCHAR(20) COLLATE CI_AS, DESCRIPCION VARCHAR(60) COLLATE CI_AS,"
-             " TC CHAR(4) COLLATE CI_AS, SUCURSAL CHAR(4) COLLATE CI_AS, NUMERO CHAR(8) COLLATE CI_AS,"
-             " LETRA CHAR(1) COLLATE CI_AS, importe NUMERIC(19,4), Usuario VARCHAR(20) COLLATE CI_AS, PERIODO INTEGER,"
-             " MES_OPERATIVO INTEGER, [NUMERO ASIENTO] INTEGER, TIPO_REG CHAR(4) COLLATE CI_AS, SECUENCIA INTEGER,"
-             " [DEBE-HABER] CHAR(1) COLLATE CI_AS);"
-             "CREATE INDEX V_FECHA ON V (FECHA);"
-             "CREATE TABLE L (ID INTEGER PRIMARY KEY, USUARIO VARCHAR(20) COLLATE CI_AS, FECHA DATETIME, NOTA VARCHAR(60) COLLATE CI_AS);");
-    exec(db, "BEGIN");
-    for (int i = 0; i < rows; ++i) {
-        const QByteArray insert = QStringLiteral(
-            "INSERT INTO V VALUES ('2024-%1-%2 00:00:00', '1.1.%3', 'Cuenta %3', 'FC  ', '%4', '%5', 'A', %6, 'admin',"
-            " 2024, %1, %7, '   1', 1, 'D')")
-                                      .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
-                                      .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
-                                      .arg(i % 97)
-                                      .arg(i % 10, 4, 10, QLatin1Char('0'))
-                                      .arg(i, 8, 10, QLatin1Char('0'))
-                                      .arg(i % 1000 + 0.25)
-                                      .arg(i)
-                                      .toUtf8();
-        exec(db, insert);
+    const QString path = dir.path() + QStringLiteral("/bench.db");
+    QString error;
+    if (!SchemaDb::create(path, &error) || !SchemaDb::generate(path, lines, 1, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
     }
-    exec(db, "COMMIT");
 
     const QString listTsql = QString::fromUtf8(kListTsql);
     const int loops = 20000;
@@ -152,34 +139,55 @@ int main(int argc, char **argv)
     });
     std::printf("split + rewrite of the list query: %.2f us\n", rewriteMs * 1000.0 / loops);
 
-    if (query(db, kListNative) != query(db, ado::sqlite::rewriteStatement(listTsql).sql.toUtf8())) {
-        std::fprintf(stderr, "the two list queries differ\n");
-        return 1;
-    }
-    const double rawList = best(5, [&] { query(db, kListNative); });
-    const double ourList = best(5, [&] { runTsql(db, listTsql); });
-    std::printf("TOP 1000 list over %d rows: raw %.2f ms, rewritten %.2f ms, ratio %.2f\n", rows, rawList, ourList,
-                ourList / rawList);
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    check(ado::sqlite::registerExtensions(db), db, "register");
+    exec(db, "PRAGMA journal_mode=WAL; PRAGMA busy_timeout=30000;");
+    const QByteArray rewritten = ado::sqlite::rewriteStatement(listTsql).sql.toUtf8();
+    printPlan(db, "native", kListNative);
+    printPlan(db, "rewritten", rewritten);
+
+    ado::Connection cn;
+    cn.setCursorLocation(3);
+    cn.Open(SchemaDb::connectionString(path));
+
+    int rawRows = 0;
+    qint32 layerRows = 0;
+    const double rawList = best(5, [&] { rawRows = readAll(db, kListNative); });
+    const double rewrittenList = best(5, [&] { readAll(db, ado::sqlite::rewriteStatement(listTsql).sql.toUtf8()); });
+    const double layerList = best(5, [&] {
+        ado::Recordset rs;
+        rs.Open(listTsql, cn);
+        layerRows = rs.RecordCount();
+        rs.Close();
+    });
+    std::printf("TOP 1000 list over %lld lines (%d / %d rows): raw %.2f ms, rewritten text on the raw API %.2f ms "
+                "(ratio %.2f), layer %.2f ms (ratio %.2f)\n",
+                static_cast<long long>(lines), rawRows, int(layerRows), rawList, rewrittenList, rewrittenList / rawList,
+                layerList, layerList / rawList);
 
     int n = 0;
     const double rawTx = best(3, [&] {
         for (int i = 0; i < 1000; ++i, ++n) {
             exec(db, "BEGIN IMMEDIATE");
-            exec(db, QStringLiteral("INSERT INTO L (USUARIO, FECHA, NOTA) VALUES ('admin', '2024-03-05 10:30:00', 'fila %1')")
-                         .arg(n)
+            exec(db, QStringLiteral("INSERT INTO Control_Acceso (Maquina,Usuario,Formulario,Tarea,Ingreso,NombreUsuario)"
+                                    " VALUES ('PC-01','ADMIN','REPARTE-CENTROS','','2024-12-14 08:%1:00','admin')")
+                         .arg(n % 60, 2, 10, QLatin1Char('0'))
                          .toUtf8());
             exec(db, "COMMIT");
         }
     });
-    const double ourTx = best(3, [&] {
+    const double layerTx = best(3, [&] {
         for (int i = 0; i < 1000; ++i, ++n) {
-            runTsql(db, QStringLiteral("BEGIN TRANSACTION\r\nINSERT INTO L (USUARIO, FECHA, NOTA) VALUES ('admin', "
-                                       "'05/03/2024 10:30', 'fila %1')\r\n")
-                            .arg(n));
-            runTsql(db, QStringLiteral("COMMIT TRANSACTION"));
+            cn.Execute(QStringLiteral("BEGIN TRANSACTION\r\nINSERT INTO Control_Acceso (Maquina,Usuario,Formulario,Tarea,"
+                                      "Ingreso,NombreUsuario) VALUES ('PC-01','ADMIN','REPARTE-CENTROS','',"
+                                      "'14/12/24 08:%1','admin')\r\n")
+                           .arg(n % 60, 2, 10, QLatin1Char('0')));
+            cn.Execute(QStringLiteral("COMMIT TRANSACTION"));
         }
     });
-    std::printf("1,000 one-line transactions: raw %.2f ms, rewritten %.2f ms, ratio %.2f\n", rawTx, ourTx, ourTx / rawTx);
+    std::printf("1,000 one-line transactions: raw %.2f ms, layer %.2f ms, ratio %.2f\n", rawTx, layerTx, layerTx / rawTx);
+    cn.Close();
     sqlite3_close(db);
     return 0;
 }

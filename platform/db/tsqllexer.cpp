@@ -2,7 +2,6 @@
 
 #include <QtGlobal>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -350,22 +349,6 @@ void tokenize(QStringView text, std::vector<Token> &out)
         if (type == TokenType::Word)
             classify(s, token);
     }
-}
-
-bool equalsKeyword(QStringView text, const Token &token, const char *keyword)
-{
-    const char16_t *s = text.utf16() + token.pos;
-    int i = 0;
-    for (; keyword[i] != '\0'; ++i) {
-        if (i >= token.len)
-            return false;
-        char16_t c = s[i];
-        if (c >= 'a' && c <= 'z')
-            c = char16_t(c - 32);
-        if (c != char16_t(keyword[i]))
-            return false;
-    }
-    return i == token.len;
 }
 
 } // namespace ado::tsql

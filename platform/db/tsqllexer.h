@@ -78,8 +78,4 @@ inline bool isSignificant(TokenType t)
     return t != TokenType::Space && t != TokenType::Comment;
 }
 
-// True when the token's text equals keyword (upper-case ASCII) without
-// regard to case.
-bool equalsKeyword(QStringView text, const Token &token, const char *keyword);
-
 } // namespace ado::tsql

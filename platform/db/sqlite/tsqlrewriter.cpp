@@ -101,7 +101,8 @@ public:
                 r.kind = Rewrite::Kind::NoOp; // a block start: nothing by itself
                 return r;
             }
-            if (kw(1, Keyword::Tran) || kw(1, Keyword::Transaction) || (kw(1, Keyword::Distributed) && m_n > 2 && (kw(2, Keyword::Tran) || kw(2, Keyword::Transaction)))) {
+            const int t = kw(1, Keyword::Distributed) ? 2 : 1;
+            if (kw(t, Keyword::Tran) || kw(t, Keyword::Transaction)) {
                 r.kind = Rewrite::Kind::BeginTransaction;
                 return r;
             }
@@ -112,7 +113,7 @@ public:
             r.kind = Rewrite::Kind::RollbackTransaction;
             return r;
         } else if (kw(0, Keyword::End) && m_n == 1) {
-            r.kind = Rewrite::Kind::NoOp;
+            r.kind = Rewrite::Kind::NoOp; // a block end
             return r;
         } else if (kw(0, Keyword::Set) && m_n > 1 && isSessionOption(1)) {
             r.kind = Rewrite::Kind::NoOp;

@@ -43,8 +43,9 @@ struct Rewrite
 //   a blank) next to a comparison gets COLLATE CI_AS, so it compares as
 //   SQL Server's default collation also against an expression;
 // - SET NOCOUNT/DATEFORMAT/ANSI_.../TRANSACTION ISOLATION LEVEL... are NoOp;
-//   BEGIN/COMMIT/ROLLBACK TRAN[SACTION] give their kinds; IF [NOT] EXISTS
-//   (SELECT ...) statement gives IfExists/IfNotExists.
+//   BEGIN/COMMIT/ROLLBACK TRAN[SACTION] give their kinds; a lone BEGIN or
+//   END (a block of statements, never a transaction in SQL Server) is NoOp;
+//   IF [NOT] EXISTS (SELECT ...) statement gives IfExists/IfNotExists.
 Rewrite rewriteStatement(const QString &tsql);
 
 } // namespace ado::sqlite

@@ -173,6 +173,8 @@ TEST(TsqlRewriter, StatementKinds)
         {"COMMIT", K::CommitTransaction, "", ""},
         {"Commit Transaction", K::CommitTransaction, "", ""},
         {"ROLLBACK TRAN", K::RollbackTransaction, "", ""},
+        {"BEGIN", K::NoOp, "", ""},
+        {"END", K::NoOp, "", ""},
         {"SET NOCOUNT ON", K::NoOp, "", ""},
         {"set dateformat dmy", K::NoOp, "", ""},
         {"SET ANSI_WARNINGS OFF", K::NoOp, "", ""},
