@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace ado::sqlite {
 
@@ -647,39 +648,48 @@ void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs)
                       QStringLiteral("01000")));
 }
 
-sqlite3_stmt *SqliteBackend::prepare(const QString &sql, Errors &errs, const QString &context)
+SqliteBackend::Prepared SqliteBackend::prepare(const QString &sql, Errors &errs, const QString &context, Keep keep)
 {
     if (sqlite3_stmt *cached = m_statements.value(sql))
-        return cached;
+        return {cached, true};
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &stmt, &tail);
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()),
+                                      keep == Keep::Always ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, &tail);
     if (rc != SQLITE_OK) {
         addEngineError(sqlite3_extended_errcode(m_db), context, errs);
         sqlite3_finalize(stmt);
-        return nullptr;
+        return {};
     }
     if (!stmt)
-        return nullptr; // blank or a comment only
-    if (tail && *tail && QByteArray(tail).trimmed() != ";" && !QByteArray(tail).trimmed().isEmpty()) {
-        // More than one statement in one piece: SQL Server runs them all, but
-        // one piece is one statement here; report it rather than drop the rest.
+        return {}; // blank or a comment only
+    const QByteArray rest = QByteArray(tail).trimmed();
+    if (!rest.isEmpty() && rest != ";") {
+        // One piece of a batch is one statement here; report a second one
+        // rather than drop it.
         sqlite3_finalize(stmt);
         errs.add(item(kErrCommandText, QStringLiteral("Incorrect syntax near ';'."), 102, QStringLiteral("42000")));
-        return nullptr;
+        return {};
     }
+    // Changing statements of a script carry their values as literals and
+    // rarely come again; queries and bound statements do.
+    if (keep == Keep::ReadOnly && !sqlite3_stmt_readonly(stmt))
+        return {stmt, false};
     if (m_statements.size() >= kStatementCacheSize)
         clearStatementCache();
     m_statements.insert(sql, stmt);
-    return stmt;
+    return {stmt, true};
 }
 
-void SqliteBackend::release(sqlite3_stmt *stmt)
+void SqliteBackend::release(const Prepared &p)
 {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    if (p.kept) {
+        sqlite3_reset(p.stmt);
+        sqlite3_clear_bindings(p.stmt);
+    } else {
+        sqlite3_finalize(p.stmt);
+    }
 }
 
 bool SqliteBackend::execPlain(const char *sql, Errors &errs)
@@ -756,24 +766,26 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
 
 bool SqliteBackend::runCondition(const QString &sql, bool &exists, Errors &errs)
 {
-    sqlite3_stmt *stmt = prepare(sql, errs, sql);
-    if (!stmt)
+    const Prepared preparedStmt = prepare(sql, errs, sql, Keep::ReadOnly);
+    if (!preparedStmt)
         return false;
+    sqlite3_stmt *stmt = preparedStmt.stmt;
     armDeadline();
     const int rc = sqlite3_step(stmt);
     exists = rc == SQLITE_ROW;
     const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
     if (!ok)
         addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
-    release(stmt);
+    release(preparedStmt);
     return ok;
 }
 
 bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &haveResult, Errors &errs)
 {
-    sqlite3_stmt *stmt = prepare(sql, errs, sql);
-    if (!stmt)
+    const Prepared preparedStmt = prepare(sql, errs, sql, Keep::ReadOnly);
+    if (!preparedStmt)
         return false;
+    sqlite3_stmt *stmt = preparedStmt.stmt;
     armDeadline();
     const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
     const int columns = sqlite3_column_count(stmt);
@@ -796,11 +808,30 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
             if (const char *origin = sqlite3_column_origin_name(stmt, i))
                 c.baseColumn = QString::fromUtf8(origin);
         }
+        // Codes, names and dates repeat from row to row in most results: a
+        // text equal to the previous row's shares its value.
+        std::vector<std::string> lastText(static_cast<size_t>(columns));
+        std::vector<Variant> lastValue(static_cast<size_t>(columns));
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             std::vector<Variant> row;
             row.reserve(static_cast<size_t>(columns));
-            for (int i = 0; i < columns; ++i)
-                row.push_back(readValue(stmt, i, kinds[static_cast<size_t>(i)]));
+            for (int i = 0; i < columns; ++i) {
+                const auto c = static_cast<size_t>(i);
+                if (sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
+                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                    const auto bytes = static_cast<size_t>(sqlite3_column_bytes(stmt, i));
+                    if (lastText[c].size() == bytes && std::memcmp(lastText[c].data(), text, bytes) == 0
+                        && !lastValue[c].isEmpty()) {
+                        row.push_back(lastValue[c]);
+                        continue;
+                    }
+                    lastText[c].assign(text, bytes);
+                    lastValue[c] = readValue(stmt, i, kinds[c]);
+                    row.push_back(lastValue[c]);
+                    continue;
+                }
+                row.push_back(readValue(stmt, i, kinds[c]));
+            }
             rs.rows.push_back(std::move(row));
         }
         if (rc == SQLITE_DONE) {
@@ -820,7 +851,7 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
         addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
     else if (sqlite3_total_changes64(m_db) != changesBefore && columns == 0)
         out.recordsAffected += sqlite3_changes64(m_db);
-    release(stmt);
+    release(preparedStmt);
     return ok;
 }
 
@@ -892,7 +923,8 @@ qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant
 {
     requireLink(errs);
     const int before = errs.Count();
-    sqlite3_stmt *stmt = prepare(sql, errs, sql);
+    const Prepared preparedStmt = prepare(sql, errs, sql);
+    sqlite3_stmt *stmt = preparedStmt.stmt;
     qint64 changed = 0;
     if (stmt) {
         for (size_t i = 0; i < values.size(); ++i) {
@@ -950,7 +982,7 @@ qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant
             addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
         else if (sqlite3_total_changes64(m_db) != changesBefore)
             changed = sqlite3_changes64(m_db);
-        release(stmt);
+        release(preparedStmt);
     }
     syncTransactionState();
     if (errs.Count() > before) {
@@ -990,9 +1022,10 @@ ResultSet SqliteBackend::schemaTables(Errors &errs)
                   textColumn("TABLE_TYPE")};
     const QString sql = QStringLiteral(
         "SELECT name, type FROM sqlite_schema WHERE type IN ('table', 'view') ORDER BY name COLLATE NOCASE");
-    sqlite3_stmt *stmt = prepare(sql, errs, sql);
-    if (!stmt)
+    const Prepared preparedStmt = prepare(sql, errs, sql);
+    if (!preparedStmt)
         throw DbError(errs.Item(errs.Count() - 1).number, errs.Item(errs.Count() - 1).description, kProvider);
+    sqlite3_stmt *stmt = preparedStmt.stmt;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const QString name = columnText(stmt, 0);
@@ -1004,7 +1037,7 @@ ResultSet SqliteBackend::schemaTables(Errors &errs)
     }
     if (rc != SQLITE_DONE)
         addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
-    release(stmt);
+    release(preparedStmt);
     if (rc != SQLITE_DONE) {
         const ErrorItem &e = errs.Item(errs.Count() - 1);
         throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
@@ -1035,9 +1068,10 @@ ResultSet SqliteBackend::schemaColumns(const QString &table, Errors &errs)
         const ErrorItem &e = errs.Item(errs.Count() - 1);
         throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
     };
-    sqlite3_stmt *tables = prepare(tablesSql, errs, tablesSql);
-    if (!tables)
+    const Prepared preparedTables = prepare(tablesSql, errs, tablesSql);
+    if (!preparedTables)
         failed();
+    sqlite3_stmt *tables = preparedTables.stmt;
     const QByteArray wanted = table.trimmed().toUtf8();
     sqlite3_bind_text(tables, 1, wanted.constData(), static_cast<int>(wanted.size()), SQLITE_TRANSIENT);
     QStringList names;
@@ -1046,12 +1080,13 @@ ResultSet SqliteBackend::schemaColumns(const QString &table, Errors &errs)
         names << columnText(tables, 0);
     if (rc != SQLITE_DONE)
         addEngineError(sqlite3_extended_errcode(m_db), tablesSql, errs);
-    release(tables);
+    release(preparedTables);
     if (rc != SQLITE_DONE)
         failed();
-    sqlite3_stmt *cols = prepare(columnsSql, errs, columnsSql);
-    if (!cols)
+    const Prepared preparedCols = prepare(columnsSql, errs, columnsSql);
+    if (!preparedCols)
         failed();
+    sqlite3_stmt *cols = preparedCols.stmt;
     for (const QString &name : std::as_const(names)) {
         const QByteArray n = name.toUtf8();
         sqlite3_bind_text(cols, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
@@ -1076,7 +1111,7 @@ ResultSet SqliteBackend::schemaColumns(const QString &table, Errors &errs)
         }
         if (rc != SQLITE_DONE)
             addEngineError(sqlite3_extended_errcode(m_db), columnsSql, errs);
-        release(cols);
+        release(preparedCols);
         if (rc != SQLITE_DONE)
             failed();
     }
@@ -1087,11 +1122,12 @@ QStringList SqliteBackend::primaryKey(const QString &table, Errors &errs)
 {
     requireLink(errs);
     const QString sql = QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
-    sqlite3_stmt *stmt = prepare(sql, errs, sql);
-    if (!stmt) {
+    const Prepared preparedStmt = prepare(sql, errs, sql);
+    if (!preparedStmt) {
         const ErrorItem &e = errs.Item(errs.Count() - 1);
         throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
     }
+    sqlite3_stmt *stmt = preparedStmt.stmt;
     const QByteArray name = table.trimmed().toUtf8();
     sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     QStringList key;
@@ -1100,7 +1136,7 @@ QStringList SqliteBackend::primaryKey(const QString &table, Errors &errs)
         key << columnText(stmt, 0);
     if (rc != SQLITE_DONE)
         addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
-    release(stmt);
+    release(preparedStmt);
     if (rc != SQLITE_DONE) {
         const ErrorItem &e = errs.Item(errs.Count() - 1);
         throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);

@@ -71,8 +71,17 @@ private:
     struct StatementError;
 
     void requireLink(Errors &errs);
-    sqlite3_stmt *prepare(const QString &sql, Errors &errs, const QString &context);
-    void release(sqlite3_stmt *stmt);
+    // A statement of the text, kept for reuse when `keep` says so for it;
+    // release() resets a kept one and finalizes the others.
+    enum class Keep { Always, ReadOnly };
+    struct Prepared
+    {
+        sqlite3_stmt *stmt = nullptr;
+        bool kept = false;
+        explicit operator bool() const { return stmt != nullptr; }
+    };
+    Prepared prepare(const QString &sql, Errors &errs, const QString &context, Keep keep = Keep::Always);
+    static void release(const Prepared &p);
     void clearStatementCache() noexcept;
     std::shared_ptr<const Batch> batchFor(const QString &sql);
 
