@@ -1,14 +1,16 @@
 // Cost of the database layer over the raw SQLite C API on the embedded
-// engine: the main window's list query (TOP 1000 with a date and account
-// filter) and one-line distribution transactions (delete + inserts), each run
-// both ways on the same file. Prints both times and their ratio; exits 1 when
+// engine, on the schema's generated data: the main window's list query
+// (TOP 1000 with a date and account filter) and one-line distribution
+// transactions (delete + inserts), each run both ways on the same file. Prints both times and their ratio; exits 1 when
 // the layer costs more than 1.3 times the raw API on either.
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/text/regional.h"
+#include "schema/schemadb.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <vector>
 
@@ -26,10 +29,8 @@ constexpr double kLimit = 1.3;
 constexpr int kQueryRuns = 15;
 constexpr int kTransactions = 1000;
 
-const char *const kView = "VT_CCOSTO_ASIENTOS_SIN";
-
-// The list query as the list writer builds it, with its date and account
-// filter, in SQL Server's dialect.
+// The list query as the list writer builds it (lines without a distribution,
+// one month of production accounts), in SQL Server's dialect.
 QString listQueryTsql()
 {
     return QStringLiteral(
@@ -39,7 +40,7 @@ QString listQueryTsql()
         "CABCUENTA,VT_CCOSTO_ASIENTOS_SIN.DETALLE,VT_CCOSTO_ASIENTOS_SIN.PERIODO,VT_CCOSTO_ASIENTOS_SIN.MES_OPERATIVO,"
         "VT_CCOSTO_ASIENTOS_SIN.[NUMERO ASIENTO],VT_CCOSTO_ASIENTOS_SIN.TIPO_REG,VT_CCOSTO_ASIENTOS_SIN.MONEDA,"
         "VT_CCOSTO_ASIENTOS_SIN.SECUENCIA,VT_CCOSTO_ASIENTOS_SIN.[DEBE-HABER], UNEGOCIO from VT_CCOSTO_ASIENTOS_SIN "
-        " WHERE    FECHA>='01/03/2024' AND  FECHA<='31/03/2024' AND CUENTA>='1.1.01' AND CUENTA<='1.1.03'"
+        " WHERE    FECHA>='01/03/2025' AND   FECHA<='31/03/2025' AND  CUENTA>='51' AND  CUENTA<='51999999'"
         "  order by VT_CCOSTO_ASIENTOS_SIN.FECHA,VT_CCOSTO_ASIENTOS_SIN.CUENTA,VT_CCOSTO_ASIENTOS_SIN.tc,"
         "VT_CCOSTO_ASIENTOS_SIN.SUCURSAL,VT_CCOSTO_ASIENTOS_SIN.NUMERO,VT_CCOSTO_ASIENTOS_SIN.LETRA desc");
 }
@@ -49,26 +50,70 @@ const char *const kListQuerySqlite =
     "SELECT V.FECHA, V.CUENTA, V.DESCRIPCION, V.TC, V.SUCURSAL || V.NUMERO || V.LETRA AS IDCOMPROBANTE, V.IMPORTE, "
     "V.USUARIO, V.CABCUENTA, V.DETALLE, V.PERIODO, V.MES_OPERATIVO, V.[NUMERO ASIENTO], V.TIPO_REG, V.MONEDA, "
     "V.SECUENCIA, V.[DEBE-HABER], V.UNEGOCIO FROM VT_CCOSTO_ASIENTOS_SIN V "
-    "WHERE V.FECHA >= '2024-03-01 00:00:00' AND V.FECHA <= '2024-03-31 00:00:00' "
-    "AND V.CUENTA >= '1.1.01' AND V.CUENTA <= '1.1.03' "
+    "WHERE V.FECHA >= '2025-03-01 00:00:00' AND V.FECHA <= '2025-03-31 00:00:00' "
+    "AND V.CUENTA >= '51' AND V.CUENTA <= '51999999' "
     "ORDER BY V.FECHA, V.CUENTA, V.TC, V.SUCURSAL, V.NUMERO, V.LETRA DESC LIMIT 1000";
 
 const char *const kListColumns[] = {"Fecha", "Cuenta", "Descripcion", "TC", "IdComprobante", "CabCuenta",
                                     "Detalle", "Importe", "Usuario", "UNegocio", "Periodo", "Mes_Operativo",
                                     "numero asiento", "Tipo_Reg", "Moneda", "Debe-Haber", "Secuencia"};
 
-// One line's distribution: the old rows go, two new ones come.
-QString transactionScript(int line)
+// One entry line whose distribution a transaction replaces.
+struct Line
 {
-    const QString key = QStringLiteral("PERIODO = 2024 AND MES_OPERATIVO = 3 AND [NUMERO ASIENTO] = %1 AND "
-                                       "TIPO_REG = '   1' AND CUENTA = '5.1.01.001' AND SECUENCIA = 1")
-                            .arg(line);
-    const QString insert = QStringLiteral(
-        "INSERT INTO MV_ASIENTOSCCOSTO (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, "
-        "CENTRO, IMPORTE, PORCENTAJE) VALUES (2024, 3, %1, '   1', '5.1.01.001', 1, '%2', %3, %4)");
-    return QStringLiteral("DELETE FROM MV_ASIENTOSCCOSTO WHERE ") + key + QStringLiteral("\r\n")
-           + insert.arg(line).arg(QStringLiteral("ADM")).arg(QStringLiteral("60.25")).arg(60) + QStringLiteral("\r\n")
-           + insert.arg(line).arg(QStringLiteral("VTA")).arg(QStringLiteral("39.75")).arg(40);
+    QString periodo, mes, asiento, tipoReg, cuenta, secuencia, debeHaber, moneda;
+    QDate fecha;
+    QString importe;
+};
+
+QString quoted(const QString &text)
+{
+    QString q = text;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+const std::pair<const char *, const char *> kCentres[] = {{"ADM", "60"}, {"VTA", "40"}};
+
+// The line's distribution as the main window sends it: the delete line and
+// the editor's inserts (two cost centres), dates in the regional form.
+QString scriptTsql(const Line &l)
+{
+    QString s = QStringLiteral("DELETE MV_ASIENTOSCCOSTO WHERE PERIODO=%1 AND [NUMERO ASIENTO]=%2 AND MES_OPERATIVO=%3 "
+                               "AND TIPO_REG=%4 AND CUENTA=%5 and secuencia=%6\r\n")
+                    .arg(quoted(l.periodo), quoted(l.asiento), quoted(l.mes), quoted(l.tipoReg), quoted(l.cuenta),
+                         l.secuencia);
+    const QString head = QStringLiteral("INSERT INTO MV_ASIENTOSCCOSTO (PERIODO,[NUMERO ASIENTO],[DEBE-HABER],Tipo_Reg,"
+                                        "Moneda,Fecha,MES_OPERATIVO,CUENTA,SECUENCIA,CCosto,Porcentaje,Importe) VALUES (");
+    const QString fecha = l.fecha.toString(QStringLiteral("dd/MM/yyyy"));
+    for (const auto &[centro, porcentaje] : kCentres) {
+        s += head
+             + QStringList{quoted(l.periodo), l.asiento, quoted(l.debeHaber), quoted(l.tipoReg), quoted(l.moneda),
+                           quoted(fecha), QString::number(l.fecha.month()), quoted(l.cuenta), l.secuencia,
+                           quoted(QLatin1String(centro)), QLatin1String(porcentaje), l.importe}
+                   .join(QLatin1Char(','))
+             + QStringLiteral(")\r\n");
+    }
+    return s;
+}
+
+// The same statements as a program written for SQLite would send them.
+QByteArray scriptSqlite(const Line &l)
+{
+    QString s = QStringLiteral("DELETE FROM MV_ASIENTOSCCOSTO WHERE PERIODO = %1 AND [NUMERO ASIENTO] = %2 AND "
+                               "MES_OPERATIVO = %3 AND TIPO_REG = %4 AND CUENTA = %5 AND SECUENCIA = %6;")
+                    .arg(l.periodo, l.asiento, l.mes, quoted(l.tipoReg), quoted(l.cuenta), l.secuencia);
+    const QString fecha = l.fecha.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    for (const auto &[centro, porcentaje] : kCentres) {
+        s += QStringLiteral("INSERT INTO MV_ASIENTOSCCOSTO (PERIODO, [NUMERO ASIENTO], [DEBE-HABER], TIPO_REG, MONEDA, "
+                            "FECHA, MES_OPERATIVO, CUENTA, SECUENCIA, CCOSTO, PORCENTAJE, IMPORTE) VALUES (")
+             + QStringList{l.periodo, l.asiento, quoted(l.debeHaber), quoted(l.tipoReg), quoted(l.moneda),
+                           quoted(fecha), QString::number(l.fecha.month()), quoted(l.cuenta), l.secuencia,
+                           quoted(QLatin1String(centro)), QLatin1String(porcentaje), l.importe}
+                   .join(QStringLiteral(", "))
+             + QStringLiteral(");");
+    }
+    return s.toUtf8();
 }
 
 bool execRaw(sqlite3 *db, const char *sql)
@@ -82,45 +127,25 @@ bool execRaw(sqlite3 *db, const char *sql)
     return true;
 }
 
-// A file with the list's source (as a table of the view's shape, indexed as
-// the entry lines are) and the cost-centre rows table.
-bool generate(const QString &path, qint64 lines)
+// Entry lines that have a distribution, to be replaced.
+std::vector<Line> linesWithDistribution(sqlite3 *db, int count)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK)
-        return false;
-    ado::sqlite::registerExtensions(db);
-    const QString sql = QStringLiteral(
-        "PRAGMA journal_mode = WAL;"
-        "CREATE TABLE %1 (FECHA DATETIME NOT NULL, CUENTA VARCHAR(20) COLLATE CI_AS NOT NULL, "
-        " DESCRIPCION VARCHAR(60) COLLATE CI_AS, TC VARCHAR(4) COLLATE CI_AS, SUCURSAL VARCHAR(4) COLLATE CI_AS, "
-        " NUMERO VARCHAR(8) COLLATE CI_AS, LETRA VARCHAR(1) COLLATE CI_AS, IMPORTE NUMERIC(18,4), "
-        " USUARIO VARCHAR(20) COLLATE CI_AS, CABCUENTA VARCHAR(20) COLLATE CI_AS, DETALLE VARCHAR(60) COLLATE CI_AS, "
-        " PERIODO INTEGER, MES_OPERATIVO INTEGER, [NUMERO ASIENTO] INTEGER, TIPO_REG VARCHAR(4) COLLATE CI_AS, "
-        " MONEDA VARCHAR(4) COLLATE CI_AS, SECUENCIA INTEGER, [DEBE-HABER] VARCHAR(1) COLLATE CI_AS, "
-        " UNEGOCIO VARCHAR(4) COLLATE CI_AS);"
-        "BEGIN;"
-        "WITH RECURSIVE N(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM N WHERE I + 1 < %2) "
-        "INSERT INTO %1 SELECT datetime('2023-01-01', '+' || (I % 730) || ' days'), "
-        " printf('1.1.%%02d.%%03d', 1 + (I / 7) % 6, I % 41), 'Cuenta ' || (I % 41), "
-        " CASE I % 3 WHEN 0 THEN 'FC' WHEN 1 THEN 'NC' ELSE 'OC' END, printf('%%04d', 1 + I % 4), "
-        " printf('%%08d', I / 3), CASE I % 2 WHEN 0 THEN 'A' ELSE 'B' END, (I % 100000) / 7.0, 'admin', "
-        " '1.1', 'Detalle ' || I, 2023 + (I % 730) / 365, 1 + (I / 31) % 12, I / 4, '   1', '   1', 1 + I % 4, "
-        " CASE I % 2 WHEN 0 THEN 'D' ELSE 'H' END, '   1' FROM N;"
-        "CREATE INDEX IX_FECHA ON %1 (FECHA, CUENTA);"
-        "CREATE TABLE MV_ASIENTOSCCOSTO (PERIODO INTEGER NOT NULL, MES_OPERATIVO INTEGER NOT NULL, "
-        " [NUMERO ASIENTO] INTEGER NOT NULL, TIPO_REG VARCHAR(4) COLLATE CI_AS NOT NULL, "
-        " CUENTA VARCHAR(20) COLLATE CI_AS NOT NULL, SECUENCIA INTEGER NOT NULL, CENTRO VARCHAR(4) COLLATE CI_AS NOT NULL, "
-        " IMPORTE NUMERIC(18,4), PORCENTAJE NUMERIC(18,4), "
-        " PRIMARY KEY (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, CENTRO));"
-        "COMMIT;")
-                            .replace(QLatin1String("%1"), QLatin1String(kView))
-                            .replace(QLatin1String("%2"), QString::number(lines))
-                            .replace(QLatin1String("%%"), QLatin1String("%"));
-    const bool ok = execRaw(db, sql.toUtf8().constData());
-    sqlite3_close(db);
-    return ok;
+    std::vector<Line> lines;
+    sqlite3_stmt *stmt = nullptr;
+    const char *sql = "SELECT PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, [DEBE-HABER], "
+                      "MONEDA, substr(FECHA, 1, 10), IMPORTE FROM VT_CCOSTO_ASIENTOS_CON LIMIT ?";
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return lines;
+    sqlite3_bind_int(stmt, 1, count);
+    auto text = [stmt](int c) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)));
+    };
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        lines.push_back({text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7),
+                         QDate::fromString(text(8), QStringLiteral("yyyy-MM-dd")), text(9)});
+    }
+    sqlite3_finalize(stmt);
+    return lines;
 }
 
 double median(std::vector<double> v)
@@ -162,8 +187,10 @@ int main(int argc, char **argv)
         path = tmp.filePath(QStringLiteral("bench.db"));
     if (!QFile::exists(path)) {
         std::printf("generating %lld lines into %s ...\n", static_cast<long long>(lines), qPrintable(path));
-        if (!generate(path, lines)) {
-            std::fprintf(stderr, "could not build the bench database\n");
+        std::fflush(stdout);
+        QString error;
+        if (!SchemaDb::create(path, &error) || !SchemaDb::generate(path, lines, 1, &error)) {
+            std::fprintf(stderr, "could not build the bench database: %s\n", qPrintable(error));
             return 2;
         }
     }
@@ -253,21 +280,39 @@ int main(int argc, char **argv)
         report(qPrintable(QStringLiteral("list query, %1 rows (median of %2 runs)").arg(layerRows).arg(kQueryRuns)),
                median(layerMs), median(rawMs), &over);
 
-        // Transactions: BEGIN + delete + two inserts, then COMMIT, as the
-        // line edit sends them; both sides work on their own lines.
-        t.start();
-        for (int i = 0; i < kTransactions; ++i) {
-            cn.Execute(QStringLiteral("BEGIN TRANSACTION\r\n") + transactionScript(i));
-            cn.Execute(QStringLiteral("COMMIT TRANSACTION"));
+        // Transactions: BEGIN with the delete and the inserts in one batch,
+        // then COMMIT, as the line edit sends them; each side replaces the
+        // distribution of its own lines.
+        const std::vector<Line> lines = linesWithDistribution(db, 2 * kTransactions);
+        if (lines.size() < 2 * kTransactions) {
+            std::fprintf(stderr, "the database has too few lines with a distribution\n");
+            return 2;
         }
-        const double layerTx = t.nsecsElapsed() / 1e6;
-        t.start();
-        for (int i = 0; i < kTransactions; ++i) {
-            const QByteArray script = transactionScript(kTransactions + i).replace(QStringLiteral("\r\n"), QStringLiteral(";")).toUtf8();
-            if (!execRaw(db, "BEGIN IMMEDIATE") || !execRaw(db, script.constData()) || !execRaw(db, "COMMIT"))
-                return 2;
+        std::vector<QString> layerScripts;
+        std::vector<QByteArray> rawScripts;
+        for (size_t i = 0; i < kTransactions; ++i) {
+            layerScripts.push_back(QStringLiteral("BEGIN TRANSACTION\r\n") + scriptTsql(lines[2 * i]));
+            rawScripts.push_back(scriptSqlite(lines[2 * i + 1]));
         }
-        const double rawTx = t.nsecsElapsed() / 1e6;
+        double layerTx = 0, rawTx = 0;
+        // Alternating quarters, so that a change of load on the machine hits
+        // both sides alike.
+        for (int part = 0; part < 4; ++part) {
+            const size_t from = part * kTransactions / 4, to = (part + 1) * kTransactions / 4;
+            t.start();
+            for (size_t i = from; i < to; ++i) {
+                cn.Execute(layerScripts[i]);
+                cn.Execute(QStringLiteral("COMMIT TRANSACTION"));
+            }
+            layerTx += t.nsecsElapsed() / 1e6;
+            t.start();
+            for (size_t i = from; i < to; ++i) {
+                if (!execRaw(db, "BEGIN IMMEDIATE") || !execRaw(db, rawScripts[i].constData())
+                    || !execRaw(db, "COMMIT"))
+                    return 2;
+            }
+            rawTx += t.nsecsElapsed() / 1e6;
+        }
         report(qPrintable(QStringLiteral("%1 one-line transactions (delete + 2 inserts)").arg(kTransactions)),
                layerTx, rawTx, &over);
     } catch (const ado::DbError &e) {
