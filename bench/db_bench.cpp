@@ -294,23 +294,17 @@ int main(int argc, char **argv)
             layerScripts.push_back(QStringLiteral("BEGIN TRANSACTION\r\n") + scriptTsql(lines[2 * i]));
             rawScripts.push_back(scriptSqlite(lines[2 * i + 1]));
         }
+        // Turn about, one transaction each, so that the disk's flushes and
+        // the log's checkpoints fall on both sides alike.
         double layerTx = 0, rawTx = 0;
-        // Alternating quarters, so that a change of load on the machine hits
-        // both sides alike.
-        for (int part = 0; part < 4; ++part) {
-            const size_t from = part * kTransactions / 4, to = (part + 1) * kTransactions / 4;
+        for (size_t i = 0; i < kTransactions; ++i) {
             t.start();
-            for (size_t i = from; i < to; ++i) {
-                cn.Execute(layerScripts[i]);
-                cn.Execute(QStringLiteral("COMMIT TRANSACTION"));
-            }
+            cn.Execute(layerScripts[i]);
+            cn.Execute(QStringLiteral("COMMIT TRANSACTION"));
             layerTx += t.nsecsElapsed() / 1e6;
             t.start();
-            for (size_t i = from; i < to; ++i) {
-                if (!execRaw(db, "BEGIN IMMEDIATE") || !execRaw(db, rawScripts[i].constData())
-                    || !execRaw(db, "COMMIT"))
-                    return 2;
-            }
+            if (!execRaw(db, "BEGIN IMMEDIATE") || !execRaw(db, rawScripts[i].constData()) || !execRaw(db, "COMMIT"))
+                return 2;
             rawTx += t.nsecsElapsed() / 1e6;
         }
         report(qPrintable(QStringLiteral("%1 one-line transactions (delete + 2 inserts)").arg(kTransactions)),
