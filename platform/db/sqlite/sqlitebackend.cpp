@@ -22,6 +22,9 @@ namespace ado::sqlite {
 namespace {
 
 const QString kProvider = QStringLiteral("SQLite");
+const QString kTruncated = QStringLiteral("String or binary data would be truncated.");
+// Name prefix of the per-connection width triggers.
+constexpr const char *kWidthTrigger = "rc_width_";
 constexpr int kStatementCacheSize = 128;
 constexpr int kBatchCacheSize = 64;
 constexpr int kNativeStatementTerminated = 3621;
@@ -429,7 +432,91 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
     }
     if (registerExtensions(m_db) != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    createWidthChecks(errs);
+    if (errs.Count() > 0)
+        fail(errs.items().back().description);
     setIsolationLevel(m_isolationLevel);
+}
+
+namespace {
+
+QString quotedName(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace
+
+bool SqliteBackend::changesSchema(const QString &sql) const
+{
+    const QStringView text = QStringView(sql).trimmed();
+    return text.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)
+           || text.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive)
+           || text.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive);
+}
+
+void SqliteBackend::dropWidthChecks(Errors &errs)
+{
+    QStringList names;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name FROM temp.sqlite_schema WHERE type = 'trigger' AND name LIKE 'rc\\_width\\_%' "
+                                 "ESCAPE '\\'",
+                           -1, &stmt, nullptr)
+        == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            names << columnText(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    for (const QString &name : std::as_const(names))
+        execPlain(QStringLiteral("DROP TRIGGER IF EXISTS temp.%1").arg(quotedName(name)).toUtf8().constData(), errs);
+}
+
+void SqliteBackend::createWidthChecks(Errors &errs)
+{
+    // Text columns with a declared width, table by table.
+    struct Width
+    {
+        QString column;
+        int size;
+    };
+    QHash<QString, QList<Width>> tables;
+    QStringList order;
+    sqlite3_stmt *stmt = nullptr;
+    const char *sql = "SELECT m.name, p.name, p.type FROM sqlite_schema m JOIN pragma_table_info(m.name) p "
+                      "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.name, p.cid";
+    if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        addEngineError(sqlite3_extended_errcode(m_db), QString::fromLatin1(sql), errs);
+        return;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const DeclaredType t = parseDeclaredType(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)));
+        if (t.kind != Kind::Text || t.size <= 0 || t.size >= INT_MAX / 2 || t.type == adGUID)
+            continue;
+        const QString table = columnText(stmt, 0);
+        if (!tables.contains(table))
+            order << table;
+        tables[table].append({columnText(stmt, 1), t.size});
+    }
+    sqlite3_finalize(stmt);
+    int n = 0;
+    for (const QString &table : std::as_const(order)) {
+        QStringList tests, columns;
+        for (const Width &w : tables.value(table)) {
+            tests << QStringLiteral("length(rtrim(NEW.%1, ' ')) > %2").arg(quotedName(w.column)).arg(w.size);
+            columns << quotedName(w.column);
+        }
+        const QString raise = QStringLiteral(" WHEN %1 BEGIN SELECT RAISE(ABORT, '%2'); END")
+                                  .arg(tests.join(QStringLiteral(" OR ")), kTruncated);
+        const QString target = QStringLiteral(" ON main.") + quotedName(table);
+        const QString insert = QStringLiteral("CREATE TEMP TRIGGER %1%2 BEFORE INSERT").arg(QLatin1String(kWidthTrigger)).arg(++n)
+                               + target + raise;
+        const QString update = QStringLiteral("CREATE TEMP TRIGGER %1%2 BEFORE UPDATE OF ").arg(QLatin1String(kWidthTrigger)).arg(++n)
+                               + columns.join(QStringLiteral(", ")) + target + raise;
+        if (!execPlain(insert.toUtf8().constData(), errs) || !execPlain(update.toUtf8().constData(), errs))
+            return;
+    }
 }
 
 void SqliteBackend::close() noexcept
@@ -584,8 +671,7 @@ void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs)
     } else if (code == SQLITE_CONSTRAINT_CHECK) {
         const QString check = afterColon(msg);
         if (isLengthCheck(check)) {
-            e = item(kErrDataOverflow, QStringLiteral("String or binary data would be truncated."), kNativeTruncation,
-                     QStringLiteral("22001"));
+            e = item(kErrDataOverflow, kTruncated, kNativeTruncation, QStringLiteral("22001"));
         } else {
             e = item(kErrIntegrity,
                      QStringLiteral("The %1 statement conflicted with the CHECK constraint \"%2\". The conflict "
@@ -593,6 +679,9 @@ void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs)
                          .arg(verb.isEmpty() ? QStringLiteral("INSERT") : verb, check, dbName),
                      kNativeConstraint, QStringLiteral("23000"));
         }
+        terminated = true;
+    } else if (code == SQLITE_CONSTRAINT_TRIGGER && msg == kTruncated) {
+        e = item(kErrDataOverflow, kTruncated, kNativeTruncation, QStringLiteral("22001"));
         terminated = true;
     } else if (code == SQLITE_CONSTRAINT_TRIGGER) {
         e = item(kErrUnspecified, msg, 50000, QStringLiteral("42000"));
@@ -752,7 +841,16 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
             break;
         }
         case Rewrite::Kind::Statement:
-            runStatement(r.sql, out, haveResult, errs);
+            if (changesSchema(r.sql)) {
+                // The width triggers would stand in the way of a changed
+                // column and miss a new one: built again around the change.
+                dropWidthChecks(errs);
+                runStatement(r.sql, out, haveResult, errs);
+                Errors rebuild;
+                createWidthChecks(rebuild);
+            } else {
+                runStatement(r.sql, out, haveResult, errs);
+            }
             break;
         }
         syncTransactionState();

@@ -30,9 +30,14 @@ namespace ado::sqlite {
 // - DefaultDatabase accepts the name the connection was opened with (the
 //   file); any other name fails as SQL Server's "Database ... does not exist".
 //
+// - Column widths: SQLite keeps any length in a VARCHAR(n) column; SQL Server
+//   refuses a longer value (blanks at its end aside) with error 8152 and the
+//   row is not written. Each connection adds TEMP triggers (its own, never
+//   stored in the file) that refuse such INSERTs and UPDATEs the same way,
+//   rebuilt after the program's own CREATE or ALTER statements.
+//
 // Native codes: 2627 duplicate key (PRIMARY KEY and UNIQUE), 547 foreign key
-// and CHECK conflicts, 515 NULL into a NOT NULL column, 8152 for a CHECK on
-// a length ("length(col) <= n", the schema's way to declare a column width),
+// and CHECK conflicts, 515 NULL into a NOT NULL column, 8152 value too long,
 // 208 missing table, 207 missing column, 102 syntax errors. Constraint errors
 // are followed by SQL Server's "The statement has been terminated." (3621).
 class SqliteBackend final : public Backend
@@ -91,6 +96,9 @@ private:
     bool runTransactionStatement(Rewrite::Kind kind, Errors &errs);
     bool execPlain(const char *sql, Errors &errs);
     void syncTransactionState();
+    bool changesSchema(const QString &sql) const;
+    void dropWidthChecks(Errors &errs);
+    void createWidthChecks(Errors &errs);
     void addEngineError(int code, const QString &sql, Errors &errs);
     void armDeadline();
     static int progressCallback(void *self);

@@ -182,6 +182,42 @@ TEST_F(Connection, BatchRunsPastFailingStatementsAndKeepsEveryError)
     EXPECT_EQ(cn.errors().Count(), 0);
 }
 
+// SQLite keeps any length in a VARCHAR(n); the engine refuses what SQL
+// Server refuses, also in columns added later, and blanks at the end of a
+// value do not count.
+TEST_F(Connection, ValuesLongerThanTheirColumnAreRefusedAsTruncation)
+{
+    const struct
+    {
+        const char *sql;
+        qint32 native;
+    } cases[] = {
+        {"INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'ABCDE', '1.1')", 8152},
+        {"INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'ABC   ', '1.1')", 0},
+        {"UPDATE LINEAS SET CUENTA = '12345678901' WHERE ID = 1", 8152},
+        {"UPDATE LINEAS SET CUENTA = '1.2' WHERE ID = 1", 0},
+        {"ALTER TABLE LINEAS ADD NOTA VARCHAR(3)", 0},
+        {"UPDATE LINEAS SET NOTA = 'abcd'", 8152},
+        {"UPDATE LINEAS SET NOTA = 'abc'", 0},
+        {"ALTER TABLE LINEAS DROP COLUMN NOTA", 0},
+        {"INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (2, 'ABCDE', '1.1')", 8152},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const qint32 number = run(QString::fromUtf8(c.sql));
+        if (c.native == 0) {
+            EXPECT_EQ(number, 0);
+            continue;
+        }
+        EXPECT_EQ(number, ado::kErrDataOverflow);
+        ASSERT_EQ(cn.errors().Count(), 2);
+        EXPECT_EQ(cn.errors()[0].nativeError, c.native);
+        EXPECT_EQ(cn.errors()[0].description, QStringLiteral("String or binary data would be truncated."));
+    }
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(ID || CENTRO || CUENTA, ',') FROM LINEAS")),
+              QStringLiteral("1ABC   1.2"));
+}
+
 TEST_F(Connection, RecordsAffectedCountsTheChangedRows)
 {
     qint32 affected = -1;
