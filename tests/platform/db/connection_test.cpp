@@ -3,6 +3,7 @@
 #include "platform/db/adoconst.h"
 #include "platform/db/recordset.h"
 #include "platform/lib/apppaths.h"
+#include "tests/common/testdb.h"
 #include "tests/platform/db/sqlitetestfile.h"
 
 #include <QElapsedTimer>
@@ -234,36 +235,64 @@ TEST_F(Connection, RecordsAffectedCountsTheChangedRows)
     EXPECT_EQ(cn.Execute(QStringLiteral("DELETE FROM T")).State(), ado::adStateClosed);
 }
 
-// The line edit of the main window: a transaction opened in one batch with
-// the script, then committed or rolled back by a second call.
+namespace {
+
+// An entry line of the suite's schema with its two cost-centre rows.
+const char *const kEntryLine =
+    "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA, "
+    "[DEBE-HABER], IMPORTE) VALUES (2025, 3, 120, '   1', '51010101', 1, '2025-03-15 00:00:00', 'D', 1000);"
+    "INSERT INTO MV_ASIENTOSCCOSTO (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, CCOSTO, "
+    "PORCENTAJE, IMPORTE) VALUES (2025, 3, 120, '   1', '51010101', 1, 'ADM', 70, 700), "
+    "(2025, 3, 120, '   1', '51010101', 1, 'VTA', 30, 300);";
+
+const char *const kCostRows =
+    "SELECT group_concat(CCOSTO || ':' || PORCENTAJE || ':' || IMPORTE, '|') FROM "
+    "(SELECT * FROM MV_ASIENTOSCCOSTO ORDER BY CCOSTO)";
+
+// The line edit of the main window: the transaction opened in one batch with
+// the line's script, then committed or rolled back by a second call after a
+// look at the error list.
+QString distributionScript(bool withDuplicate)
+{
+    const QString insert = QStringLiteral(
+        "INSERT INTO MV_ASIENTOSCCOSTO (PERIODO,[NUMERO ASIENTO],[DEBE-HABER],Tipo_Reg,Moneda,Fecha,MES_OPERATIVO,"
+        "CUENTA,SECUENCIA,CCosto,Porcentaje,Importe) VALUES ('2025',120,'D','   1','   1','2025-03-15 00:00:00',3,"
+        "'51010101',1,'%1',%2,%3)\r\n");
+    QString script = QStringLiteral("BEGIN TRANSACTION\r\n"
+                                    "DELETE FROM MV_ASIENTOSCCOSTO WHERE PERIODO='2025' AND [NUMERO ASIENTO]='120' AND "
+                                    "MES_OPERATIVO='3' AND TIPO_REG='   1' AND CUENTA='51010101' and secuencia=1\r\n");
+    script += insert.arg(QStringLiteral("PRD")).arg(50).arg(500);
+    if (withDuplicate)
+        script += insert.arg(QStringLiteral("prd ")).arg(10).arg(100); // the same centre to CI_AS
+    script += insert.arg(QStringLiteral("ADM")).arg(50).arg(500);
+    return script;
+}
+
+} // namespace
+
 TEST_F(Connection, FailedScriptRollsBackToExactlyTheRowsBefore)
 {
-    ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO LINEAS VALUES (1, 'A', '1.1', 10, 10, '2024-01-31 00:00:00', 1),"
-                                         "(1, 'B', '1.2', 20, 20, '2024-01-31 00:00:00', 1),"
-                                         "(2, 'A', '5.1', 5, 5, NULL, 0)")));
-    const QString before = file.scalar(QStringLiteral("SELECT group_concat(ID || CENTRO || CUENTA || IMPORTE, '|') FROM "
-                                                      "(SELECT * FROM LINEAS ORDER BY ID, CENTRO)"));
-    const QString script = QStringLiteral("BEGIN TRANSACTION\r\n"
-                                          "DELETE FROM LINEAS WHERE ID = 1\r\n"
-                                          "INSERT INTO LINEAS (ID, CENTRO, CUENTA, IMPORTE) VALUES (1, 'X', '1.1', 15)\r\n"
-                                          "INSERT INTO LINEAS (ID, CENTRO, CUENTA, IMPORTE) VALUES (2, 'a', '1.2', 10)\r\n"
-                                          "INSERT INTO LINEAS (ID, CENTRO, CUENTA, IMPORTE) VALUES (1, 'Y', '1.2', 5)");
-    EXPECT_EQ(run(script), ado::kErrIntegrity);
-    ASSERT_GE(cn.errors().Count(), 1);
-    EXPECT_EQ(cn.errors()[0].nativeError, 2627);
-    EXPECT_EQ(run(QStringLiteral("ROLLBACK TRANSACTION")), 0);
-    EXPECT_EQ(cn.errors().Count(), 0);
-    EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(ID || CENTRO || CUENTA || IMPORTE, '|') FROM "
-                                         "(SELECT * FROM LINEAS ORDER BY ID, CENTRO)")),
-              before);
+    TestDb db;
+    ASSERT_TRUE(db.ok() && db.exec(QString::fromLatin1(kEntryLine))) << db.error().toStdString();
+    ado::Connection schema;
+    schema.Open(db.connectionString());
 
-    QString good = script;
-    good.remove(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA, IMPORTE) VALUES (2, 'a', '1.2', 10)\r\n"));
-    EXPECT_EQ(run(good), 0);
-    EXPECT_EQ(run(QStringLiteral("COMMIT TRANSACTION")), 0);
-    EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(ID || CENTRO || CUENTA || IMPORTE, '|') FROM "
-                                         "(SELECT * FROM LINEAS ORDER BY ID, CENTRO)")),
-              QStringLiteral("1X1.115|1Y1.25|2A5.15"));
+    EXPECT_EQ(run(schema, distributionScript(true)), ado::kErrIntegrity);
+    ASSERT_GE(schema.errors().Count(), 1);
+    EXPECT_EQ(schema.errors()[0].nativeError, ado::kNativeDuplicateKey);
+    EXPECT_EQ(run(schema, QStringLiteral("ROLLBACK TRANSACTION")), 0);
+    EXPECT_EQ(schema.errors().Count(), 0);
+    const QString before = QStringLiteral("ADM:70:700|VTA:30:300");
+    auto rows = [&] {
+        ado::Recordset rs = schema.Execute(QString::fromLatin1(kCostRows));
+        return rs.field(0).Value().toString();
+    };
+    EXPECT_EQ(rows(), before);
+
+    EXPECT_EQ(run(schema, distributionScript(false)), 0);
+    EXPECT_EQ(schema.errors().Count(), 0);
+    EXPECT_EQ(run(schema, QStringLiteral("COMMIT TRANSACTION")), 0);
+    EXPECT_EQ(rows(), QStringLiteral("ADM:50:500|PRD:50:500"));
 }
 
 TEST_F(Connection, TransactionsThroughTheApiAndUnmatchedEnds)
@@ -296,7 +325,11 @@ TEST_F(Connection, ClosingRollsBackAnOpenTransaction)
 // transaction instead of failing at once; readers never wait.
 TEST_F(Connection, WriterWaitsForAnotherConnectionsTransaction)
 {
-    cn.Execute(QStringLiteral("BEGIN TRANSACTION\r\nINSERT INTO CUENTAS VALUES ('3.1', 'Primera', 1)"));
+    TestDb db;
+    ASSERT_TRUE(db.ok() && db.exec(QString::fromLatin1(kEntryLine))) << db.error().toStdString();
+    ado::Connection first;
+    first.Open(db.connectionString());
+    first.Execute(QStringLiteral("BEGIN TRANSACTION\r\nDELETE FROM MV_ASIENTOSCCOSTO WHERE CCOSTO = 'ADM'"));
 
     std::atomic<bool> started{false};
     std::optional<qint32> otherResult;
@@ -306,26 +339,29 @@ TEST_F(Connection, WriterWaitsForAnotherConnectionsTransaction)
         ado::Connection second;
         second.setCommandTimeout(20);
         second.setIsolationLevel(ado::adXactReadUncommitted);
-        second.Open(file.connectionString());
-        readWhileLocked = second.Execute(QStringLiteral("SELECT COUNT(*) AS N FROM CUENTAS")).value(QStringLiteral("n")).toString();
+        second.Open(db.connectionString());
+        readWhileLocked = second.Execute(QStringLiteral("SELECT COUNT(*) AS N FROM MV_ASIENTOSCCOSTO"))
+                              .value(QStringLiteral("n"))
+                              .toString();
         started = true;
         QElapsedTimer t;
         t.start();
-        otherResult = run(second, QStringLiteral("BEGIN TRANSACTION\r\nINSERT INTO CUENTAS VALUES ('3.2', 'Segunda', 1)\r\n"
-                                                 "COMMIT TRANSACTION"));
+        otherResult = run(second, QStringLiteral("BEGIN TRANSACTION\r\nDELETE FROM MV_ASIENTOSCCOSTO WHERE CCOSTO = "
+                                                 "'VTA'\r\nCOMMIT TRANSACTION"));
         waitedMs = t.elapsed();
     });
     while (!started)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    cn.Execute(QStringLiteral("COMMIT TRANSACTION"));
+    first.Execute(QStringLiteral("COMMIT TRANSACTION"));
     other.join();
 
-    EXPECT_EQ(readWhileLocked, QStringLiteral("3"));
+    EXPECT_EQ(readWhileLocked, QStringLiteral("2"));
     ASSERT_TRUE(otherResult.has_value());
     EXPECT_EQ(*otherResult, 0);
     EXPECT_GE(waitedMs, 300);
-    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM CUENTAS")), QStringLiteral("5"));
+    EXPECT_EQ(first.Execute(QStringLiteral("SELECT COUNT(*) AS N FROM MV_ASIENTOSCCOSTO")).value(QStringLiteral("N")).toLong(),
+              0);
 }
 
 TEST_F(Connection, WriterGivesUpAfterTheCommandTimeout)
