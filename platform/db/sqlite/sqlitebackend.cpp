@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1 // Debian's library is built with it
 #include <sqlite3.h>
 
 #include <climits>
@@ -23,8 +24,6 @@ namespace {
 
 const QString kProvider = QStringLiteral("SQLite");
 const QString kTruncated = QStringLiteral("String or binary data would be truncated.");
-// Name prefix of the per-connection width triggers.
-constexpr const char *kWidthTrigger = "rc_width_";
 constexpr int kStatementCacheSize = 128;
 constexpr int kBatchCacheSize = 64;
 constexpr int kNativeStatementTerminated = 3621;
@@ -432,22 +431,17 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
     }
     if (registerExtensions(m_db) != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
-    createWidthChecks(errs);
-    if (errs.Count() > 0)
-        fail(errs.items().back().description);
+    if (sqlite3_prepare_v3(m_db, "SAVEPOINT rc_statement", -1, SQLITE_PREPARE_PERSISTENT, &m_savepoint, nullptr)
+            != SQLITE_OK
+        || sqlite3_prepare_v3(m_db, "RELEASE rc_statement", -1, SQLITE_PREPARE_PERSISTENT, &m_release, nullptr)
+               != SQLITE_OK
+        || sqlite3_prepare_v3(m_db, "ROLLBACK TO rc_statement", -1, SQLITE_PREPARE_PERSISTENT, &m_rollbackTo, nullptr)
+               != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    loadWidths();
+    sqlite3_preupdate_hook(m_db, &SqliteBackend::preUpdate, this);
     setIsolationLevel(m_isolationLevel);
 }
-
-namespace {
-
-QString quotedName(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-} // namespace
 
 bool SqliteBackend::changesSchema(const QString &sql) const
 {
@@ -457,71 +451,108 @@ bool SqliteBackend::changesSchema(const QString &sql) const
            || text.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive);
 }
 
-void SqliteBackend::dropWidthChecks(Errors &errs)
+void SqliteBackend::loadWidths()
 {
-    QStringList names;
+    m_widths.clear();
+    m_widthsStale = false;
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT name FROM temp.sqlite_schema WHERE type = 'trigger' AND name LIKE 'rc\\_width\\_%' "
-                                 "ESCAPE '\\'",
-                           -1, &stmt, nullptr)
-        == SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            names << columnText(stmt, 0);
-    }
-    sqlite3_finalize(stmt);
-    for (const QString &name : std::as_const(names))
-        execPlain(QStringLiteral("DROP TRIGGER IF EXISTS temp.%1").arg(quotedName(name)).toUtf8().constData(), errs);
-}
-
-void SqliteBackend::createWidthChecks(Errors &errs)
-{
-    // Text columns with a declared width, table by table.
-    struct Width
-    {
-        QString column;
-        int size;
-    };
-    QHash<QString, QList<Width>> tables;
-    QStringList order;
-    sqlite3_stmt *stmt = nullptr;
-    const char *sql = "SELECT m.name, p.name, p.type FROM sqlite_schema m JOIN pragma_table_info(m.name) p "
-                      "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.name, p.cid";
+    const char *sql = "SELECT m.name, p.cid, p.type FROM sqlite_schema m JOIN pragma_table_info(m.name) p "
+                      "WHERE m.type = 'table' ORDER BY m.name, p.cid";
     if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        addEngineError(sqlite3_extended_errcode(m_db), QString::fromLatin1(sql), errs);
+        m_widthsStale = true;
         return;
     }
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         const DeclaredType t = parseDeclaredType(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)));
         if (t.kind != Kind::Text || t.size <= 0 || t.size >= INT_MAX / 2 || t.type == adGUID)
             continue;
-        const QString table = columnText(stmt, 0);
-        if (!tables.contains(table))
-            order << table;
-        tables[table].append({columnText(stmt, 1), t.size});
+        m_widths[reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))].emplace_back(sqlite3_column_int(stmt, 1),
+                                                                                           t.size);
     }
     sqlite3_finalize(stmt);
-    int n = 0;
-    for (const QString &table : std::as_const(order)) {
-        QStringList tests, columns;
-        for (const Width &w : tables.value(table)) {
-            tests << QStringLiteral("length(rtrim(NEW.%1, ' ')) > %2").arg(quotedName(w.column)).arg(w.size);
-            columns << quotedName(w.column);
-        }
-        const QString raise = QStringLiteral(" WHEN %1 BEGIN SELECT RAISE(ABORT, '%2'); END")
-                                  .arg(tests.join(QStringLiteral(" OR ")), kTruncated);
-        const QString target = QStringLiteral(" ON main.") + quotedName(table);
-        const QString insert = QStringLiteral("CREATE TEMP TRIGGER %1%2 BEFORE INSERT").arg(QLatin1String(kWidthTrigger)).arg(++n)
-                               + target + raise;
-        const QString update = QStringLiteral("CREATE TEMP TRIGGER %1%2 BEFORE UPDATE OF ").arg(QLatin1String(kWidthTrigger)).arg(++n)
-                               + columns.join(QStringLiteral(", ")) + target + raise;
-        if (!execPlain(insert.toUtf8().constData(), errs) || !execPlain(update.toUtf8().constData(), errs))
-            return;
+}
+
+namespace {
+
+// Characters of a UTF-8 text without the blanks at its end.
+int widthOf(sqlite3_value *value)
+{
+    const auto *p = static_cast<const unsigned char *>(sqlite3_value_text(value));
+    int bytes = sqlite3_value_bytes(value);
+    while (bytes > 0 && p[bytes - 1] == ' ')
+        --bytes;
+    int chars = 0;
+    for (int i = 0; i < bytes; ++i)
+        chars += (p[i] & 0xC0) != 0x80;
+    return chars;
+}
+
+} // namespace
+
+void SqliteBackend::preUpdate(void *self, sqlite3 *db, int op, const char *dbName, const char *table, qint64, qint64)
+{
+    auto *me = static_cast<SqliteBackend *>(self);
+    if (!me->m_watchWidths || op == SQLITE_DELETE || std::strcmp(dbName, "main") != 0)
+        return;
+    const auto found = me->m_widths.find(std::string_view(table));
+    if (found == me->m_widths.end())
+        return;
+    for (const auto &[column, width] : found->second) {
+        sqlite3_value *value = nullptr;
+        if (sqlite3_preupdate_new(db, column, &value) != SQLITE_OK || !value
+            || sqlite3_value_type(value) != SQLITE_TEXT || widthOf(value) <= width)
+            continue;
+        // A value that was already there (changed elsewhere in the row) is
+        // not this statement's doing.
+        sqlite3_value *old = nullptr;
+        if (op == SQLITE_UPDATE && sqlite3_preupdate_old(db, column, &old) == SQLITE_OK && old
+            && sqlite3_value_type(old) == SQLITE_TEXT && sqlite3_value_bytes(old) == sqlite3_value_bytes(value)
+            && std::memcmp(sqlite3_value_text(old), sqlite3_value_text(value), sqlite3_value_bytes(value)) == 0)
+            continue;
+        me->m_tooLong = true;
+        return;
     }
+}
+
+int SqliteBackend::stepChecked(sqlite3_stmt *stmt, bool *tooLong, int *code, QString *message)
+{
+    *tooLong = false;
+    if (sqlite3_stmt_readonly(stmt) || !m_savepoint) {
+        const int rc = sqlite3_step(stmt);
+        *code = sqlite3_extended_errcode(m_db);
+        *message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        return rc;
+    }
+    if (m_widthsStale)
+        loadWidths();
+    const bool guarded = sqlite3_step(m_savepoint) == SQLITE_DONE;
+    sqlite3_reset(m_savepoint);
+    m_tooLong = false;
+    m_watchWidths = guarded;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    m_watchWidths = false;
+    *code = sqlite3_extended_errcode(m_db);
+    *message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (!guarded)
+        return rc;
+    // SQL Server checks the widths first: a value too long is the error,
+    // whatever else the statement ran into.
+    if (m_tooLong) {
+        *tooLong = true;
+        sqlite3_step(m_rollbackTo);
+        sqlite3_reset(m_rollbackTo);
+    }
+    sqlite3_step(m_release);
+    sqlite3_reset(m_release);
+    return rc;
 }
 
 void SqliteBackend::close() noexcept
 {
     clearStatementCache();
+    finalizeOwnStatements();
     m_batches.clear();
     if (m_db) {
         // Closing rolls back an open transaction.
@@ -542,6 +573,7 @@ void SqliteBackend::breakLink()
     if (!m_db)
         return;
     clearStatementCache();
+    finalizeOwnStatements();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_broken = true;
@@ -562,6 +594,14 @@ void SqliteBackend::requireLink(Errors &errs)
                       QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
                                      "or invalid in this context."));
     armDeadline();
+}
+
+void SqliteBackend::finalizeOwnStatements() noexcept
+{
+    for (sqlite3_stmt **stmt : {&m_savepoint, &m_release, &m_rollbackTo}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
 }
 
 void SqliteBackend::clearStatementCache() noexcept
@@ -632,9 +672,9 @@ void SqliteBackend::setDefaultDatabase(const QString &name, Errors &errs)
     throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
 }
 
-void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs)
+void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs, const QString *message)
 {
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    const QString msg = message ? *message : QString::fromUtf8(sqlite3_errmsg(m_db));
     const QString verb = firstWord(sql);
     const QString dbName = QFileInfo(m_settings.sqliteFile).completeBaseName();
     bool terminated = false;
@@ -679,9 +719,6 @@ void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs)
                          .arg(verb.isEmpty() ? QStringLiteral("INSERT") : verb, check, dbName),
                      kNativeConstraint, QStringLiteral("23000"));
         }
-        terminated = true;
-    } else if (code == SQLITE_CONSTRAINT_TRIGGER && msg == kTruncated) {
-        e = item(kErrDataOverflow, kTruncated, kNativeTruncation, QStringLiteral("22001"));
         terminated = true;
     } else if (code == SQLITE_CONSTRAINT_TRIGGER) {
         e = item(kErrUnspecified, msg, 50000, QStringLiteral("42000"));
@@ -735,6 +772,13 @@ void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs)
     if (terminated)
         errs.add(item(number, QStringLiteral("The statement has been terminated."), kNativeStatementTerminated,
                       QStringLiteral("01000")));
+}
+
+void SqliteBackend::addTruncation(Errors &errs)
+{
+    errs.add(item(kErrDataOverflow, kTruncated, kNativeTruncation, QStringLiteral("22001")));
+    errs.add(item(kErrDataOverflow, QStringLiteral("The statement has been terminated."), kNativeStatementTerminated,
+                  QStringLiteral("01000")));
 }
 
 SqliteBackend::Prepared SqliteBackend::prepare(const QString &sql, Errors &errs, const QString &context, Keep keep)
@@ -841,16 +885,9 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
             break;
         }
         case Rewrite::Kind::Statement:
-            if (changesSchema(r.sql)) {
-                // The width triggers would stand in the way of a changed
-                // column and miss a new one: built again around the change.
-                dropWidthChecks(errs);
-                runStatement(r.sql, out, haveResult, errs);
-                Errors rebuild;
-                createWidthChecks(rebuild);
-            } else {
-                runStatement(r.sql, out, haveResult, errs);
-            }
+            runStatement(r.sql, out, haveResult, errs);
+            if (changesSchema(r.sql))
+                m_widthsStale = true;
             break;
         }
         syncTransactionState();
@@ -941,7 +978,17 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
             haveResult = true;
         }
     } else {
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        bool tooLong = false;
+        int code = SQLITE_OK;
+        QString message;
+        rc = stepChecked(stmt, &tooLong, &code, &message);
+        if (tooLong || rc != SQLITE_DONE) {
+            if (tooLong)
+                addTruncation(errs);
+            else
+                addEngineError(code, sql, errs, &message);
+            release(preparedStmt);
+            return false;
         }
     }
     const bool ok = rc == SQLITE_DONE;
@@ -1073,11 +1120,14 @@ qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant
         }
         armDeadline();
         const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        }
-        if (rc != SQLITE_DONE)
-            addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
+        bool tooLong = false;
+        int code = SQLITE_OK;
+        QString message;
+        const int rc = stepChecked(stmt, &tooLong, &code, &message);
+        if (tooLong)
+            addTruncation(errs);
+        else if (rc != SQLITE_DONE)
+            addEngineError(code, sql, errs, &message);
         else if (sqlite3_total_changes64(m_db) != changesBefore)
             changed = sqlite3_changes64(m_db);
         release(preparedStmt);

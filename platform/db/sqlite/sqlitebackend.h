@@ -6,7 +6,11 @@
 #include <QHash>
 
 #include <chrono>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,10 +35,11 @@ namespace ado::sqlite {
 //   file); any other name fails as SQL Server's "Database ... does not exist".
 //
 // - Column widths: SQLite keeps any length in a VARCHAR(n) column; SQL Server
-//   refuses a longer value (blanks at its end aside) with error 8152 and the
-//   row is not written. Each connection adds TEMP triggers (its own, never
-//   stored in the file) that refuse such INSERTs and UPDATEs the same way,
-//   rebuilt after the program's own CREATE or ALTER statements.
+//   refuses a longer value (blanks at its end aside) with error 8152 and
+//   writes nothing. Each changing statement runs inside a savepoint while a
+//   pre-update hook compares the new text values with the declared widths;
+//   a value too long undoes the statement and reports 8152. The widths are
+//   read at open and again after this connection's CREATE or ALTER.
 //
 // Native codes: 2627 duplicate key (PRIMARY KEY and UNIQUE), 547 foreign key
 // and CHECK conflicts, 515 NULL into a NOT NULL column, 8152 value too long,
@@ -88,6 +93,8 @@ private:
     Prepared prepare(const QString &sql, Errors &errs, const QString &context, Keep keep = Keep::Always);
     static void release(const Prepared &p);
     void clearStatementCache() noexcept;
+    void finalizeOwnStatements() noexcept;
+    void addTruncation(Errors &errs);
     std::shared_ptr<const Batch> batchFor(const QString &sql);
 
     // Runs one rewritten statement; false after adding its errors.
@@ -97,9 +104,15 @@ private:
     bool execPlain(const char *sql, Errors &errs);
     void syncTransactionState();
     bool changesSchema(const QString &sql) const;
-    void dropWidthChecks(Errors &errs);
-    void createWidthChecks(Errors &errs);
-    void addEngineError(int code, const QString &sql, Errors &errs);
+    void loadWidths();
+    // Steps a statement to its end; a changing one runs inside a savepoint
+    // and is undone with *tooLong set when it wrote a value too long for its
+    // column. The engine's error code and text are taken before the savepoint
+    // ends.
+    int stepChecked(sqlite3_stmt *stmt, bool *tooLong, int *code, QString *message);
+    static void preUpdate(void *self, sqlite3 *db, int op, const char *dbName, const char *table, qint64, qint64);
+    // `message`: the engine's text when it was taken before a later call.
+    void addEngineError(int code, const QString &sql, Errors &errs, const QString *message = nullptr);
     void armDeadline();
     static int progressCallback(void *self);
 
@@ -111,6 +124,15 @@ private:
     int m_isolationLevel = 4096;
     std::chrono::steady_clock::time_point m_deadline;
     bool m_timedOut = false;
+
+    // Declared widths of text columns: table -> (column index, characters).
+    std::map<std::string, std::vector<std::pair<int, int>>, std::less<>> m_widths;
+    bool m_widthsStale = true;
+    bool m_watchWidths = false;
+    bool m_tooLong = false;
+    sqlite3_stmt *m_savepoint = nullptr;
+    sqlite3_stmt *m_release = nullptr;
+    sqlite3_stmt *m_rollbackTo = nullptr;
 
     QHash<QString, sqlite3_stmt *> m_statements;
     QHash<QString, std::shared_ptr<const Batch>> m_batches;
