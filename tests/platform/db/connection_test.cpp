@@ -133,6 +133,7 @@ TEST_F(Connection, EngineErrorsMapToSqlServerCodes)
         {"INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'A', '9.9')", ado::kErrIntegrity, 547, "23000",
          "The INSERT statement conflicted with the FOREIGN KEY constraint.", true},
         {"DELETE FROM CUENTAS WHERE CUENTA = '1.1'", 0, 0, "", "", false}, // no lines yet: allowed
+        {"VACUUM", 0, 0, "", "", false}, // runs outside any transaction of the layer's own
         {"INSERT INTO CUENTAS VALUES ('7', 'Nivel', 9)", ado::kErrIntegrity, 547, "23000",
          "The INSERT statement conflicted with the CHECK constraint", true},
         {"INSERT INTO CUENTAS (CUENTA, NIVEL) VALUES ('8', 1)", ado::kErrIntegrity, 515, "23000",
