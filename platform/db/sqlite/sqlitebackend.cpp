@@ -516,16 +516,16 @@ void SqliteBackend::preUpdate(void *self, sqlite3 *db, int op, const char *dbNam
 
 namespace {
 
-// INSERT, UPDATE, DELETE (also after WITH): the statements that write rows
+// INSERT and UPDATE (also after WITH): the statements that write values
 // and may run inside a savepoint (VACUUM, PRAGMA and the like may not).
-bool writesRows(sqlite3_stmt *stmt)
+bool writesValues(sqlite3_stmt *stmt)
 {
     if (sqlite3_stmt_readonly(stmt))
         return false;
     const char *p = sqlite3_sql(stmt);
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '(')
         ++p;
-    for (const char *word : {"INSERT", "UPDATE", "DELETE", "REPLACE", "WITH"}) {
+    for (const char *word : {"INSERT", "UPDATE", "REPLACE", "WITH"}) {
         const size_t n = std::strlen(word);
         if (sqlite3_strnicmp(p, word, static_cast<int>(n)) == 0)
             return true;
@@ -538,7 +538,7 @@ bool writesRows(sqlite3_stmt *stmt)
 int SqliteBackend::stepChecked(sqlite3_stmt *stmt, bool *tooLong, int *code, QString *message)
 {
     *tooLong = false;
-    if (!m_savepoint || !writesRows(stmt)) {
+    if (!m_savepoint || !writesValues(stmt)) {
         const int rc = sqlite3_step(stmt);
         *code = sqlite3_extended_errcode(m_db);
         *message = QString::fromUtf8(sqlite3_errmsg(m_db));
