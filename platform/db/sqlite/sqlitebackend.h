@@ -21,8 +21,11 @@ namespace ado::sqlite {
 // by statement, errors reported with SQL Server's native codes.
 //
 // Mapping of the connection's settings onto SQLite:
-// - The file must exist; it is opened read-write in WAL mode with foreign
-//   keys enforced, so several workstations can share it.
+// - The file must exist (a missing one is never created); it is opened
+//   read-write in WAL mode with foreign keys enforced, so several
+//   workstations can share it. A lost link reports -2147467259 with an
+//   entry of SQL state 08S01, which the data class takes as a lost
+//   connection.
 // - CommandTimeout (seconds) is both the busy time-out (how long a writer
 //   waits for another connection's lock before failing) and the longest a
 //   single statement may run before it is interrupted. 0 means no limit.
@@ -33,10 +36,9 @@ namespace ado::sqlite {
 //   which is what the program asks read-uncommitted for. 4096 clears it.
 // - DefaultDatabase accepts the name the connection was opened with (the
 //   file); any other name fails as SQL Server's "Database ... does not exist".
-//
 // - Column widths: SQLite keeps any length in a VARCHAR(n) column; SQL Server
 //   refuses a longer value (blanks at its end aside) with error 8152 and
-//   writes nothing. Each changing statement runs inside a savepoint while a
+//   writes nothing. Each INSERT and UPDATE runs inside a savepoint while a
 //   pre-update hook compares the new text values with the declared widths;
 //   a value too long undoes the statement and reports 8152. The widths are
 //   read at open and again after this connection's CREATE or ALTER.
