@@ -6,6 +6,7 @@
 #include "tests/common/testdb.h"
 #include "tests/platform/db/sqlitetestfile.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -257,10 +258,10 @@ QString distributionScript(bool withDuplicate)
 {
     const QString insert = QStringLiteral(
         "INSERT INTO MV_ASIENTOSCCOSTO (PERIODO,[NUMERO ASIENTO],[DEBE-HABER],Tipo_Reg,Moneda,Fecha,MES_OPERATIVO,"
-        "CUENTA,SECUENCIA,CCosto,Porcentaje,Importe) VALUES ('2025',120,'D','   1','   1','2025-03-15 00:00:00',3,"
+        "CUENTA,SECUENCIA,CCosto,Porcentaje,Importe) VALUES ('2025',120,'D','   1','   1','15/03/2025',3,"
         "'51010101',1,'%1',%2,%3)\r\n");
     QString script = QStringLiteral("BEGIN TRANSACTION\r\n"
-                                    "DELETE FROM MV_ASIENTOSCCOSTO WHERE PERIODO='2025' AND [NUMERO ASIENTO]='120' AND "
+                                    "DELETE MV_ASIENTOSCCOSTO WHERE PERIODO='2025' AND [NUMERO ASIENTO]='120' AND "
                                     "MES_OPERATIVO='3' AND TIPO_REG='   1' AND CUENTA='51010101' and secuencia=1\r\n");
     script += insert.arg(QStringLiteral("PRD")).arg(50).arg(500);
     if (withDuplicate)
@@ -294,6 +295,21 @@ TEST_F(Connection, FailedScriptRollsBackToExactlyTheRowsBefore)
     EXPECT_EQ(schema.errors().Count(), 0);
     EXPECT_EQ(run(schema, QStringLiteral("COMMIT TRANSACTION")), 0);
     EXPECT_EQ(rows(), QStringLiteral("ADM:50:500|PRD:50:500"));
+    // The regional date went in as the ISO text the schema keeps.
+    EXPECT_EQ(schema.Execute(QStringLiteral("SELECT DISTINCT FECHA FROM MV_ASIENTOSCCOSTO")).field(0).Value(),
+              Variant(QDateTime(QDate(2025, 3, 15), QTime(0, 0))));
+}
+
+// The script runner's form: "BEGIN TRANSACTION " and statements between
+// bare CRs; @@IDENTITY reads the row just inserted.
+TEST_F(Connection, ScriptBetweenCarriageReturnsAndLastIdentity)
+{
+    cn.Execute(QStringLiteral("CREATE TABLE NOTAS (ID INTEGER PRIMARY KEY, TEXTO VARCHAR(20) COLLATE CI_AS)"));
+    cn.Execute(QStringLiteral("BEGIN TRANSACTION \r\r\rINSERT INTO NOTAS (TEXTO) VALUES ('uno')\r"
+                              "INSERT INTO NOTAS (TEXTO) VALUES ('dos')\r"));
+    EXPECT_EQ(cn.Execute(QStringLiteral("SELECT @@IDENTITY AS ID")).value(QStringLiteral("ID")).toLong(), 2);
+    cn.Execute(QStringLiteral("COMMIT TRANSACTION"));
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(ID || TEXTO) FROM NOTAS")), QStringLiteral("1uno,2dos"));
 }
 
 TEST_F(Connection, TransactionsThroughTheApiAndUnmatchedEnds)
@@ -330,7 +346,7 @@ TEST_F(Connection, WriterWaitsForAnotherConnectionsTransaction)
     ASSERT_TRUE(db.ok() && db.exec(QString::fromLatin1(kEntryLine))) << db.error().toStdString();
     ado::Connection first;
     first.Open(db.connectionString());
-    first.Execute(QStringLiteral("BEGIN TRANSACTION\r\nDELETE FROM MV_ASIENTOSCCOSTO WHERE CCOSTO = 'ADM'"));
+    first.Execute(QStringLiteral("BEGIN TRANSACTION\r\nDELETE MV_ASIENTOSCCOSTO WHERE CCOSTO = 'adm'"));
 
     std::atomic<bool> started{false};
     std::optional<qint32> otherResult;
