@@ -175,8 +175,10 @@ void grabaConfiguracion(DB_Dll &db, const QString &clave, const Variant &valor, 
 {
     // A write before any read would otherwise go to a table without a name.
     const QString tabla = gTablaConfiguracion.trimmed().isEmpty() ? kTablaPorDefecto : gTablaConfiguracion;
+    // Looked up by the key as it is stored: with its leading blanks the row
+    // would be missed and the new one refused as a duplicate.
     QString sql = QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" with(nolock)  WHERE CLAVE = '")
-        + cuerpoLiteral(clave) + QStringLiteral("'");
+        + cuerpoLiteral(clave.trimmed()) + QStringLiteral("'");
     ado::Recordset rs;
     FuncionesGenerales &f = *gFunciones;
 

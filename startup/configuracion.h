@@ -20,9 +20,11 @@ QString Cfg(const QString &clave);
 // (routine "CfgQV").
 QString CfgQV(const QString &clave, QString &valorAux);
 QString CfgQV(const QString &clave);
-// Adds or updates a setting: the key stored trimmed and upper case, the
-// value trimmed when `recorta`, ValorAux only when `valorAux` is not "" (a
-// blank one stores ""). Never reports: a failing step is skipped.
+// Adds or updates the setting of the trimmed key: the key stored upper case,
+// the value trimmed when `recorta`, Grupo and PoliticaNegocio overwritten,
+// ValorAux only when `valorAux` is not "" (a blank one stores ""). Never
+// reports: a failing step is skipped (the data class may still show its own
+// dialog for a query it cannot open).
 void GrabaDfg(const QString &clave, const Variant &valor, const QString &valorAux = QString(),
               bool politicaNegocio = false, const QString &grupo = QStringLiteral("DATOS"), bool recorta = true);
 // The same on the statistics connection.
