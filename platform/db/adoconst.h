@@ -20,6 +20,8 @@ constexpr qint32 kErrCommandText = -2147217900;   // 0x80040E14, errors in the c
 constexpr qint32 kErrNoSuchTable = -2147217865;   // 0x80040E37, table or view does not exist
 constexpr qint32 kErrIntegrity = -2147217873;     // 0x80040E2F, integrity violation
 constexpr qint32 kErrTimeout = -2147217871;       // 0x80040E31, query timed out
+constexpr qint32 kErrDataOverflow = -2147217833;  // 0x80040E57, value too long for its column
+constexpr qint32 kErrRowNotFound = -2147217864;   // 0x80040E38, row to update no longer there
 
 // SQL Server native codes that callers test.
 constexpr qint32 kNativeTruncation = 8152;

@@ -66,6 +66,11 @@ struct ConnectionSettings
 // is SQL Server through ODBC (FreeTDS). Values are quoted the ODBC way in
 // the ODBC text, never pasted raw.
 ConnectionSettings parseConnectionString(const QString &connectionString, const QString &programFolder);
+// The same with a login given apart from the string (the user and password
+// arguments of Connection::Open): non-empty values take the place of the
+// string's own.
+ConnectionSettings parseConnectionString(const QString &connectionString, const QString &programFolder,
+                                         const QString &userId, const QString &password);
 
 // The connection string with every password value replaced by "***", for
 // messages and logs.

@@ -1,1 +1,16 @@
-// placeholder
+#include "platform/db/errors.h"
+
+namespace ado {
+
+DbError::DbError(qint32 number, const QString &description, const QString &source, qint32 nativeError,
+                 const QString &sqlState)
+    : std::runtime_error(description.toStdString())
+    , m_number(number)
+    , m_description(description)
+    , m_source(source)
+    , m_nativeError(nativeError)
+    , m_sqlState(sqlState)
+{
+}
+
+} // namespace ado

@@ -1,1 +1,470 @@
-// placeholder
+#include "platform/db/recordset.h"
+
+#include "platform/db/backend.h"
+
+#include <QStringList>
+
+namespace ado {
+
+namespace {
+
+constexpr qint32 kErrArgument = 3001;
+
+[[noreturn]] void raise(qint32 number, const char *description)
+{
+    throw DbError(number, QString::fromLatin1(description));
+}
+
+[[noreturn]] void raiseClosed()
+{
+    raise(kErrConnectionClosed, "Operation is not allowed when the object is closed.");
+}
+
+[[noreturn]] void raiseNoCurrentRecord()
+{
+    raise(kErrNoCurrentRecord,
+          "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a "
+          "current record.");
+}
+
+[[noreturn]] void raiseNotUpdatable()
+{
+    raise(kErrUnspecified, "Insufficient base table information for updating or refreshing.");
+}
+
+QString quoteName(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace
+
+struct Recordset::Data
+{
+    Connection connection;
+    QString source;
+    ResultSet result;
+    int state = adStateClosed;
+    qint64 pos = 0; // -1: BOF; rows: EOF
+    int cursorType = adOpenForwardOnly;
+    int lockType = adLockReadOnly;
+    QHash<QString, int> index;
+    std::vector<Field> fields;
+    int editMode = 0;
+    std::vector<Variant> buffer;
+    std::vector<bool> changed;
+
+    qint64 rowCount() const { return static_cast<qint64>(result.rows.size()); }
+    bool onRow() const { return pos >= 0 && pos < rowCount(); }
+};
+
+// --- Field -------------------------------------------------------------------
+
+const QString &Field::Name() const
+{
+    return m_owner->d->result.columns[static_cast<size_t>(m_index)].name;
+}
+
+int Field::Type() const
+{
+    return m_owner->d->result.columns[static_cast<size_t>(m_index)].type;
+}
+
+qint32 Field::DefinedSize() const
+{
+    return m_owner->d->result.columns[static_cast<size_t>(m_index)].definedSize;
+}
+
+int Field::Precision() const
+{
+    return m_owner->d->result.columns[static_cast<size_t>(m_index)].precision;
+}
+
+int Field::NumericScale() const
+{
+    return m_owner->d->result.columns[static_cast<size_t>(m_index)].numericScale;
+}
+
+const Variant &Field::Value() const
+{
+    const Recordset::Data &d = *m_owner->d;
+    if (d.state != adStateOpen)
+        raiseClosed();
+    const auto i = static_cast<size_t>(m_index);
+    if (d.editMode == 2 || (d.editMode == 1 && d.changed[i]))
+        return d.buffer[i];
+    if (!d.onRow())
+        raiseNoCurrentRecord();
+    return d.result.rows[static_cast<size_t>(d.pos)][i];
+}
+
+void Field::setValue(const Variant &value)
+{
+    Recordset::Data &d = *m_owner->d;
+    if (d.state != adStateOpen)
+        raiseClosed();
+    if (d.lockType == adLockReadOnly)
+        raise(kErrReadOnly, "Current Recordset does not support updating. This may be a limitation of the provider, "
+                            "or of the selected locktype.");
+    const auto i = static_cast<size_t>(m_index);
+    if (d.editMode == 0) {
+        if (!d.onRow())
+            raiseNoCurrentRecord();
+        d.editMode = 1;
+        d.buffer = d.result.rows[static_cast<size_t>(d.pos)];
+        d.changed.assign(d.buffer.size(), false);
+    }
+    d.buffer[i] = value;
+    d.changed[i] = true;
+}
+
+// --- Recordset ---------------------------------------------------------------
+
+Recordset::Recordset() : d(std::make_unique<Data>()) {}
+
+Recordset::~Recordset() = default;
+
+Recordset::Recordset(Recordset &&other) noexcept : d(std::move(other.d))
+{
+    other.d = std::make_unique<Data>();
+    for (Field &f : d->fields)
+        f.m_owner = this;
+}
+
+Recordset &Recordset::operator=(Recordset &&other) noexcept
+{
+    if (this != &other) {
+        d = std::move(other.d);
+        other.d = std::make_unique<Data>();
+        for (Field &f : d->fields)
+            f.m_owner = this;
+    }
+    return *this;
+}
+
+void Recordset::attach(const Connection &connection, const QString &source, ResultSet &&result)
+{
+    d->connection = connection;
+    d->source = source;
+    d->result = std::move(result);
+    d->state = adStateOpen;
+    d->pos = 0;
+    d->editMode = 0;
+    d->buffer.clear();
+    d->changed.clear();
+    d->index.clear();
+    d->fields.clear();
+    const int n = static_cast<int>(d->result.columns.size());
+    d->fields.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        d->fields.push_back(Field(this, i));
+        const QString key = d->result.columns[static_cast<size_t>(i)].name.toLower();
+        if (!d->index.contains(key))
+            d->index.insert(key, i);
+    }
+}
+
+void Recordset::Open(const QString &source, const Connection &activeConnection, int cursorType, int lockType, int)
+{
+    if (d->state == adStateOpen)
+        raise(kErrConnectionOpen, "Operation is not allowed when the object is open.");
+    Connection connection = activeConnection;
+    if (connection.State() != adStateOpen)
+        raise(kErrConnectionUnusable, "The connection cannot be used to perform this operation. It is either closed "
+                                      "or invalid in this context.");
+    connection.errors().Clear();
+    ExecResult result = connection.backend()->execute(source, connection.errors());
+    d->cursorType = cursorType;
+    d->lockType = lockType;
+    if (result.firstResult) {
+        const int cursor = d->cursorType, lock = d->lockType;
+        attach(connection, source, std::move(*result.firstResult));
+        d->cursorType = cursor;
+        d->lockType = lock;
+    }
+}
+
+void Recordset::Close()
+{
+    if (d->state != adStateOpen)
+        raiseClosed();
+    if (d->editMode != 0)
+        raise(kErrNotAllowedInContext, "Operation is not allowed in this context.");
+    const int cursor = d->cursorType, lock = d->lockType;
+    d = std::make_unique<Data>();
+    d->cursorType = cursor;
+    d->lockType = lock;
+}
+
+int Recordset::State() const
+{
+    return d->state;
+}
+
+QString Recordset::Source() const
+{
+    return d->source;
+}
+
+Connection Recordset::ActiveConnection() const
+{
+    return d->connection;
+}
+
+bool Recordset::BOF() const
+{
+    if (d->state != adStateOpen)
+        raiseClosed();
+    return d->rowCount() == 0 || d->pos < 0;
+}
+
+bool Recordset::Eof() const
+{
+    if (d->state != adStateOpen)
+        raiseClosed();
+    return d->rowCount() == 0 || d->pos >= d->rowCount();
+}
+
+void Recordset::MoveFirst()
+{
+    if (d->state != adStateOpen)
+        raiseClosed();
+    if (d->editMode != 0)
+        Update();
+    if (d->rowCount() == 0)
+        raiseNoCurrentRecord();
+    d->pos = 0;
+}
+
+void Recordset::MoveNext()
+{
+    if (Eof())
+        raiseNoCurrentRecord();
+    if (d->editMode != 0)
+        Update();
+    ++d->pos;
+}
+
+void Recordset::MovePrevious()
+{
+    if (BOF())
+        raiseNoCurrentRecord();
+    if (d->editMode != 0)
+        Update();
+    --d->pos;
+}
+
+void Recordset::MoveLast()
+{
+    if (d->state != adStateOpen)
+        raiseClosed();
+    if (d->editMode != 0)
+        Update();
+    if (d->rowCount() == 0)
+        raiseNoCurrentRecord();
+    d->pos = d->rowCount() - 1;
+}
+
+qint32 Recordset::AbsolutePosition() const
+{
+    if (d->state != adStateOpen)
+        raiseClosed();
+    if (d->rowCount() == 0)
+        return adPosUnknown;
+    if (d->pos < 0)
+        return adPosBOF;
+    if (d->pos >= d->rowCount())
+        return adPosEOF;
+    return static_cast<qint32>(d->pos + 1);
+}
+
+void Recordset::setAbsolutePosition(qint32 position)
+{
+    if (d->state != adStateOpen)
+        raiseClosed();
+    if (position < 1 || position > d->rowCount())
+        raise(kErrArgument, "Arguments are of the wrong type, are out of acceptable range, or are in conflict with "
+                            "one another.");
+    if (d->editMode != 0)
+        Update();
+    d->pos = position - 1;
+}
+
+qint32 Recordset::RecordCount() const
+{
+    if (d->state != adStateOpen)
+        raiseClosed();
+    return static_cast<qint32>(d->rowCount());
+}
+
+int Recordset::CursorType() const
+{
+    return d->cursorType;
+}
+
+void Recordset::setCursorType(int type)
+{
+    if (d->state == adStateOpen)
+        raise(kErrConnectionOpen, "Operation is not allowed when the object is open.");
+    d->cursorType = type;
+}
+
+int Recordset::LockType() const
+{
+    return d->lockType;
+}
+
+void Recordset::setLockType(int type)
+{
+    if (d->state == adStateOpen)
+        raise(kErrConnectionOpen, "Operation is not allowed when the object is open.");
+    d->lockType = type;
+}
+
+int Recordset::fieldCount() const
+{
+    return static_cast<int>(d->fields.size());
+}
+
+Field &Recordset::field(int index)
+{
+    if (d->state != adStateOpen)
+        raiseClosed();
+    if (index < 0 || index >= fieldCount())
+        raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or "
+                                "ordinal.");
+    return d->fields[static_cast<size_t>(index)];
+}
+
+Field &Recordset::field(const QString &name)
+{
+    if (d->state != adStateOpen)
+        raiseClosed();
+    const int i = indexOf(name);
+    if (i < 0)
+        raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or "
+                                "ordinal.");
+    return d->fields[static_cast<size_t>(i)];
+}
+
+int Recordset::indexOf(const QString &name) const
+{
+    return d->index.value(name.trimmed().toLower(), -1);
+}
+
+void Recordset::AddNew()
+{
+    if (d->state != adStateOpen)
+        raiseClosed();
+    if (d->lockType == adLockReadOnly)
+        raise(kErrReadOnly, "Current Recordset does not support updating. This may be a limitation of the provider, "
+                            "or of the selected locktype.");
+    if (d->editMode != 0)
+        Update();
+    d->editMode = 2;
+    d->buffer.assign(d->result.columns.size(), Variant::null());
+    d->changed.assign(d->result.columns.size(), false);
+}
+
+void Recordset::Update()
+{
+    if (d->state != adStateOpen)
+        raiseClosed();
+    if (d->editMode == 0)
+        return;
+    Backend *backend = d->connection.backend();
+    if (d->connection.State() != adStateOpen || !backend)
+        raise(kErrConnectionUnusable, "The connection cannot be used to perform this operation. It is either closed "
+                                      "or invalid in this context.");
+    const auto &columns = d->result.columns;
+    // The table written is the one the recordset's columns come from.
+    QString table;
+    for (const ColumnInfo &c : columns) {
+        if (!c.baseTable.isEmpty()) {
+            table = c.baseTable;
+            break;
+        }
+    }
+    if (table.isEmpty())
+        raiseNotUpdatable();
+    auto ownColumn = [&](size_t i) {
+        return !columns[i].baseColumn.isEmpty() && columns[i].baseTable.compare(table, Qt::CaseInsensitive) == 0;
+    };
+    QStringList names;
+    std::vector<Variant> values;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (!d->changed[i])
+            continue;
+        if (!ownColumn(i))
+            raiseNotUpdatable();
+        names << quoteName(columns[i].baseColumn);
+        values.push_back(d->buffer[i]);
+    }
+    Errors &errs = d->connection.errors();
+    errs.Clear();
+    if (d->editMode == 2) {
+        QString sql = QStringLiteral("INSERT INTO ") + quoteName(table);
+        if (names.isEmpty()) {
+            sql += QStringLiteral(" DEFAULT VALUES");
+        } else {
+            QStringList marks;
+            for (qsizetype i = 0; i < names.size(); ++i)
+                marks << QStringLiteral("?");
+            sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                   + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        backend->executeBound(sql, values, errs);
+        d->result.rows.push_back(std::move(d->buffer));
+        d->pos = d->rowCount() - 1;
+    } else {
+        if (!names.isEmpty()) {
+            const QStringList key = backend->primaryKey(table, errs);
+            if (key.isEmpty())
+                raise(kErrUnspecified, "Insufficient key column information for updating or refreshing.");
+            const auto &current = d->result.rows[static_cast<size_t>(d->pos)];
+            QStringList where;
+            for (const QString &k : key) {
+                size_t found = columns.size();
+                for (size_t i = 0; i < columns.size() && found == columns.size(); ++i) {
+                    if (ownColumn(i) && columns[i].baseColumn.compare(k, Qt::CaseInsensitive) == 0)
+                        found = i;
+                }
+                if (found == columns.size())
+                    raise(kErrUnspecified, "Insufficient key column information for updating or refreshing.");
+                where << quoteName(k) + QStringLiteral(" = ?");
+                values.push_back(current[found]);
+            }
+            QStringList sets;
+            for (const QString &n : std::as_const(names))
+                sets << n + QStringLiteral(" = ?");
+            const QString sql = QStringLiteral("UPDATE ") + quoteName(table) + QStringLiteral(" SET ")
+                                + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                                + where.join(QStringLiteral(" AND "));
+            if (backend->executeBound(sql, values, errs) == 0)
+                raise(kErrRowNotFound, "Row cannot be located for updating. Some values may have been changed since "
+                                       "it was last read.");
+        }
+        d->result.rows[static_cast<size_t>(d->pos)] = std::move(d->buffer);
+    }
+    d->editMode = 0;
+    d->buffer.clear();
+    d->changed.clear();
+}
+
+void Recordset::CancelUpdate()
+{
+    if (d->state != adStateOpen)
+        raiseClosed();
+    d->editMode = 0;
+    d->buffer.clear();
+    d->changed.clear();
+}
+
+int Recordset::EditMode() const
+{
+    return d->editMode;
+}
+
+} // namespace ado

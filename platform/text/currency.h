@@ -10,8 +10,10 @@
 class Regional;
 
 // Fixed-point money value: a 64-bit count of ten-thousandths (four decimals),
-// as the Currency type of the original system. Arithmetic is exact; where a
-// result needs more than four decimals it is rounded half to even.
+// from -922337203685477.5808 to 922337203685477.5807. Arithmetic is exact;
+// where a result needs more than four decimals it is rounded half to even.
+// fromInt, fromDouble, multiplication by a Currency and the divisions keep a
+// result beyond the range at the nearest limit instead of wrapping around.
 class Currency
 {
 public:
@@ -25,15 +27,18 @@ public:
         return c;
     }
     static Currency fromInt(qint64 units);
-    // Rounded half to even to four decimals.
+    // The decimal value the double shows (its shortest round-trip digits, so
+    // 0.1 + 0.2 gives 0.3), rounded half to even to four decimals: 2.00005
+    // gives 2.0000, 2.00015 gives 2.0002. NaN gives 0.
     static Currency fromDouble(double value);
 
     // Parses a number as the operator types it: the regional decimal
     // separator, optional grouping separators, an optional sign (leading, or
     // trailing as in "12-"), blanks around. A text with a single "." and no
     // regional separator is also taken as a decimal point ("12.5"). Returns
-    // nothing for a text that holds no number. More than four decimals are
-    // rounded half to even.
+    // nothing for a text that holds no number or a number beyond the range.
+    // More than four decimals are rounded half to even. An exponent is
+    // accepted too ("1,5E3"), as the text form of a Double may carry one.
     static std::optional<Currency> parse(const QString &text);
     static std::optional<Currency> parse(const QString &text, const Regional &regional);
 
@@ -46,11 +51,14 @@ public:
     // Truncating conversion to whole units.
     qint64 toInt() const;
 
-    // Rounded half to even to the given number of decimals (0..4).
+    // Rounded half to even to the given number of decimals (0..4; outside
+    // that range clamped to it).
     Currency rounded(int decimals) const;
 
-    // Regional text with exactly `decimals` decimals (-1: as many as needed,
-    // at most four), grouped when asked, "-" before negative values.
+    // Regional text with exactly `decimals` decimals (rounded half to even;
+    // beyond four, zeros are added; any negative: as many as needed, at most
+    // four), at least one integer digit, grouped when asked, "-" before
+    // negative values (not before a value that rounds to zero).
     QString toString(int decimals = -1, bool grouping = false) const;
     QString toString(const Regional &regional, int decimals = -1, bool grouping = false) const;
     // Invariant text for SQL: "." as decimal point, no grouping, no trailing
@@ -62,8 +70,10 @@ public:
     constexpr Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
     Currency operator*(Currency o) const; // rounded half to even
     Currency operator*(qint64 n) const { return fromRaw(m_raw * n); }
-    Currency operator/(Currency o) const; // rounded half to even; divisor not zero
-    Currency operator/(qint64 n) const;   // rounded half to even; divisor not zero
+    // Rounded half to even. The divisor must not be zero: callers check it
+    // first; a zero divisor gives 0 rather than stopping the program.
+    Currency operator/(Currency o) const;
+    Currency operator/(qint64 n) const;
     Currency &operator+=(Currency o) { m_raw += o.m_raw; return *this; }
     Currency &operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
 

@@ -47,29 +47,43 @@ public:
     Variant(const char *utf8);
     Variant(const QByteArray &bytes);
 
-    Type type() const;
+    Type type() const { return static_cast<Type>(m_value.index()); }
     bool isEmpty() const { return type() == Type::Empty; }
     bool isNull() const { return type() == Type::Null; }
     // Empty or Null.
     bool isMissing() const { return isEmpty() || isNull(); }
+    // Holds a number: Integer, Long, LongLong, Single, Double or Currency (not
+    // a Boolean, nor a text that shows a number).
     bool isNumeric() const;
 
     // Text form by the regional settings: numbers with the regional decimal
-    // separator and no grouping, dates as the short date (plus " hh:mm:ss"
-    // when the time is not midnight), Booleans "Verdadero"/"Falso", Null and
+    // separator, no grouping and no trailing zeros (Double: shortest
+    // round-trip digits, at most 15 significant, so 0.1 + 0.2 gives "0,3";
+    // Single: at most 7; exponent form such as "1E+15" or "1,5E-07" for very
+    // large or small magnitudes; Currency: at most four decimals), dates as
+    // the short date (plus " " and the time form when the time is not
+    // 00:00:00), Booleans "Verdadero"/"Falso", bytes as UTF-8 text, Null and
     // Empty as "".
     QString toString() const;
     QString toString(const Regional &regional) const;
 
-    // Conversions. Text is read as a number in the regional form, or in the
-    // invariant form; text that is no number gives 0. Null and Empty give 0,
-    // False, an invalid date or an empty array.
-    bool toBool() const;
+    // Conversions. Text is read as a number in the regional form ("1.234,56")
+    // or in the invariant form ("1234.56", "1E3"): the presence of the
+    // regional decimal separator decides; text that is no number gives 0.
+    // True counts as -1 and False as 0. Whole-number conversions round half to
+    // even (2.5 gives 2) and keep a value beyond their range at the nearest
+    // limit. Null and Empty give 0, False, an invalid date or an empty array;
+    // dates and bytes give 0 and False.
+    bool toBool() const; // numbers: not zero; text: "Verdadero"/"True"/"Falso"/"False" (any case) or a number
     qint32 toLong() const;
     qint64 toLongLong() const;
     double toDouble() const;
     Currency toCurrency() const;
+    // A Date as it is; text in the regional short-date form with an optional
+    // time ("05/03/2024 10:30:00") or in ISO form ("2024-03-05 10:30:00",
+    // "2024-03-05T10:30:00"); anything else gives an invalid date.
     QDateTime toDateTime() const;
+    // Bytes as they are; text as UTF-8; anything else gives an empty array.
     QByteArray toBytes() const;
 
     // Same type and value (Empty == Empty, Null == Null).
@@ -79,6 +93,10 @@ private:
     using Storage = std::variant<std::monostate, std::nullptr_t, bool, qint16, qint32, qint64, float,
                                  double, Currency, QDateTime, QString, QByteArray>;
     Storage m_value;
+
+    // type() is the index of the alternative.
+    static_assert(std::is_same_v<std::variant_alternative_t<size_t(Type::Currency), Storage>, ::Currency>);
+    static_assert(std::is_same_v<std::variant_alternative_t<size_t(Type::Bytes), Storage>, QByteArray>);
 };
 
 void PrintTo(const Variant &value, std::ostream *os);

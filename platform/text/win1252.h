@@ -8,9 +8,13 @@
 // The one codec for files that are Windows-1252 on disk (not Latin-1: the
 // bytes 0x80 to 0x9F carry "€", "–", curly quotes and others). Line ends are
 // whatever the text holds: the caller writes "\r\n" or "\r" explicitly.
+// The five bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D) decode to the C1 control of the same number and encode back to it,
+// so any file reads and writes back byte for byte.
 namespace Win1252 {
 
-// Characters without a Windows-1252 form become "?".
+// Characters without a Windows-1252 form become "?" (one "?" for a
+// character outside the basic plane).
 QByteArray encode(const QString &text);
 QString decode(const QByteArray &bytes);
 

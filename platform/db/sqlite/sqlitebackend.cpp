@@ -1,1 +1,1120 @@
-// placeholder
+#include "platform/db/sqlite/sqlitebackend.h"
+
+#include "platform/db/adoconst.h"
+#include "platform/db/batchsplit.h"
+#include "platform/db/sqlite/sqliteextensions.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstring>
+
+namespace ado::sqlite {
+
+namespace {
+
+const QString kProvider = QStringLiteral("SQLite");
+constexpr int kStatementCacheSize = 128;
+constexpr int kBatchCacheSize = 64;
+constexpr int kNativeStatementTerminated = 3621;
+constexpr int kNativeNotNull = 515;
+
+// How a column's stored values become Variants.
+enum class Kind { Auto, Text, Int16, Int32, Int64, Boolean, Money, Double, Single, Date, Blob };
+
+struct DeclaredType
+{
+    Kind kind = Kind::Auto;
+    int type = adEmpty;
+    qint32 size = 0;
+    int precision = 0;
+    int scale = 0;
+};
+
+DeclaredType parseDeclaredType(const char *decl)
+{
+    DeclaredType t;
+    if (!decl || !*decl)
+        return t;
+    const QString text = QString::fromUtf8(decl).trimmed().toUpper();
+    const qsizetype paren = text.indexOf(QLatin1Char('('));
+    const QString base = (paren < 0 ? text : text.left(paren)).simplified();
+    QList<int> args;
+    bool max = false;
+    if (paren >= 0) {
+        const qsizetype close = text.indexOf(QLatin1Char(')'), paren);
+        const QString inside = text.mid(paren + 1, close < 0 ? -1 : close - paren - 1);
+        for (const QString &a : inside.split(QLatin1Char(','))) {
+            bool ok = false;
+            const int v = a.trimmed().toInt(&ok);
+            if (ok)
+                args << v;
+            else if (a.trimmed() == QLatin1String("MAX"))
+                max = true;
+        }
+    }
+    const int n = args.isEmpty() ? 1 : args.first();
+    auto set = [&t](Kind kind, int type, qint32 size, int precision = 0, int scale = 0) {
+        t.kind = kind;
+        t.type = type;
+        t.size = size;
+        t.precision = precision;
+        t.scale = scale;
+    };
+    if (base == QLatin1String("VARCHAR") || base == QLatin1String("CHARACTER VARYING")
+        || base == QLatin1String("VARYING CHARACTER")) {
+        max ? set(Kind::Text, adLongVarChar, INT_MAX) : set(Kind::Text, adVarChar, n);
+    } else if (base == QLatin1String("NVARCHAR") || base == QLatin1String("NATIONAL VARCHAR")) {
+        max ? set(Kind::Text, adLongVarWChar, INT_MAX / 2) : set(Kind::Text, adVarWChar, n);
+    } else if (base == QLatin1String("CHAR") || base == QLatin1String("CHARACTER")) {
+        set(Kind::Text, adChar, n);
+    } else if (base == QLatin1String("NCHAR") || base == QLatin1String("NATIONAL CHARACTER")) {
+        set(Kind::Text, adWChar, n);
+    } else if (base == QLatin1String("TEXT") || base == QLatin1String("CLOB")) {
+        set(Kind::Text, adLongVarChar, INT_MAX);
+    } else if (base == QLatin1String("NTEXT")) {
+        set(Kind::Text, adLongVarWChar, INT_MAX / 2);
+    } else if (base == QLatin1String("INT") || base == QLatin1String("INTEGER")
+               || base == QLatin1String("MEDIUMINT")) {
+        set(Kind::Int32, adInteger, 4, 10);
+    } else if (base == QLatin1String("SMALLINT")) {
+        set(Kind::Int16, adSmallInt, 2, 5);
+    } else if (base == QLatin1String("TINYINT")) {
+        set(Kind::Int16, adTinyInt, 1, 3);
+    } else if (base == QLatin1String("BIGINT")) {
+        set(Kind::Int64, adBigInt, 8, 19);
+    } else if (base == QLatin1String("BIT") || base == QLatin1String("BOOLEAN")) {
+        set(Kind::Boolean, adBoolean, 2);
+    } else if (base == QLatin1String("NUMERIC") || base == QLatin1String("DECIMAL")) {
+        const int precision = args.size() > 0 ? args.at(0) : 18;
+        const int scale = args.size() > 1 ? args.at(1) : 0;
+        set(scale <= 4 ? Kind::Money : Kind::Double, adNumeric, 19, precision, scale);
+    } else if (base == QLatin1String("MONEY")) {
+        set(Kind::Money, adCurrency, 8, 19, 4);
+    } else if (base == QLatin1String("SMALLMONEY")) {
+        set(Kind::Money, adCurrency, 4, 10, 4);
+    } else if (base == QLatin1String("FLOAT") || base == QLatin1String("DOUBLE")
+               || base == QLatin1String("DOUBLE PRECISION")) {
+        set(Kind::Double, adDouble, 8, 15);
+    } else if (base == QLatin1String("REAL")) {
+        set(Kind::Single, adSingle, 4, 7);
+    } else if (base == QLatin1String("DATE") || base == QLatin1String("DATETIME")
+               || base == QLatin1String("SMALLDATETIME") || base == QLatin1String("DATETIME2")) {
+        set(Kind::Date, adDBTimeStamp, 16, 23, 3);
+    } else if (base == QLatin1String("UNIQUEIDENTIFIER")) {
+        set(Kind::Text, adGUID, 16);
+    } else if (base == QLatin1String("VARBINARY") || base == QLatin1String("BINARY")) {
+        max ? set(Kind::Blob, adLongVarBinary, INT_MAX) : set(Kind::Blob, adVarBinary, n);
+    } else if (base == QLatin1String("BLOB") || base == QLatin1String("IMAGE")) {
+        set(Kind::Blob, adLongVarBinary, INT_MAX);
+    } else if (base.contains(QLatin1String("INT"))) {
+        // SQLite's own affinity rules for the rest.
+        set(Kind::Int64, adBigInt, 8, 19);
+    } else if (base.contains(QLatin1String("CHAR")) || base.contains(QLatin1String("TEXT"))) {
+        set(Kind::Text, adVarChar, 255);
+    } else if (base.contains(QLatin1String("REAL")) || base.contains(QLatin1String("FLOA"))
+               || base.contains(QLatin1String("DOUB"))) {
+        set(Kind::Double, adDouble, 8, 15);
+    }
+    return t;
+}
+
+inline int digits(const char *p, int count)
+{
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// 'yyyy-mm-dd', optionally followed by ' hh:mm[:ss[.fff]]' (or 'T').
+std::optional<QDateTime> parseIsoDateTime(const char *text, int length)
+{
+    if (length < 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const int y = digits(text, 4), mo = digits(text + 5, 2), d = digits(text + 8, 2);
+    if (y < 0 || mo < 0 || d < 0)
+        return std::nullopt;
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return std::nullopt;
+    int h = 0, mi = 0, s = 0, ms = 0;
+    if (length > 10) {
+        if ((text[10] != ' ' && text[10] != 'T') || length < 16 || text[13] != ':')
+            return std::nullopt;
+        h = digits(text + 11, 2);
+        mi = digits(text + 14, 2);
+        int pos = 16;
+        if (length >= 19 && text[16] == ':') {
+            s = digits(text + 17, 2);
+            pos = 19;
+            if (length > 20 && text[19] == '.') {
+                int scale = 100;
+                for (pos = 20; pos < length && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+                    ms += (text[pos] - '0') * scale;
+                    scale /= 10;
+                }
+            }
+        }
+        if (h < 0 || mi < 0 || s < 0 || pos != length)
+            return std::nullopt;
+    }
+    const QTime time(h, mi, s, ms);
+    if (!time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
+Variant integerVariant(sqlite3_int64 v, Kind kind)
+{
+    if (kind == Kind::Int16 && v >= SHRT_MIN && v <= SHRT_MAX)
+        return Variant(static_cast<qint16>(v));
+    if (kind != Kind::Int64 && v >= INT_MIN && v <= INT_MAX)
+        return Variant(static_cast<qint32>(v));
+    return Variant(static_cast<qint64>(v));
+}
+
+QString columnText(sqlite3_stmt *stmt, int i)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+    return QString::fromUtf8(p, sqlite3_column_bytes(stmt, i));
+}
+
+Variant autoValue(sqlite3_stmt *stmt, int i, int storage)
+{
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return integerVariant(sqlite3_column_int64(stmt, i), Kind::Int32);
+    case SQLITE_FLOAT:
+        return Variant(sqlite3_column_double(stmt, i));
+    case SQLITE_BLOB:
+        return Variant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                                  sqlite3_column_bytes(stmt, i)));
+    default:
+        return Variant(columnText(stmt, i));
+    }
+}
+
+constexpr qint64 kMaxMoneyUnits = LLONG_MAX / Currency::kScale;
+
+Variant readValue(sqlite3_stmt *stmt, int i, Kind kind)
+{
+    const int storage = sqlite3_column_type(stmt, i);
+    if (storage == SQLITE_NULL)
+        return Variant::null();
+    switch (kind) {
+    case Kind::Text:
+        return Variant(columnText(stmt, i));
+    case Kind::Int16:
+    case Kind::Int32:
+    case Kind::Int64:
+        if (storage == SQLITE_INTEGER)
+            return integerVariant(sqlite3_column_int64(stmt, i), kind);
+        break;
+    case Kind::Boolean:
+        if (storage == SQLITE_INTEGER)
+            return Variant(sqlite3_column_int64(stmt, i) != 0);
+        break;
+    case Kind::Money:
+        if (storage == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
+            if (v > -kMaxMoneyUnits && v < kMaxMoneyUnits)
+                return Variant(Currency::fromInt(v));
+        } else if (storage == SQLITE_FLOAT) {
+            const double v = sqlite3_column_double(stmt, i);
+            if (v > -double(kMaxMoneyUnits) && v < double(kMaxMoneyUnits))
+                return Variant(Currency::fromDouble(v));
+        } else if (storage == SQLITE_TEXT) {
+            if (const auto c = Currency::parseInvariant(columnText(stmt, i)))
+                return Variant(*c);
+        }
+        break;
+    case Kind::Double:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return Variant(sqlite3_column_double(stmt, i));
+        break;
+    case Kind::Single:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return Variant(static_cast<float>(sqlite3_column_double(stmt, i)));
+        break;
+    case Kind::Date:
+        if (storage == SQLITE_TEXT) {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            if (const auto dt = parseIsoDateTime(p, sqlite3_column_bytes(stmt, i)))
+                return Variant(*dt);
+        }
+        break;
+    case Kind::Blob:
+        if (storage == SQLITE_BLOB)
+            return autoValue(stmt, i, storage);
+        break;
+    case Kind::Auto:
+        break;
+    }
+    // A value that does not fit its declared type keeps its stored form.
+    return autoValue(stmt, i, storage);
+}
+
+// The type of a column without a declared type, from its values.
+void typeFromValues(ColumnInfo &col, const std::vector<std::vector<Variant>> &rows, size_t index)
+{
+    col.type = adVarChar;
+    col.definedSize = 1;
+    bool typed = false;
+    for (const auto &row : rows) {
+        const Variant &v = row[index];
+        switch (v.type()) {
+        case Variant::Type::Empty:
+        case Variant::Type::Null:
+            continue;
+        case Variant::Type::Long:
+            if (!typed) {
+                col.type = adInteger;
+                col.definedSize = 4;
+                col.precision = 10;
+            }
+            break;
+        case Variant::Type::LongLong:
+            col.type = adBigInt;
+            col.definedSize = 8;
+            col.precision = 19;
+            break;
+        case Variant::Type::Double:
+            if (!typed) {
+                col.type = adDouble;
+                col.definedSize = 8;
+                col.precision = 15;
+            }
+            break;
+        case Variant::Type::Bytes:
+            col.type = adVarBinary;
+            col.definedSize = std::max<qint32>(col.definedSize, static_cast<qint32>(v.toBytes().size()));
+            break;
+        default:
+            if (!typed || col.type == adVarChar) {
+                col.type = adVarChar;
+                col.definedSize = std::max<qint32>(col.definedSize, static_cast<qint32>(v.toString().size()));
+            }
+            break;
+        }
+        typed = true;
+        if (col.type != adVarChar && col.type != adVarBinary && col.type != adInteger)
+            break;
+    }
+}
+
+QString firstWord(const QString &sql)
+{
+    static const QRegularExpression word(QStringLiteral("^\\s*([A-Za-z]+)"));
+    const auto m = word.match(sql);
+    return m.hasMatch() ? m.captured(1).toUpper() : QString();
+}
+
+// "T.col" or "T.col, T.col2" (SQLite's constraint message tail).
+void splitTableColumn(const QString &text, QString *table, QString *column)
+{
+    const QString first = text.section(QLatin1Char(','), 0, 0).trimmed();
+    const qsizetype dot = first.indexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        *table = first;
+        column->clear();
+    } else {
+        *table = first.left(dot);
+        *column = first.mid(dot + 1);
+    }
+}
+
+QString afterColon(const QString &msg)
+{
+    const qsizetype colon = msg.indexOf(QLatin1String(": "));
+    return colon < 0 ? QString() : msg.mid(colon + 2).trimmed();
+}
+
+QString nearToken(const QString &msg)
+{
+    static const QRegularExpression near(QStringLiteral("near \"(.*)\": syntax error"));
+    const auto m = near.match(msg);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+bool isLengthCheck(const QString &check)
+{
+    static const QRegularExpression len(QStringLiteral("^(length|len)\\s*\\(|^(ck_)?len_"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return len.match(check).hasMatch();
+}
+
+ErrorItem item(qint32 number, const QString &description, qint32 native, const QString &state)
+{
+    ErrorItem e;
+    e.number = number;
+    e.description = description;
+    e.nativeError = native;
+    e.sqlState = state;
+    e.source = kProvider;
+    return e;
+}
+
+QString objectPart(const char *format, const QString &name)
+{
+    return QString::fromLatin1(format).arg(name);
+}
+
+} // namespace
+
+struct SqliteBackend::Batch
+{
+    std::vector<Rewrite> statements;
+};
+
+SqliteBackend::SqliteBackend() = default;
+
+SqliteBackend::~SqliteBackend()
+{
+    close();
+}
+
+QString SqliteBackend::providerName() const
+{
+    return kProvider;
+}
+
+void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
+{
+    close();
+    m_settings = settings;
+    m_commandTimeout = settings.commandTimeout;
+    m_isolationLevel = settings.isolationLevel;
+    const QString dbName = settings.database.isEmpty() ? settings.sqliteFile : settings.database;
+    auto fail = [&](const QString &why) {
+        ErrorItem e = item(kErrUnspecified,
+                           QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.%2")
+                               .arg(dbName, why.isEmpty() ? QString() : QStringLiteral(" ") + why),
+                           4060, QStringLiteral("42000"));
+        errs.add(e);
+        close();
+        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+    };
+    const QFileInfo info(settings.sqliteFile);
+    if (settings.sqliteFile.isEmpty() || !info.exists() || !info.isFile())
+        fail(QString());
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(settings.sqliteFile).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        fail(why);
+    }
+    m_db = db;
+    m_broken = false;
+    m_tranCount = 0;
+    sqlite3_extended_result_codes(m_db, 1);
+    setCommandTimeout(m_commandTimeout);
+    // The first read proves the file is a database (a stray file fails here).
+    if (!execPlain("PRAGMA foreign_keys = ON", errs) || !execPlain("PRAGMA journal_mode = WAL", errs)) {
+        const QString why = errs.Count() ? errs.items().back().description : QString();
+        fail(why);
+    }
+    if (registerExtensions(m_db) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    setIsolationLevel(m_isolationLevel);
+}
+
+void SqliteBackend::close() noexcept
+{
+    clearStatementCache();
+    m_batches.clear();
+    if (m_db) {
+        // Closing rolls back an open transaction.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_broken = false;
+    m_tranCount = 0;
+}
+
+bool SqliteBackend::isOpen() const
+{
+    return m_db != nullptr || m_broken;
+}
+
+void SqliteBackend::breakLink()
+{
+    if (!m_db)
+        return;
+    clearStatementCache();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_broken = true;
+    m_tranCount = 0;
+}
+
+void SqliteBackend::requireLink(Errors &errs)
+{
+    if (m_broken) {
+        const ErrorItem e = item(kErrUnspecified,
+                                 QStringLiteral("Communication link failure: the connection to the database was lost."),
+                                 0, QStringLiteral("08S01"));
+        errs.add(e);
+        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+    }
+    if (!m_db)
+        throw DbError(kErrConnectionUnusable,
+                      QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
+                                     "or invalid in this context."));
+    armDeadline();
+}
+
+void SqliteBackend::clearStatementCache() noexcept
+{
+    for (sqlite3_stmt *stmt : std::as_const(m_statements))
+        sqlite3_finalize(stmt);
+    m_statements.clear();
+}
+
+void SqliteBackend::armDeadline()
+{
+    m_timedOut = false;
+    if (m_commandTimeout > 0)
+        m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_commandTimeout);
+}
+
+int SqliteBackend::progressCallback(void *self)
+{
+    auto *me = static_cast<SqliteBackend *>(self);
+    if (std::chrono::steady_clock::now() > me->m_deadline) {
+        me->m_timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+void SqliteBackend::setCommandTimeout(int seconds)
+{
+    m_commandTimeout = seconds < 0 ? 0 : seconds;
+    if (!m_db)
+        return;
+    sqlite3_busy_timeout(m_db, m_commandTimeout == 0 ? INT_MAX
+                                                      : static_cast<int>(std::min<qint64>(qint64(m_commandTimeout) * 1000,
+                                                                                          INT_MAX)));
+    if (m_commandTimeout > 0)
+        sqlite3_progress_handler(m_db, 4096, &SqliteBackend::progressCallback, this);
+    else
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
+void SqliteBackend::setIsolationLevel(int level)
+{
+    m_isolationLevel = level;
+    if (!m_db)
+        return;
+    Errors ignored;
+    execPlain(level == adXactReadUncommitted ? "PRAGMA read_uncommitted = 1" : "PRAGMA read_uncommitted = 0", ignored);
+}
+
+void SqliteBackend::setDefaultDatabase(const QString &name, Errors &errs)
+{
+    requireLink(errs);
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return;
+    const QFileInfo file(m_settings.sqliteFile);
+    const QStringList known = {m_settings.database.trimmed(), m_settings.sqliteFile, file.fileName(),
+                               file.completeBaseName(), QStringLiteral("main")};
+    for (const QString &k : known) {
+        if (!k.isEmpty() && k.compare(wanted, Qt::CaseInsensitive) == 0)
+            return;
+    }
+    const ErrorItem e = item(kErrUnspecified,
+                             QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
+                                 .arg(wanted),
+                             911, QStringLiteral("08004"));
+    errs.add(e);
+    throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+}
+
+void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs)
+{
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    const QString verb = firstWord(sql);
+    const QString dbName = QFileInfo(m_settings.sqliteFile).completeBaseName();
+    bool terminated = false;
+    ErrorItem e;
+    const int primary = code & 0xff;
+    if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE) {
+        QString table, column;
+        splitTableColumn(afterColon(msg), &table, &column);
+        const bool pk = code == SQLITE_CONSTRAINT_PRIMARYKEY;
+        e = item(kErrIntegrity,
+                 QStringLiteral("Violation of %1 constraint '%2'. Cannot insert duplicate key in object 'dbo.%3'.")
+                     .arg(pk ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE KEY"),
+                          (pk ? QStringLiteral("PK_") : QStringLiteral("UQ_")) + table, table),
+                 kNativeDuplicateKey, QStringLiteral("23000"));
+        terminated = true;
+    } else if (code == SQLITE_CONSTRAINT_NOTNULL) {
+        QString table, column;
+        splitTableColumn(afterColon(msg), &table, &column);
+        e = item(kErrIntegrity,
+                 QStringLiteral("Cannot insert the value NULL into column '%1', table '%2.dbo.%3'; column does not "
+                                "allow nulls. %4 fails.")
+                     .arg(column, dbName, table, verb.isEmpty() ? QStringLiteral("INSERT") : verb),
+                 kNativeNotNull, QStringLiteral("23000"));
+        terminated = true;
+    } else if (code == SQLITE_CONSTRAINT_FOREIGNKEY) {
+        e = item(kErrIntegrity,
+                 QStringLiteral("The %1 statement conflicted with the %2 constraint. The conflict occurred in "
+                                "database \"%3\".")
+                     .arg(verb.isEmpty() ? QStringLiteral("INSERT") : verb,
+                          verb == QLatin1String("DELETE") ? QStringLiteral("REFERENCE") : QStringLiteral("FOREIGN KEY"),
+                          dbName),
+                 kNativeConstraint, QStringLiteral("23000"));
+        terminated = true;
+    } else if (code == SQLITE_CONSTRAINT_CHECK) {
+        const QString check = afterColon(msg);
+        if (isLengthCheck(check)) {
+            e = item(kErrDataOverflow, QStringLiteral("String or binary data would be truncated."), kNativeTruncation,
+                     QStringLiteral("22001"));
+        } else {
+            e = item(kErrIntegrity,
+                     QStringLiteral("The %1 statement conflicted with the CHECK constraint \"%2\". The conflict "
+                                    "occurred in database \"%3\".")
+                         .arg(verb.isEmpty() ? QStringLiteral("INSERT") : verb, check, dbName),
+                     kNativeConstraint, QStringLiteral("23000"));
+        }
+        terminated = true;
+    } else if (code == SQLITE_CONSTRAINT_TRIGGER) {
+        e = item(kErrUnspecified, msg, 50000, QStringLiteral("42000"));
+    } else if (primary == SQLITE_CONSTRAINT) {
+        e = item(kErrIntegrity, msg, kNativeConstraint, QStringLiteral("23000"));
+        terminated = true;
+    } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || (primary == SQLITE_INTERRUPT && m_timedOut)) {
+        e = item(kErrTimeout, QStringLiteral("Query timeout expired"), 0, QStringLiteral("HYT00"));
+    } else if (primary == SQLITE_ERROR) {
+        if (msg.startsWith(QLatin1String("no such table: "))) {
+            QString name = afterColon(msg);
+            if (name.startsWith(QLatin1String("main."), Qt::CaseInsensitive))
+                name = name.mid(5);
+            e = item(kErrNoSuchTable, objectPart("Invalid object name '%1'.", name), 208, QStringLiteral("42S02"));
+        } else if (msg.startsWith(QLatin1String("no such column: "))) {
+            e = item(kErrCommandText, objectPart("Invalid column name '%1'.", afterColon(msg)), 207,
+                     QStringLiteral("42S22"));
+        } else if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input"))) {
+            const QString near = nearToken(msg);
+            e = item(kErrCommandText,
+                     near.isEmpty() ? QStringLiteral("Incorrect syntax near the end of the statement.")
+                                    : objectPart("Incorrect syntax near '%1'.", near),
+                     102, QStringLiteral("42000"));
+        } else if (msg.endsWith(QLatin1String(" already exists"))) {
+            static const QRegularExpression exists(QStringLiteral("^\\w+ (.*) already exists$"));
+            const auto m = exists.match(msg);
+            e = item(kErrCommandText,
+                     objectPart("There is already an object named '%1' in the database.",
+                                m.hasMatch() ? m.captured(1) : msg),
+                     2714, QStringLiteral("42S01"));
+        } else if (msg.startsWith(QLatin1String("ambiguous column name: "))) {
+            e = item(kErrCommandText, objectPart("Ambiguous column name '%1'.", afterColon(msg)), 209,
+                     QStringLiteral("42000"));
+        } else if (msg.startsWith(QLatin1String("no such function: "))) {
+            e = item(kErrCommandText, objectPart("'%1' is not a recognized built-in function name.", afterColon(msg)),
+                     195, QStringLiteral("42000"));
+        } else if (msg.startsWith(QLatin1String("duplicate column name: "))) {
+            e = item(kErrCommandText,
+                     objectPart("Column names in each table must be unique. Column name '%1' is specified more "
+                                "than once.",
+                                afterColon(msg)),
+                     2705, QStringLiteral("42S21"));
+        } else {
+            e = item(kErrCommandText, msg, code, QStringLiteral("42000"));
+        }
+    } else {
+        e = item(kErrUnspecified, msg, code, QStringLiteral("HY000"));
+    }
+    const qint32 number = e.number;
+    errs.add(std::move(e));
+    if (terminated)
+        errs.add(item(number, QStringLiteral("The statement has been terminated."), kNativeStatementTerminated,
+                      QStringLiteral("01000")));
+}
+
+sqlite3_stmt *SqliteBackend::prepare(const QString &sql, Errors &errs, const QString &context)
+{
+    if (sqlite3_stmt *cached = m_statements.value(sql))
+        return cached;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        addEngineError(sqlite3_extended_errcode(m_db), context, errs);
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (!stmt)
+        return nullptr; // blank or a comment only
+    if (tail && *tail && QByteArray(tail).trimmed() != ";" && !QByteArray(tail).trimmed().isEmpty()) {
+        // More than one statement in one piece: SQL Server runs them all, but
+        // one piece is one statement here; report it rather than drop the rest.
+        sqlite3_finalize(stmt);
+        errs.add(item(kErrCommandText, QStringLiteral("Incorrect syntax near ';'."), 102, QStringLiteral("42000")));
+        return nullptr;
+    }
+    if (m_statements.size() >= kStatementCacheSize)
+        clearStatementCache();
+    m_statements.insert(sql, stmt);
+    return stmt;
+}
+
+void SqliteBackend::release(sqlite3_stmt *stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
+bool SqliteBackend::execPlain(const char *sql, Errors &errs)
+{
+    armDeadline();
+    char *err = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) {
+        addEngineError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sql), errs);
+        return false;
+    }
+    return true;
+}
+
+void SqliteBackend::syncTransactionState()
+{
+    // An I/O failure or a full disk makes SQLite roll the whole transaction
+    // back; SQL Server's @@TRANCOUNT drops to 0 then as well.
+    if (m_db && m_tranCount > 0 && sqlite3_get_autocommit(m_db))
+        m_tranCount = 0;
+}
+
+std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QString &sql)
+{
+    if (auto found = m_batches.value(sql))
+        return found;
+    auto batch = std::make_shared<Batch>();
+    const QStringList pieces = splitBatch(sql);
+    batch->statements.reserve(static_cast<size_t>(pieces.size()));
+    for (const QString &piece : pieces)
+        batch->statements.push_back(rewriteStatement(piece));
+    if (m_batches.size() >= kBatchCacheSize)
+        m_batches.clear();
+    m_batches.insert(sql, batch);
+    return batch;
+}
+
+ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
+{
+    requireLink(errs);
+    const int before = errs.Count();
+    const std::shared_ptr<const Batch> batch = batchFor(sql);
+    ExecResult out;
+    bool haveResult = false;
+    for (const Rewrite &r : batch->statements) {
+        switch (r.kind) {
+        case Rewrite::Kind::NoOp:
+            break;
+        case Rewrite::Kind::BeginTransaction:
+        case Rewrite::Kind::CommitTransaction:
+        case Rewrite::Kind::RollbackTransaction:
+            runTransactionStatement(r.kind, errs);
+            break;
+        case Rewrite::Kind::IfExists:
+        case Rewrite::Kind::IfNotExists: {
+            bool exists = false;
+            if (runCondition(r.condition, exists, errs) && exists == (r.kind == Rewrite::Kind::IfExists))
+                runStatement(r.sql, out, haveResult, errs);
+            break;
+        }
+        case Rewrite::Kind::Statement:
+            runStatement(r.sql, out, haveResult, errs);
+            break;
+        }
+        syncTransactionState();
+    }
+    if (errs.Count() > before) {
+        const ErrorItem &first = errs.Item(before);
+        throw DbError(first.number, first.description, first.source, first.nativeError, first.sqlState);
+    }
+    return out;
+}
+
+bool SqliteBackend::runCondition(const QString &sql, bool &exists, Errors &errs)
+{
+    sqlite3_stmt *stmt = prepare(sql, errs, sql);
+    if (!stmt)
+        return false;
+    armDeadline();
+    const int rc = sqlite3_step(stmt);
+    exists = rc == SQLITE_ROW;
+    const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    if (!ok)
+        addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
+    release(stmt);
+    return ok;
+}
+
+bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &haveResult, Errors &errs)
+{
+    sqlite3_stmt *stmt = prepare(sql, errs, sql);
+    if (!stmt)
+        return false;
+    armDeadline();
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
+    const int columns = sqlite3_column_count(stmt);
+    int rc;
+    if (columns > 0 && !haveResult) {
+        ResultSet rs;
+        rs.columns.resize(static_cast<size_t>(columns));
+        std::vector<Kind> kinds(static_cast<size_t>(columns));
+        for (int i = 0; i < columns; ++i) {
+            ColumnInfo &c = rs.columns[static_cast<size_t>(i)];
+            c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+            const DeclaredType t = parseDeclaredType(sqlite3_column_decltype(stmt, i));
+            kinds[static_cast<size_t>(i)] = t.kind;
+            c.type = t.type;
+            c.definedSize = t.size;
+            c.precision = t.precision;
+            c.numericScale = t.scale;
+            if (const char *table = sqlite3_column_table_name(stmt, i))
+                c.baseTable = QString::fromUtf8(table);
+            if (const char *origin = sqlite3_column_origin_name(stmt, i))
+                c.baseColumn = QString::fromUtf8(origin);
+        }
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            std::vector<Variant> row;
+            row.reserve(static_cast<size_t>(columns));
+            for (int i = 0; i < columns; ++i)
+                row.push_back(readValue(stmt, i, kinds[static_cast<size_t>(i)]));
+            rs.rows.push_back(std::move(row));
+        }
+        if (rc == SQLITE_DONE) {
+            for (int i = 0; i < columns; ++i) {
+                if (kinds[static_cast<size_t>(i)] == Kind::Auto)
+                    typeFromValues(rs.columns[static_cast<size_t>(i)], rs.rows, static_cast<size_t>(i));
+            }
+            out.firstResult = std::move(rs);
+            haveResult = true;
+        }
+    } else {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+    }
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok)
+        addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
+    else if (sqlite3_total_changes64(m_db) != changesBefore && columns == 0)
+        out.recordsAffected += sqlite3_changes64(m_db);
+    release(stmt);
+    return ok;
+}
+
+bool SqliteBackend::runTransactionStatement(Rewrite::Kind kind, Errors &errs)
+{
+    if (kind == Rewrite::Kind::BeginTransaction) {
+        if (m_tranCount == 0) {
+            armDeadline();
+            if (!execPlain("BEGIN IMMEDIATE", errs))
+                return false;
+        }
+        ++m_tranCount;
+        return true;
+    }
+    if (m_tranCount == 0) {
+        const bool commit = kind == Rewrite::Kind::CommitTransaction;
+        errs.add(item(kErrCommandText,
+                      QStringLiteral("The %1 TRANSACTION request has no corresponding BEGIN TRANSACTION.")
+                          .arg(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")),
+                      commit ? 3902 : 3903, QStringLiteral("25000")));
+        return false;
+    }
+    if (kind == Rewrite::Kind::RollbackTransaction) {
+        m_tranCount = 0;
+        return execPlain("ROLLBACK", errs);
+    }
+    if (m_tranCount > 1) {
+        --m_tranCount;
+        return true;
+    }
+    armDeadline();
+    if (!execPlain("COMMIT", errs))
+        return false; // still open (a busy commit can be repeated or rolled back)
+    m_tranCount = 0;
+    return true;
+}
+
+void SqliteBackend::beginTrans(Errors &errs)
+{
+    requireLink(errs);
+    const int before = errs.Count();
+    if (!runTransactionStatement(Rewrite::Kind::BeginTransaction, errs) && errs.Count() > before) {
+        const ErrorItem &e = errs.Item(before);
+        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+    }
+}
+
+void SqliteBackend::commitTrans(Errors &errs)
+{
+    requireLink(errs);
+    const int before = errs.Count();
+    if (!runTransactionStatement(Rewrite::Kind::CommitTransaction, errs) && errs.Count() > before) {
+        const ErrorItem &e = errs.Item(before);
+        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+    }
+}
+
+void SqliteBackend::rollbackTrans(Errors &errs)
+{
+    requireLink(errs);
+    const int before = errs.Count();
+    if (!runTransactionStatement(Rewrite::Kind::RollbackTransaction, errs) && errs.Count() > before) {
+        const ErrorItem &e = errs.Item(before);
+        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+    }
+}
+
+qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs)
+{
+    requireLink(errs);
+    const int before = errs.Count();
+    sqlite3_stmt *stmt = prepare(sql, errs, sql);
+    qint64 changed = 0;
+    if (stmt) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const int p = static_cast<int>(i) + 1;
+            const Variant &v = values[i];
+            switch (v.type()) {
+            case Variant::Type::Empty:
+            case Variant::Type::Null:
+                sqlite3_bind_null(stmt, p);
+                break;
+            case Variant::Type::Boolean:
+                sqlite3_bind_int(stmt, p, v.toBool() ? 1 : 0);
+                break;
+            case Variant::Type::Integer:
+            case Variant::Type::Long:
+            case Variant::Type::LongLong:
+                sqlite3_bind_int64(stmt, p, v.toLongLong());
+                break;
+            case Variant::Type::Single:
+            case Variant::Type::Double:
+                sqlite3_bind_double(stmt, p, v.toDouble());
+                break;
+            case Variant::Type::Currency: {
+                const Currency c = v.toCurrency();
+                if (c.raw() % Currency::kScale == 0)
+                    sqlite3_bind_int64(stmt, p, c.raw() / Currency::kScale);
+                else
+                    sqlite3_bind_double(stmt, p, c.toDouble());
+                break;
+            }
+            case Variant::Type::Date: {
+                const QDateTime dt = v.toDateTime();
+                const QByteArray iso = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+                sqlite3_bind_text(stmt, p, iso.constData(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case Variant::Type::Bytes: {
+                const QByteArray bytes = v.toBytes();
+                sqlite3_bind_blob(stmt, p, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case Variant::Type::String: {
+                const QByteArray text = v.toString().toUtf8();
+                sqlite3_bind_text(stmt, p, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        armDeadline();
+        const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
+        else if (sqlite3_total_changes64(m_db) != changesBefore)
+            changed = sqlite3_changes64(m_db);
+        release(stmt);
+    }
+    syncTransactionState();
+    if (errs.Count() > before) {
+        const ErrorItem &e = errs.Item(before);
+        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+    }
+    return changed;
+}
+
+namespace {
+
+ColumnInfo textColumn(const char *name)
+{
+    ColumnInfo c;
+    c.name = QString::fromLatin1(name);
+    c.type = adVarWChar;
+    c.definedSize = 128;
+    return c;
+}
+
+ColumnInfo numberColumn(const char *name, int type)
+{
+    ColumnInfo c;
+    c.name = QString::fromLatin1(name);
+    c.type = type;
+    c.definedSize = type == adInteger ? 4 : 2;
+    return c;
+}
+
+} // namespace
+
+ResultSet SqliteBackend::schemaTables(Errors &errs)
+{
+    requireLink(errs);
+    ResultSet rs;
+    rs.columns = {textColumn("TABLE_CATALOG"), textColumn("TABLE_SCHEMA"), textColumn("TABLE_NAME"),
+                  textColumn("TABLE_TYPE")};
+    const QString sql = QStringLiteral(
+        "SELECT name, type FROM sqlite_schema WHERE type IN ('table', 'view') ORDER BY name COLLATE NOCASE");
+    sqlite3_stmt *stmt = prepare(sql, errs, sql);
+    if (!stmt)
+        throw DbError(errs.Item(errs.Count() - 1).number, errs.Item(errs.Count() - 1).description, kProvider);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const QString name = columnText(stmt, 0);
+        const QString type = columnText(stmt, 1);
+        QString kind = type == QLatin1String("view") ? QStringLiteral("VIEW") : QStringLiteral("TABLE");
+        if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            kind = QStringLiteral("SYSTEM TABLE");
+        rs.rows.push_back({Variant(m_settings.database), Variant(QStringLiteral("dbo")), Variant(name), Variant(kind)});
+    }
+    if (rc != SQLITE_DONE)
+        addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
+    release(stmt);
+    if (rc != SQLITE_DONE) {
+        const ErrorItem &e = errs.Item(errs.Count() - 1);
+        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+    }
+    return rs;
+}
+
+ResultSet SqliteBackend::schemaColumns(const QString &table, Errors &errs)
+{
+    requireLink(errs);
+    ResultSet rs;
+    rs.columns = {textColumn("TABLE_CATALOG"),
+                  textColumn("TABLE_SCHEMA"),
+                  textColumn("TABLE_NAME"),
+                  textColumn("COLUMN_NAME"),
+                  numberColumn("ORDINAL_POSITION", adInteger),
+                  numberColumn("IS_NULLABLE", adBoolean),
+                  numberColumn("DATA_TYPE", adSmallInt),
+                  numberColumn("CHARACTER_MAXIMUM_LENGTH", adInteger),
+                  numberColumn("NUMERIC_PRECISION", adSmallInt),
+                  numberColumn("NUMERIC_SCALE", adSmallInt)};
+    // The stored names (matched without regard to case), then their columns.
+    const QString tablesSql = QStringLiteral(
+        "SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') AND (?1 = '' OR name = ?1 COLLATE NOCASE) "
+        "ORDER BY name COLLATE NOCASE");
+    const QString columnsSql = QStringLiteral("SELECT cid, name, type, \"notnull\", pk FROM pragma_table_info(?1)");
+    auto failed = [&]() {
+        const ErrorItem &e = errs.Item(errs.Count() - 1);
+        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+    };
+    sqlite3_stmt *tables = prepare(tablesSql, errs, tablesSql);
+    if (!tables)
+        failed();
+    const QByteArray wanted = table.trimmed().toUtf8();
+    sqlite3_bind_text(tables, 1, wanted.constData(), static_cast<int>(wanted.size()), SQLITE_TRANSIENT);
+    QStringList names;
+    int rc;
+    while ((rc = sqlite3_step(tables)) == SQLITE_ROW)
+        names << columnText(tables, 0);
+    if (rc != SQLITE_DONE)
+        addEngineError(sqlite3_extended_errcode(m_db), tablesSql, errs);
+    release(tables);
+    if (rc != SQLITE_DONE)
+        failed();
+    sqlite3_stmt *cols = prepare(columnsSql, errs, columnsSql);
+    if (!cols)
+        failed();
+    for (const QString &name : std::as_const(names)) {
+        const QByteArray n = name.toUtf8();
+        sqlite3_bind_text(cols, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+        while ((rc = sqlite3_step(cols)) == SQLITE_ROW) {
+            const QByteArray decl(reinterpret_cast<const char *>(sqlite3_column_text(cols, 2)));
+            DeclaredType t = parseDeclaredType(decl.constData());
+            if (t.type == adEmpty) {
+                t.type = adVarChar; // no declared type: any value
+                t.size = INT_MAX;
+            }
+            const bool text = t.kind == Kind::Text;
+            const bool numeric = t.precision > 0;
+            rs.rows.push_back({Variant(m_settings.database), Variant(QStringLiteral("dbo")), Variant(name),
+                               Variant(columnText(cols, 1)), Variant(static_cast<qint32>(sqlite3_column_int(cols, 0) + 1)),
+                               Variant(sqlite3_column_int(cols, 3) == 0 && sqlite3_column_int(cols, 4) == 0),
+                               Variant(static_cast<qint16>(t.type)),
+                               text ? Variant(static_cast<qint32>(t.size)) : Variant::null(),
+                               numeric ? Variant(static_cast<qint16>(t.precision)) : Variant::null(),
+                               numeric && t.kind != Kind::Int16 && t.kind != Kind::Int32 && t.kind != Kind::Int64
+                                   ? Variant(static_cast<qint16>(t.scale))
+                                   : Variant::null()});
+        }
+        if (rc != SQLITE_DONE)
+            addEngineError(sqlite3_extended_errcode(m_db), columnsSql, errs);
+        release(cols);
+        if (rc != SQLITE_DONE)
+            failed();
+    }
+    return rs;
+}
+
+QStringList SqliteBackend::primaryKey(const QString &table, Errors &errs)
+{
+    requireLink(errs);
+    const QString sql = QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
+    sqlite3_stmt *stmt = prepare(sql, errs, sql);
+    if (!stmt) {
+        const ErrorItem &e = errs.Item(errs.Count() - 1);
+        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+    }
+    const QByteArray name = table.trimmed().toUtf8();
+    sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    QStringList key;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        key << columnText(stmt, 0);
+    if (rc != SQLITE_DONE)
+        addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
+    release(stmt);
+    if (rc != SQLITE_DONE) {
+        const ErrorItem &e = errs.Item(errs.Count() - 1);
+        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+    }
+    return key;
+}
+
+} // namespace ado::sqlite
+
+namespace ado {
+
+std::unique_ptr<Backend> makeSqliteBackend()
+{
+    return std::make_unique<sqlite::SqliteBackend>();
+}
+
+} // namespace ado

@@ -1,0 +1,7 @@
+#include "platform/lib/componentes.h"
+
+AutoInstance<FuncionesGenerales> gFunciones;
+AutoInstance<InfoSistema> gInfoSistema;
+AutoInstance<ArchivoIni> gArchivoIni;
+AutoInstance<AyudaTeclado> gTeclado;
+AutoInstance<MotorReportes> gReporte;

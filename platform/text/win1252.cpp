@@ -1,0 +1,98 @@
+#include "platform/text/win1252.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace Win1252 {
+
+namespace {
+
+// 0x80 to 0x9F. The five bytes that Windows-1252 leaves undefined (0x81,
+// 0x8D, 0x8F, 0x90, 0x9D) stand for the C1 control of the same number, so
+// any byte sequence decodes and encodes back unchanged.
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
+};
+
+char encodeOne(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return char(c);
+    for (int k = 0; k < 32; ++k) {
+        if (kHigh[k] == c)
+            return char(0x80 + k);
+    }
+    return '?';
+}
+
+} // namespace
+
+QByteArray encode(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *end = p + text.size();
+    for (; p != end; ++p) {
+        const char16_t c = *p;
+        if (QChar::isHighSurrogate(c) && p + 1 != end && QChar::isLowSurrogate(p[1])) {
+            // One character outside the basic plane: one "?".
+            out += '?';
+            ++p;
+            continue;
+        }
+        out += encodeOne(c);
+    }
+    return out;
+}
+
+QString decode(const QByteArray &bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *q = reinterpret_cast<char16_t *>(out.data());
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        *q++ = (u >= 0x80 && u <= 0x9F) ? kHigh[u - 0x80] : char16_t(u);
+    }
+    return out;
+}
+
+bool writeFile(const QString &path, const QString &text, Mode mode)
+{
+    const QByteArray bytes = encode(text);
+    if (mode == Mode::Append) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return false;
+        if (file.write(bytes) != bytes.size())
+            return false;
+        if (!file.flush())
+            return false;
+        file.close();
+        return file.error() == QFileDevice::NoError;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+std::optional<QString> readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return decode(bytes);
+}
+
+} // namespace Win1252
