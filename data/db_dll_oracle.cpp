@@ -9,6 +9,7 @@
 #include "data/sqlbuilders.h"
 #include "data/textosconsulta.h"
 
+#include "platform/lib/componentes.h"
 #include "platform/lib/funcionesgenerales.h"
 #include "platform/text/regional.h"
 
@@ -502,7 +503,7 @@ QString AdaptaSQL(const QString &texto)
 {
     if (!gDB->gConnString.contains(QStringLiteral("oracle"), Qt::CaseInsensitive))
         return texto;
-    if (gDB->funciones().CuentaPalabras(texto) < 2) {
+    if (gFunciones->CuentaPalabras(texto) < 2) {
         if (texto.toUpper() == QLatin1String("LEN"))
             return QStringLiteral("LENGTH");
         return texto;
