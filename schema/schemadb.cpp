@@ -1,14 +1,133 @@
 #include "schema/schemadb.h"
 
-// Placeholder until the schema lands.
+#include "schema/basesqlite.h"
+#include "schema/generadorasientos.h"
+
+#include <QFile>
+
+// The SQL lives in this folder and is compiled into the library as the
+// resources ":/schema/<file>.sql". The files write the collation of every
+// text column as "COLLATE CI_AS", the name ado::sqlite::kCollationName
+// registers; a test checks each text column against that constant.
 namespace SchemaDb {
-int version() { return 0; }
-bool create(const QString &, QString *error) { if (error) *error = QStringLiteral("no schema yet"); return false; }
-bool loadDemo(const QString &, QString *error) { if (error) *error = QStringLiteral("no schema yet"); return false; }
-bool generate(const QString &, qint64, quint32, QString *error) { if (error) *error = QStringLiteral("no schema yet"); return false; }
+
+namespace {
+
+constexpr int kVersion = 1;
+
+bool leerRecurso(const char *nombre, QString *sql, QString *error)
+{
+    const QString path = QStringLiteral(":/schema/") + QLatin1String(nombre);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("missing resource %1").arg(path);
+        return false;
+    }
+    *sql = QString::fromUtf8(file.readAll());
+    return true;
+}
+
+bool ejecutarRecurso(BaseSqlite &db, const char *nombre, QString *error)
+{
+    QString sql;
+    return leerRecurso(nombre, &sql, error) && db.ejecutar(sql, QLatin1String(nombre), error);
+}
+
+// Runs the named resources in one transaction.
+bool ejecutarRecursos(BaseSqlite &db, std::initializer_list<const char *> nombres, QString *error)
+{
+    if (!db.ejecutar(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("begin"), error))
+        return false;
+    for (const char *nombre : nombres) {
+        if (!ejecutarRecurso(db, nombre, error)) {
+            db.ejecutar(QStringLiteral("ROLLBACK"), QString(), nullptr);
+            return false;
+        }
+    }
+    if (!db.ejecutar(QStringLiteral("COMMIT"), QStringLiteral("commit"), error)) {
+        db.ejecutar(QStringLiteral("ROLLBACK"), QString(), nullptr);
+        return false;
+    }
+    return true;
+}
+
+// Opens a database made by create() of this version.
+bool abrirEsquema(BaseSqlite &db, const QString &path, QString *error)
+{
+    if (!db.abrir(path, BaseSqlite::Modo::Existente, error))
+        return false;
+    const qint64 found = db.entero("PRAGMA user_version");
+    if (found != kVersion) {
+        if (error)
+            *error = QStringLiteral("%1 is not a database of schema version %2 (found %3)")
+                         .arg(path)
+                         .arg(kVersion)
+                         .arg(found);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int version()
+{
+    return kVersion;
+}
+
+bool create(const QString &path, QString *error)
+{
+    BaseSqlite db;
+    if (!db.abrir(path, BaseSqlite::Modo::Nueva, error))
+        return false;
+    const bool ok = db.ejecutar(QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("journal mode"), error)
+        && ejecutarRecursos(db, {"tables.sql", "views.sql"}, error)
+        && db.ejecutar(QStringLiteral("PRAGMA user_version=%1").arg(kVersion), QStringLiteral("version"), error);
+    db.cerrar();
+    if (!ok) {
+        // A half-built file would be taken for a database later.
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+    }
+    return ok;
+}
+
+bool loadDemo(const QString &path, QString *error)
+{
+    BaseSqlite db;
+    if (!abrirEsquema(db, path, error))
+        return false;
+    if (db.entero("SELECT COUNT(*) FROM TA_CONFIGURACION") != 0) {
+        if (error)
+            *error = QStringLiteral("%1 already holds a company").arg(path);
+        return false;
+    }
+    return ejecutarRecursos(db, {"master.sql", "demo.sql"}, error);
+}
+
+bool generate(const QString &path, qint64 lines, quint32 seed, QString *error)
+{
+    if (lines < 0) {
+        if (error)
+            *error = QStringLiteral("the number of lines cannot be negative");
+        return false;
+    }
+    BaseSqlite db;
+    if (!abrirEsquema(db, path, error))
+        return false;
+    // A database without a company gets the demo company's master data.
+    QString maestros;
+    if (db.entero("SELECT COUNT(*) FROM TA_CONFIGURACION") == 0 && !leerRecurso("master.sql", &maestros, error))
+        return false;
+    GeneradorAsientos generador(db, seed);
+    return generador.generar(lines, maestros, error);
+}
+
 QString connectionString(const QString &path, const QString &user, const QString &password)
 {
     return QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =") + path + QStringLiteral(";UId=") + user
         + QStringLiteral(";Pwd=") + password + QStringLiteral(";");
 }
+
 } // namespace SchemaDb

@@ -1,1 +1,1347 @@
-// placeholder
+#include "platform/db/odbc/odbcbackend.h"
+
+#include "platform/db/adoconst.h"
+#include "platform/db/batchsplit.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <langinfo.h>
+
+#include <algorithm>
+#include <clocale>
+#include <limits>
+#include <utility>
+
+// Text crosses the driver manager as UTF-16 through the "W" entry points.
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC must use 2-byte SQLWCHAR");
+
+namespace ado::odbc {
+
+namespace {
+
+constexpr int kSqlSsTime2 = -154; // SQL Server time(n) as FreeTDS reports it
+constexpr qint32 kMaxLength = std::numeric_limits<qint32>::max();
+
+bool needsQuoting(const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+    return value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{')) || value.contains(QLatin1Char('}'))
+           || value.front().isSpace() || value.back().isSpace();
+}
+
+QString bracedDriver(const QString &name)
+{
+    QString inner = name;
+    inner.replace(QLatin1String("}"), QLatin1String("}}"));
+    return QLatin1Char('{') + inner + QLatin1Char('}');
+}
+
+} // namespace
+
+QString quoteValue(const QString &value)
+{
+    if (!needsQuoting(value))
+        return value;
+    QString inner = value;
+    inner.replace(QLatin1String("}"), QLatin1String("}}"));
+    return QLatin1Char('{') + inner + QLatin1Char('}');
+}
+
+QString sqlServerConnectionText(const QString &server, const QString &database, const QString &user,
+                                const QString &password)
+{
+    return QStringLiteral("Driver={FreeTDS};Server=") + quoteValue(server) + QStringLiteral(";Database=")
+           + quoteValue(database) + QStringLiteral(";UID=") + quoteValue(user) + QStringLiteral(";PWD=")
+           + quoteValue(password) + QLatin1Char(';');
+}
+
+QString oracleConnectionText(const QString &dataSource, const QString &user, const QString &password)
+{
+    QString driver = qEnvironmentVariable("RC_ORACLE_ODBC_DRIVER").trimmed();
+    if (driver.isEmpty())
+        driver = QStringLiteral("Oracle");
+    return QStringLiteral("Driver=") + bracedDriver(driver) + QStringLiteral(";DBQ=") + quoteValue(dataSource)
+           + QStringLiteral(";UID=") + quoteValue(user) + QStringLiteral(";PWD=") + quoteValue(password)
+           + QLatin1Char(';');
+}
+
+qint32 errorNumberForState(const QString &sqlState)
+{
+    const QString state = sqlState.toUpper();
+    if (state.startsWith(QLatin1String("23")))
+        return kErrIntegrity;
+    if (state == QLatin1String("42S02") || state == QLatin1String("S0002"))
+        return kErrNoSuchTable;
+    if (state.startsWith(QLatin1String("42")) || state == QLatin1String("37000"))
+        return kErrCommandText;
+    if (state == QLatin1String("HYT00") || state == QLatin1String("HYT01") || state == QLatin1String("S1T00"))
+        return kErrTimeout;
+    return kErrUnspecified;
+}
+
+bool isLinkFailure(const QString &sqlState)
+{
+    return sqlState.startsWith(QLatin1String("08"));
+}
+
+int adoTypeFor(int sqlType, const QString &typeName)
+{
+    switch (sqlType) {
+    case SQL_BIT: return adBoolean;
+    case SQL_TINYINT: return adTinyInt;
+    case SQL_SMALLINT: return adSmallInt;
+    case SQL_INTEGER: return adInteger;
+    case SQL_BIGINT: return adBigInt;
+    case SQL_REAL: return adSingle;
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return adDouble;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+        if (typeName.contains(QLatin1String("money"), Qt::CaseInsensitive))
+            return adCurrency;
+        return adNumeric;
+    case SQL_CHAR: return adChar;
+    case SQL_VARCHAR: return adVarChar;
+    case SQL_LONGVARCHAR: return adLongVarChar;
+    case SQL_WCHAR: return adWChar;
+    case SQL_WVARCHAR: return adVarWChar;
+    case SQL_WLONGVARCHAR: return adLongVarWChar;
+    case SQL_TYPE_DATE:
+    case SQL_DATE: return adDBDate;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+    case kSqlSsTime2: return adDBTime;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: return adDBTimeStamp;
+    case SQL_BINARY: return adBinary;
+    case SQL_VARBINARY: return adVarBinary;
+    case SQL_LONGVARBINARY: return adLongVarBinary;
+    case SQL_GUID: return adGUID;
+    default: return adVarWChar;
+    }
+}
+
+Variant numericValue(const QString &text, int scale)
+{
+    const QString trimmed = text.trimmed();
+    // Money holds 15 whole digits; more go to a Double.
+    qsizetype whole = 0;
+    for (const QChar ch : trimmed) {
+        if (ch == QLatin1Char('.') || ch == QLatin1Char('E') || ch == QLatin1Char('e'))
+            break;
+        if (ch.isDigit())
+            ++whole;
+    }
+    if (scale <= 4 && whole <= 15) {
+        if (const auto money = Currency::parseInvariant(trimmed))
+            return Variant(*money);
+    }
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    return ok ? Variant(value) : Variant::null();
+}
+
+namespace {
+
+// For a driver without "W" entry points (the SQLite driver) unixODBC
+// converts text to the character set of the locale in force when the
+// connection handle is made, and keeps that choice for the handle. Under a non-UTF-8 locale ("C")
+// it would cut every non-ASCII character, so the handle is made under
+// UTF-8.
+// The program runs on one thread, so the short switch is safe.
+class Utf8CharacterSet
+{
+public:
+    Utf8CharacterSet()
+    {
+        const char *codeset = nl_langinfo(CODESET);
+        if (codeset && (qstricmp(codeset, "UTF-8") == 0 || qstricmp(codeset, "utf8") == 0))
+            return;
+        const char *current = setlocale(LC_CTYPE, nullptr);
+        m_saved = current ? QByteArray(current) : QByteArray("C");
+        if (!setlocale(LC_CTYPE, "C.UTF-8"))
+            m_saved.clear();
+    }
+    ~Utf8CharacterSet()
+    {
+        if (!m_saved.isEmpty())
+            setlocale(LC_CTYPE, m_saved.constData());
+    }
+    Utf8CharacterSet(const Utf8CharacterSet &) = delete;
+    Utf8CharacterSet &operator=(const Utf8CharacterSet &) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
+SQLWCHAR *wide(const QString &text)
+{
+    // ODBC input strings are never written to; the cast only fits the C API.
+    return reinterpret_cast<SQLWCHAR *>(const_cast<ushort *>(text.utf16()));
+}
+
+QString fromWide(const SQLWCHAR *text, qsizetype chars)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), chars);
+}
+
+bool isText(int adoType)
+{
+    switch (adoType) {
+    case adChar: case adVarChar: case adLongVarChar:
+    case adWChar: case adVarWChar: case adLongVarWChar:
+    case adBSTR: case adGUID:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isBinary(int adoType)
+{
+    return adoType == adBinary || adoType == adVarBinary || adoType == adLongVarBinary;
+}
+
+// The defined size ADO reports for the fixed-size types.
+qint32 fixedSize(int adoType)
+{
+    switch (adoType) {
+    case adTinyInt: return 1;
+    case adBoolean:
+    case adSmallInt: return 2;
+    case adInteger:
+    case adSingle: return 4;
+    case adBigInt:
+    case adDouble:
+    case adCurrency: return 8;
+    case adNumeric: return 19;
+    case adDBDate:
+    case adDBTime: return 6;
+    case adDBTimeStamp:
+    case adGUID: return 16;
+    default: return 0;
+    }
+}
+
+qint32 clampLength(SQLULEN length)
+{
+    if (length == 0 || length > static_cast<SQLULEN>(kMaxLength))
+        return kMaxLength;
+    return static_cast<qint32>(length);
+}
+
+struct DiagRecord
+{
+    QString state;
+    qint32 native = 0;
+    QString text;
+};
+
+std::vector<DiagRecord> readDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    std::vector<DiagRecord> records;
+    if (!handle)
+        return records;
+    std::vector<SQLWCHAR> message(1024);
+    for (SQLSMALLINT i = 1; i < 1000; ++i) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        SQLRETURN rc = SQLGetDiagRecW(handleType, handle, i, state, &native, message.data(),
+                                      static_cast<SQLSMALLINT>(message.size()), &length);
+        if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(message.size())) {
+            message.resize(static_cast<size_t>(length) + 1);
+            rc = SQLGetDiagRecW(handleType, handle, i, state, &native, message.data(),
+                                static_cast<SQLSMALLINT>(message.size()), &length);
+        }
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        DiagRecord record;
+        record.state = fromWide(state, 5);
+        record.native = static_cast<qint32>(native);
+        record.text = fromWide(message.data(), std::min<qsizetype>(length, qsizetype(message.size()) - 1));
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+// The SQLite driver reports every failure as HY000 with SQLite's own result
+// code; give its constraint, missing-table and syntax failures the states and
+// SQL Server-like native codes that the callers test.
+void normalizeSqliteRecord(DiagRecord &record)
+{
+    if (record.state != QLatin1String("HY000"))
+        return;
+    const QString text = record.text;
+    if (record.native == 19) { // SQLITE_CONSTRAINT
+        record.state = QStringLiteral("23000");
+        if (text.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive)
+            || text.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive))
+            record.native = kNativeDuplicateKey;
+        else if (text.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive)
+                 || text.contains(QLatin1String("CHECK"), Qt::CaseInsensitive))
+            record.native = kNativeConstraint;
+    } else if (record.native == 1) { // SQLITE_ERROR
+        if (text.contains(QLatin1String("no such table"), Qt::CaseInsensitive))
+            record.state = QStringLiteral("42S02");
+        else if (text.contains(QLatin1String("syntax error"), Qt::CaseInsensitive))
+            record.state = QStringLiteral("42000");
+    }
+}
+
+[[noreturn]] void throwItem(const ErrorItem &item)
+{
+    throw DbError(item.number, item.description, item.source, item.nativeError, item.sqlState);
+}
+
+void throwIfNew(const Errors &errs, int before)
+{
+    if (errs.Count() > before)
+        throwItem(errs.Item(before));
+}
+
+// A statement handle freed with its scope.
+class Statement
+{
+public:
+    Statement() = default;
+    explicit Statement(SQLHSTMT handle) : m_handle(handle) {}
+    ~Statement()
+    {
+        if (m_handle)
+            SQLFreeHandle(SQL_HANDLE_STMT, m_handle);
+    }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    Statement(Statement &&other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
+
+    SQLHSTMT get() const { return m_handle; }
+
+private:
+    SQLHSTMT m_handle = nullptr;
+};
+
+// One bound parameter with the storage it points to.
+struct Parameter
+{
+    SQLSMALLINT cType = SQL_C_WCHAR;
+    SQLSMALLINT sqlType = SQL_WVARCHAR;
+    SQLULEN columnSize = 1;
+    SQLSMALLINT digits = 0;
+    QByteArray buffer;
+    SQLLEN indicator = 0;
+};
+
+template<typename T>
+QByteArray rawBytes(const T &value)
+{
+    return QByteArray(reinterpret_cast<const char *>(&value), sizeof(T));
+}
+
+Parameter parameterFor(const Variant &value)
+{
+    Parameter p;
+    switch (value.type()) {
+    case Variant::Type::Empty:
+    case Variant::Type::Null:
+        p.buffer = QByteArray(2, '\0');
+        p.indicator = SQL_NULL_DATA;
+        return p;
+    case Variant::Type::Boolean:
+        p.cType = SQL_C_BIT;
+        p.sqlType = SQL_BIT;
+        p.buffer = rawBytes<unsigned char>(value.toBool() ? 1 : 0);
+        break;
+    case Variant::Type::Integer:
+        p.cType = SQL_C_SSHORT;
+        p.sqlType = SQL_SMALLINT;
+        p.buffer = rawBytes<SQLSMALLINT>(static_cast<SQLSMALLINT>(value.toLong()));
+        break;
+    case Variant::Type::Long:
+        p.cType = SQL_C_SLONG;
+        p.sqlType = SQL_INTEGER;
+        p.buffer = rawBytes<SQLINTEGER>(value.toLong());
+        break;
+    case Variant::Type::LongLong:
+        p.cType = SQL_C_SBIGINT;
+        p.sqlType = SQL_BIGINT;
+        p.buffer = rawBytes<SQLBIGINT>(value.toLongLong());
+        break;
+    case Variant::Type::Single:
+        p.cType = SQL_C_FLOAT;
+        p.sqlType = SQL_REAL;
+        p.buffer = rawBytes<SQLREAL>(static_cast<SQLREAL>(value.toDouble()));
+        break;
+    case Variant::Type::Double:
+        p.cType = SQL_C_DOUBLE;
+        p.sqlType = SQL_DOUBLE;
+        p.buffer = rawBytes<SQLDOUBLE>(value.toDouble());
+        break;
+    case Variant::Type::Currency:
+        p.cType = SQL_C_CHAR;
+        p.sqlType = SQL_DECIMAL;
+        p.columnSize = 19;
+        p.digits = 4;
+        p.buffer = value.toCurrency().toSql().toLatin1();
+        p.indicator = p.buffer.size();
+        return p;
+    case Variant::Type::Date: {
+        const QDateTime when = value.toDateTime();
+        if (!when.isValid()) {
+            p.buffer = QByteArray(2, '\0');
+            p.indicator = SQL_NULL_DATA;
+            return p;
+        }
+        SQL_TIMESTAMP_STRUCT ts = {};
+        ts.year = static_cast<SQLSMALLINT>(when.date().year());
+        ts.month = static_cast<SQLUSMALLINT>(when.date().month());
+        ts.day = static_cast<SQLUSMALLINT>(when.date().day());
+        ts.hour = static_cast<SQLUSMALLINT>(when.time().hour());
+        ts.minute = static_cast<SQLUSMALLINT>(when.time().minute());
+        ts.second = static_cast<SQLUSMALLINT>(when.time().second());
+        ts.fraction = static_cast<SQLUINTEGER>(when.time().msec()) * 1000000u;
+        p.cType = SQL_C_TYPE_TIMESTAMP;
+        p.sqlType = SQL_TYPE_TIMESTAMP;
+        p.columnSize = 23;
+        p.digits = 3;
+        p.buffer = rawBytes(ts);
+        break;
+    }
+    case Variant::Type::String: {
+        const QString text = value.toString();
+        p.buffer = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        p.indicator = p.buffer.size();
+        p.columnSize = static_cast<SQLULEN>(std::max<qsizetype>(text.size(), 1));
+        p.sqlType = text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+        if (p.buffer.isEmpty())
+            p.buffer = QByteArray(2, '\0');
+        return p;
+    }
+    case Variant::Type::Bytes: {
+        p.buffer = value.toBytes();
+        p.indicator = p.buffer.size();
+        p.cType = SQL_C_BINARY;
+        p.columnSize = static_cast<SQLULEN>(std::max<qsizetype>(p.buffer.size(), 1));
+        p.sqlType = p.buffer.size() > 8000 ? SQL_LONGVARBINARY : SQL_VARBINARY;
+        if (p.buffer.isEmpty())
+            p.buffer = QByteArray(1, '\0');
+        return p;
+    }
+    }
+    p.indicator = 0;
+    return p;
+}
+
+ResultSet catalogResult(std::initializer_list<const char *> names)
+{
+    ResultSet rs;
+    for (const char *name : names) {
+        ColumnInfo info;
+        info.name = QString::fromLatin1(name);
+        info.type = adVarWChar;
+        info.definedSize = 128;
+        rs.columns.push_back(info);
+    }
+    return rs;
+}
+
+Variant textOrNull(const std::optional<QString> &text)
+{
+    return text ? Variant(*text) : Variant::null();
+}
+
+Variant numberOrNull(const std::optional<qint32> &number)
+{
+    return number ? Variant(*number) : Variant::null();
+}
+
+class OdbcBackend final : public Backend
+{
+public:
+    ~OdbcBackend() override { close(); }
+
+    QString providerName() const override { return m_provider; }
+
+    void open(const ConnectionSettings &settings, Errors &errs) override;
+    void close() noexcept override;
+    bool isOpen() const override { return m_open; }
+
+    ExecResult execute(const QString &sql, Errors &errs) override;
+    qint64 executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs) override;
+
+    ResultSet schemaTables(Errors &errs) override;
+    ResultSet schemaColumns(const QString &table, Errors &errs) override;
+    QStringList primaryKey(const QString &table, Errors &errs) override;
+
+    void beginTrans(Errors &errs) override;
+    void commitTrans(Errors &errs) override;
+    void rollbackTrans(Errors &errs) override;
+
+    void setCommandTimeout(int seconds) override { m_commandTimeout = std::max(seconds, 0); }
+    void setIsolationLevel(int level) override;
+    void setDefaultDatabase(const QString &name, Errors &errs) override;
+
+    void breakLink() override;
+
+private:
+    struct Collected
+    {
+        bool lost = false;    // a record told of a failed link
+        bool records = false; // the handle held any record at all
+    };
+    // Adds the diagnostics of a handle to errs, leaving out warnings (class
+    // 01) and the states in ignoredStates. A failed call that left no record
+    // still gets an entry.
+    Collected collect(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc, Errors &errs,
+                      const QStringList &ignoredStates = {});
+    void addError(Errors &errs, const QString &state, qint32 native, const QString &text);
+    QString scrub(QString text) const;
+
+    // Throws unless the link is there to use.
+    void requireLink(Errors &errs);
+    [[noreturn]] void throwLost(Errors &errs, int before);
+    Statement newStatement(Errors &errs, int before);
+
+    void runText(const QString &text, ExecResult &result, Errors &errs, int before);
+    ResultSet readResult(SQLHSTMT stmt, SQLSMALLINT columns, Errors &errs, int before);
+    bool readValue(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnInfo &info, Variant &value);
+    bool readWide(SQLHSTMT stmt, SQLUSMALLINT column, Variant &value);
+    bool readBinary(SQLHSTMT stmt, SQLUSMALLINT column, Variant &value);
+    ColumnInfo describeColumn(SQLHSTMT stmt, SQLUSMALLINT column);
+    QString columnText(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field);
+
+    // Catalogue helpers.
+    std::optional<QString> catalogText(SQLHSTMT stmt, SQLUSMALLINT column);
+    std::optional<qint32> catalogNumber(SQLHSTMT stmt, SQLUSMALLINT column);
+    QString escapePattern(const QString &name) const;
+    void readColumns(const QString &table, ResultSet &rs, Errors &errs, int before);
+    QStringList readPrimaryKey(const QString &table, Errors &errs, int before, bool &unsupported);
+
+    void endTransaction(SQLSMALLINT completion, Errors &errs);
+    QString infoText(SQLUSMALLINT infoType);
+    void applyIsolation();
+    void freeHandles() noexcept;
+
+    SQLHENV m_env = nullptr;
+    SQLHDBC m_dbc = nullptr;
+    bool m_open = false;
+    bool m_connected = false;
+    bool m_inTransaction = false;
+    bool m_batches = false;
+    bool m_sqliteDriver = false;
+    int m_commandTimeout = 30;
+    int m_isolationLevel = adXactReadCommitted;
+    QString m_provider = QStringLiteral("MSDASQL");
+    QString m_password;
+    QString m_patternEscape;
+};
+
+QString defaultProvider(ConnectionSettings::Engine engine)
+{
+    switch (engine) {
+    case ConnectionSettings::Engine::SqlServer: return QStringLiteral("SQLOLEDB");
+    case ConnectionSettings::Engine::Oracle: return QStringLiteral("OraOLEDB.Oracle.1");
+    default: return QStringLiteral("MSDASQL");
+    }
+}
+
+void OdbcBackend::open(const ConnectionSettings &settings, Errors &errs)
+{
+    close();
+    const int before = errs.Count();
+    m_provider = settings.provider.trimmed().isEmpty() ? defaultProvider(settings.engine) : settings.provider;
+    m_password = settings.password;
+    m_commandTimeout = std::max(settings.commandTimeout, 0);
+    m_isolationLevel = settings.isolationLevel;
+    m_sqliteDriver = false;
+    m_batches = false;
+
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) {
+        m_env = nullptr;
+        addError(errs, QStringLiteral("HY001"), 0, QStringLiteral("The ODBC driver manager could not be started"));
+        throwIfNew(errs, before);
+    }
+    SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLRETURN rc;
+    {
+        const Utf8CharacterSet utf8;
+        rc = SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+    }
+    if (!SQL_SUCCEEDED(rc)) {
+        m_dbc = nullptr;
+        collect(SQL_HANDLE_ENV, m_env, SQL_ERROR, errs);
+        freeHandles();
+        throwIfNew(errs, before);
+    }
+
+    const QString text = settings.odbcConnection;
+    if (text.trimmed().isEmpty()) {
+        addError(errs, QStringLiteral("IM002"), 0, QStringLiteral("The connection names no ODBC driver or data source"));
+        freeHandles();
+        throwIfNew(errs, before);
+    }
+    rc = SQLDriverConnectW(m_dbc, nullptr, wide(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        collect(SQL_HANDLE_DBC, m_dbc, rc, errs);
+        freeHandles();
+        throwIfNew(errs, before);
+    }
+    m_open = true;
+    m_connected = true;
+
+    const QString dbms = infoText(SQL_DBMS_NAME);
+    const bool sqlServer = settings.engine == ConnectionSettings::Engine::SqlServer
+                           || dbms.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive);
+    const bool oracle = settings.engine == ConnectionSettings::Engine::Oracle
+                        || dbms.contains(QLatin1String("Oracle"), Qt::CaseInsensitive);
+    m_sqliteDriver = dbms.startsWith(QLatin1String("SQLite"), Qt::CaseInsensitive);
+    SQLUINTEGER batchSupport = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_BATCH_SUPPORT, &batchSupport, sizeof batchSupport, nullptr)))
+        batchSupport = 0;
+    m_batches = sqlServer || oracle || (batchSupport & (SQL_BS_SELECT_EXPLICIT | SQL_BS_ROW_COUNT_EXPLICIT)) != 0;
+    m_patternEscape = infoText(SQL_SEARCH_PATTERN_ESCAPE);
+    applyIsolation();
+
+    if (sqlServer) {
+        // Regional date literals (dd/mm/yyyy) must mean what they say.
+        try {
+            execute(QStringLiteral("SET DATEFORMAT dmy"), errs);
+        } catch (const DbError &) {
+            close();
+            throw;
+        }
+    }
+}
+
+void OdbcBackend::close() noexcept
+{
+    if (m_dbc && m_connected) {
+        if (m_inTransaction)
+            SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+        SQLDisconnect(m_dbc);
+    }
+    freeHandles();
+    m_open = false;
+    m_connected = false;
+    m_inTransaction = false;
+}
+
+void OdbcBackend::freeHandles() noexcept
+{
+    if (m_dbc)
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+    if (m_env)
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    m_dbc = nullptr;
+    m_env = nullptr;
+}
+
+void OdbcBackend::breakLink()
+{
+    // Drop the physical link under the open connection, as a network
+    // failure would; the connection still counts as open until closed.
+    if (m_dbc && m_connected) {
+        SQLDisconnect(m_dbc);
+        m_connected = false;
+    }
+}
+
+QString OdbcBackend::infoText(SQLUSMALLINT infoType)
+{
+    SQLWCHAR buffer[256] = {};
+    SQLSMALLINT bytes = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, infoType, buffer, sizeof buffer, &bytes)))
+        return QString();
+    const qsizetype chars = std::min<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 255);
+    return fromWide(buffer, chars);
+}
+
+void OdbcBackend::applyIsolation()
+{
+    if (!m_dbc || !m_connected)
+        return;
+    SQLULEN level = 0;
+    switch (m_isolationLevel) {
+    case adXactReadUncommitted: level = SQL_TXN_READ_UNCOMMITTED; break;
+    case adXactReadCommitted: level = SQL_TXN_READ_COMMITTED; break;
+    case 65536: level = SQL_TXN_REPEATABLE_READ; break;  // adXactRepeatableRead
+    case 1048576: level = SQL_TXN_SERIALIZABLE; break;   // adXactSerializable
+    default: return;
+    }
+    // A driver that offers fewer levels keeps its own; that is no failure.
+    SQLSetConnectAttrW(m_dbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(level), 0);
+}
+
+void OdbcBackend::setIsolationLevel(int level)
+{
+    m_isolationLevel = level;
+    if (!m_inTransaction)
+        applyIsolation();
+}
+
+QString OdbcBackend::scrub(QString text) const
+{
+    static const QRegularExpression secret(
+        QStringLiteral("((?:PWD|Password)\\s*=\\s*)(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(secret, QStringLiteral("\\1***"));
+    if (m_password.size() >= 4)
+        text.replace(m_password, QStringLiteral("***"));
+    return text;
+}
+
+void OdbcBackend::addError(Errors &errs, const QString &state, qint32 native, const QString &text)
+{
+    ErrorItem item;
+    item.number = errorNumberForState(state);
+    item.description = scrub(text);
+    item.nativeError = native;
+    item.sqlState = state;
+    item.source = m_provider;
+    errs.add(std::move(item));
+}
+
+OdbcBackend::Collected OdbcBackend::collect(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc, Errors &errs,
+                                            const QStringList &ignoredStates)
+{
+    Collected out;
+    bool added = false;
+    std::vector<DiagRecord> warnings;
+    for (DiagRecord &record : readDiagnostics(handleType, handle)) {
+        out.records = true;
+        if (m_sqliteDriver)
+            normalizeSqliteRecord(record);
+        if (ignoredStates.contains(record.state))
+            continue;
+        if (record.state.startsWith(QLatin1String("01"))) {
+            warnings.push_back(record);
+            continue;
+        }
+        if (isLinkFailure(record.state))
+            out.lost = true;
+        addError(errs, record.state, record.native, record.text);
+        added = true;
+    }
+    if (rc == SQL_ERROR && !added) {
+        // Some failures come only with a warning's state (the driver
+        // manager's "Can't open lib"): they still are the failure's text.
+        for (const DiagRecord &record : warnings) {
+            addError(errs, record.state, record.native, record.text);
+            added = true;
+        }
+        if (!added && !out.records)
+            addError(errs, QStringLiteral("HY000"), 0, QStringLiteral("The ODBC driver reported a failure without details"));
+    }
+    if (out.lost && m_open)
+        m_connected = false;
+    return out;
+}
+
+void OdbcBackend::requireLink(Errors &errs)
+{
+    if (!m_open)
+        throw DbError(kErrConnectionUnusable, QStringLiteral("The connection is closed"), m_provider);
+    if (!m_connected) {
+        const int before = errs.Count();
+        addError(errs, QStringLiteral("08S01"), 0, QStringLiteral("Communication link failure"));
+        throwIfNew(errs, before);
+    }
+}
+
+void OdbcBackend::throwLost(Errors &errs, int before)
+{
+    if (errs.Count() == before)
+        addError(errs, QStringLiteral("08S01"), 0, QStringLiteral("Communication link failure"));
+    throwItem(errs.Item(before));
+}
+
+Statement OdbcBackend::newStatement(Errors &errs, int before)
+{
+    SQLHSTMT handle = nullptr;
+    const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &handle);
+    if (!SQL_SUCCEEDED(rc)) {
+        if (collect(SQL_HANDLE_DBC, m_dbc, SQL_ERROR, errs).lost)
+            throwLost(errs, before);
+        throwIfNew(errs, before);
+    }
+    // Drivers that cannot time out statements say so with a warning.
+    SQLSetStmtAttrW(handle, SQL_ATTR_QUERY_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_commandTimeout)), 0);
+    return Statement(handle);
+}
+
+ExecResult OdbcBackend::execute(const QString &sql, Errors &errs)
+{
+    const int before = errs.Count();
+    requireLink(errs);
+    ExecResult result;
+    if (m_batches) {
+        runText(sql, result, errs, before);
+    } else {
+        // The driver takes one statement per call; a failing one leaves its
+        // errors and the rest still runs, as a server batch would.
+        for (const QString &statement : splitBatch(sql))
+            runText(statement, result, errs, before);
+    }
+    throwIfNew(errs, before);
+    return result;
+}
+
+void OdbcBackend::runText(const QString &text, ExecResult &result, Errors &errs, int before)
+{
+    Statement stmt = newStatement(errs, before);
+    SQLRETURN rc = SQLExecDirectW(stmt.get(), wide(text), SQL_NTS);
+    // Walk every result of the text; an error in one statement of a batch
+    // leaves the later results to read.
+    for (int guard = 0; guard < 1000000; ++guard) {
+        if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR) {
+            const Collected collected = collect(SQL_HANDLE_STMT, stmt.get(), rc, errs);
+            if (collected.lost)
+                throwLost(errs, before);
+            // A failure that says nothing leaves no way to tell whether
+            // the walk advanced.
+            if (rc == SQL_ERROR && !collected.records)
+                break;
+        }
+        if (SQL_SUCCEEDED(rc)) {
+            SQLSMALLINT columns = 0;
+            if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &columns)))
+                columns = 0;
+            if (columns > 0) {
+                if (!result.firstResult)
+                    result.firstResult = readResult(stmt.get(), columns, errs, before);
+            } else {
+                SQLLEN rows = -1;
+                if (SQL_SUCCEEDED(SQLRowCount(stmt.get(), &rows)) && rows > 0)
+                    result.recordsAffected += rows;
+            }
+        }
+        if (!m_batches)
+            break;
+        rc = SQLMoreResults(stmt.get());
+        if (rc == SQL_NO_DATA || rc == SQL_INVALID_HANDLE)
+            break;
+    }
+}
+
+QString OdbcBackend::columnText(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field)
+{
+    SQLWCHAR buffer[256] = {};
+    SQLSMALLINT bytes = 0;
+    if (!SQL_SUCCEEDED(SQLColAttributeW(stmt, column, field, buffer, sizeof buffer, &bytes, nullptr)))
+        return QString();
+    const qsizetype chars = std::clamp<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 0, 255);
+    return fromWide(buffer, chars);
+}
+
+ColumnInfo OdbcBackend::describeColumn(SQLHSTMT stmt, SQLUSMALLINT column)
+{
+    ColumnInfo info;
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT sqlType = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+    if (SQL_SUCCEEDED(SQLDescribeColW(stmt, column, name, 256, &nameLength, &sqlType, &size, &digits, &nullable)))
+        info.name = fromWide(name, std::clamp<qsizetype>(nameLength, 0, 255));
+    const QString typeName = (sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL)
+                                 ? columnText(stmt, column, SQL_DESC_TYPE_NAME)
+                                 : QString();
+    info.type = adoTypeFor(sqlType, typeName);
+    if (isText(info.type) || isBinary(info.type)) {
+        info.definedSize = info.type == adGUID ? 16 : clampLength(size);
+    } else {
+        info.definedSize = fixedSize(info.type);
+        info.precision = static_cast<int>(std::min<SQLULEN>(size, 255));
+        info.numericScale = std::max<int>(digits, 0);
+    }
+    info.baseTable = columnText(stmt, column, SQL_DESC_BASE_TABLE_NAME);
+    if (info.baseTable.isEmpty())
+        info.baseTable = columnText(stmt, column, SQL_DESC_TABLE_NAME);
+    info.baseColumn = columnText(stmt, column, SQL_DESC_BASE_COLUMN_NAME);
+    if (info.baseColumn.isEmpty())
+        info.baseColumn = info.name;
+    return info;
+}
+
+ResultSet OdbcBackend::readResult(SQLHSTMT stmt, SQLSMALLINT columns, Errors &errs, int before)
+{
+    ResultSet rs;
+    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c)
+        rs.columns.push_back(describeColumn(stmt, c));
+
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(stmt);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR) {
+            if (collect(SQL_HANDLE_STMT, stmt, rc, errs).lost)
+                throwLost(errs, before);
+        }
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        std::vector<Variant> row(rs.columns.size());
+        for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
+            if (!readValue(stmt, c, rs.columns[c - 1], row[c - 1])) {
+                if (collect(SQL_HANDLE_STMT, stmt, SQL_ERROR, errs).lost)
+                    throwLost(errs, before);
+                return rs;
+            }
+        }
+        rs.rows.push_back(std::move(row));
+    }
+    return rs;
+}
+
+bool OdbcBackend::readWide(SQLHSTMT stmt, SQLUSMALLINT column, Variant &value)
+{
+    constexpr SQLLEN kChunkChars = 2048;
+    SQLWCHAR buffer[kChunkChars];
+    QString text;
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(rc))
+            return false;
+        if (indicator == SQL_NULL_DATA) {
+            value = Variant::null();
+            return true;
+        }
+        // A full buffer minus its terminator means more data follows.
+        const SQLLEN room = kChunkChars - 1;
+        if (indicator == SQL_NO_TOTAL || indicator / SQLLEN(sizeof(SQLWCHAR)) > room) {
+            text += fromWide(buffer, room);
+            continue;
+        }
+        text += fromWide(buffer, indicator / SQLLEN(sizeof(SQLWCHAR)));
+        break;
+    }
+    value = Variant(text);
+    return true;
+}
+
+bool OdbcBackend::readBinary(SQLHSTMT stmt, SQLUSMALLINT column, Variant &value)
+{
+    constexpr SQLLEN kChunk = 8192;
+    char buffer[kChunk];
+    QByteArray bytes;
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_BINARY, buffer, kChunk, &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(rc))
+            return false;
+        if (indicator == SQL_NULL_DATA) {
+            value = Variant::null();
+            return true;
+        }
+        if (indicator == SQL_NO_TOTAL || indicator > kChunk) {
+            bytes.append(buffer, kChunk);
+            continue;
+        }
+        bytes.append(buffer, indicator);
+        break;
+    }
+    value = Variant(bytes);
+    return true;
+}
+
+bool OdbcBackend::readValue(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnInfo &info, Variant &value)
+{
+    if (isText(info.type))
+        return readWide(stmt, column, value);
+    if (isBinary(info.type))
+        return readBinary(stmt, column, value);
+
+    SQLLEN indicator = 0;
+    auto fetch = [&](SQLSMALLINT cType, void *target, SQLLEN size) {
+        const SQLRETURN rc = SQLGetData(stmt, column, cType, target, size, &indicator);
+        return SQL_SUCCEEDED(rc);
+    };
+    auto isNull = [&] { return indicator == SQL_NULL_DATA; };
+
+    switch (info.type) {
+    case adBoolean: {
+        unsigned char bit = 0;
+        if (!fetch(SQL_C_BIT, &bit, sizeof bit))
+            return false;
+        value = isNull() ? Variant::null() : Variant(bit != 0);
+        return true;
+    }
+    case adTinyInt:
+    case adSmallInt: {
+        SQLSMALLINT n = 0;
+        if (!fetch(SQL_C_SSHORT, &n, sizeof n))
+            return false;
+        value = isNull() ? Variant::null() : Variant(static_cast<qint16>(n));
+        return true;
+    }
+    case adInteger: {
+        SQLINTEGER n = 0;
+        if (!fetch(SQL_C_SLONG, &n, sizeof n))
+            return false;
+        value = isNull() ? Variant::null() : Variant(static_cast<qint32>(n));
+        return true;
+    }
+    case adBigInt: {
+        SQLBIGINT n = 0;
+        if (!fetch(SQL_C_SBIGINT, &n, sizeof n))
+            return false;
+        value = isNull() ? Variant::null() : Variant(static_cast<qint64>(n));
+        return true;
+    }
+    case adSingle: {
+        SQLREAL n = 0;
+        if (!fetch(SQL_C_FLOAT, &n, sizeof n))
+            return false;
+        value = isNull() ? Variant::null() : Variant(static_cast<float>(n));
+        return true;
+    }
+    case adDouble: {
+        SQLDOUBLE n = 0;
+        if (!fetch(SQL_C_DOUBLE, &n, sizeof n))
+            return false;
+        value = isNull() ? Variant::null() : Variant(static_cast<double>(n));
+        return true;
+    }
+    case adCurrency:
+    case adNumeric: {
+        char text[128] = {};
+        if (!fetch(SQL_C_CHAR, text, sizeof text))
+            return false;
+        value = isNull() ? Variant::null() : numericValue(QString::fromLatin1(text), info.numericScale);
+        return true;
+    }
+    case adDBTime: {
+        SQL_TIME_STRUCT t = {};
+        if (!fetch(SQL_C_TYPE_TIME, &t, sizeof t))
+            return false;
+        const QTime time(t.hour, t.minute, t.second);
+        value = isNull() || !time.isValid() ? Variant::null() : Variant(QDateTime(QDate(1899, 12, 30), time));
+        return true;
+    }
+    case adDBDate:
+    case adDBTimeStamp:
+    default: {
+        SQL_TIMESTAMP_STRUCT ts = {};
+        if (!fetch(SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts))
+            return false;
+        if (isNull()) {
+            value = Variant::null();
+            return true;
+        }
+        const QDate date(ts.year, ts.month, ts.day);
+        const QTime time(ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000000u));
+        value = date.isValid() && time.isValid() ? Variant(QDateTime(date, time)) : Variant::null();
+        return true;
+    }
+    }
+}
+
+qint64 OdbcBackend::executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs)
+{
+    const int before = errs.Count();
+    requireLink(errs);
+    Statement stmt = newStatement(errs, before);
+    SQLRETURN rc = SQLPrepareW(stmt.get(), wide(sql), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc)) {
+        if (collect(SQL_HANDLE_STMT, stmt.get(), rc, errs).lost)
+            throwLost(errs, before);
+        throwIfNew(errs, before);
+    }
+    // Sized once: the driver keeps pointers into these until the execute.
+    std::vector<Parameter> parameters;
+    parameters.reserve(values.size());
+    for (const Variant &value : values)
+        parameters.push_back(parameterFor(value));
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        Parameter &p = parameters[i];
+        rc = SQLBindParameter(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, p.cType, p.sqlType,
+                              p.columnSize, p.digits, p.buffer.data(), p.buffer.size(), &p.indicator);
+        if (!SQL_SUCCEEDED(rc)) {
+            collect(SQL_HANDLE_STMT, stmt.get(), rc, errs);
+            throwIfNew(errs, before);
+        }
+    }
+    rc = SQLExecute(stmt.get());
+    qint64 rows = 0;
+    if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR) {
+        if (collect(SQL_HANDLE_STMT, stmt.get(), rc, errs).lost)
+            throwLost(errs, before);
+    }
+    if (SQL_SUCCEEDED(rc)) {
+        SQLLEN count = -1;
+        if (SQL_SUCCEEDED(SQLRowCount(stmt.get(), &count)) && count > 0)
+            rows = count;
+    }
+    throwIfNew(errs, before);
+    return rows;
+}
+
+std::optional<QString> OdbcBackend::catalogText(SQLHSTMT stmt, SQLUSMALLINT column)
+{
+    Variant value;
+    if (!readWide(stmt, column, value) || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<qint32> OdbcBackend::catalogNumber(SQLHSTMT stmt, SQLUSMALLINT column)
+{
+    SQLINTEGER n = 0;
+    SQLLEN indicator = 0;
+    if (!SQL_SUCCEEDED(SQLGetData(stmt, column, SQL_C_SLONG, &n, sizeof n, &indicator)) || indicator == SQL_NULL_DATA)
+        return std::nullopt;
+    return static_cast<qint32>(n);
+}
+
+QString OdbcBackend::escapePattern(const QString &name) const
+{
+    // Catalogue functions take the table as a search pattern, where "_"
+    // (frequent in our table names) and "%" are wildcards.
+    if (m_patternEscape.isEmpty())
+        return name;
+    QString out;
+    for (const QChar ch : name) {
+        if (ch == QLatin1Char('_') || ch == QLatin1Char('%') || QString(ch) == m_patternEscape)
+            out += m_patternEscape;
+        out += ch;
+    }
+    return out;
+}
+
+ResultSet OdbcBackend::schemaTables(Errors &errs)
+{
+    const int before = errs.Count();
+    requireLink(errs);
+    Statement stmt = newStatement(errs, before);
+    const SQLRETURN rc = SQLTablesW(stmt.get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
+    if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR) {
+        if (collect(SQL_HANDLE_STMT, stmt.get(), rc, errs).lost)
+            throwLost(errs, before);
+    }
+    throwIfNew(errs, before);
+
+    ResultSet rs = catalogResult({"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"});
+    for (SQLRETURN fetched = SQLFetch(stmt.get()); SQL_SUCCEEDED(fetched); fetched = SQLFetch(stmt.get())) {
+        std::vector<Variant> row;
+        for (SQLUSMALLINT c = 1; c <= 4; ++c)
+            row.push_back(textOrNull(catalogText(stmt.get(), c)));
+        rs.rows.push_back(std::move(row));
+    }
+    return rs;
+}
+
+void OdbcBackend::readColumns(const QString &table, ResultSet &rs, Errors &errs, int before)
+{
+    Statement stmt = newStatement(errs, before);
+    const QString pattern = escapePattern(table);
+    const SQLRETURN rc = table.isEmpty()
+                             ? SQLColumnsW(stmt.get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0)
+                             : SQLColumnsW(stmt.get(), nullptr, 0, nullptr, 0, wide(pattern), SQL_NTS, nullptr, 0);
+    if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR) {
+        if (collect(SQL_HANDLE_STMT, stmt.get(), rc, errs).lost)
+            throwLost(errs, before);
+    }
+    throwIfNew(errs, before);
+
+    SQLSMALLINT resultColumns = 0;
+    SQLNumResultCols(stmt.get(), &resultColumns);
+    QString lastTable;
+    int position = 0;
+    for (SQLRETURN fetched = SQLFetch(stmt.get()); SQL_SUCCEEDED(fetched); fetched = SQLFetch(stmt.get())) {
+        // Read in column order: drivers need not allow going back.
+        const auto catalog = catalogText(stmt.get(), 1);
+        const auto schema = catalogText(stmt.get(), 2);
+        const auto tableName = catalogText(stmt.get(), 3);
+        const auto columnName = catalogText(stmt.get(), 4);
+        const auto dataType = catalogNumber(stmt.get(), 5);
+        const auto typeName = catalogText(stmt.get(), 6);
+        const auto columnSize = catalogNumber(stmt.get(), 7);
+        const auto decimals = catalogNumber(stmt.get(), 9);
+        const auto nullable = catalogNumber(stmt.get(), 11);
+        const auto ordinal = resultColumns >= 17 ? catalogNumber(stmt.get(), 17) : std::nullopt;
+
+        const QString name = tableName.value_or(QString());
+        if (!table.isEmpty() && name.trimmed().compare(table.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (name != lastTable) {
+            lastTable = name;
+            position = 0;
+        }
+        ++position;
+
+        const int adoType = adoTypeFor(dataType.value_or(SQL_WVARCHAR), typeName.value_or(QString()));
+        const bool sized = isText(adoType) || isBinary(adoType);
+        const bool numeric = !sized && adoType != adDBDate && adoType != adDBTime && adoType != adDBTimeStamp
+                             && adoType != adBoolean;
+        std::vector<Variant> row;
+        row.push_back(textOrNull(catalog));
+        row.push_back(textOrNull(schema));
+        row.push_back(textOrNull(tableName));
+        row.push_back(textOrNull(columnName));
+        row.push_back(Variant(static_cast<qint32>(ordinal.value_or(position))));
+        row.push_back(Variant(nullable.value_or(SQL_NULLABLE_UNKNOWN) != SQL_NO_NULLS));
+        row.push_back(Variant(static_cast<qint32>(adoType)));
+        row.push_back(sized ? numberOrNull(columnSize) : Variant::null());
+        row.push_back(numeric ? numberOrNull(columnSize) : Variant::null());
+        row.push_back(numeric && (adoType == adNumeric || adoType == adCurrency) ? numberOrNull(decimals)
+                                                                                 : Variant::null());
+        rs.rows.push_back(std::move(row));
+    }
+}
+
+ResultSet OdbcBackend::schemaColumns(const QString &table, Errors &errs)
+{
+    const int before = errs.Count();
+    requireLink(errs);
+    ResultSet rs = catalogResult({"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "COLUMN_NAME", "ORDINAL_POSITION",
+                                  "IS_NULLABLE", "DATA_TYPE", "CHARACTER_MAXIMUM_LENGTH", "NUMERIC_PRECISION",
+                                  "NUMERIC_SCALE"});
+    rs.columns[4].type = adInteger;
+    rs.columns[5].type = adBoolean;
+    for (size_t i = 6; i < rs.columns.size(); ++i)
+        rs.columns[i].type = adInteger;
+    readColumns(table, rs, errs, before);
+    // Catalogues that store names in upper case (Oracle) match only that.
+    if (rs.rows.empty() && !table.isEmpty() && table != table.toUpper())
+        readColumns(table.toUpper(), rs, errs, before);
+    return rs;
+}
+
+QStringList OdbcBackend::readPrimaryKey(const QString &table, Errors &errs, int before, bool &unsupported)
+{
+    Statement stmt = newStatement(errs, before);
+    const SQLRETURN rc = SQLPrimaryKeysW(stmt.get(), nullptr, 0, nullptr, 0, wide(table), SQL_NTS);
+    if (rc == SQL_ERROR) {
+        for (const DiagRecord &record : readDiagnostics(SQL_HANDLE_STMT, stmt.get())) {
+            if (record.state == QLatin1String("IM001") || record.state == QLatin1String("HYC00")) {
+                unsupported = true;
+                return {};
+            }
+        }
+    }
+    if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR) {
+        if (collect(SQL_HANDLE_STMT, stmt.get(), rc, errs).lost)
+            throwLost(errs, before);
+    }
+    throwIfNew(errs, before);
+
+    std::vector<std::pair<qint32, QString>> keys;
+    for (SQLRETURN fetched = SQLFetch(stmt.get()); SQL_SUCCEEDED(fetched); fetched = SQLFetch(stmt.get())) {
+        const auto tableName = catalogText(stmt.get(), 3);
+        const auto column = catalogText(stmt.get(), 4);
+        const auto sequence = catalogNumber(stmt.get(), 5);
+        if (!column)
+            continue;
+        if (tableName && tableName->trimmed().compare(table.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        keys.emplace_back(sequence.value_or(static_cast<qint32>(keys.size()) + 1), *column);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList out;
+    for (const auto &key : keys)
+        out << key.second;
+    return out;
+}
+
+QStringList OdbcBackend::primaryKey(const QString &table, Errors &errs)
+{
+    const int before = errs.Count();
+    requireLink(errs);
+    SQLUSMALLINT supported = SQL_FALSE;
+    if (!SQL_SUCCEEDED(SQLGetFunctions(m_dbc, SQL_API_SQLPRIMARYKEYS, &supported)) || supported != SQL_TRUE)
+        return {};
+    bool unsupported = false;
+    QStringList keys = readPrimaryKey(table, errs, before, unsupported);
+    if (keys.isEmpty() && !unsupported && table != table.toUpper())
+        keys = readPrimaryKey(table.toUpper(), errs, before, unsupported);
+    return keys;
+}
+
+void OdbcBackend::beginTrans(Errors &errs)
+{
+    const int before = errs.Count();
+    requireLink(errs);
+    const SQLRETURN rc = SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                                            reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    if (!SQL_SUCCEEDED(rc)) {
+        if (collect(SQL_HANDLE_DBC, m_dbc, rc, errs).lost)
+            throwLost(errs, before);
+        throwIfNew(errs, before);
+    }
+    m_inTransaction = true;
+}
+
+void OdbcBackend::endTransaction(SQLSMALLINT completion, Errors &errs)
+{
+    const int before = errs.Count();
+    requireLink(errs);
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, completion);
+    if (!SQL_SUCCEEDED(rc)) {
+        // The transaction stays open: switching auto-commit back on now
+        // would commit what a failed commit left behind.
+        if (collect(SQL_HANDLE_DBC, m_dbc, rc, errs).lost)
+            throwLost(errs, before);
+        throwIfNew(errs, before);
+    }
+    m_inTransaction = false;
+    rc = SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (!SQL_SUCCEEDED(rc)) {
+        if (collect(SQL_HANDLE_DBC, m_dbc, rc, errs).lost)
+            throwLost(errs, before);
+        throwIfNew(errs, before);
+    }
+    applyIsolation();
+}
+
+void OdbcBackend::commitTrans(Errors &errs)
+{
+    endTransaction(SQL_COMMIT, errs);
+}
+
+void OdbcBackend::rollbackTrans(Errors &errs)
+{
+    endTransaction(SQL_ROLLBACK, errs);
+}
+
+void OdbcBackend::setDefaultDatabase(const QString &name, Errors &errs)
+{
+    const int before = errs.Count();
+    requireLink(errs);
+    // Terminated text: unixODBC reads a given length as characters, not bytes.
+    const SQLRETURN rc = SQLSetConnectAttrW(m_dbc, SQL_ATTR_CURRENT_CATALOG, wide(name), SQL_NTS);
+    if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR) {
+        // A driver without catalogues (one file, one database) has nothing
+        // to switch to.
+        const QStringList unsupported = {QStringLiteral("HYC00"), QStringLiteral("HY092"), QStringLiteral("IM001")};
+        if (collect(SQL_HANDLE_DBC, m_dbc, rc, errs, unsupported).lost)
+            throwLost(errs, before);
+    }
+    throwIfNew(errs, before);
+}
+
+} // namespace
+
+} // namespace ado::odbc
+
+namespace ado {
+
+std::unique_ptr<Backend> makeOdbcBackend()
+{
+    return std::make_unique<odbc::OdbcBackend>();
+}
+
+} // namespace ado

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QTableWidget>
+
+// The display grid: rows and columns of cell texts with fixed header rows
+// and columns, a current cell, and the cell and key events the windows
+// handle. A QTableWidget underneath; header rows are ordinary rows drawn as
+// headers, so row 0 is the first fixed row as in the classic flex grid.
+class FlexGrid : public QTableWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FlexGrid(QWidget *parent = nullptr);
+
+    int Rows() const;
+    void setRows(int rows);
+    int Cols() const;
+    void setCols(int cols);
+    int FixedRows() const;
+    void setFixedRows(int rows);
+    int FixedCols() const;
+    void setFixedCols(int cols);
+
+    QString TextMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString &text);
+
+    // The current cell.
+    int Row() const;
+    void setRow(int row);
+    int Col() const;
+    void setCol(int col);
+
+    // Column width in twips (15 twips = 1 pixel).
+    int ColWidth(int col) const;
+    void setColWidth(int col, int twips);
+    // Cell geometry of the current cell in pixels, for placing an editor over it.
+    QRect CellRect() const;
+
+    // Adds a row of tab-separated cell texts at the end (or before `index`).
+    void AddItem(const QString &tabSeparated, int index = -1);
+    void RemoveItem(int row);
+    void Clear();
+
+signals:
+    // A key pressed while the grid has the focus (Qt key code, modifiers).
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers, bool *handled);
+    // The current cell changed.
+    void rowColChanged();
+    void cellClicked2(int row, int col);
+};

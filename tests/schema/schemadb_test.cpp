@@ -1,0 +1,531 @@
+#include "schema/schemadb.h"
+
+#include "platform/db/sqlite/sqliteextensions.h"
+#include "tests/common/testdb.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A raw handle on a test database, with the collation and functions.
+class Raw
+{
+public:
+    explicit Raw(const QString &path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            ado::sqlite::registerExtensions(m_db);
+    }
+    ~Raw() { sqlite3_close(m_db); }
+    Raw(const Raw &) = delete;
+    Raw &operator=(const Raw &) = delete;
+
+    sqlite3 *db() const { return m_db; }
+
+    // Runs statements; returns the engine's message, empty on success.
+    std::string exec(const std::string &sql)
+    {
+        char *message = nullptr;
+        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
+            return {};
+        std::string text = message ? message : "error";
+        sqlite3_free(message);
+        return text;
+    }
+
+    // The first column of every row, as text ("NULL" for a null).
+    std::vector<std::string> column(const std::string &sql)
+    {
+        std::vector<std::string> values;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(m_db) << " in " << sql;
+            return values;
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const unsigned char *text = sqlite3_column_text(stmt, 0);
+            values.emplace_back(text ? reinterpret_cast<const char *>(text) : "NULL");
+        }
+        sqlite3_finalize(stmt);
+        return values;
+    }
+
+    std::string text(const std::string &sql)
+    {
+        const auto values = column(sql);
+        return values.empty() ? std::string("<no row>") : values.front();
+    }
+
+    long long count(const std::string &sql) { return std::stoll(text(sql)); }
+
+    // The detail lines of EXPLAIN QUERY PLAN.
+    std::vector<std::string> plan(const std::string &sql)
+    {
+        std::vector<std::string> lines;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(m_db);
+            return lines;
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            lines.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+        sqlite3_finalize(stmt);
+        return lines;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// A generated database in a temporary folder.
+struct Generated
+{
+    explicit Generated(qint64 lines, quint32 seed = 1)
+    {
+        path = dir.path() + QStringLiteral("/gen.db");
+        ok = SchemaDb::create(path, &error) && SchemaDb::generate(path, lines, seed, &error);
+    }
+    QTemporaryDir dir;
+    QString path;
+    QString error;
+    bool ok = false;
+};
+
+// Each query counts the rows that break one rule of the data; every
+// database the demo or the generator writes must give 0 for all of them.
+struct Invariant
+{
+    const char *rule;
+    const char *violations;
+};
+
+const std::vector<Invariant> &invariants()
+{
+    static const std::vector<Invariant> rules = {
+        {"every cost-centre row belongs to an existing line",
+         "SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO D LEFT JOIN MV_ASIENTOS A ON A.PERIODO = D.PERIODO "
+         "AND A.MES_OPERATIVO = D.MES_OPERATIVO AND A.[NUMERO ASIENTO] = D.[NUMERO ASIENTO] "
+         "AND A.TIPO_REG = D.TIPO_REG AND A.CUENTA = D.CUENTA AND A.SECUENCIA = D.SECUENCIA "
+         "WHERE A.CUENTA IS NULL"},
+        {"the percentages of a distributed line add up to 100",
+         "SELECT COUNT(*) FROM (SELECT SUM(PORCENTAJE) S FROM MV_ASIENTOSCCOSTO GROUP BY PERIODO, MES_OPERATIVO, "
+         "[NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA) WHERE ABS(S - 100) > 0.00001"},
+        {"the amounts of a distributed line add up to the line's amount",
+         "SELECT COUNT(*) FROM MV_ASIENTOS A JOIN (SELECT PERIODO, MES_OPERATIVO, [NUMERO ASIENTO] N, TIPO_REG, "
+         "CUENTA, SECUENCIA, SUM(IMPORTE) S FROM MV_ASIENTOSCCOSTO GROUP BY 1, 2, 3, 4, 5, 6) D "
+         "ON A.PERIODO = D.PERIODO AND A.MES_OPERATIVO = D.MES_OPERATIVO AND A.[NUMERO ASIENTO] = D.N "
+         "AND A.TIPO_REG = D.TIPO_REG AND A.CUENTA = D.CUENTA AND A.SECUENCIA = D.SECUENCIA "
+         "WHERE ABS(A.IMPORTE - D.S) > 0.05"},
+        {"every entry balances",
+         "SELECT COUNT(*) FROM (SELECT SUM(CASE [DEBE-HABER] WHEN 'D' THEN IMPORTE ELSE -IMPORTE END) S "
+         "FROM MV_ASIENTOS GROUP BY PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG HAVING COUNT(*) > 1) "
+         "WHERE ABS(S) > 0.005"},
+        {"record types, currencies and business units are four characters",
+         "SELECT COUNT(*) FROM MV_ASIENTOS WHERE LENGTH(TIPO_REG) <> 4 OR LENGTH(MONEDA) <> 4 "
+         "OR LENGTH(UNEGOCIO) <> 4 OR TIPO_REG NOT GLOB '   [0-9]' OR UNEGOCIO NOT GLOB '   [0-9]'"},
+        {"the cost-centre rows carry four-character codes too",
+         "SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO WHERE LENGTH(TIPO_REG) <> 4 OR LENGTH(MONEDA) <> 4"},
+        {"branch, number and letter are zero-filled text of 4, 8 and 1",
+         "SELECT COUNT(*) FROM MV_ASIENTOS WHERE SUCURSAL NOT GLOB '[0-9][0-9][0-9][0-9]' "
+         "OR NUMERO NOT GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' OR LENGTH(LETRA) <> 1"},
+        {"voucher types hold no blanks (the list writes them into links)",
+         "SELECT COUNT(*) FROM MV_ASIENTOS WHERE TC LIKE '% %' OR TC NOT IN (SELECT CODIGO FROM TA_COMPROBANTES)"},
+        {"dates are ISO text with the time part",
+         "SELECT COUNT(*) FROM MV_ASIENTOS WHERE typeof(FECHA) <> 'text' "
+         "OR FECHA NOT GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] 00:00:00' OR date(FECHA) IS NULL"},
+        {"the operative month is the month of the date",
+         "SELECT COUNT(*) FROM MV_ASIENTOS WHERE MES_OPERATIVO <> CAST(strftime('%m', FECHA) AS INTEGER)"},
+        {"lines lie inside their period",
+         "SELECT COUNT(*) FROM MV_ASIENTOS A LEFT JOIN MV_EJERCICIOS E ON E.PERIODO = A.PERIODO "
+         "WHERE E.PERIODO IS NULL OR A.FECHA < E.[FECHA DESDE] OR A.FECHA > E.[FECHA HASTA]"},
+        {"lines post to existing accounts of the last level",
+         "SELECT COUNT(*) FROM MV_ASIENTOS A LEFT JOIN MA_CUENTAS C ON C.Codigo = A.CUENTA "
+         "WHERE C.Codigo IS NULL OR C.Imputable <> 1"},
+        {"cost centres of rows and distributions exist and are no titles",
+         "SELECT COUNT(*) FROM (SELECT CCOSTO FROM MV_ASIENTOSCCOSTO UNION ALL SELECT CCOSTO FROM MA_CUENTAS_CCDIST "
+         "UNION ALL SELECT CCOSTO FROM MA_CUENTASCCOSTO UNION ALL SELECT CCOSTO FROM MA_CUENTASCCOSTO_UNEG) R "
+         "LEFT JOIN TA_CCOSTO T ON T.CODIGO = R.CCOSTO WHERE T.CODIGO IS NULL OR T.Titulo <> 0"},
+        {"stored distributions add up to 100",
+         "SELECT COUNT(*) FROM (SELECT SUM(PORCENTAJE) S FROM MA_CUENTAS_CCDIST GROUP BY CODIGO UNION ALL "
+         "SELECT SUM(PORCENTAJE) FROM MA_CUENTASCCOSTO GROUP BY CODIGO UNION ALL "
+         "SELECT SUM(PORCENTAJE) FROM MA_CUENTASCCOSTO_UNEG GROUP BY CODIGO, UNEGOCIO) WHERE S <> 100"},
+        {"an account's distribution code exists and is four characters",
+         "SELECT COUNT(*) FROM MA_CUENTAS WHERE CC_DIST IS NOT NULL AND (LENGTH(CC_DIST) <> 4 "
+         "OR CC_DIST NOT IN (SELECT CODIGO FROM MA_CUENTAS_CCDIST))"},
+        {"account codes end at a level of the Digitos settings",
+         "SELECT COUNT(*) FROM MA_CUENTAS WHERE LENGTH(Codigo) NOT IN (1, 2, 4, 6, 8)"},
+        {"the current period has its row",
+         "SELECT COUNT(*) = 0 FROM MV_EJERCICIOS WHERE PERIODO = (SELECT Valor FROM TA_CONFIGURACION "
+         "WHERE Clave = 'PERIODO')"},
+        {"users belong to a business unit",
+         "SELECT COUNT(*) FROM TA_USUARIOS WHERE UNegocio NOT IN (SELECT CODIGO FROM V_TA_UNIDADNEGOCIO)"},
+    };
+    return rules;
+}
+
+void expectInvariants(Raw &raw)
+{
+    for (const Invariant &rule : invariants()) {
+        SCOPED_TRACE(rule.rule);
+        EXPECT_EQ(raw.count(rule.violations), 0);
+    }
+}
+
+// The list query of the review window (date and account filter), in SQLite
+// dialect.
+std::string listQuery(const std::string &view, const std::string &condition)
+{
+    const std::string v = view;
+    return "Select " + v + ".FECHA," + v + ".CUENTA," + v + ".DESCRIPCION," + v + ".TC," + v + ".SUCURSAL||" + v
+        + ".NUMERO||" + v + ".LETRA AS IDCOMPROBANTE, " + v + ".importe, " + v + ".Usuario," + v + ".CABCUENTA,"
+        + v + ".DETALLE," + v + ".PERIODO," + v + ".MES_OPERATIVO," + v + ".[NUMERO ASIENTO]," + v + ".TIPO_REG,"
+        + v + ".MONEDA," + v + ".SECUENCIA," + v + ".[DEBE-HABER], UNEGOCIO from " + v + " " + condition
+        + "  order by " + v + ".FECHA," + v + ".CUENTA," + v + ".tc," + v + ".SUCURSAL," + v + ".NUMERO," + v
+        + ".LETRA desc LIMIT 1000";
+}
+
+// A line of entry 1 of March 2025 on raw materials, and cost-centre rows
+// for its line 1.
+std::string linea(int secuencia)
+{
+    return "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA, "
+           "[DEBE-HABER], IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA) VALUES (2025, 3, 1, '   2', '51010101', "
+        + std::to_string(secuencia) + ", '2025-03-10 00:00:00', 'D', 1000, '   1', 'FCC', '0001', '00000001', 'A');";
+}
+
+std::string filaCentro(const char *ccosto, int porcentaje)
+{
+    return std::string("INSERT INTO MV_ASIENTOSCCOSTO (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, "
+                       "SECUENCIA, CCOSTO, PORCENTAJE, IMPORTE) VALUES (2025, 3, 1, '   2', '51010101', 1, '")
+        + ccosto + "', " + std::to_string(porcentaje) + ", " + std::to_string(porcentaje * 10) + ");";
+}
+
+} // namespace
+
+TEST(SchemaDb, CreateBuildsEveryTableAndViewAtTheSchemaVersion)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    Raw raw(db.path());
+    EXPECT_EQ(raw.count("PRAGMA user_version"), SchemaDb::version());
+    EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
+    const std::vector<std::pair<const char *, const char *>> objects = {
+        {"table", "MV_ASIENTOS"},          {"table", "MV_ASIENTOSCCOSTO"},
+        {"view", "VT_CCOSTO_ASIENTOS_CON"}, {"view", "VT_CCOSTO_ASIENTOS_SIN"},
+        {"table", "MV_EJERCICIOS"},        {"table", "MA_CUENTAS"},
+        {"table", "MA_CUENTAS_CCDIST"},    {"table", "MA_CUENTASCCOSTO"},
+        {"table", "MA_CUENTASCCOSTO_UNEG"}, {"table", "TA_CCOSTO"},
+        {"table", "TA_CONFIGURACION"},     {"table", "TA_USUARIOS"},
+        {"table", "Control_Acceso"},       {"table", "TA_TAREAS"},
+        {"table", "TA_MENU"},              {"table", "AUX_ERR"},
+        {"view", "VT_TA_CPTE"},            {"view", "V_TA_UNIDADNEGOCIO"},
+        {"table", "MA_SUBDIARIOSCOMPROBANTES"}, {"view", "SS_MA_CUENTAS"},
+        {"view", "SS_MV_ASIENTOS"},
+    };
+    for (const auto &[type, name] : objects) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(raw.text(std::string("SELECT type FROM sqlite_master WHERE name = '") + name + "' COLLATE NOCASE"),
+                  type);
+    }
+}
+
+TEST(SchemaDb, EveryTextColumnUsesTheCaseAndBlankInsensitiveCollation)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    Raw raw(db.path());
+    int textColumns = 0;
+    for (const std::string &table :
+         raw.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'")) {
+        for (const std::string &column : raw.column("SELECT name FROM pragma_table_info('" + table + "')")) {
+            const char *type = nullptr;
+            const char *collation = nullptr;
+            ASSERT_EQ(sqlite3_table_column_metadata(raw.db(), nullptr, table.c_str(), column.c_str(), &type,
+                                                    &collation, nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            const std::string declared = type ? type : "";
+            if (declared.find("CHAR") == std::string::npos && declared.find("TEXT") == std::string::npos)
+                continue;
+            SCOPED_TRACE(table + "." + column);
+            ++textColumns;
+            EXPECT_STREQ(collation, ado::sqlite::kCollationName);
+        }
+    }
+    EXPECT_GT(textColumns, 50);
+}
+
+TEST(SchemaDb, KeyColumnsIgnoreCaseAndTrailingBlanks)
+{
+    TestDb db(true);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    Raw raw(db.path());
+    EXPECT_EQ(raw.text("SELECT CODIGO FROM TA_COMPROBANTES WHERE CODIGO = 'oc  '"), "OC");
+    EXPECT_EQ(raw.text("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'periodo'"), "2025");
+    // The key itself compares that way: the same code in other letters is a duplicate.
+    EXPECT_NE(raw.exec("INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION) VALUES ('oc ', 'Otra')"), "");
+    // Leading blanks count: the stored four-character codes are not their trimmed text.
+    EXPECT_EQ(raw.count("SELECT COUNT(*) FROM TA_UNIDADNEGOCIO WHERE CODIGO = '1'"), 0);
+    EXPECT_EQ(raw.count("SELECT COUNT(*) FROM TA_UNIDADNEGOCIO WHERE CODIGO = '   1 '"), 1);
+}
+
+TEST(SchemaDb, CreateRefusesAnExistingFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/taken.db");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a database");
+    file.close();
+
+    QString error;
+    EXPECT_FALSE(SchemaDb::create(path, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("exists"))) << error.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("not a database"));
+}
+
+TEST(SchemaDb, LoadDemoAndGenerateNeedADatabaseOfThisSchema)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.path() + QStringLiteral("/missing.db");
+    QString error;
+    EXPECT_FALSE(SchemaDb::loadDemo(missing, &error));
+    EXPECT_FALSE(QFile::exists(missing));
+
+    // A SQLite file that create() did not make.
+    const QString other = dir.path() + QStringLiteral("/other.db");
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(other.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE T (A INTEGER)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    error.clear();
+    EXPECT_FALSE(SchemaDb::loadDemo(other, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("version"))) << error.toStdString();
+    EXPECT_FALSE(SchemaDb::generate(other, 10, 1, &error));
+
+    // A second demo on the same file is refused and changes nothing.
+    TestDb demo(true);
+    ASSERT_TRUE(demo.ok()) << demo.error().toStdString();
+    error.clear();
+    EXPECT_FALSE(SchemaDb::loadDemo(demo.path(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    Raw raw(demo.path());
+    EXPECT_EQ(raw.count("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE Clave = 'PERIODO'"), 1);
+}
+
+TEST(SchemaDb, DemoListsLinesInBothViewsAndKeepsItsInvariants)
+{
+    TestDb db(true);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    Raw raw(db.path());
+    const long long lines = raw.count("SELECT COUNT(*) FROM MV_ASIENTOS");
+    const long long with = raw.count("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_CON");
+    const long long without = raw.count("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_SIN");
+    EXPECT_GT(with, 10);
+    EXPECT_GT(without, 10);
+    EXPECT_EQ(with + without, lines);
+    // The current period's list as the main window first loads it, on both views.
+    for (const char *view : {"VT_CCOSTO_ASIENTOS_CON", "VT_CCOSTO_ASIENTOS_SIN"}) {
+        SCOPED_TRACE(view);
+        EXPECT_GT(raw.column(listQuery(view, " WHERE    FECHA>='2025-01-01 00:00:00' AND  FECHA<='2025-12-31 "
+                                             "00:00:00' AND  TC='FCC'"))
+                      .size(),
+                  5u);
+    }
+    // Each account-level setting the chart is built on.
+    EXPECT_EQ(raw.count("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE Clave LIKE 'Digitos_%'"), 6);
+    expectInvariants(raw);
+}
+
+TEST(SchemaDb, RestrictedSynonymsLeaveOutConfidentialAccounts)
+{
+    TestDb db(true);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    Raw raw(db.path());
+    const long long confidential =
+        raw.count("SELECT COUNT(*) FROM MV_ASIENTOS A JOIN MA_CUENTAS C ON C.Codigo = A.CUENTA WHERE C.Confidencial = 1");
+    ASSERT_GT(confidential, 0);
+    EXPECT_EQ(raw.count("SELECT COUNT(*) FROM SS_MV_ASIENTOS"),
+              raw.count("SELECT COUNT(*) FROM MV_ASIENTOS") - confidential);
+    EXPECT_EQ(raw.count("SELECT COUNT(*) FROM SS_MA_CUENTAS WHERE Confidencial = 1"), 0);
+    EXPECT_EQ(raw.count("SELECT COUNT(*) FROM SS_MA_CUENTAS"), raw.count("SELECT COUNT(*) FROM MA_CUENTAS") - 1);
+}
+
+TEST(SchemaDb, ALineMovesToTheDistributedViewOnceAndOnlyOnce)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('51010101', "
+                                       "'Materias primas');")
+                        + QString::fromStdString(linea(1))))
+        << db.error().toStdString();
+    Raw raw(db.path());
+    EXPECT_EQ(raw.text("SELECT DESCRIPCION FROM VT_CCOSTO_ASIENTOS_SIN"), "Materias primas");
+    EXPECT_EQ(raw.count("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_CON"), 0);
+
+    // Three cost centres give one listed line, not three.
+    ASSERT_EQ(raw.exec(filaCentro("201", 50) + filaCentro("202", 30) + filaCentro("301", 20)), "");
+    EXPECT_EQ(raw.count("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_SIN"), 0);
+    EXPECT_EQ(raw.column("SELECT SECUENCIA FROM VT_CCOSTO_ASIENTOS_CON"), std::vector<std::string>{"1"});
+    EXPECT_EQ(raw.text("SELECT DESCRIPCION FROM VT_CCOSTO_ASIENTOS_CON"), "Materias primas");
+
+    // Another line of the same entry and account has none of those rows.
+    ASSERT_EQ(raw.exec(linea(2)), "");
+    EXPECT_EQ(raw.column("SELECT SECUENCIA FROM VT_CCOSTO_ASIENTOS_SIN"), std::vector<std::string>{"2"});
+    EXPECT_EQ(raw.column("SELECT SECUENCIA FROM VT_CCOSTO_ASIENTOS_CON"), std::vector<std::string>{"1"});
+}
+
+TEST(SchemaDb, CostCentreRowsCannotOutliveTheirLine)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    Raw raw(db.path());
+    ASSERT_EQ(raw.exec("PRAGMA foreign_keys = ON"), "");
+    EXPECT_NE(raw.exec(filaCentro("201", 100)), "");
+    ASSERT_EQ(raw.exec(linea(1) + filaCentro("201", 100)), "");
+    EXPECT_NE(raw.exec("DELETE FROM MV_ASIENTOS"), "");
+    // The edit's delete of the rows and a new insert run as they should.
+    EXPECT_EQ(raw.exec("DELETE FROM MV_ASIENTOSCCOSTO WHERE PERIODO='2025' AND [NUMERO ASIENTO]='1' AND "
+                       "MES_OPERATIVO='3' AND TIPO_REG='   2' AND CUENTA='51010101' and secuencia=1;"
+                       + filaCentro("202", 100)),
+              "");
+    EXPECT_EQ(raw.text("SELECT CCOSTO FROM MV_ASIENTOSCCOSTO"), "202");
+}
+
+TEST(SchemaDb, GeneratesExactlyTheLinesAskedForRepeatably)
+{
+    for (const qint64 lines : {0LL, 1LL, 5LL, 7001LL}) {
+        SCOPED_TRACE(lines);
+        Generated gen(lines);
+        ASSERT_TRUE(gen.ok) << gen.error.toStdString();
+        Raw raw(gen.path);
+        EXPECT_EQ(raw.count("SELECT COUNT(*) FROM MV_ASIENTOS"), lines);
+    }
+
+    Generated a(6000, 7);
+    Generated b(6000, 7);
+    Generated c(6000, 8);
+    ASSERT_TRUE(a.ok && b.ok && c.ok) << a.error.toStdString();
+    const std::string digest = "SELECT COUNT(*) || '/' || printf('%.2f', SUM(IMPORTE)) || '/' || "
+                               "(SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO) || '/' || group_concat(CUENTA, '') "
+                               "FROM (SELECT CUENTA, IMPORTE FROM MV_ASIENTOS ORDER BY PERIODO, MES_OPERATIVO, "
+                               "[NUMERO ASIENTO], SECUENCIA)";
+    Raw ra(a.path), rb(b.path), rc(c.path);
+    EXPECT_EQ(ra.text(digest), rb.text(digest));
+    EXPECT_NE(ra.text(digest), rc.text(digest));
+}
+
+TEST(SchemaDb, GeneratedDataIsSpreadAndKeepsTheInvariants)
+{
+    Generated gen(24000);
+    ASSERT_TRUE(gen.ok) << gen.error.toStdString();
+    Raw raw(gen.path);
+    EXPECT_EQ(raw.count("SELECT COUNT(DISTINCT PERIODO * 100 + MES_OPERATIVO) FROM MV_ASIENTOS"), 24);
+    EXPECT_GT(raw.count("SELECT COUNT(DISTINCT CUENTA) FROM MV_ASIENTOS"), 100);
+    EXPECT_GT(raw.count("SELECT COUNT(DISTINCT CABCUENTA) FROM MV_ASIENTOS"), 300);
+    EXPECT_EQ(raw.count("SELECT COUNT(DISTINCT USUARIO) FROM MV_ASIENTOS"), 4);
+    EXPECT_EQ(raw.count("SELECT COUNT(DISTINCT UNEGOCIO) FROM MV_ASIENTOS"), 3);
+    EXPECT_EQ(raw.count("SELECT COUNT(DISTINCT TC) FROM MV_ASIENTOS"), 3);
+    // Between a tenth and a third of the lines are distributed.
+    const long long with = raw.count("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_CON");
+    EXPECT_GT(with, 2400);
+    EXPECT_LT(with, 8000);
+    EXPECT_EQ(with + raw.count("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_SIN"), 24000);
+    expectInvariants(raw);
+}
+
+TEST(SchemaDb, GeneratingOnTheDemoContinuesItsEntryNumbers)
+{
+    TestDb demo(true);
+    ASSERT_TRUE(demo.ok()) << demo.error().toStdString();
+    Raw raw(demo.path());
+    const long long before = raw.count("SELECT COUNT(*) FROM MV_ASIENTOS");
+    QString error;
+    ASSERT_TRUE(SchemaDb::generate(demo.path(), 3000, 1, &error)) << error.toStdString();
+    EXPECT_EQ(raw.count("SELECT COUNT(*) FROM MV_ASIENTOS"), before + 3000);
+    EXPECT_EQ(raw.text("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'NOMBRE'"), "Metalúrgica San Roque S.A.");
+    expectInvariants(raw);
+}
+
+// The list query must walk an index in the list's order; a plan that scans
+// the table or sorts a date range would make it depend on the data's size.
+TEST(SchemaDb, ListQueryWalksAnIndexInTheListOrder)
+{
+    Generated gen(20000);
+    ASSERT_TRUE(gen.ok) << gen.error.toStdString();
+    Raw raw(gen.path);
+    const std::vector<std::string> conditions = {
+        " WHERE    FECHA>='2025-03-01 00:00:00' AND  FECHA<='2025-03-31 00:00:00' AND CUENTA>='51' AND "
+        "CUENTA<='51999999'",
+        " WHERE    FECHA>='2025-01-01 00:00:00' AND  FECHA<='2025-12-31 00:00:00' AND  Usuario = 'jperez'",
+        "",
+    };
+    for (const char *view : {"VT_CCOSTO_ASIENTOS_CON", "VT_CCOSTO_ASIENTOS_SIN"}) {
+        for (const std::string &condition : conditions) {
+            SCOPED_TRACE(std::string(view) + condition);
+            const std::vector<std::string> plan = raw.plan(listQuery(view, condition));
+            ASSERT_FALSE(plan.empty());
+            EXPECT_NE(plan.front().find("A USING INDEX IX_MV_ASIENTOS_FECHA"), std::string::npos) << plan.front();
+            for (const std::string &step : plan) {
+                EXPECT_EQ(step.find("TEMP B-TREE"), std::string::npos) << step;
+                EXPECT_EQ(step.rfind("SCAN D", 0), std::string::npos) << step;
+            }
+        }
+    }
+    // The edit's read of a line's rows is a key lookup.
+    const std::vector<std::string> edit =
+        raw.plan("SELECT * FROM MV_ASIENTOSCCOSTO WHERE CUENTA='51010101' AND PERIODO='2025' AND MES_OPERATIVO='3' "
+                 "AND [NUMERO ASIENTO]='1' AND TIPO_REG='   2' and secuencia=1");
+    ASSERT_EQ(edit.size(), 1u);
+    EXPECT_NE(edit.front().find("SEARCH MV_ASIENTOSCCOSTO USING INDEX"), std::string::npos) << edit.front();
+}
+
+TEST(SchemaDb, ConnectionStringNamesTheFileAsTheDatabase)
+{
+    EXPECT_EQ(SchemaDb::connectionString(QStringLiteral("/data/demo.db"), QStringLiteral("ana"),
+                                         QStringLiteral("s3cr;t")),
+              QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =/data/demo.db;UId=ana;Pwd=s3cr;t;"));
+    EXPECT_EQ(SchemaDb::connectionString(QStringLiteral("demo.db")),
+              QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =demo.db;UId=admin;Pwd=;"));
+}
+
+TEST(SchemaDb, MakeDbToolBuildsTheDemoAndNeverOverwrites)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/demo.db");
+    const auto run = [](const QStringList &args) {
+        QProcess tool;
+        tool.start(QStringLiteral(RC_MAKEDB_PATH), args);
+        tool.waitForFinished(60000);
+        return tool.exitCode();
+    };
+    EXPECT_EQ(run({QStringLiteral("--demo"), path}), 0);
+    {
+        Raw raw(path);
+        EXPECT_GT(raw.count("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_CON"), 0);
+    }
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    EXPECT_EQ(run({QStringLiteral("--demo"), path}), 1);
+    EXPECT_EQ(run({QStringLiteral("--generate"), QStringLiteral("10"), path}), 1);
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+
+    EXPECT_EQ(run({QStringLiteral("--generate"), QStringLiteral("ten"), dir.path() + QStringLiteral("/g.db")}), 1);
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/g.db")));
+    EXPECT_EQ(run({QStringLiteral("--bogus")}), 2);
+}
