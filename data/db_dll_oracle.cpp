@@ -9,6 +9,7 @@
 #include "data/sqlbuilders.h"
 #include "data/textosconsulta.h"
 
+#include "platform/db/adoconst.h"
 #include "platform/lib/componentes.h"
 #include "platform/lib/funcionesgenerales.h"
 #include "platform/text/regional.h"
@@ -419,6 +420,27 @@ QString normalizaScript(QString script)
     return script;
 }
 
+// The sub-query of a guard "IF NOT EXISTS (sub-query)": the text between
+// the first parenthesis and its partner, outside literals; nothing when the
+// guard has no such parenthesis.
+std::optional<QString> subconsultaDeGuarda(const QString &guarda)
+{
+    const std::vector<bool> mascara = mascaraLiterales(guarda);
+    const qsizetype abre = buscaEnCodigo(guarda, mascara, QStringLiteral("("));
+    if (abre < 0)
+        return std::nullopt;
+    int nivel = 0;
+    for (qsizetype i = abre; i < guarda.size(); ++i) {
+        if (mascara[static_cast<size_t>(i)])
+            continue;
+        if (guarda.at(i) == QLatin1Char('('))
+            ++nivel;
+        else if (guarda.at(i) == QLatin1Char(')') && --nivel == 0)
+            return guarda.mid(abre + 1, i - abre - 1);
+    }
+    return std::nullopt;
+}
+
 // The provider's success code that may be left alone in the error list.
 constexpr qint32 kExitoConInformacion = 265929;
 
@@ -466,6 +488,9 @@ void DB_Dll::EjecutaScriptOracle(QString &script, qint32 &recordsAffected)
     BuscadorPalabras buscador(normalizado);
     qsizetype inicio = buscador.busca(0);
     const bool hayPiezas = inicio >= 0;
+    // Set by a guard "IF NOT EXISTS (...)" whose sub-query found rows: the
+    // statement it guards is not run.
+    bool saltaSiguiente = false;
     while (inicio >= 0) {
         const qsizetype siguiente = buscador.busca(inicio + 1);
         // From here on the caller's text holds the piece being run and the
@@ -474,13 +499,23 @@ void DB_Dll::EjecutaScriptOracle(QString &script, qint32 &recordsAffected)
         const QString pieza =
             (siguiente < 0 ? normalizado.mid(inicio) : normalizado.mid(inicio, siguiente - inicio)).trimmed();
 
-        if (pieza.compare(QLatin1String("SET TRANSACTION"), Qt::CaseInsensitive) == 0) {
+        if (saltaSiguiente) {
+            saltaSiguiente = false;
+        } else if (pieza.compare(QLatin1String("SET TRANSACTION"), Qt::CaseInsensitive) == 0) {
             gCnn.BeginTrans();
         } else if (pieza.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0) {
             gCnn.CommitTrans();
         } else if (pieza.compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0) {
             gCnn.RollbackTrans();
         } else {
+            // Oracle has no IF: the guard itself is filtered out below, and
+            // its sub-query decides here whether the next statement runs.
+            if (pieza.startsWith(QLatin1String("IF NOT EXIST"), Qt::CaseInsensitive)) {
+                if (const std::optional<QString> sub = subconsultaDeGuarda(pieza)) {
+                    const ado::Recordset filas = gCnn.Execute(ORACLE_Dicc(sub->trimmed()), nullptr, -1);
+                    saltaSiguiente = filas.State() != ado::adStateClosed && !filas.BOF();
+                }
+            }
             QString sentencia = ORACLE_Dicc(pieza);
             FiltraSentenciaOracle(sentencia);
             if (!sentencia.trimmed().isEmpty()) {
