@@ -3,6 +3,7 @@
 #include "data/db_dll.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/componentes.h"
+#include "platform/ui/dialogs.h"
 #include "startup/errorreporter.h"
 #include "startup/modglobal.h"
 #include "startup/utilidades.h"
@@ -12,9 +13,6 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
-
-// The error reporter's dialog (declared here until its header lands).
-qint16 InformaError(const ErrInfo &error, std::optional<qint32> Botones, const std::optional<QString> &Rutina);
 
 bool gMostrarStockenConsultas = false;
 QString gTituloClientes;
@@ -160,7 +158,7 @@ QString leeConfiguracion(DB_Dll &db, const QString &clave, QString &valorAux, co
     };
 
     ejecutaPasos(pasos, [&](const ErrInfo &error) {
-        if (InformaError(error, std::nullopt, rutina) == 5)
+        if (InformaError(error, std::nullopt, rutina) == ui::vbIgnore)
             return true;
         db.CierraRecordset(rs);
         salio = true;
