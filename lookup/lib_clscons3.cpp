@@ -40,13 +40,14 @@ Lib_ClsCons3::Lib_ClsCons3()
     paso([this] { StkNivel3 = umbralStock(QStringLiteral("Stk_Nivel3")); });
     paso([this] { StkNivel4 = umbralStock(QStringLiteral("Stk_Nivel4")); });
     paso([this] {
-        m_usaConsultaLike = Cfg(QStringLiteral("UsaConsultaLike")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+        const QString like = Cfg(QStringLiteral("UsaConsultaLike"));
+        m_usaConsultaLike = like.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
     });
 }
 
 void Lib_ClsCons3::ConsultaSearch(const QString &sql, const QList<QString> &cmpsDevueltos, const QString &Clave,
-                                  const QString &CampoBusqueda, const QString &Where,
-                                  const QString &SentenciaOpcional, bool TreeView, const QString &ValoresDefault)
+                                  const QString &CampoBusqueda, const QString &Where, const QString &SentenciaOpcional,
+                                  bool TreeView, const QString &ValoresDefault)
 {
     Q_UNUSED(sql)
     Q_UNUSED(cmpsDevueltos)

@@ -10,8 +10,7 @@
 
 // The lookup engine behind every [F5]: builds the lookup query, shows the
 // list or tree lookup window modally and hands back the chosen value(s).
-class Lib_ClsCons3
-{
+class Lib_ClsCons3 {
 public:
     // Makes CmpsDevueltos and Valores empty lists and reads the settings
     // MostrarStockenConsultas, Stk_Nivel1 to Stk_Nivel4 and UsaConsultaLike

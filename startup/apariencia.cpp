@@ -34,8 +34,8 @@ QString ArchivoSkin()
 {
     const QString seccion = gInfoSistema->UsuarioSistema().toUpper() + QLatin1Char('_') + gDB->gDBName.toUpper()
         + QStringLiteral("Styles");
-    const QString texto =
-        gArchivoIni->LeeIni(QStringLiteral("krelmat.ini"), seccion, QStringLiteral("Styles"), QStringLiteral("4"));
+    const QString texto
+        = gArchivoIni->LeeIni(QStringLiteral("krelmat.ini"), seccion, QStringLiteral("Styles"), QStringLiteral("4"));
     const int numero = static_cast<int>(std::nearbyint(gFunciones->TextoANumero(texto).toDouble()));
     const Skin skin = SkinPorNumero(numero);
     QString ruta = gFunciones->AgregaBarra(AppPaths::programFolder()) + skin.rutaRelativa;
@@ -70,8 +70,8 @@ void ConfiguraFormulario(QWidget *ventana)
                 ventana->setWindowIcon(icono);
         }
 
-        if (QString::fromLatin1(ventana->metaObject()->className()).compare(QLatin1String("FRMMDI"), Qt::CaseInsensitive)
-            == 0)
+        const QString tipo = QString::fromLatin1(ventana->metaObject()->className());
+        if (tipo.compare(QLatin1String("FRMMDI"), Qt::CaseInsensitive) == 0)
             return;
 
         for (const char *nombre : {"UtilNet1", "TBarRep1", "Util0011"}) {

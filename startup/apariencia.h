@@ -8,8 +8,7 @@ class QWidget;
 
 // The skin chosen for a skin number: the file or folder relative to the
 // program folder, and the skin part inside a folder skin ("" for a file).
-struct Skin
-{
+struct Skin {
     QString rutaRelativa;
     QString archivoIni;
 };

@@ -24,8 +24,8 @@ QList<BaseRegistrada> lee(const QString &ruta)
 
     // Line ends separate fields as commas do.
     QStringList campos;
-    const QStringList lineas = QString(*texto).replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                                   .split(QLatin1Char('\n'));
+    const QStringList lineas
+        = QString(*texto).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     for (const QString &linea : lineas) {
         if (linea.trimmed().isEmpty())
             continue;
@@ -61,8 +61,8 @@ QString nombreVisible(const QString &dbName, const QString &servidor)
 
 } // namespace BasesRegistradas
 
-bool AgregaBaseEnArchivo(const QString &nombre, const QString &dbName, const QString &usuario,
-                         const QString &servidor, bool esOracle)
+bool AgregaBaseEnArchivo(const QString &nombre, const QString &dbName, const QString &usuario, const QString &servidor,
+                         bool esOracle)
 {
     const QString linea = nombre + QLatin1Char(',') + dbName.trimmed() + QLatin1Char(',') + usuario.trimmed()
         + QLatin1Char(',') + QLatin1Char(',') + (esOracle ? QStringLiteral("#") : QString()) + servidor.trimmed()

@@ -9,8 +9,7 @@
 // per connection (CR LF), five comma-separated fields: display name,
 // database, user, password, server. No password is written any more; a
 // password field of an older file is read and never used.
-struct BaseRegistrada
-{
+struct BaseRegistrada {
     QString nombre;
     QString dbName;
     QString usuario;
@@ -42,5 +41,5 @@ QString nombreVisible(const QString &dbName, const QString &servidor);
 // the database, the user and the server trimmed, an empty password field,
 // and "#" before the server of an Oracle connection. False when the file
 // cannot be written.
-bool AgregaBaseEnArchivo(const QString &nombre, const QString &dbName, const QString &usuario,
-                         const QString &servidor, bool esOracle);
+bool AgregaBaseEnArchivo(const QString &nombre, const QString &dbName, const QString &usuario, const QString &servidor,
+                         bool esOracle);

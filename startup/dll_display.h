@@ -12,8 +12,7 @@ class Lbf_CtrlDisplay;
 // The progress notice: a borderless, translucent window with up to three
 // lines, a turning wheel and an optional cancel button. Every operation
 // makes the window first when there is none.
-class Dll_Display
-{
+class Dll_Display {
 public:
     Dll_Display();
     ~Dll_Display();

@@ -77,8 +77,7 @@ QString textoAccesoDirecto(const QString &programa)
 
 } // namespace
 
-FrmAcceso::FrmAcceso(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+FrmAcceso::FrmAcceso(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Control de Acceso"));
     setModal(true);
@@ -177,7 +176,8 @@ bool FrmAcceso::eventFilter(QObject *objeto, QEvent *evento)
     if (objeto == TxtUserId && evento->type() == QEvent::FocusIn)
         MensajeInicial(TxtUserId);
     else if (objeto == lstBases && evento->type() == QEvent::KeyPress)
-        QMetaObject::invokeMethod(this, [this] { AsignarDatosBase(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { AsignarDatosBase(); }, Qt::QueuedConnection);
     return QDialog::eventFilter(objeto, evento);
 }
 
@@ -407,8 +407,9 @@ void FrmAcceso::Registrar()
             ++i;
             break;
         default:
-            ui::MsgBox(QStringLiteral("SQL Server start failed.  ") + QStringLiteral("\r") + QStringLiteral("SQL-DMO error:  ")
-                           + numeroConSigno(fallo.Number) + QLatin1Char(' ') + fallo.Description,
+            ui::MsgBox(QStringLiteral("SQL Server start failed.  ") + QStringLiteral("\r")
+                           + QStringLiteral("SQL-DMO error:  ") + numeroConSigno(fallo.Number) + QLatin1Char(' ')
+                           + fallo.Description,
                        ui::vbOKOnly, QString());
             // A failure of the companion step itself goes on after it, so a
             // repeating failure cannot loop.
@@ -423,8 +424,8 @@ void FrmAcceso::lanzaCompanero(const QString &servidor)
     const QString programa = carpeta + kCompanero;
     if (!QFileInfo(programa).isFile())
         return;
-    const QString argumento =
-        QStringLiteral("Server=") + servidor + QStringLiteral(";DB=") + gDB->gDBName + QStringLiteral(";");
+    const QString argumento
+        = QStringLiteral("Server=") + servidor + QStringLiteral(";DB=") + gDB->gDBName + QStringLiteral(";");
     QProcess::startDetached(programa, {argumento}, carpeta);
 }
 
@@ -458,8 +459,9 @@ void FrmAcceso::CrearAccesoDirecto()
             QFile::setPermissions(ruta, QFile::permissions(ruta) | QFileDevice::ExeOwner);
             return;
         }
-        const ErrInfo error{75, QStringLiteral("No se pudo crear el acceso directo ") + ruta + QStringLiteral(": ")
-                                    + archivo.errorString(),
+        const ErrInfo error{75,
+                            QStringLiteral("No se pudo crear el acceso directo ") + ruta + QStringLiteral(": ")
+                                + archivo.errorString(),
                             QStringLiteral("frmAcceso")};
         if (gFunciones->DialogoError(error) != ui::vbRetry)
             return;

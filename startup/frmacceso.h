@@ -16,8 +16,7 @@ class QPushButton;
 // password, database, server and port and picks the platform, or picks one of
 // the connections registered in "BASES.TXT". "Registrar" tests the typed
 // connection and adds it to the file.
-class FrmAcceso : public QDialog
-{
+class FrmAcceso : public QDialog {
     Q_OBJECT
 
 public:

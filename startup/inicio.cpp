@@ -112,8 +112,8 @@ QString parametrosDesdeArchivoIni()
         + gInfoSistema->UsuarioSistema().toUpper() + QStringLiteral("BaseDeDatos");
     QString servidor = gArchivoIni->LeeIni(kArchivoIni, seccion, QStringLiteral("Servidor"), QString());
     QString dbName = gArchivoIni->LeeIni(kArchivoIni, seccion, QStringLiteral("DbName"), QString());
-    QString usuario = gFunciones->Decodifica(gArchivoIni->LeeIni(
-        kArchivoIni, seccion, QStringLiteral("Usuario"), gFunciones->Codifica(QStringLiteral("QuorVan"))));
+    QString usuario = gFunciones->Decodifica(gArchivoIni->LeeIni(kArchivoIni, seccion, QStringLiteral("Usuario"),
+                                                                 gFunciones->Codifica(QStringLiteral("QuorVan"))));
     QString password = gFunciones->Decodifica(gArchivoIni->LeeIni(
         kArchivoIni, seccion, QStringLiteral("UserPassWord"), gFunciones->Codifica(Instalacion::passwordBaseDatos())));
     const QString barra = QStringLiteral("|");
@@ -128,8 +128,8 @@ QString parametrosDesdeArchivoIni()
 
 QString puestoDeTrabajo()
 {
-    const QString clave = gInfoSistema->NombreEquipo().toUpper() + QLatin1Char('|')
-        + gInfoSistema->UsuarioSistema().toUpper();
+    const QString clave
+        = gInfoSistema->NombreEquipo().toUpper() + QLatin1Char('|') + gInfoSistema->UsuarioSistema().toUpper();
     if (clave.trimmed().size() > kLargoPuesto)
         return clave.left(kLargoPuesto);
     return clave;
@@ -260,8 +260,9 @@ void IniciaSistema(bool leeArchivoIni, const QString &parametros, QString &caden
             texto = parametrosDesdeArchivoIni();
 
         gPuesto = puestoDeTrabajo();
-        gFlatToolbars = static_cast<qint32>(
-            valorNumerico(gArchivoIni->LeeIni(kArchivoIni, gPuesto, QStringLiteral("FlatToolbars"), QStringLiteral("1"))));
+        const QString planas
+            = gArchivoIni->LeeIni(kArchivoIni, gPuesto, QStringLiteral("FlatToolbars"), QStringLiteral("1"));
+        gFlatToolbars = static_cast<qint32>(valorNumerico(planas));
 
         if (!gDB->gOpenFlag && !conecta(texto, cadenaConexion, cursorLocation))
             return;

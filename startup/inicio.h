@@ -24,8 +24,7 @@ QString NombreServidor(const QString &servidor);
 void FinalizaSistema();
 
 // The values of a parameter text (the suite's "@key=value;" items).
-struct ParametrosSesion
-{
+struct ParametrosSesion {
     QString parametroAdicional;
     QString menu;
     QString servidor;
@@ -49,5 +48,5 @@ void setLineaComandos(const QStringList &arguments);
 QString lineaComandos();
 
 // Run-wide values that start-up sets.
-extern qint16 gTimeOut;        // command time-out of the main connection, seconds
-extern QString gArchivoAyuda;  // the suite's help file
+extern qint16 gTimeOut; // command time-out of the main connection, seconds
+extern QString gArchivoAyuda; // the suite's help file

@@ -48,8 +48,7 @@ const QList<QPixmap> &Lbf_CtrlDisplay::ImageList1()
     return imagenes;
 }
 
-Lbf_CtrlDisplay::Lbf_CtrlDisplay(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+Lbf_CtrlDisplay::Lbf_CtrlDisplay(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setWindowTitle(QStringLiteral("Procesando Datos"));
     setFixedSize(523, 198);

@@ -12,8 +12,7 @@ class QTimer;
 // centred on the screen, with three centred lines, a busy wheel that turns
 // every 100 ms and a cancel button whose caption becomes "Abortado" when it
 // is pressed.
-class Lbf_CtrlDisplay : public QWidget
-{
+class Lbf_CtrlDisplay : public QWidget {
     Q_OBJECT
 
 public:

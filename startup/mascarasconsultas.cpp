@@ -7,8 +7,7 @@
 
 namespace {
 
-struct Defecto
-{
+struct Defecto {
     const char *titulo;
     const char *tabla;
     const char *campos;

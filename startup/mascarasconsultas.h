@@ -7,8 +7,7 @@
 // Windows-1252, one per table, that give a lookup its columns and filter.
 
 // One record of the file.
-struct MascaraConsulta
-{
+struct MascaraConsulta {
     static constexpr int kLargoRegistro = 1202;
     static constexpr int kLargoTitulo = 100;
     static constexpr int kLargoTabla = 100;
