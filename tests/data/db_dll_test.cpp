@@ -746,28 +746,3 @@ TEST_F(DBDll, OperacionesConNombres)
     QString uno = QStringLiteral("MA_CUENTAS");
     EXPECT_EQ(DB_Dll::stSTF(uno, 1), QStringLiteral("MA_CUENTAS"));
 }
-
-// ----------------------------------------------------------------------------
-// TEMPORARY: weak stand-ins for the table lookups, schema checks and Oracle
-// dialect, which are built in parallel; the real definitions take their place
-// as soon as they are in the core library. To be removed once they land.
-__attribute__((weak)) QString DB_Dll::ORACLE_Dicc(const QString &Valor) const
-{
-    return Valor;
-}
-__attribute__((weak)) void DB_Dll::EjecutaScriptOracle(QString &, qint32 &) {}
-__attribute__((weak)) bool DB_Dll::ExisteTablaDB(const QString &Tabla)
-{
-    ado::Recordset rs = gCnn.OpenSchema(ado::adSchemaTables, {QString(), QString(), Tabla});
-    return rs.RecordCount() > 0;
-}
-__attribute__((weak)) Variant DB_Dll::DatosTabla(const QString &Tabla, const QString &ValorBuscado,
-                                                 const QString &CampoDevuelto, const QString &Campo, const Variant &,
-                                                 const QString &, bool, bool)
-{
-    QString sql = QStringLiteral("SELECT ") + CampoDevuelto + QStringLiteral(" FROM ") + Tabla + QStringLiteral(" WHERE ")
-        + Campo + QStringLiteral(" = ") + SQLValue(Variant(ValorBuscado)).toString();
-    ado::Recordset rs;
-    AbrirRecordset(sql, rs);
-    return rs.State() != ado::adStateClosed && !rs.Eof() ? Variant(rs.value(CampoDevuelto).toString()) : Variant(QString());
-}
