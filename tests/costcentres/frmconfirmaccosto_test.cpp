@@ -2,6 +2,7 @@
 
 #include "tests/costcentres/datoseditor.h"
 
+#include "lookup/lib_clscons3.h"
 #include "platform/grid/flexgrid.h"
 
 #include <QApplication>
@@ -121,6 +122,23 @@ TEST_F(FrmConfirmaCCosto, ClicEnOtraCeldaConValorInvalidoLoEscribeYAceptarLoRech
     EXPECT_TRUE(frm->gCancelar);
     EXPECT_EQ(frm->FgCCosto->currentRow(), 1);
     EXPECT_EQ(frm->FgCCosto->currentColumn(), 1);
+}
+
+TEST_F(FrmConfirmaCCosto, F5SoloBuscaEnLaColumnaDeCentros)
+{
+    muestra();
+    celda(1, 3);
+    gConsulta->CampoDevuelto = QStringLiteral("sin tocar");
+    QTest::keyClick(frm->FgCCosto, Qt::Key_F5);
+    EXPECT_EQ(gConsulta->CampoDevuelto, QStringLiteral("sin tocar"));
+
+    // A lookup closed without a choice leaves cell and editor as they were.
+    celda(1, 1);
+    QTest::keyClick(frm->FgCCosto, Qt::Key_F5);
+    EXPECT_EQ(gConsulta->CampoDevuelto, QString());
+    EXPECT_TRUE(frm->txtEdit2->isHidden());
+    EXPECT_EQ(frm->FgCCosto->TextMatrix(1, 1), QStringLiteral("A"));
+    EXPECT_EQ(dialogos->count(), 0);
 }
 
 TEST_F(FrmConfirmaCCosto, F2ConGrillaValidaTerminaLaVentanaModal)
