@@ -1,10 +1,46 @@
 #include "platform/grid/flexgrid.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
+
+// Draws the cells of fixed rows and columns as header sections.
+class FixedCellDelegate : public QStyledItemDelegate
+{
+public:
+    explicit FixedCellDelegate(FlexGrid *grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.row() >= m_grid->FixedRows() && index.column() >= m_grid->FixedCols()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionHeader header;
+        header.initFrom(m_grid);
+        header.rect = option.rect;
+        header.text = index.data(Qt::DisplayRole).toString();
+        header.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        header.position = QStyleOptionHeader::Middle;
+        header.orientation = Qt::Horizontal;
+        header.state = QStyle::State_Enabled | QStyle::State_Raised;
+        m_grid->style()->drawControl(QStyle::CE_Header, &header, painter, m_grid);
+    }
+
+private:
+    FlexGrid *m_grid;
+};
 
 } // namespace
 
@@ -15,6 +51,10 @@ FlexGrid::FlexGrid(QWidget *parent)
     verticalHeader()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    // [Tab] leaves the grid for the next control, as in a classic grid.
+    setTabKeyNavigation(false);
+    setItemDelegate(new FixedCellDelegate(this));
     connect(this, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) { emit rowColChanged(); });
     connect(this, &QTableWidget::cellClicked, this, [this](int r, int c) { emit cellClicked2(r, c); });
 }
@@ -23,10 +63,10 @@ int FlexGrid::Rows() const { return rowCount(); }
 void FlexGrid::setRows(int rows) { setRowCount(rows); }
 int FlexGrid::Cols() const { return columnCount(); }
 void FlexGrid::setCols(int cols) { setColumnCount(cols); }
-int FlexGrid::FixedRows() const { return property("fixedRows").toInt(); }
-void FlexGrid::setFixedRows(int rows) { setProperty("fixedRows", rows); }
-int FlexGrid::FixedCols() const { return property("fixedCols").toInt(); }
-void FlexGrid::setFixedCols(int cols) { setProperty("fixedCols", cols); }
+int FlexGrid::FixedRows() const { return m_fixedRows; }
+void FlexGrid::setFixedRows(int rows) { m_fixedRows = qMax(0, rows); viewport()->update(); }
+int FlexGrid::FixedCols() const { return m_fixedCols; }
+void FlexGrid::setFixedCols(int cols) { m_fixedCols = qMax(0, cols); viewport()->update(); }
 
 QString FlexGrid::TextMatrix(int row, int col) const
 {
@@ -38,10 +78,13 @@ void FlexGrid::setTextMatrix(int row, int col, const QString &text)
 {
     QTableWidgetItem *cell = item(row, col);
     if (!cell) {
+        if (text.isEmpty())
+            return;
         cell = new QTableWidgetItem;
         setItem(row, col, cell);
     }
-    cell->setText(text);
+    if (cell->text() != text)
+        cell->setText(text);
 }
 
 int FlexGrid::Row() const { return currentRow(); }
@@ -55,6 +98,25 @@ void FlexGrid::setColWidth(int col, int twips) { setColumnWidth(col, twips / kTw
 QRect FlexGrid::CellRect() const
 {
     return visualItemRect(currentItem());
+}
+
+QRect FlexGrid::cellGeometryInParent(int row, int col) const
+{
+    const QRect cell = visualRect(model()->index(row, col));
+    if (!cell.isValid() || !parentWidget())
+        return cell;
+    return QRect(viewport()->mapTo(parentWidget(), cell.topLeft()), cell.size());
+}
+
+void FlexGrid::placeOverCurrentCell(QWidget *editor)
+{
+    const int row = currentRow();
+    const int col = currentColumn();
+    if (!editor || row < 0 || col < 0)
+        return;
+    scrollTo(model()->index(row, col));
+    editor->setGeometry(cellGeometryInParent(row, col));
+    editor->raise();
 }
 
 void FlexGrid::AddItem(const QString &tabSeparated, int index)
@@ -73,4 +135,76 @@ void FlexGrid::Clear()
     for (int r = 0; r < rowCount(); ++r)
         for (int c = 0; c < columnCount(); ++c)
             setTextMatrix(r, c, QString());
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent *event)
+{
+    bool handled = false;
+    emit keyPressed(event->key(), event->modifiers(), &handled);
+    if (handled) {
+        event->accept();
+        return;
+    }
+    int ascii = 0;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ascii = 13;
+        break;
+    case Qt::Key_Backspace:
+        ascii = 8;
+        break;
+    case Qt::Key_Space:
+        ascii = 32;
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Delete:
+        break;
+    default:
+        if (!event->text().isEmpty()) {
+            const char32_t c = event->text().toUcs4().value(0);
+            if (c >= 32 && c != 127)
+                ascii = static_cast<int>(c);
+        }
+        break;
+    }
+    if (ascii != 0) {
+        event->accept();
+        emit keyTyped(ascii);
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void FlexGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableWidget::focusInEvent(event);
+    emit gotFocus();
+}
+
+void FlexGrid::mousePressEvent(QMouseEvent *event)
+{
+    // A fixed cell never becomes current.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && (index.row() < m_fixedRows || index.column() < m_fixedCols)) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+QModelIndex FlexGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTableWidget::moveCursor(cursorAction, modifiers);
+    if (!next.isValid() || (next.row() >= m_fixedRows && next.column() >= m_fixedCols))
+        return next;
+    // Keep the cursor off the fixed rows and columns.
+    const int row = qMax(next.row(), m_fixedRows);
+    const int col = qMax(next.column(), m_fixedCols);
+    if (row >= rowCount() || col >= columnCount())
+        return currentIndex();
+    return model()->index(row, col);
 }

@@ -1,0 +1,209 @@
+#include "costcentres/frmconfirmaccosto.h"
+
+#include "tests/costcentres/datoseditor.h"
+
+#include "lookup/lib_clscons3.h"
+#include "platform/grid/flexgrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace prueba {
+
+// The editor of account 5.1.02 (A 60 % / B 40 %) for a line of 1000, shown
+// and active, with the grid focused on row 1.
+class FrmConfirmaCCosto : public BaseEditor
+{
+protected:
+    void SetUp() override
+    {
+        BaseEditor::SetUp();
+        if (HasFatalFailure())
+            return;
+        frm = std::make_unique<::FrmConfirmaCCosto>();
+        frm->LblTitulo->setText(QStringLiteral("FC A0001-00000012"));
+        ASSERT_TRUE(frm->CargarCcostos(QStringLiteral("5.1.02"), Currency::fromInt(1000)));
+    }
+
+    void muestra()
+    {
+        frm->show();
+        frm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+        frm->FgCCosto->setFocus();
+        QApplication::processEvents();
+    }
+
+    // Moves to a cell as the operator's click does.
+    void celda(int row, int col)
+    {
+        frm->FgCCosto->setCurrentCell(row, col);
+    }
+
+    std::unique_ptr<::FrmConfirmaCCosto> frm;
+};
+
+TEST_F(FrmConfirmaCCosto, PorcentajeYEnterPasanAlImporte)
+{
+    muestra();
+    celda(1, 3);
+    QTest::keyClick(frm->FgCCosto, Qt::Key_2);
+    ASSERT_FALSE(frm->txtEdit2->isHidden());
+    EXPECT_EQ(frm->txtEdit2->text(), QStringLiteral("2"));
+    EXPECT_TRUE(frm->txtEdit2->hasFocus());
+    EXPECT_EQ(frm->txtEdit2->geometry(), frm->FgCCosto->cellGeometryInParent(1, 3));
+    QTest::keyClicks(frm->txtEdit2, QStringLiteral("5.5"));
+    QTest::keyClick(frm->txtEdit2, Qt::Key_Return);
+
+    EXPECT_TRUE(frm->txtEdit2->isHidden());
+    EXPECT_EQ(frm->FgCCosto->TextMatrix(1, 3), QStringLiteral("25,50"));
+    EXPECT_EQ(frm->FgCCosto->TextMatrix(1, 4), QStringLiteral("255,00"));
+    EXPECT_EQ(frm->FgCCosto->currentRow(), 1);
+    EXPECT_EQ(frm->FgCCosto->currentColumn(), 4);
+    EXPECT_EQ(dialogos->count(), 0);
+
+    // [Enter] on the last row's amount appends a row and goes to its centre.
+    celda(2, 4);
+    QTest::keyClick(frm->FgCCosto, Qt::Key_Return);
+    QTest::keyClick(frm->txtEdit2, Qt::Key_Return);
+    EXPECT_EQ(frm->FgCCosto->Rows(), 4);
+    EXPECT_EQ(frm->FgCCosto->TextMatrix(3, 0), QStringLiteral("3"));
+    EXPECT_EQ(frm->FgCCosto->currentRow(), 3);
+    EXPECT_EQ(frm->FgCCosto->currentColumn(), 1);
+}
+
+TEST_F(FrmConfirmaCCosto, ValorRechazadoDejaElEditorAbierto)
+{
+    muestra();
+    celda(1, 3);
+    QTest::keyClicks(frm->FgCCosto, QStringLiteral("1"));
+    QTest::keyClicks(frm->txtEdit2, QStringLiteral("01"));
+    QTest::keyClick(frm->txtEdit2, Qt::Key_Return);
+    ASSERT_EQ(dialogos->count(), 1);
+    EXPECT_EQ(dialogos->last().prompt, QStringLiteral("El porcentaje debe ser un valor entre 0 y 100!!!"));
+    EXPECT_FALSE(frm->txtEdit2->isHidden());
+    EXPECT_EQ(frm->txtEdit2->text(), QStringLiteral("101"));
+    EXPECT_EQ(frm->FgCCosto->TextMatrix(1, 3), QStringLiteral("60,00"));
+
+    // [F2] does not pass the open edit either.
+    QTest::keyClick(frm->txtEdit2, Qt::Key_F2);
+    EXPECT_EQ(dialogos->count(), 2);
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_TRUE(frm->gCancelar);
+}
+
+TEST_F(FrmConfirmaCCosto, ClicEnOtraCeldaConValorInvalidoLoEscribeYAceptarLoRechaza)
+{
+    muestra();
+    celda(1, 1);
+    QTest::keyClick(frm->FgCCosto, Qt::Key_Z);
+    ASSERT_FALSE(frm->txtEdit2->isHidden());
+    const QRect destino = frm->FgCCosto->visualItemRect(frm->FgCCosto->item(2, 3));
+    QTest::mouseClick(frm->FgCCosto->viewport(), Qt::LeftButton, {}, destino.center());
+
+    ASSERT_EQ(dialogos->count(), 1);
+    EXPECT_EQ(dialogos->last().prompt, QStringLiteral("El Centro de Costo ingresado es inexistente."));
+    EXPECT_TRUE(frm->txtEdit2->isHidden());
+    EXPECT_EQ(frm->FgCCosto->TextMatrix(1, 1), QStringLiteral("z"));
+    EXPECT_EQ(frm->FgCCosto->currentRow(), 2);
+    EXPECT_EQ(frm->FgCCosto->currentColumn(), 3);
+
+    QTest::keyClick(frm->FgCCosto, Qt::Key_F2);
+    EXPECT_EQ(dialogos->count(), 2);
+    EXPECT_EQ(dialogos->last().prompt, QStringLiteral("El Centro de Costo ingresado es inexistente."));
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_TRUE(frm->gCancelar);
+    EXPECT_EQ(frm->FgCCosto->currentRow(), 1);
+    EXPECT_EQ(frm->FgCCosto->currentColumn(), 1);
+}
+
+TEST_F(FrmConfirmaCCosto, F5SoloBuscaEnLaColumnaDeCentros)
+{
+    muestra();
+    celda(1, 3);
+    gConsulta->CampoDevuelto = QStringLiteral("sin tocar");
+    QTest::keyClick(frm->FgCCosto, Qt::Key_F5);
+    EXPECT_EQ(gConsulta->CampoDevuelto, QStringLiteral("sin tocar"));
+
+    // A lookup closed without a choice leaves cell and editor as they were.
+    celda(1, 1);
+    QTest::keyClick(frm->FgCCosto, Qt::Key_F5);
+    EXPECT_EQ(gConsulta->CampoDevuelto, QString());
+    EXPECT_TRUE(frm->txtEdit2->isHidden());
+    EXPECT_EQ(frm->FgCCosto->TextMatrix(1, 1), QStringLiteral("A"));
+    EXPECT_EQ(dialogos->count(), 0);
+}
+
+TEST_F(FrmConfirmaCCosto, F2ConGrillaValidaTerminaLaVentanaModal)
+{
+    EXPECT_FALSE(frm->gCancelar);
+    QTimer::singleShot(0, frm.get(), [this] { QTest::keyClick(frm->FgCCosto, Qt::Key_F2); });
+    frm->exec();
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_FALSE(frm->gCancelar);
+    EXPECT_EQ(dialogos->count(), 0);
+    // The grid stays readable for the script.
+    EXPECT_EQ(frm->FgCCosto->TextMatrix(2, 1), QStringLiteral("B"));
+}
+
+TEST_F(FrmConfirmaCCosto, EscYCierreDejanGCancelar)
+{
+    muestra();
+    celda(1, 4);
+    QTest::keyClick(frm->FgCCosto, Qt::Key_9);
+    QTest::keyClick(frm->txtEdit2, Qt::Key_Escape);
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_TRUE(frm->gCancelar);
+    EXPECT_EQ(frm->FgCCosto->TextMatrix(1, 4), QStringLiteral("600,00"));
+    EXPECT_EQ(dialogos->count(), 0);
+
+    ::FrmConfirmaCCosto otro;
+    ASSERT_TRUE(otro.CargarCcostos(QStringLiteral("5.1.02"), Currency::fromInt(1000)));
+    EXPECT_FALSE(otro.gCancelar);
+    QTimer::singleShot(0, &otro, [&otro] { otro.close(); });
+    otro.exec();
+    EXPECT_FALSE(otro.isVisible());
+    EXPECT_TRUE(otro.gCancelar);
+}
+
+TEST_F(FrmConfirmaCCosto, CmdAceptarSinMostrarLaVentana)
+{
+    frm->CmdAceptar_Click();
+    EXPECT_FALSE(frm->gCancelar);
+
+    ::FrmConfirmaCCosto invalido;
+    invalido.lblImporte->setText(QStringLiteral("1000"));
+    invalido.MSFLEX_InicializaCC();
+    invalido.logica().MsflexKey(Qt::Key_Insert);
+    invalido.logica().setTextMatrix(1, 1, QStringLiteral("T"));
+    invalido.logica().setTextMatrix(1, 3, QStringLiteral("100"));
+    invalido.logica().setTextMatrix(1, 4, QStringLiteral("1000"));
+    invalido.CmdAceptar_Click();
+    EXPECT_TRUE(invalido.gCancelar);
+    ASSERT_EQ(dialogos->count(), 1);
+    EXPECT_EQ(dialogos->last().prompt, QStringLiteral("El centro de Costos es Titulo, seleccione otro!"));
+}
+
+TEST_F(FrmConfirmaCCosto, VentanaComoSeDiseno)
+{
+    EXPECT_EQ(frm->windowTitle(), QStringLiteral("Confirmación de Centros de Costo"));
+    EXPECT_EQ(frm->lblCuenta->text(), QStringLiteral("5.1.02 Sueldos"));
+    EXPECT_EQ(frm->lblImporte->text(), QStringLiteral("1000"));
+    QStringList titulos;
+    for (int c = 0; c < frm->FgCCosto->Cols(); ++c)
+        titulos.append(frm->FgCCosto->TextMatrix(0, c));
+    EXPECT_EQ(titulos, (QStringList{"Línea", "C.Costo", "Descripción", "Porcentaje", "Importe"}));
+    EXPECT_EQ(frm->cboTablasDist->count(), 3);
+    EXPECT_EQ(frm->CmdAceptar->text(), QStringLiteral("[F2]  Aceptar"));
+    EXPECT_EQ(frm->cmdCancelar->text(), QStringLiteral("[ESC] Cancelar"));
+    EXPECT_EQ(frm->FgCCosto->TextMatrix(2, 4), QStringLiteral("400,00"));
+}
+
+} // namespace prueba

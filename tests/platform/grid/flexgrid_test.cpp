@@ -1,0 +1,101 @@
+#include "platform/grid/flexgrid.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window with a 4 x 3 grid whose first row is fixed, and an editor beside it.
+struct Ventana
+{
+    Ventana()
+    {
+        window.resize(400, 300);
+        grid = new FlexGrid(&window);
+        grid->setGeometry(10, 40, 300, 200);
+        grid->setCols(3);
+        grid->setRows(4);
+        grid->setFixedRows(1);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                grid->setTextMatrix(r, c, QStringLiteral("%1.%2").arg(r).arg(c));
+        editor = new QLineEdit(&window);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        grid->setFocus();
+        grid->setCurrentCell(1, 1);
+    }
+
+    QWidget window;
+    FlexGrid *grid = nullptr;
+    QLineEdit *editor = nullptr;
+};
+
+} // namespace
+
+TEST(FlexGrid, FixedRowNeverBecomesCurrent)
+{
+    Ventana v;
+    QTest::keyClick(v.grid, Qt::Key_Up);
+    EXPECT_EQ(v.grid->Row(), 1);
+    const QRect titulo = v.grid->visualItemRect(v.grid->item(0, 2));
+    QTest::mouseClick(v.grid->viewport(), Qt::LeftButton, {}, titulo.center());
+    EXPECT_EQ(v.grid->Row(), 1);
+    EXPECT_EQ(v.grid->Col(), 1);
+    QTest::keyClick(v.grid, Qt::Key_Down);
+    EXPECT_EQ(v.grid->Row(), 2);
+}
+
+TEST(FlexGrid, KeysAndTypedCharactersReachTheWindow)
+{
+    Ventana v;
+    QList<int> teclas;
+    QObject::connect(v.grid, &FlexGrid::keyPressed, v.grid, [&](int key, Qt::KeyboardModifiers, bool *handled) {
+        teclas.append(key);
+        *handled = key == Qt::Key_Delete;
+    });
+    QSignalSpy tecleado(v.grid, &FlexGrid::keyTyped);
+
+    QTest::keyClick(v.grid, Qt::Key_Delete);
+    QTest::keyClick(v.grid, Qt::Key_7);
+    QTest::keyClick(v.grid, Qt::Key_Return);
+    QTest::keyClick(v.grid, Qt::Key_Space);
+    QTest::keyClick(v.grid, Qt::Key_Right);
+
+    EXPECT_EQ(teclas, (QList<int>{Qt::Key_Delete, Qt::Key_7, Qt::Key_Return, Qt::Key_Space, Qt::Key_Right}));
+    ASSERT_EQ(tecleado.count(), 3);
+    EXPECT_EQ(tecleado.at(0).at(0).toInt(), int('7'));
+    EXPECT_EQ(tecleado.at(1).at(0).toInt(), 13);
+    EXPECT_EQ(tecleado.at(2).at(0).toInt(), 32);
+    // Keys that type nothing keep their grid meaning.
+    EXPECT_EQ(v.grid->Col(), 2);
+}
+
+TEST(FlexGrid, EditorCoversTheCurrentCell)
+{
+    Ventana v;
+    v.grid->setCurrentCell(3, 2);
+    v.grid->placeOverCurrentCell(v.editor);
+    const QRect celda = v.grid->visualItemRect(v.grid->currentItem());
+    EXPECT_EQ(v.editor->geometry().size(), celda.size());
+    EXPECT_EQ(v.editor->geometry().topLeft(), v.grid->viewport()->mapTo(&v.window, celda.topLeft()));
+}
+
+TEST(FlexGrid, ColumnWidthsInTwipsAndTexts)
+{
+    FlexGrid grid;
+    grid.setCols(2);
+    grid.setRows(2);
+    grid.setColWidth(1, 1500);
+    EXPECT_EQ(grid.columnWidth(1), 100);
+    EXPECT_EQ(grid.ColWidth(1), 1500);
+    grid.setTextMatrix(1, 1, QStringLiteral("x"));
+    grid.Clear();
+    EXPECT_EQ(grid.TextMatrix(1, 1), QString());
+    EXPECT_EQ(grid.TextMatrix(5, 5), QString());
+}
