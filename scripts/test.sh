@@ -17,6 +17,10 @@ jobs=$(nproc)
 export CCACHE_BASEDIR="$here"
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR="$(mktemp -d)"
+  export XDG_RUNTIME_DIR
+fi
 
 "$here/scripts/setup.sh" "$here/build" -DRC_WERROR=ON
 cmake --build "$here/build" -j "$jobs"
