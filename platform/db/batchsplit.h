@@ -5,9 +5,18 @@
 
 namespace ado {
 
-// Splits a SQL Server batch into its statements: at ";" and at line ends
-// (CR LF or CR) that start a new statement, never inside string literals,
-// bracketed names, comments or parentheses. Blank statements are dropped.
+// Splits a SQL Server batch into its statements: at ";" and at a line end
+// (CR LF, CR or LF) where a new statement starts, never inside string
+// literals, bracketed names, comments, parentheses or CASE ... END. A line
+// end starts a new statement unless the statement goes on: the line before
+// ends with an operator, a comma or a word that wants more (WHERE, AND,
+// UNION, AS, ...), or the new line begins with an operator, a literal or a
+// clause word (FROM, WHERE, ORDER, JOIN, VALUES, ...), or it is the SELECT
+// of "INSERT INTO t (a)", the SET of an UPDATE or the statement under
+// IF [NOT] EXISTS (...). A line that begins with any other word (a
+// statement word or an unknown one) is a statement of its own.
+// Statements come back without the blanks around them; blank and
+// comment-only statements are dropped.
 QStringList splitBatch(const QString &batch);
 
 } // namespace ado

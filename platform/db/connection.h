@@ -41,8 +41,9 @@ public:
 
     int CursorLocation() const;
     void setCursorLocation(int location);
-    // Seconds a statement may run; 0 = no limit. On SQLite it is the busy
-    // time-out: how long a writer waits for another connection's lock.
+    // Seconds a statement may run; 0 = no limit. On SQLite it is also the
+    // busy time-out: how long a writer waits for another connection's lock.
+    // Either expiry raises kErrTimeout.
     int CommandTimeout() const;
     void setCommandTimeout(int seconds);
     // adXactReadUncommitted (256) or adXactReadCommitted (4096).

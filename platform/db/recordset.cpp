@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <array>
+
 namespace ado {
 
 namespace {
@@ -32,6 +34,24 @@ constexpr qint32 kErrArgument = 3001;
     raise(kErrUnspecified, "Insufficient base table information for updating or refreshing.");
 }
 
+// Hash of a name folded to one letter case, without building a new string:
+// fields are looked up by name for every value read.
+size_t foldedHash(QStringView name)
+{
+    size_t h = 1469598103934665603ULL;
+    for (const QChar c : name) {
+        char16_t u = c.unicode();
+        if (u < 0x80) {
+            if (u >= 'A' && u <= 'Z')
+                u = static_cast<char16_t>(u + 32);
+        } else {
+            u = c.toCaseFolded().unicode();
+        }
+        h = (h ^ u) * 1099511628211ULL;
+    }
+    return h;
+}
+
 QString quoteName(const QString &name)
 {
     QString q = name;
@@ -50,7 +70,15 @@ struct Recordset::Data
     qint64 pos = 0; // -1: BOF; rows: EOF
     int cursorType = adOpenForwardOnly;
     int lockType = adLockReadOnly;
-    QHash<QString, int> index;
+    std::vector<std::pair<size_t, int>> index; // folded name hash, column
+    // Names already looked up, by the identity of the caller's text: a
+    // held copy keeps its buffer alive, so the same buffer is the same name.
+    struct Memo
+    {
+        QString name;
+        int column = -1;
+    };
+    std::array<Memo, 32> memo;
     std::vector<Field> fields;
     int editMode = 0;
     std::vector<Variant> buffer;
@@ -155,14 +183,13 @@ void Recordset::attach(const Connection &connection, const QString &source, Resu
     d->buffer.clear();
     d->changed.clear();
     d->index.clear();
+    d->memo = {};
     d->fields.clear();
     const int n = static_cast<int>(d->result.columns.size());
     d->fields.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         d->fields.push_back(Field(this, i));
-        const QString key = d->result.columns[static_cast<size_t>(i)].name.toLower();
-        if (!d->index.contains(key))
-            d->index.insert(key, i);
+        d->index.emplace_back(foldedHash(d->result.columns[static_cast<size_t>(i)].name), i);
     }
 }
 
@@ -351,7 +378,22 @@ Field &Recordset::field(const QString &name)
 
 int Recordset::indexOf(const QString &name) const
 {
-    return d->index.value(name.trimmed().toLower(), -1);
+    Data::Memo &memo = d->memo[(reinterpret_cast<quintptr>(name.constData()) >> 4) % d->memo.size()];
+    if (memo.name.constData() == name.constData() && memo.name.size() == name.size() && !name.isNull())
+        return memo.column;
+    const QStringView wanted = QStringView(name).trimmed();
+    const size_t h = foldedHash(wanted);
+    int found = -1;
+    for (const auto &[hash, column] : d->index) {
+        if (hash == h
+            && wanted.compare(d->result.columns[static_cast<size_t>(column)].name, Qt::CaseInsensitive) == 0) {
+            found = column; // the first column of that name, as ADO does
+            break;
+        }
+    }
+    memo.name = name;
+    memo.column = found;
+    return found;
 }
 
 void Recordset::AddNew()

@@ -11,16 +11,19 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1 // Debian's library is built with it
 #include <sqlite3.h>
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace ado::sqlite {
 
 namespace {
 
 const QString kProvider = QStringLiteral("SQLite");
+const QString kTruncated = QStringLiteral("String or binary data would be truncated.");
 constexpr int kStatementCacheSize = 128;
 constexpr int kBatchCacheSize = 64;
 constexpr int kNativeStatementTerminated = 3621;
@@ -428,12 +431,149 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
     }
     if (registerExtensions(m_db) != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    if (sqlite3_prepare_v3(m_db, "SAVEPOINT rc_statement", -1, SQLITE_PREPARE_PERSISTENT, &m_savepoint, nullptr)
+            != SQLITE_OK
+        || sqlite3_prepare_v3(m_db, "RELEASE rc_statement", -1, SQLITE_PREPARE_PERSISTENT, &m_release, nullptr)
+               != SQLITE_OK
+        || sqlite3_prepare_v3(m_db, "ROLLBACK TO rc_statement", -1, SQLITE_PREPARE_PERSISTENT, &m_rollbackTo, nullptr)
+               != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    loadWidths();
+    sqlite3_preupdate_hook(m_db, &SqliteBackend::preUpdate, this);
     setIsolationLevel(m_isolationLevel);
+}
+
+bool SqliteBackend::changesSchema(const QString &sql) const
+{
+    const QStringView text = QStringView(sql).trimmed();
+    return text.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)
+           || text.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive)
+           || text.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive);
+}
+
+void SqliteBackend::loadWidths()
+{
+    m_widths.clear();
+    m_widthsStale = false;
+    sqlite3_stmt *stmt = nullptr;
+    const char *sql = "SELECT m.name, p.cid, p.type FROM sqlite_schema m JOIN pragma_table_info(m.name) p "
+                      "WHERE m.type = 'table' ORDER BY m.name, p.cid";
+    if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        m_widthsStale = true;
+        return;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const DeclaredType t = parseDeclaredType(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)));
+        if (t.kind != Kind::Text || t.size <= 0 || t.size >= INT_MAX / 2 || t.type == adGUID)
+            continue;
+        m_widths[reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))].emplace_back(sqlite3_column_int(stmt, 1),
+                                                                                           t.size);
+    }
+    sqlite3_finalize(stmt);
+}
+
+namespace {
+
+// Characters of a UTF-8 text without the blanks at its end.
+int widthOf(sqlite3_value *value)
+{
+    const auto *p = static_cast<const unsigned char *>(sqlite3_value_text(value));
+    int bytes = sqlite3_value_bytes(value);
+    while (bytes > 0 && p[bytes - 1] == ' ')
+        --bytes;
+    int chars = 0;
+    for (int i = 0; i < bytes; ++i)
+        chars += (p[i] & 0xC0) != 0x80;
+    return chars;
+}
+
+} // namespace
+
+void SqliteBackend::preUpdate(void *self, sqlite3 *db, int op, const char *dbName, const char *table, qint64, qint64)
+{
+    auto *me = static_cast<SqliteBackend *>(self);
+    if (!me->m_watchWidths || op == SQLITE_DELETE || std::strcmp(dbName, "main") != 0)
+        return;
+    const auto found = me->m_widths.find(std::string_view(table));
+    if (found == me->m_widths.end())
+        return;
+    for (const auto &[column, width] : found->second) {
+        sqlite3_value *value = nullptr;
+        if (sqlite3_preupdate_new(db, column, &value) != SQLITE_OK || !value
+            || sqlite3_value_type(value) != SQLITE_TEXT || widthOf(value) <= width)
+            continue;
+        // A value that was already there (changed elsewhere in the row) is
+        // not this statement's doing.
+        sqlite3_value *old = nullptr;
+        if (op == SQLITE_UPDATE && sqlite3_preupdate_old(db, column, &old) == SQLITE_OK && old
+            && sqlite3_value_type(old) == SQLITE_TEXT && sqlite3_value_bytes(old) == sqlite3_value_bytes(value)
+            && std::memcmp(sqlite3_value_text(old), sqlite3_value_text(value), sqlite3_value_bytes(value)) == 0)
+            continue;
+        me->m_tooLong = true;
+        return;
+    }
+}
+
+namespace {
+
+// INSERT and UPDATE (also after WITH): the statements that write values
+// and may run inside a savepoint (VACUUM, PRAGMA and the like may not).
+bool writesValues(sqlite3_stmt *stmt)
+{
+    if (sqlite3_stmt_readonly(stmt))
+        return false;
+    const char *p = sqlite3_sql(stmt);
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '(')
+        ++p;
+    for (const char *word : {"INSERT", "UPDATE", "REPLACE", "WITH"}) {
+        const size_t n = std::strlen(word);
+        if (sqlite3_strnicmp(p, word, static_cast<int>(n)) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int SqliteBackend::stepChecked(sqlite3_stmt *stmt, bool *tooLong, int *code, QString *message)
+{
+    *tooLong = false;
+    if (!m_savepoint || !writesValues(stmt)) {
+        const int rc = sqlite3_step(stmt);
+        *code = sqlite3_extended_errcode(m_db);
+        *message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        return rc;
+    }
+    if (m_widthsStale)
+        loadWidths();
+    const bool guarded = sqlite3_step(m_savepoint) == SQLITE_DONE;
+    sqlite3_reset(m_savepoint);
+    m_tooLong = false;
+    m_watchWidths = guarded;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    m_watchWidths = false;
+    *code = sqlite3_extended_errcode(m_db);
+    *message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (!guarded)
+        return rc;
+    // SQL Server checks the widths first: a value too long is the error,
+    // whatever else the statement ran into.
+    if (m_tooLong) {
+        *tooLong = true;
+        sqlite3_step(m_rollbackTo);
+        sqlite3_reset(m_rollbackTo);
+    }
+    sqlite3_step(m_release);
+    sqlite3_reset(m_release);
+    return rc;
 }
 
 void SqliteBackend::close() noexcept
 {
     clearStatementCache();
+    finalizeOwnStatements();
     m_batches.clear();
     if (m_db) {
         // Closing rolls back an open transaction.
@@ -454,6 +594,7 @@ void SqliteBackend::breakLink()
     if (!m_db)
         return;
     clearStatementCache();
+    finalizeOwnStatements();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_broken = true;
@@ -474,6 +615,14 @@ void SqliteBackend::requireLink(Errors &errs)
                       QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
                                      "or invalid in this context."));
     armDeadline();
+}
+
+void SqliteBackend::finalizeOwnStatements() noexcept
+{
+    for (sqlite3_stmt **stmt : {&m_savepoint, &m_release, &m_rollbackTo}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
 }
 
 void SqliteBackend::clearStatementCache() noexcept
@@ -544,9 +693,9 @@ void SqliteBackend::setDefaultDatabase(const QString &name, Errors &errs)
     throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
 }
 
-void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs)
+void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs, const QString *message)
 {
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    const QString msg = message ? *message : QString::fromUtf8(sqlite3_errmsg(m_db));
     const QString verb = firstWord(sql);
     const QString dbName = QFileInfo(m_settings.sqliteFile).completeBaseName();
     bool terminated = false;
@@ -583,8 +732,7 @@ void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs)
     } else if (code == SQLITE_CONSTRAINT_CHECK) {
         const QString check = afterColon(msg);
         if (isLengthCheck(check)) {
-            e = item(kErrDataOverflow, QStringLiteral("String or binary data would be truncated."), kNativeTruncation,
-                     QStringLiteral("22001"));
+            e = item(kErrDataOverflow, kTruncated, kNativeTruncation, QStringLiteral("22001"));
         } else {
             e = item(kErrIntegrity,
                      QStringLiteral("The %1 statement conflicted with the CHECK constraint \"%2\". The conflict "
@@ -647,39 +795,55 @@ void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs)
                       QStringLiteral("01000")));
 }
 
-sqlite3_stmt *SqliteBackend::prepare(const QString &sql, Errors &errs, const QString &context)
+void SqliteBackend::addTruncation(Errors &errs)
+{
+    errs.add(item(kErrDataOverflow, kTruncated, kNativeTruncation, QStringLiteral("22001")));
+    errs.add(item(kErrDataOverflow, QStringLiteral("The statement has been terminated."), kNativeStatementTerminated,
+                  QStringLiteral("01000")));
+}
+
+SqliteBackend::Prepared SqliteBackend::prepare(const QString &sql, Errors &errs, const QString &context, Keep keep)
 {
     if (sqlite3_stmt *cached = m_statements.value(sql))
-        return cached;
+        return {cached, true};
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &stmt, &tail);
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()),
+                                      keep == Keep::Always ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, &tail);
     if (rc != SQLITE_OK) {
         addEngineError(sqlite3_extended_errcode(m_db), context, errs);
         sqlite3_finalize(stmt);
-        return nullptr;
+        return {};
     }
     if (!stmt)
-        return nullptr; // blank or a comment only
-    if (tail && *tail && QByteArray(tail).trimmed() != ";" && !QByteArray(tail).trimmed().isEmpty()) {
-        // More than one statement in one piece: SQL Server runs them all, but
-        // one piece is one statement here; report it rather than drop the rest.
+        return {}; // blank or a comment only
+    const QByteArray rest = QByteArray(tail).trimmed();
+    if (!rest.isEmpty() && rest != ";") {
+        // One piece of a batch is one statement here; report a second one
+        // rather than drop it.
         sqlite3_finalize(stmt);
         errs.add(item(kErrCommandText, QStringLiteral("Incorrect syntax near ';'."), 102, QStringLiteral("42000")));
-        return nullptr;
+        return {};
     }
+    // Changing statements of a script carry their values as literals and
+    // rarely come again; queries and bound statements do.
+    if (keep == Keep::ReadOnly && !sqlite3_stmt_readonly(stmt))
+        return {stmt, false};
     if (m_statements.size() >= kStatementCacheSize)
         clearStatementCache();
     m_statements.insert(sql, stmt);
-    return stmt;
+    return {stmt, true};
 }
 
-void SqliteBackend::release(sqlite3_stmt *stmt)
+void SqliteBackend::release(const Prepared &p)
 {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    if (p.kept) {
+        sqlite3_reset(p.stmt);
+        sqlite3_clear_bindings(p.stmt);
+    } else {
+        sqlite3_finalize(p.stmt);
+    }
 }
 
 bool SqliteBackend::execPlain(const char *sql, Errors &errs)
@@ -743,6 +907,8 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
         }
         case Rewrite::Kind::Statement:
             runStatement(r.sql, out, haveResult, errs);
+            if (changesSchema(r.sql))
+                m_widthsStale = true;
             break;
         }
         syncTransactionState();
@@ -756,24 +922,26 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
 
 bool SqliteBackend::runCondition(const QString &sql, bool &exists, Errors &errs)
 {
-    sqlite3_stmt *stmt = prepare(sql, errs, sql);
-    if (!stmt)
+    const Prepared preparedStmt = prepare(sql, errs, sql, Keep::ReadOnly);
+    if (!preparedStmt)
         return false;
+    sqlite3_stmt *stmt = preparedStmt.stmt;
     armDeadline();
     const int rc = sqlite3_step(stmt);
     exists = rc == SQLITE_ROW;
     const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
     if (!ok)
         addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
-    release(stmt);
+    release(preparedStmt);
     return ok;
 }
 
 bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &haveResult, Errors &errs)
 {
-    sqlite3_stmt *stmt = prepare(sql, errs, sql);
-    if (!stmt)
+    const Prepared preparedStmt = prepare(sql, errs, sql, Keep::ReadOnly);
+    if (!preparedStmt)
         return false;
+    sqlite3_stmt *stmt = preparedStmt.stmt;
     armDeadline();
     const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
     const int columns = sqlite3_column_count(stmt);
@@ -796,11 +964,30 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
             if (const char *origin = sqlite3_column_origin_name(stmt, i))
                 c.baseColumn = QString::fromUtf8(origin);
         }
+        // Codes, names and dates repeat from row to row in most results: a
+        // text equal to the previous row's shares its value.
+        std::vector<std::string> lastText(static_cast<size_t>(columns));
+        std::vector<Variant> lastValue(static_cast<size_t>(columns));
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             std::vector<Variant> row;
             row.reserve(static_cast<size_t>(columns));
-            for (int i = 0; i < columns; ++i)
-                row.push_back(readValue(stmt, i, kinds[static_cast<size_t>(i)]));
+            for (int i = 0; i < columns; ++i) {
+                const auto c = static_cast<size_t>(i);
+                if (sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
+                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                    const auto bytes = static_cast<size_t>(sqlite3_column_bytes(stmt, i));
+                    if (lastText[c].size() == bytes && std::memcmp(lastText[c].data(), text, bytes) == 0
+                        && !lastValue[c].isEmpty()) {
+                        row.push_back(lastValue[c]);
+                        continue;
+                    }
+                    lastText[c].assign(text, bytes);
+                    lastValue[c] = readValue(stmt, i, kinds[c]);
+                    row.push_back(lastValue[c]);
+                    continue;
+                }
+                row.push_back(readValue(stmt, i, kinds[c]));
+            }
             rs.rows.push_back(std::move(row));
         }
         if (rc == SQLITE_DONE) {
@@ -812,7 +999,17 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
             haveResult = true;
         }
     } else {
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        bool tooLong = false;
+        int code = SQLITE_OK;
+        QString message;
+        rc = stepChecked(stmt, &tooLong, &code, &message);
+        if (tooLong || rc != SQLITE_DONE) {
+            if (tooLong)
+                addTruncation(errs);
+            else
+                addEngineError(code, sql, errs, &message);
+            release(preparedStmt);
+            return false;
         }
     }
     const bool ok = rc == SQLITE_DONE;
@@ -820,7 +1017,7 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
         addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
     else if (sqlite3_total_changes64(m_db) != changesBefore && columns == 0)
         out.recordsAffected += sqlite3_changes64(m_db);
-    release(stmt);
+    release(preparedStmt);
     return ok;
 }
 
@@ -892,7 +1089,8 @@ qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant
 {
     requireLink(errs);
     const int before = errs.Count();
-    sqlite3_stmt *stmt = prepare(sql, errs, sql);
+    const Prepared preparedStmt = prepare(sql, errs, sql);
+    sqlite3_stmt *stmt = preparedStmt.stmt;
     qint64 changed = 0;
     if (stmt) {
         for (size_t i = 0; i < values.size(); ++i) {
@@ -943,14 +1141,17 @@ qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant
         }
         armDeadline();
         const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        }
-        if (rc != SQLITE_DONE)
-            addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
+        bool tooLong = false;
+        int code = SQLITE_OK;
+        QString message;
+        const int rc = stepChecked(stmt, &tooLong, &code, &message);
+        if (tooLong)
+            addTruncation(errs);
+        else if (rc != SQLITE_DONE)
+            addEngineError(code, sql, errs, &message);
         else if (sqlite3_total_changes64(m_db) != changesBefore)
             changed = sqlite3_changes64(m_db);
-        release(stmt);
+        release(preparedStmt);
     }
     syncTransactionState();
     if (errs.Count() > before) {
@@ -990,9 +1191,10 @@ ResultSet SqliteBackend::schemaTables(Errors &errs)
                   textColumn("TABLE_TYPE")};
     const QString sql = QStringLiteral(
         "SELECT name, type FROM sqlite_schema WHERE type IN ('table', 'view') ORDER BY name COLLATE NOCASE");
-    sqlite3_stmt *stmt = prepare(sql, errs, sql);
-    if (!stmt)
+    const Prepared preparedStmt = prepare(sql, errs, sql);
+    if (!preparedStmt)
         throw DbError(errs.Item(errs.Count() - 1).number, errs.Item(errs.Count() - 1).description, kProvider);
+    sqlite3_stmt *stmt = preparedStmt.stmt;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const QString name = columnText(stmt, 0);
@@ -1004,7 +1206,7 @@ ResultSet SqliteBackend::schemaTables(Errors &errs)
     }
     if (rc != SQLITE_DONE)
         addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
-    release(stmt);
+    release(preparedStmt);
     if (rc != SQLITE_DONE) {
         const ErrorItem &e = errs.Item(errs.Count() - 1);
         throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
@@ -1035,9 +1237,10 @@ ResultSet SqliteBackend::schemaColumns(const QString &table, Errors &errs)
         const ErrorItem &e = errs.Item(errs.Count() - 1);
         throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
     };
-    sqlite3_stmt *tables = prepare(tablesSql, errs, tablesSql);
-    if (!tables)
+    const Prepared preparedTables = prepare(tablesSql, errs, tablesSql);
+    if (!preparedTables)
         failed();
+    sqlite3_stmt *tables = preparedTables.stmt;
     const QByteArray wanted = table.trimmed().toUtf8();
     sqlite3_bind_text(tables, 1, wanted.constData(), static_cast<int>(wanted.size()), SQLITE_TRANSIENT);
     QStringList names;
@@ -1046,12 +1249,13 @@ ResultSet SqliteBackend::schemaColumns(const QString &table, Errors &errs)
         names << columnText(tables, 0);
     if (rc != SQLITE_DONE)
         addEngineError(sqlite3_extended_errcode(m_db), tablesSql, errs);
-    release(tables);
+    release(preparedTables);
     if (rc != SQLITE_DONE)
         failed();
-    sqlite3_stmt *cols = prepare(columnsSql, errs, columnsSql);
-    if (!cols)
+    const Prepared preparedCols = prepare(columnsSql, errs, columnsSql);
+    if (!preparedCols)
         failed();
+    sqlite3_stmt *cols = preparedCols.stmt;
     for (const QString &name : std::as_const(names)) {
         const QByteArray n = name.toUtf8();
         sqlite3_bind_text(cols, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
@@ -1076,7 +1280,7 @@ ResultSet SqliteBackend::schemaColumns(const QString &table, Errors &errs)
         }
         if (rc != SQLITE_DONE)
             addEngineError(sqlite3_extended_errcode(m_db), columnsSql, errs);
-        release(cols);
+        release(preparedCols);
         if (rc != SQLITE_DONE)
             failed();
     }
@@ -1087,11 +1291,12 @@ QStringList SqliteBackend::primaryKey(const QString &table, Errors &errs)
 {
     requireLink(errs);
     const QString sql = QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
-    sqlite3_stmt *stmt = prepare(sql, errs, sql);
-    if (!stmt) {
+    const Prepared preparedStmt = prepare(sql, errs, sql);
+    if (!preparedStmt) {
         const ErrorItem &e = errs.Item(errs.Count() - 1);
         throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
     }
+    sqlite3_stmt *stmt = preparedStmt.stmt;
     const QByteArray name = table.trimmed().toUtf8();
     sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     QStringList key;
@@ -1100,7 +1305,7 @@ QStringList SqliteBackend::primaryKey(const QString &table, Errors &errs)
         key << columnText(stmt, 0);
     if (rc != SQLITE_DONE)
         addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
-    release(stmt);
+    release(preparedStmt);
     if (rc != SQLITE_DONE) {
         const ErrorItem &e = errs.Item(errs.Count() - 1);
         throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);

@@ -6,7 +6,11 @@
 #include <QHash>
 
 #include <chrono>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -17,8 +21,11 @@ namespace ado::sqlite {
 // by statement, errors reported with SQL Server's native codes.
 //
 // Mapping of the connection's settings onto SQLite:
-// - The file must exist; it is opened read-write in WAL mode with foreign
-//   keys enforced, so several workstations can share it.
+// - The file must exist (a missing one is never created); it is opened
+//   read-write in WAL mode with foreign keys enforced, so several
+//   workstations can share it. A lost link reports -2147467259 with an
+//   entry of SQL state 08S01, which the data class takes as a lost
+//   connection.
 // - CommandTimeout (seconds) is both the busy time-out (how long a writer
 //   waits for another connection's lock before failing) and the longest a
 //   single statement may run before it is interrupted. 0 means no limit.
@@ -29,10 +36,15 @@ namespace ado::sqlite {
 //   which is what the program asks read-uncommitted for. 4096 clears it.
 // - DefaultDatabase accepts the name the connection was opened with (the
 //   file); any other name fails as SQL Server's "Database ... does not exist".
+// - Column widths: SQLite keeps any length in a VARCHAR(n) column; SQL Server
+//   refuses a longer value (blanks at its end aside) with error 8152 and
+//   writes nothing. Each INSERT and UPDATE runs inside a savepoint while a
+//   pre-update hook compares the new text values with the declared widths;
+//   a value too long undoes the statement and reports 8152. The widths are
+//   read at open and again after this connection's CREATE or ALTER.
 //
 // Native codes: 2627 duplicate key (PRIMARY KEY and UNIQUE), 547 foreign key
-// and CHECK conflicts, 515 NULL into a NOT NULL column, 8152 for a CHECK on
-// a length ("length(col) <= n", the schema's way to declare a column width),
+// and CHECK conflicts, 515 NULL into a NOT NULL column, 8152 value too long,
 // 208 missing table, 207 missing column, 102 syntax errors. Constraint errors
 // are followed by SQL Server's "The statement has been terminated." (3621).
 class SqliteBackend final : public Backend
@@ -71,9 +83,20 @@ private:
     struct StatementError;
 
     void requireLink(Errors &errs);
-    sqlite3_stmt *prepare(const QString &sql, Errors &errs, const QString &context);
-    void release(sqlite3_stmt *stmt);
+    // A statement of the text, kept for reuse when `keep` says so for it;
+    // release() resets a kept one and finalizes the others.
+    enum class Keep { Always, ReadOnly };
+    struct Prepared
+    {
+        sqlite3_stmt *stmt = nullptr;
+        bool kept = false;
+        explicit operator bool() const { return stmt != nullptr; }
+    };
+    Prepared prepare(const QString &sql, Errors &errs, const QString &context, Keep keep = Keep::Always);
+    static void release(const Prepared &p);
     void clearStatementCache() noexcept;
+    void finalizeOwnStatements() noexcept;
+    void addTruncation(Errors &errs);
     std::shared_ptr<const Batch> batchFor(const QString &sql);
 
     // Runs one rewritten statement; false after adding its errors.
@@ -82,7 +105,16 @@ private:
     bool runTransactionStatement(Rewrite::Kind kind, Errors &errs);
     bool execPlain(const char *sql, Errors &errs);
     void syncTransactionState();
-    void addEngineError(int code, const QString &sql, Errors &errs);
+    bool changesSchema(const QString &sql) const;
+    void loadWidths();
+    // Steps a statement to its end; a changing one runs inside a savepoint
+    // and is undone with *tooLong set when it wrote a value too long for its
+    // column. The engine's error code and text are taken before the savepoint
+    // ends.
+    int stepChecked(sqlite3_stmt *stmt, bool *tooLong, int *code, QString *message);
+    static void preUpdate(void *self, sqlite3 *db, int op, const char *dbName, const char *table, qint64, qint64);
+    // `message`: the engine's text when it was taken before a later call.
+    void addEngineError(int code, const QString &sql, Errors &errs, const QString *message = nullptr);
     void armDeadline();
     static int progressCallback(void *self);
 
@@ -94,6 +126,15 @@ private:
     int m_isolationLevel = 4096;
     std::chrono::steady_clock::time_point m_deadline;
     bool m_timedOut = false;
+
+    // Declared widths of text columns: table -> (column index, characters).
+    std::map<std::string, std::vector<std::pair<int, int>>, std::less<>> m_widths;
+    bool m_widthsStale = true;
+    bool m_watchWidths = false;
+    bool m_tooLong = false;
+    sqlite3_stmt *m_savepoint = nullptr;
+    sqlite3_stmt *m_release = nullptr;
+    sqlite3_stmt *m_rollbackTo = nullptr;
 
     QHash<QString, sqlite3_stmt *> m_statements;
     QHash<QString, std::shared_ptr<const Batch>> m_batches;

@@ -1,21 +1,764 @@
 #include "platform/db/sqlite/tsqlrewriter.h"
 
+#include "platform/db/sqlite/tsqldates.h"
+#include "platform/db/tsqllexer.h"
+
+#include <algorithm>
+#include <vector>
+
 namespace ado::sqlite {
 
-// Provisional: passes the text through. Replaced by the tokenizer-based rewrite.
+namespace {
+
+using tsql::Keyword;
+using tsql::Token;
+using tsql::TokenType;
+
+enum class Func { Other, IsNull, Left, Right, Convert, Cast, DatePartFirst };
+
+struct Edit
+{
+    int pos;
+    int del;
+    unsigned char prio; // order of edits at one position: closers, openers, replacements
+    QString text;
+};
+
+enum : unsigned char { kClose = 0, kOpen = 1, kReplace = 2 };
+
+QString join(QStringView a, QStringView b, QStringView c)
+{
+    QString out;
+    out.reserve(a.size() + b.size() + c.size());
+    out.append(a);
+    out.append(b);
+    out.append(c);
+    return out;
+}
+
+bool isSpaceChar(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
+}
+
+// Characters that would merge into one token if a deletion joined them.
+bool gluesTo(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'@' || c == u'$' || c == u'[' || c == u']'
+        || c == u'"' || c == u'\'';
+}
+
+class Rewriter
+{
+public:
+    explicit Rewriter(const QString &sql)
+        : m_src(sql)
+        , m_text(sql)
+    {
+        static thread_local std::vector<Token> tokens;
+        static thread_local std::vector<int> sig;
+        static thread_local std::vector<int> close;
+        static thread_local std::vector<char> dropped;
+        static thread_local std::vector<Edit> edits;
+        m_tok = &tokens;
+        m_sig = &sig;
+        m_close = &close;
+        m_dropped = &dropped;
+        m_edits = &edits;
+        edits.clear();
+        tsql::tokenize(m_text, tokens);
+        sig.clear();
+        for (int i = 0; i < int(tokens.size()); ++i) {
+            if (tsql::isSignificant(tokens[size_t(i)].type))
+                sig.push_back(i);
+        }
+        m_n = int(sig.size());
+        close.assign(size_t(m_n), -1);
+        dropped.assign(size_t(m_n), 0);
+        thread_local std::vector<int> stack;
+        stack.clear();
+        for (int k = 0; k < m_n; ++k) {
+            if (isSym(k, u'('))
+                stack.push_back(k);
+            else if (isSym(k, u')') && !stack.empty()) {
+                close[size_t(stack.back())] = k;
+                stack.pop_back();
+            }
+        }
+        for (int k : stack)
+            close[size_t(k)] = m_n; // left open: the group runs to the end
+    }
+
+    Rewrite run()
+    {
+        Rewrite r;
+        if (m_n == 0) {
+            r.kind = Rewrite::Kind::NoOp;
+            return r;
+        }
+        if (kw(0, Keyword::Begin)) {
+            if (m_n == 1) {
+                r.kind = Rewrite::Kind::NoOp; // a block start: nothing by itself
+                return r;
+            }
+            const int t = kw(1, Keyword::Distributed) ? 2 : 1;
+            if (kw(t, Keyword::Tran) || kw(t, Keyword::Transaction)) {
+                r.kind = Rewrite::Kind::BeginTransaction;
+                return r;
+            }
+        } else if (kw(0, Keyword::Commit)) {
+            r.kind = Rewrite::Kind::CommitTransaction;
+            return r;
+        } else if (kw(0, Keyword::Rollback)) {
+            r.kind = Rewrite::Kind::RollbackTransaction;
+            return r;
+        } else if (kw(0, Keyword::End) && m_n == 1) {
+            r.kind = Rewrite::Kind::NoOp; // a block end
+            return r;
+        } else if (kw(0, Keyword::Set) && m_n > 1 && isSessionOption(1)) {
+            r.kind = Rewrite::Kind::NoOp;
+            return r;
+        } else if (kw(0, Keyword::If)) {
+            int k = 1;
+            const bool negated = k < m_n && kw(k, Keyword::Not);
+            if (negated)
+                ++k;
+            if (k + 1 < m_n && kw(k, Keyword::Exists) && isSym(k + 1, u'(')) {
+                const int g = k + 1;
+                const int c = close(g);
+                range(g + 1, c);
+                const int body = c + 1;
+                if (body < m_n)
+                    statement(body, m_n);
+                sortEdits();
+                r.kind = negated ? Rewrite::Kind::IfNotExists : Rewrite::Kind::IfExists;
+                r.condition = apply(endOf(g), c < m_n ? posOf(c) : int(m_src.size()));
+                if (body < m_n)
+                    r.sql = apply(posOf(body), int(m_src.size()));
+                return r;
+            }
+        }
+        statement(0, m_n);
+        if (edits().empty()) {
+            r.sql = m_src;
+        } else {
+            sortEdits();
+            r.sql = apply(0, int(m_src.size()));
+        }
+        return r;
+    }
+
+private:
+    // --- tokens -----------------------------------------------------------
+
+    const Token &tk(int k) const { return (*m_tok)[size_t((*m_sig)[size_t(k)])]; }
+    int posOf(int k) const { return tk(k).pos; }
+    int endOf(int k) const { return tk(k).end(); }
+    int close(int k) const { return (*m_close)[size_t(k)]; }
+    bool dropped(int k) const { return (*m_dropped)[size_t(k)] != 0; }
+    std::vector<Edit> &edits() { return *m_edits; }
+    QStringView textOf(int k) const { return m_text.mid(tk(k).pos, tk(k).len); }
+
+    bool kw(int k, Keyword word) const { return k >= 0 && k < m_n && tk(k).is(word); }
+
+    bool isSym(int k, char16_t c) const
+    {
+        const Token &t = tk(k);
+        return t.type == TokenType::Symbol && t.len == 1 && m_text[t.pos] == c;
+    }
+
+    bool isComparison(int k) const
+    {
+        if (k < 0 || k >= m_n)
+            return false;
+        const Token &t = tk(k);
+        if (t.type != TokenType::Symbol)
+            return false;
+        const QChar c = m_text[t.pos];
+        if (t.len == 2)
+            return true; // <> != <= >= !< !>
+        return c == u'=' || c == u'<' || c == u'>';
+    }
+
+    bool isSessionOption(int k) const { return tk(k).has(tsql::SessionOption); }
+
+    Func funcOf(int k) const
+    {
+        switch (tk(k).keyword) {
+        case Keyword::Isnull:
+            return Func::IsNull;
+        case Keyword::Left:
+            return Func::Left;
+        case Keyword::Right:
+            return Func::Right;
+        case Keyword::Convert:
+            return Func::Convert;
+        case Keyword::Cast:
+            return Func::Cast;
+        case Keyword::Dateadd:
+        case Keyword::Datediff:
+            return Func::DatePartFirst;
+        default:
+            return Func::Other;
+        }
+    }
+
+    bool isNamePart(int k) const
+    {
+        if (k >= m_n)
+            return false;
+        const TokenType t = tk(k).type;
+        return t == TokenType::Word || t == TokenType::Bracketed || t == TokenType::Quoted;
+    }
+
+    bool startsOperand(int k) const
+    {
+        if (k >= m_n || dropped(k))
+            return false;
+        const Token &t = tk(k);
+        switch (t.type) {
+        case TokenType::String:
+        case TokenType::NString:
+        case TokenType::Number:
+        case TokenType::Bracketed:
+        case TokenType::Quoted:
+        case TokenType::Variable:
+            return true;
+        case TokenType::Symbol: {
+            if (t.len != 1)
+                return false;
+            const QChar c = m_text[t.pos];
+            return c == u'(' || c == u'-' || c == u'+' || c == u'~';
+        }
+        case TokenType::Word:
+            if (!t.has(tsql::Reserved))
+                return true;
+            // LEFT( and RIGHT( are the string functions, not joins.
+            return (kw(k, Keyword::Left) || kw(k, Keyword::Right)) && k + 1 < m_n && isSym(k + 1, u'(');
+        default:
+            return false;
+        }
+    }
+
+    bool isHintGroup(int open) const
+    {
+        const int c = close(open);
+        bool any = false;
+        for (int k = open + 1; k < c; ++k) {
+            if (isSym(k, u','))
+                continue;
+            if (!tk(k).has(tsql::TableHint))
+                return false;
+            any = true;
+        }
+        return any;
+    }
+
+    // --- edits ------------------------------------------------------------
+
+    void insert(int pos, QString text, unsigned char prio)
+    {
+        edits().push_back(Edit{pos, 0, prio, std::move(text)});
+    }
+
+    void replace(int pos, int len, QString text)
+    {
+        edits().push_back(Edit{pos, len, kReplace, std::move(text)});
+    }
+
+    // Removes tokens from..to with the blanks that follow them; keeps a blank
+    // where the neighbours would otherwise run together.
+    void drop(int from, int to)
+    {
+        for (int k = from; k <= to && k < m_n; ++k)
+            (*m_dropped)[size_t(k)] = 1;
+        to = std::min(to, m_n - 1);
+        const int start = posOf(from);
+        int stop = endOf(to);
+        const size_t next = size_t((*m_sig)[size_t(to)]) + 1;
+        if (next < m_tok->size() && (*m_tok)[next].type == TokenType::Space)
+            stop = (*m_tok)[next].end();
+        const bool glue = start > 0 && stop < m_src.size() && gluesTo(m_text[start - 1]) && gluesTo(m_text[stop])
+            && !isSpaceChar(m_text[start - 1]);
+        replace(start, stop - start, glue ? QStringLiteral(" ") : QString());
+    }
+
+    void sortEdits()
+    {
+        std::stable_sort(edits().begin(), edits().end(), [](const Edit &a, const Edit &b) {
+            return a.pos != b.pos ? a.pos < b.pos : a.prio < b.prio;
+        });
+    }
+
+    // The source text from..to with the edits that fall inside it.
+    QString apply(int from, int to) const
+    {
+        QString out;
+        out.reserve(to - from + 64);
+        int cur = from;
+        for (const Edit &e : *m_edits) {
+            if (e.pos < from || e.pos > to || e.pos + e.del > to)
+                continue;
+            int pos = e.pos;
+            int del = e.del;
+            if (pos < cur) { // inside a removed stretch: keep what remains of it
+                del = std::max(0, pos + del - cur);
+                pos = cur;
+            }
+            out.append(m_text.mid(cur, pos - cur));
+            out.append(e.text);
+            cur = pos + del;
+        }
+        out.append(m_text.mid(cur, to - cur));
+        return out;
+    }
+
+    // --- statements -------------------------------------------------------
+
+    void statement(int b, int e)
+    {
+        if (kw(b, Keyword::Delete) && b + 1 < e) {
+            const int k = b + 1;
+            if (isNamePart(k) && !kw(k, Keyword::From) && !kw(k, Keyword::Top))
+                insert(posOf(k), QStringLiteral("FROM "), kOpen);
+        } else if (kw(b, Keyword::Select)) {
+            selectInto(b, e);
+        } else if (kw(b, Keyword::Alter) && kw(b + 1, Keyword::Table)) {
+            alterAdd(b, e);
+        }
+        range(b, e);
+    }
+
+    // SELECT ... INTO t FROM ... -> CREATE TABLE t AS SELECT ... FROM ...
+    void selectInto(int b, int e)
+    {
+        for (int k = b + 1; k < e; ++k) {
+            if (isSym(k, u'(')) {
+                k = close(k);
+                continue;
+            }
+            if (kw(k, Keyword::From) || kw(k, Keyword::Union))
+                return;
+            if (!kw(k, Keyword::Into))
+                continue;
+            int first = k + 1;
+            if (kw(first, Keyword::Dbo) && first + 2 < e && isSym(first + 1, u'.'))
+                first += 2;
+            if (first >= e || !isNamePart(first))
+                return;
+            int last = first;
+            while (last + 2 < e && isSym(last + 1, u'.') && isNamePart(last + 2))
+                last += 2;
+            const QStringView target = m_text.mid(posOf(first), endOf(last) - posOf(first));
+            const QString head = target.startsWith(u'#')
+                ? join(u"CREATE TEMP TABLE \"", target, u"\" AS ")
+                : join(u"CREATE TABLE ", target, u" AS ");
+            insert(posOf(b), head, kOpen);
+            drop(k, last);
+            return;
+        }
+    }
+
+    // ALTER TABLE t ADD col type ...: a text column takes the collation.
+    void alterAdd(int b, int e)
+    {
+        int k = b + 2;
+        while (k < e && !kw(k, Keyword::Add)) {
+            if (isSym(k, u'('))
+                k = close(k);
+            ++k;
+        }
+        const int type = k + 2;
+        if (type >= e || !isNamePart(k + 1) || tk(type).type != TokenType::Word)
+            return;
+        int typeEnd = type;
+        if (type + 1 < e && isSym(type + 1, u'('))
+            typeEnd = std::min(close(type + 1), e - 1);
+        if (typeEnd + 2 < e && kw(typeEnd + 1, Keyword::Collate)) {
+            replace(posOf(typeEnd + 2), tk(typeEnd + 2).len, QStringLiteral("CI_AS"));
+            (*m_dropped)[size_t(typeEnd + 2)] = 1;
+        } else if (tk(type).has(tsql::TextType)) {
+            insert(endOf(typeEnd), QStringLiteral(" COLLATE CI_AS"), kClose);
+        }
+    }
+
+    // --- one level of a statement or group --------------------------------
+
+    void range(int b, int e)
+    {
+        QString limit;
+        bool hadTop = false;
+        int k = b;
+        while (k < e) {
+            if (dropped(k)) {
+                ++k;
+                continue;
+            }
+            if (startsOperand(k)) {
+                k = expression(k, e);
+                continue;
+            }
+            if (kw(k, Keyword::Select)) {
+                k = selectHead(k, e, limit, hadTop);
+                continue;
+            }
+            if (kw(k, Keyword::With) && k + 1 < e && isSym(k + 1, u'(') && isHintGroup(k + 1)) {
+                const int c = std::min(close(k + 1), e - 1);
+                drop(k, c);
+                k = c + 1;
+                continue;
+            }
+            ++k;
+        }
+        if (!limit.isEmpty()) {
+            int last = e - 1;
+            while (last >= b && (dropped(last) || isSym(last, u';')))
+                --last;
+            if (last >= b)
+                insert(endOf(last), QStringLiteral(" LIMIT ") + limit, kClose);
+        }
+    }
+
+    // SELECT [ALL|DISTINCT] TOP n [PERCENT]: the TOP clause goes, its count
+    // becomes the LIMIT of this level. TOP in a UNION (where it limits only
+    // its own SELECT), WITH TIES and a percentage under 100 are left for the
+    // engine to refuse.
+    int selectHead(int k, int e, QString &limit, bool &hadTop)
+    {
+        int j = k + 1;
+        if (j < e && (kw(j, Keyword::All) || kw(j, Keyword::Distinct)))
+            ++j;
+        if (j >= e || !kw(j, Keyword::Top) || hadTop)
+            return k + 1;
+        const int c = j + 1;
+        if (c >= e)
+            return k + 1;
+        QString count;
+        int after;
+        if (tk(c).type == TokenType::Number) {
+            count = textOf(c).toString();
+            after = c + 1;
+        } else if (isSym(c, u'(') && close(c) < e && close(c) > c + 1) {
+            const int g = close(c);
+            count = m_text.mid(posOf(c + 1), endOf(g - 1) - posOf(c + 1)).toString();
+            after = g + 1;
+        } else {
+            return k + 1;
+        }
+        bool percent = false;
+        if (after < e && kw(after, Keyword::Percent)) {
+            percent = true;
+            ++after;
+        }
+        if (after + 1 < e && kw(after, Keyword::With) && kw(after + 1, Keyword::Ties))
+            return k + 1;
+        for (int u = after; u < e; ++u) { // TOP belongs to the first SELECT of a UNION only
+            if (isSym(u, u'('))
+                u = close(u);
+            else if (kw(u, Keyword::Union) || kw(u, Keyword::Except) || kw(u, Keyword::Intersect))
+                return k + 1;
+        }
+        if (percent) {
+            bool ok = false;
+            const double value = count.toDouble(&ok);
+            if (!ok || value < 100)
+                return k + 1;
+        }
+        drop(j, after - 1);
+        if (!percent)
+            limit = count;
+        hadTop = true;
+        return after;
+    }
+
+    // --- expressions ------------------------------------------------------
+
+    bool isAdditive(int k) const
+    {
+        const Token &t = tk(k);
+        if (t.type != TokenType::Symbol || t.len != 1)
+            return false;
+        const QChar c = m_text[t.pos];
+        return c == u'+' || c == u'-' || c == u'&' || c == u'|' || c == u'^';
+    }
+
+    bool isMultiplicative(int k) const
+    {
+        const Token &t = tk(k);
+        if (t.type != TokenType::Symbol || t.len != 1)
+            return false;
+        const QChar c = m_text[t.pos];
+        return c == u'*' || c == u'/' || c == u'%';
+    }
+
+    // additive := term (op term)*, left-associative. Each binary + becomes
+    // tsql_add(left, right) unless both sides are numeric literals.
+    int expression(int k, int e)
+    {
+        const int start = k;
+        bool leftNumeric = false;
+        k = term(k, e, leftNumeric);
+        while (k + 1 < e && !dropped(k) && isAdditive(k) && startsOperand(k + 1)) {
+            const int op = k;
+            bool rightNumeric = false;
+            k = term(k + 1, e, rightNumeric);
+            if (m_text[posOf(op)] == u'+' && !(leftNumeric && rightNumeric)) {
+                insert(posOf(start), QStringLiteral("tsql_add("), kOpen);
+                replace(posOf(op), 1, QStringLiteral(","));
+                insert(endOf(k - 1), QStringLiteral(")"), kClose);
+            }
+            leftNumeric = leftNumeric && rightNumeric;
+        }
+        return k;
+    }
+
+    int term(int k, int e, bool &numeric)
+    {
+        k = factor(k, e, numeric);
+        while (k + 1 < e && !dropped(k) && isMultiplicative(k) && startsOperand(k + 1)) {
+            bool more = false;
+            k = factor(k + 1, e, more);
+            numeric = numeric && more;
+        }
+        return k;
+    }
+
+    int factor(int k, int e, bool &numeric)
+    {
+        if (tk(k).type == TokenType::Symbol && !isSym(k, u'(') && k + 1 < e && startsOperand(k + 1))
+            return factor(k + 1, e, numeric); // unary - + ~
+        return primary(k, e, numeric);
+    }
+
+    int primary(int k, int e, bool &numeric)
+    {
+        numeric = false;
+        const Token &t = tk(k);
+        switch (t.type) {
+        case TokenType::Number:
+            numeric = true;
+            return k + 1;
+        case TokenType::String:
+        case TokenType::NString:
+            literal(k);
+            return k + 1;
+        case TokenType::Variable:
+            if (t.len == 10 && m_text.mid(t.pos + 2, 8).compare(u"IDENTITY", Qt::CaseInsensitive) == 0
+                && m_text[t.pos + 1] == u'@')
+                replace(t.pos, t.len, QStringLiteral("last_insert_rowid()"));
+            return k + 1;
+        case TokenType::Symbol:
+            if (isSym(k, u'(')) {
+                const int c = std::min(close(k), e);
+                range(k + 1, c);
+                return std::min(c + 1, e);
+            }
+            return k + 1;
+        default:
+            break;
+        }
+        if (kw(k, Keyword::Case)) {
+            const int end = caseEnd(k, e);
+            range(k + 1, end);
+            return std::min(end + 1, e);
+        }
+        if (kw(k, Keyword::Null))
+            return k + 1;
+        return name(k, e);
+    }
+
+    // A name with its qualifiers (a.b.c, [x].y); a function call when "("
+    // follows.
+    int name(int k, int e)
+    {
+        if (kw(k, Keyword::Dbo) && k + 2 < e && isSym(k + 1, u'.') && isNamePart(k + 2)) {
+            (*m_dropped)[size_t(k)] = 1;
+            (*m_dropped)[size_t(k + 1)] = 1;
+            replace(posOf(k), endOf(k + 1) - posOf(k), QString());
+            k += 2;
+        }
+        int last = k;
+        quoteTemp(k);
+        ++k;
+        while (k + 1 < e && isSym(k, u'.') && (isNamePart(k + 1) || isSym(k + 1, u'*'))) {
+            last = k + 1;
+            quoteTemp(last);
+            k += 2;
+        }
+        if (k < e && isSym(k, u'(') && tk(last).type == TokenType::Word)
+            return call(last, k, e);
+        return k;
+    }
+
+    void quoteTemp(int k)
+    {
+        const Token &t = tk(k);
+        if (t.type == TokenType::Word && m_text[t.pos] == u'#')
+            replace(t.pos, t.len, join(u"\"", textOf(k), u"\""));
+    }
+
+    int call(int nameTok, int open, int e)
+    {
+        const int c = std::min(close(open), e);
+        const int after = std::min(c + 1, e);
+        if (c < m_n && isHintGroup(open)) { // old-style table hint: t (NOLOCK)
+            drop(open, c);
+            return after;
+        }
+        const Token &n = tk(nameTok);
+        switch (funcOf(nameTok)) {
+        case Func::IsNull:
+            replace(n.pos, n.len, QStringLiteral("tsql_isnull"));
+            break;
+        case Func::Left:
+            replace(n.pos, n.len, QStringLiteral("tsql_left"));
+            break;
+        case Func::Right:
+            replace(n.pos, n.len, QStringLiteral("tsql_right"));
+            break;
+        case Func::Convert: {
+            const int comma = topLevel(open + 1, c, u',');
+            if (comma > open + 1) {
+                quoteRange(open + 1, comma - 1);
+                range(comma + 1, c);
+                return after;
+            }
+            break;
+        }
+        case Func::Cast: {
+            const int as = topLevelKeyword(open + 1, c, Keyword::As);
+            if (as > open + 1 && as + 1 < c) {
+                replace(n.pos, n.len, QStringLiteral("convert"));
+                const QStringView type = m_text.mid(posOf(as + 1), endOf(c - 1) - posOf(as + 1));
+                insert(endOf(open), join(u"'", type, u"', "), kOpen);
+                range(open + 1, as);
+                replace(endOf(as - 1), endOf(c - 1) - endOf(as - 1), QString());
+                return after;
+            }
+            break;
+        }
+        case Func::DatePartFirst:
+            if (open + 2 < c && tk(open + 1).type == TokenType::Word && isSym(open + 2, u',')) {
+                quoteRange(open + 1, open + 1);
+                range(open + 3, c);
+                return after;
+            }
+            break;
+        case Func::Other:
+            break;
+        }
+        range(open + 1, c);
+        return after;
+    }
+
+    // Tokens from..to become one literal of their text (a type or a date part).
+    void quoteRange(int from, int to)
+    {
+        const QStringView text = m_text.mid(posOf(from), endOf(to) - posOf(from));
+        replace(posOf(from), endOf(to) - posOf(from), join(u"'", text, u"'"));
+        for (int k = from; k <= to; ++k)
+            (*m_dropped)[size_t(k)] = 1;
+    }
+
+    int topLevel(int b, int e, char16_t sym) const
+    {
+        for (int k = b; k < e; ++k) {
+            if (isSym(k, u'('))
+                k = close(k);
+            else if (isSym(k, sym))
+                return k;
+        }
+        return -1;
+    }
+
+    int topLevelKeyword(int b, int e, Keyword word) const
+    {
+        for (int k = b; k < e; ++k) {
+            if (isSym(k, u'('))
+                k = close(k);
+            else if (kw(k, word))
+                return k;
+        }
+        return -1;
+    }
+
+    // The END that closes the CASE at k (e when there is none).
+    int caseEnd(int k, int e) const
+    {
+        int depth = 0;
+        for (int j = k; j < e; ++j) {
+            if (isSym(j, u'(')) {
+                j = close(j);
+                continue;
+            }
+            if (kw(j, Keyword::Case))
+                ++depth;
+            else if (kw(j, Keyword::End) && --depth == 0)
+                return j;
+        }
+        return e;
+    }
+
+    // --- literals ---------------------------------------------------------
+
+    void literal(int k)
+    {
+        const Token &t = tk(k);
+        const int prefix = t.type == TokenType::NString ? 2 : 1;
+        const bool closed = t.len > prefix && m_text[t.end() - 1] == u'\'';
+        const int from = t.pos + prefix;
+        const int to = closed ? t.end() - 1 : t.end();
+
+        // Regional short date -> ISO text with the time (not a LIKE pattern).
+        const int length = to - from;
+        if (closed && length >= 6 && length <= 19 && m_text[from].isDigit() && !kw(k - 1, Keyword::Like)) {
+            char buf[20];
+            bool ascii = true;
+            for (int i = 0; i < length; ++i) {
+                const char16_t c = m_text[from + i].unicode();
+                if (c >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+                buf[i] = char(c);
+            }
+            dates::DateTime dt;
+            if (ascii && dates::parseRegional(std::string_view(buf, size_t(length)), dt)) {
+                char iso[21];
+                iso[0] = '\'';
+                dates::formatIso(dt, iso + 1);
+                iso[20] = '\'';
+                replace(t.pos, t.len, QString::fromLatin1(iso, 21));
+                return;
+            }
+        }
+        if (prefix == 2)
+            replace(t.pos, 1, QString());
+
+        if (!isComparison(k - 1) && !isComparison(k + 1))
+            return;
+        bool letters = length > 0 && m_text[to - 1] == u' ';
+        for (int i = from; i < to && !letters; ++i)
+            letters = m_text[i].isLetter();
+        if (letters)
+            insert(t.end(), QStringLiteral(" COLLATE CI_AS"), kClose);
+    }
+
+    const QString &m_src;
+    QStringView m_text;
+    std::vector<Token> *m_tok = nullptr;
+    std::vector<int> *m_sig = nullptr;
+    std::vector<int> *m_close = nullptr;
+    std::vector<char> *m_dropped = nullptr;
+    std::vector<Edit> *m_edits = nullptr;
+    int m_n = 0;
+};
+
+} // namespace
+
 Rewrite rewriteStatement(const QString &tsql)
 {
-    Rewrite r;
-    const QString upper = tsql.trimmed().toUpper();
-    if (upper.startsWith(QLatin1String("BEGIN TRAN")))
-        r.kind = Rewrite::Kind::BeginTransaction;
-    else if (upper.startsWith(QLatin1String("COMMIT")))
-        r.kind = Rewrite::Kind::CommitTransaction;
-    else if (upper.startsWith(QLatin1String("ROLLBACK")))
-        r.kind = Rewrite::Kind::RollbackTransaction;
-    else
-        r.sql = tsql;
-    return r;
+    return Rewriter(tsql).run();
 }
 
 } // namespace ado::sqlite

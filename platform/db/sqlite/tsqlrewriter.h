@@ -23,7 +23,29 @@ struct Rewrite
 };
 
 // Rewrites one statement (as splitBatch returns it). Never changes the text
-// inside string literals or bracketed names.
+// inside string literals or bracketed names. What it does:
+// - TOP n (also TOP (n), in sub-queries, after DISTINCT) becomes LIMIT n at
+//   the end of that SELECT; TOP 100 PERCENT is dropped;
+// - table hints WITH (NOLOCK) / (NOLOCK) are removed, in any spacing or case;
+// - DELETE T WHERE gets its FROM; the dbo. prefix goes; N'..' loses its N;
+//   @@IDENTITY becomes last_insert_rowid(); #temp names are quoted;
+// - SELECT ... INTO t FROM ... becomes CREATE TABLE t AS SELECT ...
+//   (CREATE TEMP TABLE for #t);
+// - ALTER TABLE ... ADD of a text column gets COLLATE CI_AS;
+// - every binary + becomes tsql_add(a,b), which decides at run time between
+//   concatenation, addition and date + days (two numeric literals are left
+//   alone); ISNULL/LEFT/RIGHT become tsql_isnull/tsql_left/tsql_right;
+//   CONVERT(type, ...) and CAST(x AS type) become convert('type', ...);
+//   the date part of DATEADD/DATEDIFF becomes a literal;
+// - a literal in the regional short-date form 'd/m/yyyy [h:mm[:ss]]' or
+//   the stamp 'dd/mm/yy hh:mm' becomes 'yyyy-mm-dd hh:mm:ss' (not as a LIKE
+//   pattern); a literal holding letters (or ending in
+//   a blank) next to a comparison gets COLLATE CI_AS, so it compares as
+//   SQL Server's default collation also against an expression;
+// - SET NOCOUNT/DATEFORMAT/ANSI_.../TRANSACTION ISOLATION LEVEL... are NoOp;
+//   BEGIN/COMMIT/ROLLBACK TRAN[SACTION] give their kinds; a lone BEGIN or
+//   END (a block of statements, never a transaction in SQL Server) is NoOp;
+//   IF [NOT] EXISTS (SELECT ...) statement gives IfExists/IfNotExists.
 Rewrite rewriteStatement(const QString &tsql);
 
 } // namespace ado::sqlite

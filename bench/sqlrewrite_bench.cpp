@@ -1,0 +1,193 @@
+// What SQL Server text costs on the embedded engine, on a generated schema
+// database: the batch splitter and the rewrite per statement, and the whole
+// database layer (ado::Connection running the program's SQL Server text)
+// against the raw SQLite API running the same work in native SQL, on the
+// TOP 1000 list query of the review window and on 1,000 one-line
+// transactions. Prints both plans of the list query, which must agree.
+//
+//   sqlrewrite_bench [lines]     (default 200000 entry lines)
+
+#include "platform/db/batchsplit.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sqlite/sqliteextensions.h"
+#include "platform/db/sqlite/tsqlrewriter.h"
+#include "schema/schemadb.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Best of a few runs, in milliseconds.
+double best(int runs, const std::function<void()> &work)
+{
+    double result = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        work();
+        result = std::min(result, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return result;
+}
+
+void check(int rc, sqlite3 *db, const char *what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+void exec(sqlite3 *db, const QByteArray &sql)
+{
+    check(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), db, sql.constData());
+}
+
+// Steps a query to its end reading every value in its own type, as a client
+// that keeps the rows would; returns the row count.
+int readAll(sqlite3 *db, const QByteArray &sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    check(sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr), db, sql.constData());
+    int rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                sqlite3_column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                sqlite3_column_text(stmt, c);
+                sqlite3_column_bytes(stmt, c);
+            }
+        }
+    }
+    check(rc, db, sql.constData());
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+void printPlan(sqlite3 *db, const char *label, const QByteArray &sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    check(sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN " + sql, -1, &stmt, nullptr), db, "plan");
+    std::printf("plan (%s):", label);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        std::printf(" [%s]", reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+    std::printf("\n");
+    sqlite3_finalize(stmt);
+}
+
+const char *const kListTsql =
+    "Select TOP 1000 VT_CCOSTO_ASIENTOS_SIN.FECHA,VT_CCOSTO_ASIENTOS_SIN.CUENTA,VT_CCOSTO_ASIENTOS_SIN.DESCRIPCION,"
+    "VT_CCOSTO_ASIENTOS_SIN.TC,VT_CCOSTO_ASIENTOS_SIN.SUCURSAL+VT_CCOSTO_ASIENTOS_SIN.NUMERO+VT_CCOSTO_ASIENTOS_SIN.LETRA"
+    " AS IDCOMPROBANTE, VT_CCOSTO_ASIENTOS_SIN.importe, VT_CCOSTO_ASIENTOS_SIN.Usuario,VT_CCOSTO_ASIENTOS_SIN.CABCUENTA,"
+    "VT_CCOSTO_ASIENTOS_SIN.DETALLE,VT_CCOSTO_ASIENTOS_SIN.PERIODO,VT_CCOSTO_ASIENTOS_SIN.MES_OPERATIVO,"
+    "VT_CCOSTO_ASIENTOS_SIN.[NUMERO ASIENTO],VT_CCOSTO_ASIENTOS_SIN.TIPO_REG,VT_CCOSTO_ASIENTOS_SIN.MONEDA,"
+    "VT_CCOSTO_ASIENTOS_SIN.SECUENCIA,VT_CCOSTO_ASIENTOS_SIN.[DEBE-HABER], UNEGOCIO from VT_CCOSTO_ASIENTOS_SIN "
+    " WHERE    FECHA>='01/01/2025' AND   FECHA<='31/12/2025'"
+    "  order by VT_CCOSTO_ASIENTOS_SIN.FECHA,VT_CCOSTO_ASIENTOS_SIN.CUENTA,VT_CCOSTO_ASIENTOS_SIN.tc,"
+    "VT_CCOSTO_ASIENTOS_SIN.SUCURSAL,VT_CCOSTO_ASIENTOS_SIN.NUMERO,VT_CCOSTO_ASIENTOS_SIN.LETRA desc";
+
+const char *const kListNative =
+    "Select VT_CCOSTO_ASIENTOS_SIN.FECHA,VT_CCOSTO_ASIENTOS_SIN.CUENTA,VT_CCOSTO_ASIENTOS_SIN.DESCRIPCION,"
+    "VT_CCOSTO_ASIENTOS_SIN.TC,VT_CCOSTO_ASIENTOS_SIN.SUCURSAL||VT_CCOSTO_ASIENTOS_SIN.NUMERO||VT_CCOSTO_ASIENTOS_SIN.LETRA"
+    " AS IDCOMPROBANTE, VT_CCOSTO_ASIENTOS_SIN.importe, VT_CCOSTO_ASIENTOS_SIN.Usuario,VT_CCOSTO_ASIENTOS_SIN.CABCUENTA,"
+    "VT_CCOSTO_ASIENTOS_SIN.DETALLE,VT_CCOSTO_ASIENTOS_SIN.PERIODO,VT_CCOSTO_ASIENTOS_SIN.MES_OPERATIVO,"
+    "VT_CCOSTO_ASIENTOS_SIN.[NUMERO ASIENTO],VT_CCOSTO_ASIENTOS_SIN.TIPO_REG,VT_CCOSTO_ASIENTOS_SIN.MONEDA,"
+    "VT_CCOSTO_ASIENTOS_SIN.SECUENCIA,VT_CCOSTO_ASIENTOS_SIN.[DEBE-HABER], UNEGOCIO from VT_CCOSTO_ASIENTOS_SIN "
+    " WHERE    FECHA>='2025-01-01 00:00:00' AND   FECHA<='2025-12-31 00:00:00'"
+    "  order by VT_CCOSTO_ASIENTOS_SIN.FECHA,VT_CCOSTO_ASIENTOS_SIN.CUENTA,VT_CCOSTO_ASIENTOS_SIN.tc,"
+    "VT_CCOSTO_ASIENTOS_SIN.SUCURSAL,VT_CCOSTO_ASIENTOS_SIN.NUMERO,VT_CCOSTO_ASIENTOS_SIN.LETRA desc LIMIT 1000";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 lines = argc > 1 ? std::atoll(argv[1]) : 200000;
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/bench.db");
+    QString error;
+    if (!SchemaDb::create(path, &error) || !SchemaDb::generate(path, lines, 1, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+
+    const QString listTsql = QString::fromUtf8(kListTsql);
+    const int loops = 20000;
+    const double rewriteMs = best(3, [&] {
+        for (int i = 0; i < loops; ++i)
+            ado::sqlite::rewriteStatement(ado::splitBatch(listTsql).front());
+    });
+    std::printf("split + rewrite of the list query: %.2f us\n", rewriteMs * 1000.0 / loops);
+
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    check(ado::sqlite::registerExtensions(db), db, "register");
+    exec(db, "PRAGMA journal_mode=WAL; PRAGMA busy_timeout=30000;");
+    const QByteArray rewritten = ado::sqlite::rewriteStatement(listTsql).sql.toUtf8();
+    printPlan(db, "native", kListNative);
+    printPlan(db, "rewritten", rewritten);
+
+    ado::Connection cn;
+    cn.setCursorLocation(3);
+    cn.Open(SchemaDb::connectionString(path));
+
+    int rawRows = 0;
+    qint32 layerRows = 0;
+    const double rawList = best(5, [&] { rawRows = readAll(db, kListNative); });
+    const double rewrittenList = best(5, [&] { readAll(db, ado::sqlite::rewriteStatement(listTsql).sql.toUtf8()); });
+    const double layerList = best(5, [&] {
+        ado::Recordset rs;
+        rs.Open(listTsql, cn);
+        layerRows = rs.RecordCount();
+        rs.Close();
+    });
+    std::printf("TOP 1000 list over %lld lines (%d / %d rows): raw %.2f ms, rewritten text on the raw API %.2f ms "
+                "(ratio %.2f), layer %.2f ms (ratio %.2f)\n",
+                static_cast<long long>(lines), rawRows, int(layerRows), rawList, rewrittenList, rewrittenList / rawList,
+                layerList, layerList / rawList);
+
+    int n = 0;
+    const double rawTx = best(3, [&] {
+        for (int i = 0; i < 1000; ++i, ++n) {
+            exec(db, "BEGIN IMMEDIATE");
+            exec(db, QStringLiteral("INSERT INTO Control_Acceso (Maquina,Usuario,Formulario,Tarea,Ingreso,NombreUsuario)"
+                                    " VALUES ('PC-01','ADMIN','REPARTE-CENTROS','','2024-12-14 08:%1:00','admin')")
+                         .arg(n % 60, 2, 10, QLatin1Char('0'))
+                         .toUtf8());
+            exec(db, "COMMIT");
+        }
+    });
+    const double layerTx = best(3, [&] {
+        for (int i = 0; i < 1000; ++i, ++n) {
+            cn.Execute(QStringLiteral("BEGIN TRANSACTION\r\nINSERT INTO Control_Acceso (Maquina,Usuario,Formulario,Tarea,"
+                                      "Ingreso,NombreUsuario) VALUES ('PC-01','ADMIN','REPARTE-CENTROS','',"
+                                      "'14/12/24 08:%1','admin')\r\n")
+                           .arg(n % 60, 2, 10, QLatin1Char('0')));
+            cn.Execute(QStringLiteral("COMMIT TRANSACTION"));
+        }
+    });
+    std::printf("1,000 one-line transactions: raw %.2f ms, layer %.2f ms, ratio %.2f\n", rawTx, layerTx, layerTx / rawTx);
+    cn.Close();
+    sqlite3_close(db);
+    return 0;
+}

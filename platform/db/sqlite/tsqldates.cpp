@@ -1,0 +1,275 @@
+#include "platform/db/sqlite/tsqldates.h"
+
+namespace ado::sqlite::dates {
+
+namespace {
+
+// A small cursor over ASCII text.
+struct Reader
+{
+    std::string_view s;
+    size_t i = 0;
+
+    bool atEnd() const { return i >= s.size(); }
+    char peek() const { return atEnd() ? '\0' : s[i]; }
+    bool isDigit() const { return !atEnd() && s[i] >= '0' && s[i] <= '9'; }
+    void skipBlanks()
+    {
+        while (!atEnd() && s[i] == ' ')
+            ++i;
+    }
+    bool accept(char c)
+    {
+        if (peek() != c)
+            return false;
+        ++i;
+        return true;
+    }
+    // Reads minDigits to maxDigits digits; returns the count read (0 when
+    // fewer than minDigits stand there, nothing consumed then).
+    int number(int minDigits, int maxDigits, int &value)
+    {
+        size_t j = i;
+        int v = 0;
+        int n = 0;
+        while (n < maxDigits && j < s.size() && s[j] >= '0' && s[j] <= '9') {
+            v = v * 10 + (s[j] - '0');
+            ++j;
+            ++n;
+        }
+        if (n < minDigits)
+            return 0;
+        i = j;
+        value = v;
+        return n;
+    }
+};
+
+int fullYear(int year, int digits)
+{
+    if (digits > 2)
+        return year;
+    return year < 50 ? 2000 + year : 1900 + year;
+}
+
+// "h:mm[:ss[.fff]]" with an optional AM/PM; the reader stands on the hour.
+bool parseTime(Reader &r, DateTime &out)
+{
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if (!r.number(1, 2, h) || !r.accept(':') || !r.number(2, 2, mi))
+        return false;
+    if (r.accept(':')) {
+        if (!r.number(2, 2, sec))
+            return false;
+        if (r.accept('.')) {
+            int frac = 0;
+            const int n = r.number(1, 9, frac);
+            if (n == 0)
+                return false;
+            int scale = 1;
+            for (int k = n; k < 3; ++k)
+                scale *= 10;
+            for (int k = 3; k < n; ++k)
+                frac /= 10;
+            ms = frac * scale;
+        }
+    }
+    r.skipBlanks();
+    const char c = r.peek();
+    if (c == 'A' || c == 'a' || c == 'P' || c == 'p') {
+        const bool pm = (c == 'P' || c == 'p');
+        ++r.i;
+        if (!(r.accept('M') || r.accept('m')) || h < 1 || h > 12)
+            return false;
+        if (h == 12)
+            h = 0;
+        if (pm)
+            h += 12;
+    }
+    if (h > 23 || mi > 59 || sec > 59)
+        return false;
+    out.hour = h;
+    out.minute = mi;
+    out.second = sec;
+    out.msec = ms;
+    return true;
+}
+
+bool finish(Reader &r, DateTime &out, int y, int m, int d)
+{
+    if (!isValidDate(y, m, d))
+        return false;
+    out = DateTime();
+    out.year = y;
+    out.month = m;
+    out.day = d;
+    r.skipBlanks();
+    if (r.peek() == 'T' || r.peek() == 't') {
+        ++r.i;
+        if (!parseTime(r, out))
+            return false;
+    } else if (r.isDigit()) {
+        if (!parseTime(r, out))
+            return false;
+    }
+    r.skipBlanks();
+    return r.atEnd();
+}
+
+} // namespace
+
+bool isValidDate(int year, int month, int day)
+{
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+}
+
+int daysInMonth(int year, int month)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0))
+        return 29;
+    return days[(month - 1) % 12];
+}
+
+// Howard Hinnant's civil-date algorithms.
+qint64 daysFromCivil(int year, int month, int day)
+{
+    const qint64 y = month <= 2 ? year - 1 : year;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 mp = (month + 9) % 12;
+    const qint64 doy = (153 * mp + 2) / 5 + day - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(qint64 days, int &year, int &month, int &day)
+{
+    const qint64 z = days + 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    day = int(doy - (153 * mp + 2) / 5 + 1);
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+qint64 toSeconds(const DateTime &dt)
+{
+    return daysFromCivil(dt.year, dt.month, dt.day) * 86400 + dt.hour * 3600 + dt.minute * 60 + dt.second;
+}
+
+DateTime fromSeconds(qint64 seconds)
+{
+    qint64 days = seconds / 86400;
+    qint64 rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    DateTime dt;
+    civilFromDays(days, dt.year, dt.month, dt.day);
+    dt.hour = int(rest / 3600);
+    dt.minute = int(rest % 3600 / 60);
+    dt.second = int(rest % 60);
+    return dt;
+}
+
+bool parse(std::string_view text, DateTime &out)
+{
+    Reader r{text};
+    r.skipBlanks();
+    int a = 0;
+    const int digitsA = r.number(1, 8, a);
+    if (digitsA == 0)
+        return false;
+    if (digitsA == 8 && !(r.peek() == '-' || r.peek() == '/' || r.peek() == '.'))
+        return finish(r, out, a / 10000, a / 100 % 100, a % 100); // yyyymmdd
+    if (digitsA == 4) { // yyyy-mm-dd, yyyy/mm/dd, yyyy.mm.dd
+        const char sep = r.peek();
+        if (sep != '-' && sep != '/' && sep != '.')
+            return false;
+        ++r.i;
+        int m = 0, d = 0;
+        if (!r.number(1, 2, m) || !r.accept(sep) || !r.number(1, 2, d))
+            return false;
+        return finish(r, out, a, m, d);
+    }
+    if (digitsA > 2)
+        return false;
+    const char sep = r.peek();
+    if (sep != '/' && sep != '-' && sep != '.')
+        return false;
+    ++r.i;
+    int m = 0, y = 0;
+    if (!r.number(1, 2, m) || !r.accept(sep))
+        return false;
+    const int digitsY = r.number(2, 4, y);
+    if (digitsY == 0 || digitsY == 3)
+        return false;
+    return finish(r, out, fullYear(y, digitsY), m, a);
+}
+
+bool parseRegional(std::string_view text, DateTime &out)
+{
+    Reader r{text};
+    int d = 0, m = 0, y = 0;
+    if (!r.number(1, 2, d) || !r.accept('/') || !r.number(1, 2, m) || !r.accept('/'))
+        return false;
+    const int yearDigits = r.number(2, 4, y);
+    if (yearDigits == 2) {
+        if (r.atEnd()) // a two-digit year only with its time: "dd/mm/yy hh:mm"
+            return false;
+        y = fullYear(y, 2);
+    } else if (yearDigits != 4) {
+        return false;
+    }
+    if (!isValidDate(y, m, d))
+        return false;
+    DateTime dt;
+    dt.year = y;
+    dt.month = m;
+    dt.day = d;
+    if (!r.atEnd()) {
+        if (!r.accept(' '))
+            return false;
+        int h = 0, mi = 0, sec = 0;
+        if (!r.number(1, 2, h) || !r.accept(':') || !r.number(2, 2, mi))
+            return false;
+        if (r.accept(':') && !r.number(2, 2, sec))
+            return false;
+        if (!r.atEnd() || h > 23 || mi > 59 || sec > 59)
+            return false;
+        dt.hour = h;
+        dt.minute = mi;
+        dt.second = sec;
+    }
+    out = dt;
+    return true;
+}
+
+void formatIso(const DateTime &dt, char *out)
+{
+    auto put = [&out](int value, int width) {
+        for (int k = width - 1; k >= 0; --k) {
+            out[k] = char('0' + value % 10);
+            value /= 10;
+        }
+        out += width;
+    };
+    put(dt.year, 4);
+    *out++ = '-';
+    put(dt.month, 2);
+    *out++ = '-';
+    put(dt.day, 2);
+    *out++ = ' ';
+    put(dt.hour, 2);
+    *out++ = ':';
+    put(dt.minute, 2);
+    *out++ = ':';
+    put(dt.second, 2);
+}
+
+} // namespace ado::sqlite::dates

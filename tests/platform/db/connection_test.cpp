@@ -1,0 +1,462 @@
+#include "platform/db/connection.h"
+
+#include "platform/db/adoconst.h"
+#include "platform/db/recordset.h"
+#include "platform/lib/apppaths.h"
+#include "tests/common/testdb.h"
+#include "tests/platform/db/sqlitetestfile.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+
+namespace {
+
+class Connection : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(file.ok()) << file.error().toStdString();
+        cn.Open(file.connectionString());
+    }
+
+    // Runs a text and returns the number it raised (0 when none).
+    qint32 run(ado::Connection &c, const QString &sql)
+    {
+        try {
+            c.Execute(sql);
+        } catch (const ado::DbError &e) {
+            return e.number();
+        }
+        return 0;
+    }
+    qint32 run(const QString &sql) { return run(cn, sql); }
+
+    SqliteTestFile file;
+    ado::Connection cn;
+};
+
+} // namespace
+
+TEST_F(Connection, OpeningAMissingFileFailsAndCreatesNothing)
+{
+    const QString path = file.folder() + QStringLiteral("noexiste.db");
+    ado::Connection fresh;
+    try {
+        fresh.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =%1;UId=admin;Pwd=;").arg(path));
+        FAIL() << "opened a missing file";
+    } catch (const ado::DbError &e) {
+        EXPECT_EQ(e.number(), ado::kErrUnspecified);
+    }
+    ASSERT_EQ(fresh.errors().Count(), 1);
+    EXPECT_TRUE(fresh.errors()[0].description.startsWith(QStringLiteral("Cannot open database")));
+    EXPECT_EQ(fresh.State(), ado::adStateClosed);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(Connection, RelativeFileNamesResolveAgainstTheProgramFolder)
+{
+    AppPaths::setProgramFolder(file.folder());
+    ado::Connection relative;
+    relative.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =prueba.db;UId=admin;Pwd=;"));
+    AppPaths::setProgramFolder(QString());
+    EXPECT_EQ(relative.State(), ado::adStateOpen);
+    EXPECT_EQ(relative.Execute(QStringLiteral("SELECT COUNT(*) AS N FROM CUENTAS")).value(QStringLiteral("N")).toLong(), 3);
+}
+
+TEST_F(Connection, StateErrorsCarryTheNumbersCallersTest)
+{
+    auto numberOf = [](const std::function<void()> &f) -> qint32 {
+        try {
+            f();
+        } catch (const ado::DbError &e) {
+            return e.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(numberOf([&] { cn.Open(file.connectionString()); }), ado::kErrConnectionOpen);
+    cn.Close();
+    EXPECT_EQ(cn.State(), ado::adStateClosed);
+    const struct
+    {
+        const char *what;
+        std::function<void()> call;
+        qint32 number;
+    } closed[] = {
+        {"Close", [&] { cn.Close(); }, ado::kErrConnectionClosed},
+        {"Execute", [&] { cn.Execute(QStringLiteral("SELECT 1")); }, ado::kErrConnectionUnusable},
+        {"BeginTrans", [&] { cn.BeginTrans(); }, ado::kErrConnectionUnusable},
+        {"OpenSchema", [&] { cn.OpenSchema(ado::adSchemaTables); }, ado::kErrConnectionUnusable},
+        {"Recordset::Open", [&] { ado::Recordset rs; rs.Open(QStringLiteral("SELECT 1"), cn); }, ado::kErrConnectionUnusable},
+    };
+    for (const auto &c : closed) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(numberOf(c.call), c.number);
+        EXPECT_EQ(cn.errors().Count(), 0); // API errors leave no provider entry
+    }
+    cn.Open(file.connectionString());
+    EXPECT_EQ(cn.State(), ado::adStateOpen);
+}
+
+TEST_F(Connection, CopiesShareOneConnection)
+{
+    ado::Connection other = cn;
+    other.Close();
+    EXPECT_EQ(cn.State(), ado::adStateClosed);
+    EXPECT_TRUE(other.isSame(cn));
+}
+
+TEST_F(Connection, EngineErrorsMapToSqlServerCodes)
+{
+    const struct
+    {
+        const char *sql;
+        qint32 number;
+        qint32 native;
+        const char *state;
+        const char *description; // start of it
+        bool terminated;         // followed by "The statement has been terminated."
+    } cases[] = {
+        {"INSERT INTO CUENTAS VALUES ('1.1', 'Otra', 1)", ado::kErrIntegrity, 2627, "23000",
+         "Violation of PRIMARY KEY constraint 'PK_CUENTAS'. Cannot insert duplicate key in object 'dbo.CUENTAS'.", true},
+        // The key column ignores case and trailing blanks as SQL Server does.
+        {"INSERT INTO CUENTAS VALUES ('1.2  ', 'Otra', 1)", ado::kErrIntegrity, 2627, "23000", "Violation of PRIMARY KEY",
+         true},
+        {"INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'A', '9.9')", ado::kErrIntegrity, 547, "23000",
+         "The INSERT statement conflicted with the FOREIGN KEY constraint.", true},
+        {"DELETE FROM CUENTAS WHERE CUENTA = '1.1'", 0, 0, "", "", false}, // no lines yet: allowed
+        {"VACUUM", 0, 0, "", "", false}, // runs outside any transaction of the layer's own
+        {"INSERT INTO CUENTAS VALUES ('7', 'Nivel', 9)", ado::kErrIntegrity, 547, "23000",
+         "The INSERT statement conflicted with the CHECK constraint", true},
+        {"INSERT INTO CUENTAS (CUENTA, NIVEL) VALUES ('8', 1)", ado::kErrIntegrity, 515, "23000",
+         "Cannot insert the value NULL into column 'NOMBRE', table 'prueba.dbo.CUENTAS'", true},
+        {"INSERT INTO CUENTAS VALUES ('9', '1234567890123456789012345678901', 1)", ado::kErrDataOverflow, 8152, "22001",
+         "String or binary data would be truncated.", true},
+        {"SELECT * FROM NOEXISTE", ado::kErrNoSuchTable, 208, "42S02", "Invalid object name 'NOEXISTE'.", false},
+        {"SELECT NOCOLUMNA FROM CUENTAS", ado::kErrCommandText, 207, "42S22", "Invalid column name 'NOCOLUMNA'.", false},
+        {"SELEC * FROM CUENTAS", ado::kErrCommandText, 102, "42000", "Incorrect syntax near 'SELEC'.", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(run(QString::fromUtf8(c.sql)), c.number);
+        const ado::Errors &errs = cn.errors();
+        if (c.number == 0) {
+            EXPECT_EQ(errs.Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(errs.Count(), c.terminated ? 2 : 1);
+        EXPECT_EQ(errs[0].number, c.number);
+        EXPECT_EQ(errs[0].nativeError, c.native);
+        EXPECT_EQ(errs[0].sqlState, QString::fromUtf8(c.state));
+        EXPECT_TRUE(errs[0].description.startsWith(QString::fromUtf8(c.description))) << errs[0].description.toStdString();
+        if (c.terminated) {
+            EXPECT_EQ(errs[1].nativeError, 3621);
+            EXPECT_EQ(errs[1].description, QStringLiteral("The statement has been terminated."));
+        }
+    }
+}
+
+TEST_F(Connection, BatchRunsPastFailingStatementsAndKeepsEveryError)
+{
+    const QString batch = QStringLiteral("INSERT INTO CUENTAS VALUES ('2.1', 'Uno', 1)\r\n"
+                                         "INSERT INTO CUENTAS VALUES ('1.1', 'Repetida', 1)\r\n"
+                                         "SELECT * FROM NOEXISTE\r\n"
+                                         "INSERT INTO CUENTAS VALUES ('2.2', 'Dos', 1)");
+    // The first error's number is raised after the whole batch ran.
+    EXPECT_EQ(run(batch), ado::kErrIntegrity);
+    ASSERT_EQ(cn.errors().Count(), 3);
+    EXPECT_EQ(cn.errors()[0].nativeError, 2627);
+    EXPECT_EQ(cn.errors()[2].nativeError, 208);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM CUENTAS WHERE CUENTA IN ('2.1', '2.2')")),
+              QStringLiteral("2"));
+
+    // Kept until the next operation, which starts with an empty list.
+    EXPECT_EQ(cn.errors().Count(), 3);
+    cn.Execute(QStringLiteral("SELECT 1"));
+    EXPECT_EQ(cn.errors().Count(), 0);
+}
+
+// SQLite keeps any length in a VARCHAR(n); the engine refuses what SQL
+// Server refuses, also in columns added later, and blanks at the end of a
+// value do not count.
+TEST_F(Connection, ValuesLongerThanTheirColumnAreRefusedAsTruncation)
+{
+    const struct
+    {
+        const char *sql;
+        qint32 native;
+    } cases[] = {
+        {"INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'ABCDE', '1.1')", 8152},
+        {"INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'ABC   ', '1.1')", 0},
+        {"UPDATE LINEAS SET CUENTA = '12345678901' WHERE ID = 1", 8152},
+        {"UPDATE LINEAS SET CUENTA = '1.2' WHERE ID = 1", 0},
+        {"ALTER TABLE LINEAS ADD NOTA VARCHAR(3)", 0},
+        {"UPDATE LINEAS SET NOTA = 'abcd'", 8152},
+        {"UPDATE LINEAS SET NOTA = 'abc'", 0},
+        {"ALTER TABLE LINEAS DROP COLUMN NOTA", 0},
+        {"INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (2, 'ABCDE', '1.1')", 8152},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const qint32 number = run(QString::fromUtf8(c.sql));
+        if (c.native == 0) {
+            EXPECT_EQ(number, 0);
+            continue;
+        }
+        EXPECT_EQ(number, ado::kErrDataOverflow);
+        ASSERT_EQ(cn.errors().Count(), 2);
+        EXPECT_EQ(cn.errors()[0].nativeError, c.native);
+        EXPECT_EQ(cn.errors()[0].description, QStringLiteral("String or binary data would be truncated."));
+    }
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(ID || CENTRO || CUENTA, ',') FROM LINEAS")),
+              QStringLiteral("1ABC   1.2"));
+}
+
+TEST_F(Connection, RecordsAffectedCountsTheChangedRows)
+{
+    qint32 affected = -1;
+    cn.Execute(QStringLiteral("UPDATE CUENTAS SET NIVEL = 3 WHERE NIVEL = 1"), &affected);
+    EXPECT_EQ(affected, 2);
+    cn.Execute(QStringLiteral("CREATE TABLE T (A INTEGER)\r\nINSERT INTO T VALUES (1)\r\nINSERT INTO T VALUES (2)\r\n"
+                              "DELETE FROM T WHERE A = 9"),
+               &affected);
+    EXPECT_EQ(affected, 2);
+    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT * FROM T"), &affected);
+    EXPECT_EQ(affected, 0);
+    EXPECT_EQ(rs.RecordCount(), 2);
+    // A statement without rows hands back a closed recordset.
+    EXPECT_EQ(cn.Execute(QStringLiteral("DELETE FROM T")).State(), ado::adStateClosed);
+}
+
+namespace {
+
+// An entry line of the suite's schema with its two cost-centre rows.
+const char *const kEntryLine =
+    "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA, "
+    "[DEBE-HABER], IMPORTE) VALUES (2025, 3, 120, '   1', '51010101', 1, '2025-03-15 00:00:00', 'D', 1000);"
+    "INSERT INTO MV_ASIENTOSCCOSTO (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, CCOSTO, "
+    "PORCENTAJE, IMPORTE) VALUES (2025, 3, 120, '   1', '51010101', 1, 'ADM', 70, 700), "
+    "(2025, 3, 120, '   1', '51010101', 1, 'VTA', 30, 300);";
+
+const char *const kCostRows =
+    "SELECT group_concat(CCOSTO || ':' || PORCENTAJE || ':' || IMPORTE, '|') FROM "
+    "(SELECT * FROM MV_ASIENTOSCCOSTO ORDER BY CCOSTO)";
+
+// The line edit of the main window: the transaction opened in one batch with
+// the line's script, then committed or rolled back by a second call after a
+// look at the error list.
+QString distributionScript(bool withDuplicate)
+{
+    const QString insert = QStringLiteral(
+        "INSERT INTO MV_ASIENTOSCCOSTO (PERIODO,[NUMERO ASIENTO],[DEBE-HABER],Tipo_Reg,Moneda,Fecha,MES_OPERATIVO,"
+        "CUENTA,SECUENCIA,CCosto,Porcentaje,Importe) VALUES ('2025',120,'D','   1','   1','15/03/2025',3,"
+        "'51010101',1,'%1',%2,%3)\r\n");
+    QString script = QStringLiteral("BEGIN TRANSACTION\r\n"
+                                    "DELETE MV_ASIENTOSCCOSTO WHERE PERIODO='2025' AND [NUMERO ASIENTO]='120' AND "
+                                    "MES_OPERATIVO='3' AND TIPO_REG='   1' AND CUENTA='51010101' and secuencia=1\r\n");
+    script += insert.arg(QStringLiteral("PRD")).arg(50).arg(500);
+    if (withDuplicate)
+        script += insert.arg(QStringLiteral("prd ")).arg(10).arg(100); // the same centre to CI_AS
+    script += insert.arg(QStringLiteral("ADM")).arg(50).arg(500);
+    return script;
+}
+
+} // namespace
+
+TEST_F(Connection, FailedScriptRollsBackToExactlyTheRowsBefore)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok() && db.exec(QString::fromLatin1(kEntryLine))) << db.error().toStdString();
+    ado::Connection schema;
+    schema.Open(db.connectionString());
+
+    EXPECT_EQ(run(schema, distributionScript(true)), ado::kErrIntegrity);
+    ASSERT_GE(schema.errors().Count(), 1);
+    EXPECT_EQ(schema.errors()[0].nativeError, ado::kNativeDuplicateKey);
+    EXPECT_EQ(run(schema, QStringLiteral("ROLLBACK TRANSACTION")), 0);
+    EXPECT_EQ(schema.errors().Count(), 0);
+    const QString before = QStringLiteral("ADM:70:700|VTA:30:300");
+    auto rows = [&] {
+        ado::Recordset rs = schema.Execute(QString::fromLatin1(kCostRows));
+        return rs.field(0).Value().toString();
+    };
+    EXPECT_EQ(rows(), before);
+
+    EXPECT_EQ(run(schema, distributionScript(false)), 0);
+    EXPECT_EQ(schema.errors().Count(), 0);
+    EXPECT_EQ(run(schema, QStringLiteral("COMMIT TRANSACTION")), 0);
+    EXPECT_EQ(rows(), QStringLiteral("ADM:50:500|PRD:50:500"));
+    // The regional date went in as the ISO text the schema keeps.
+    EXPECT_EQ(schema.Execute(QStringLiteral("SELECT DISTINCT FECHA FROM MV_ASIENTOSCCOSTO")).field(0).Value(),
+              Variant(QDateTime(QDate(2025, 3, 15), QTime(0, 0))));
+}
+
+// The script runner's form: "BEGIN TRANSACTION " and statements between
+// bare CRs; @@IDENTITY reads the row just inserted.
+TEST_F(Connection, ScriptBetweenCarriageReturnsAndLastIdentity)
+{
+    cn.Execute(QStringLiteral("CREATE TABLE NOTAS (ID INTEGER PRIMARY KEY, TEXTO VARCHAR(20) COLLATE CI_AS)"));
+    cn.Execute(QStringLiteral("BEGIN TRANSACTION \r\r\rINSERT INTO NOTAS (TEXTO) VALUES ('uno')\r"
+                              "INSERT INTO NOTAS (TEXTO) VALUES ('dos')\r"));
+    EXPECT_EQ(cn.Execute(QStringLiteral("SELECT @@IDENTITY AS ID")).value(QStringLiteral("ID")).toLong(), 2);
+    cn.Execute(QStringLiteral("COMMIT TRANSACTION"));
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(ID || TEXTO) FROM NOTAS")), QStringLiteral("1uno,2dos"));
+}
+
+TEST_F(Connection, TransactionsThroughTheApiAndUnmatchedEnds)
+{
+    EXPECT_EQ(cn.BeginTrans(), 1);
+    cn.Execute(QStringLiteral("DELETE FROM CUENTAS"));
+    cn.RollbackTrans();
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM CUENTAS")), QStringLiteral("3"));
+
+    cn.BeginTrans();
+    cn.Execute(QStringLiteral("DELETE FROM CUENTAS WHERE CUENTA = '5.1'"));
+    cn.CommitTrans();
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM CUENTAS")), QStringLiteral("2"));
+
+    EXPECT_EQ(run(QStringLiteral("COMMIT TRANSACTION")), ado::kErrCommandText);
+    ASSERT_EQ(cn.errors().Count(), 1);
+    EXPECT_EQ(cn.errors()[0].nativeError, 3902);
+    EXPECT_EQ(run(QStringLiteral("ROLLBACK TRANSACTION")), ado::kErrCommandText);
+    EXPECT_EQ(cn.errors()[0].nativeError, 3903);
+}
+
+TEST_F(Connection, ClosingRollsBackAnOpenTransaction)
+{
+    cn.Execute(QStringLiteral("BEGIN TRANSACTION\r\nDELETE FROM CUENTAS"));
+    cn.Close();
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM CUENTAS")), QStringLiteral("3"));
+}
+
+// Two workstations on one file: the second writer waits for the first one's
+// transaction instead of failing at once; readers never wait.
+TEST_F(Connection, WriterWaitsForAnotherConnectionsTransaction)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok() && db.exec(QString::fromLatin1(kEntryLine))) << db.error().toStdString();
+    ado::Connection first;
+    first.Open(db.connectionString());
+    first.Execute(QStringLiteral("BEGIN TRANSACTION\r\nDELETE MV_ASIENTOSCCOSTO WHERE CCOSTO = 'adm'"));
+
+    std::atomic<bool> started{false};
+    std::optional<qint32> otherResult;
+    qint64 waitedMs = 0;
+    QString readWhileLocked;
+    std::thread other([&] {
+        ado::Connection second;
+        second.setCommandTimeout(20);
+        second.setIsolationLevel(ado::adXactReadUncommitted);
+        second.Open(db.connectionString());
+        readWhileLocked = second.Execute(QStringLiteral("SELECT COUNT(*) AS N FROM MV_ASIENTOSCCOSTO"))
+                              .value(QStringLiteral("n"))
+                              .toString();
+        started = true;
+        QElapsedTimer t;
+        t.start();
+        otherResult = run(second, QStringLiteral("BEGIN TRANSACTION\r\nDELETE FROM MV_ASIENTOSCCOSTO WHERE CCOSTO = "
+                                                 "'VTA'\r\nCOMMIT TRANSACTION"));
+        waitedMs = t.elapsed();
+    });
+    while (!started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    first.Execute(QStringLiteral("COMMIT TRANSACTION"));
+    other.join();
+
+    EXPECT_EQ(readWhileLocked, QStringLiteral("2"));
+    ASSERT_TRUE(otherResult.has_value());
+    EXPECT_EQ(*otherResult, 0);
+    EXPECT_GE(waitedMs, 300);
+    EXPECT_EQ(first.Execute(QStringLiteral("SELECT COUNT(*) AS N FROM MV_ASIENTOSCCOSTO")).value(QStringLiteral("N")).toLong(),
+              0);
+}
+
+TEST_F(Connection, WriterGivesUpAfterTheCommandTimeout)
+{
+    cn.Execute(QStringLiteral("BEGIN TRANSACTION\r\nDELETE FROM CUENTAS WHERE CUENTA = '5.1'"));
+    ado::Connection second;
+    second.setCommandTimeout(1);
+    second.Open(file.connectionString());
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(run(second, QStringLiteral("INSERT INTO CUENTAS VALUES ('3.3', 'Espera', 1)")), ado::kErrTimeout);
+    EXPECT_GE(t.elapsed(), 900);
+    ASSERT_EQ(second.errors().Count(), 1);
+    EXPECT_EQ(second.errors()[0].description, QStringLiteral("Query timeout expired"));
+    cn.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+}
+
+TEST_F(Connection, LongStatementStopsAtTheCommandTimeout)
+{
+    cn.setCommandTimeout(1);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(run(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N) "
+                                 "SELECT COUNT(*) FROM N")),
+              ado::kErrTimeout);
+    EXPECT_LT(t.elapsed(), 5000);
+}
+
+TEST_F(Connection, BrokenLinkFailsAsLostConnectionUntilReopened)
+{
+    cn.breakLink();
+    EXPECT_EQ(cn.State(), ado::adStateOpen);
+    EXPECT_EQ(run(QStringLiteral("SELECT 1")), ado::kErrUnspecified);
+    ASSERT_EQ(cn.errors().Count(), 1); // the data class reconnects on this entry
+    EXPECT_EQ(cn.errors()[0].sqlState, QStringLiteral("08S01"));
+    cn.Close();
+    cn.Open();
+    EXPECT_EQ(run(QStringLiteral("SELECT 1")), 0);
+}
+
+TEST_F(Connection, DefaultDatabaseAcceptsOnlyTheOpenFile)
+{
+    cn.setDefaultDatabase(file.path());
+    EXPECT_EQ(cn.DefaultDatabase(), file.path());
+    try {
+        cn.setDefaultDatabase(QStringLiteral("OTRA"));
+        FAIL();
+    } catch (const ado::DbError &e) {
+        EXPECT_EQ(e.number(), ado::kErrUnspecified);
+        EXPECT_EQ(cn.errors()[0].nativeError, 911);
+    }
+}
+
+TEST_F(Connection, OpenSchemaListsTablesAndColumnsWithoutRegardToCase)
+{
+    ado::Recordset tables = cn.OpenSchema(ado::adSchemaTables);
+    QStringList seen;
+    for (; !tables.Eof(); tables.MoveNext())
+        seen << tables.value(QStringLiteral("TABLE_NAME")).toString() + QLatin1Char(':')
+                    + tables.value(QStringLiteral("TABLE_TYPE")).toString();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("CUENTAS:TABLE"), QStringLiteral("LINEAS:TABLE"),
+                                 QStringLiteral("V_LINEAS:VIEW")}));
+
+    // The restrictions the schema checks pass: catalog, none, table, none.
+    ado::Recordset cols = cn.OpenSchema(ado::adSchemaColumns, {file.path(), QString(), QStringLiteral(" cuentas "), QString()});
+    seen.clear();
+    for (; !cols.Eof(); cols.MoveNext())
+        seen << cols.value(QStringLiteral("COLUMN_NAME")).toString();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("CUENTA"), QStringLiteral("NOMBRE"), QStringLiteral("NIVEL")}));
+    cols.MoveFirst();
+    EXPECT_EQ(cols.value(QStringLiteral("DATA_TYPE")).toLong(), ado::adVarChar);
+    EXPECT_EQ(cols.value(QStringLiteral("CHARACTER_MAXIMUM_LENGTH")).toLong(), 10);
+    EXPECT_EQ(cols.value(QStringLiteral("ORDINAL_POSITION")).toLong(), 1);
+
+    EXPECT_EQ(cn.OpenSchema(ado::adSchemaColumns, {QString(), QString(), QStringLiteral("LINEAS"), QStringLiteral("importe")})
+                  .RecordCount(),
+              1);
+    EXPECT_EQ(cn.OpenSchema(ado::adSchemaColumns, {QStringLiteral("OTRA"), QString(), QStringLiteral("LINEAS")}).RecordCount(),
+              0);
+    EXPECT_TRUE(cn.OpenSchema(ado::adSchemaColumns, {QString(), QString(), QStringLiteral("NOEXISTE")}).BOF());
+}

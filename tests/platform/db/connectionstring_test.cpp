@@ -1,0 +1,96 @@
+#include "platform/db/backend.h"
+
+#include <gtest/gtest.h>
+
+using ado::ConnectionSettings;
+using Engine = ado::ConnectionSettings::Engine;
+
+namespace {
+
+struct ParseCase
+{
+    const char *text;
+    Engine engine;
+    const char *database;
+    const char *sqliteFile; // "" when not the embedded engine
+    const char *odbc;       // "" when not checked
+};
+
+} // namespace
+
+TEST(ConnectionString, ChoosesEngineAndBuildsOdbcText)
+{
+    const ParseCase cases[] = {
+        // The SQL Server form the data class builds, "Database =" with its blank.
+        {"PROVIDER=SQLOLEDB;Server=SRV01\\ZEKANOR;Database =EMPRESA;UId=sa;Pwd=clave;", Engine::SqlServer, "EMPRESA", "",
+         "Driver=FreeTDS;Server=SRV01\\ZEKANOR;Database=EMPRESA;UID=sa;PWD=clave;"},
+        {"PROVIDER=SQLOLEDB;Server=10.0.0.5,1433;Database =E;UId=u;Pwd=p;", Engine::SqlServer, "E", "",
+         "Driver=FreeTDS;Server=10.0.0.5;Port=1433;Database=E;UID=u;PWD=p;"},
+        // The embedded engine: server text "sqlite" in any case; relative names
+        // resolve against the program folder.
+        {"PROVIDER=SQLOLEDB;Server=SQLite;Database =datos/demo.db;UId=admin;Pwd=;", Engine::Sqlite, "datos/demo.db",
+         "/prog/datos/demo.db", ""},
+        {"PROVIDER=SQLOLEDB;Server= sqlite ;Database =/var/db/x.db;UId=admin;Pwd=;", Engine::Sqlite, "/var/db/x.db",
+         "/var/db/x.db", ""},
+        {"PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =conta.mdb;User Id=admin;Password=;", Engine::Sqlite,
+         "conta.mdb", "/prog/conta.mdb", ""},
+        // Oracle: by provider, or by a "#" in the server text.
+        {"Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=scott;Password=tiger;", Engine::Oracle, "ORCL", "",
+         "DSN=ORCL;UID=scott;PWD=tiger;"},
+        {"PROVIDER=SQLOLEDB;Server=#ORA;Database =ORCL;UId=scott;Pwd=tiger;", Engine::Oracle, "ORCL", "",
+         "DSN=ORCL;UID=scott;PWD=tiger;"},
+        // A raw ODBC string goes through unchanged.
+        {"Driver={SQLite3};Database=/tmp/a.db;", Engine::Odbc, "/tmp/a.db", "", "Driver={SQLite3};Database=/tmp/a.db;"},
+    };
+    for (const ParseCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        const ConnectionSettings s = ado::parseConnectionString(QString::fromUtf8(c.text), QStringLiteral("/prog/"));
+        EXPECT_EQ(s.engine, c.engine);
+        EXPECT_EQ(s.database, QString::fromUtf8(c.database));
+        EXPECT_EQ(s.sqliteFile, QString::fromUtf8(c.sqliteFile));
+        if (*c.odbc) {
+            EXPECT_EQ(s.odbcConnection, QString::fromUtf8(c.odbc));
+        }
+    }
+}
+
+TEST(ConnectionString, ValuesThatWouldBreakOutAreQuotedTheOdbcWay)
+{
+    // A password typed with ";" and "}" and "=" (quoted in the input so it
+    // reads back whole) must not add or end attributes in the ODBC text.
+    const ConnectionSettings s = ado::parseConnectionString(
+        QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =E;UId=u;Pwd={a;b}}c=d};"), QString());
+    EXPECT_EQ(s.password, QStringLiteral("a;b}c=d"));
+    EXPECT_EQ(s.odbcConnection, QStringLiteral("Driver=FreeTDS;Server=srv;Database=E;UID=u;PWD={a;b}}c=d};"));
+
+    // A login given apart from the string takes the place of the string's own
+    // and is quoted the same way.
+    const ConnectionSettings o = ado::parseConnectionString(
+        QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =E;UId=u;Pwd=p;"), QString(), QStringLiteral("x;UID=sa"),
+        QStringLiteral("}"));
+    EXPECT_EQ(o.odbcConnection, QStringLiteral("Driver=FreeTDS;Server=srv;Database=E;UID={x;UID=sa};PWD={}}};"));
+
+    // OLE DB quoting with doubled quotes reads back too.
+    EXPECT_EQ(ado::parseConnectionString(QStringLiteral("Server=s;Database=\"a;\"\"b\";"), QString()).database,
+              QStringLiteral("a;\"b"));
+}
+
+TEST(ConnectionString, RedactsEveryPassword)
+{
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"PROVIDER=SQLOLEDB;Server=s;Database =d;UId=u;Pwd=secreto;", "PROVIDER=SQLOLEDB;Server=s;Database =d;UId=u;Pwd=***;"},
+        {"Provider=OraOLEDB.Oracle.1;Data Source=O;User Id=u;Password=tiger;",
+         "Provider=OraOLEDB.Oracle.1;Data Source=O;User Id=u;Password=***;"},
+        {"Driver={FreeTDS};PWD={a;b}}c};UID=u", "Driver={FreeTDS};PWD=***;UID=u"},
+        {"Data Source=x.mdb;Password=;Jet OLEDB:Database Password=zz;",
+         "Data Source=x.mdb;Password=;Jet OLEDB:Database Password=***;"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(ado::redactConnectionString(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+    }
+}

@@ -1,0 +1,283 @@
+// The SQL Server text the program builds, run through the database layer on a
+// database built from schema/ (plus fixture.sql), must give the rows SQL
+// Server gives. The cases are data (corpus.json): one statement or batch,
+// optionally a query that reads its effect, and the expected rows or error.
+//
+// corpus.json:
+//   "texts": named pieces, written into a case's text as ${NAME};
+//   "cases": each with
+//     "name"      what the case shows (becomes the test name);
+//     "sql"       the statement or batch, exactly as the program builds it;
+//     "then"      (optional) a query run afterwards on the same connection;
+//     "rows"      expected rows of "then", or of "sql" without "then";
+//                 each cell as text: NULL, numbers in invariant form without
+//                 trailing zeros, dates "yyyy-MM-dd HH:mm:ss", bits 1/0; a
+//                 cell "re:..." is a regular expression the value must match;
+//     "unordered" (optional) the statement fixes no order: compare as a set;
+//     "error"     (optional) "sql" must fail: 0 for any error, else the
+//                 native (SQL Server) code of the first error;
+//     "skip"      (optional) why the case cannot run yet (a missing column,
+//                 an engine feature still to come): it is reported, not run.
+// Every case runs on its own copy of the fixture database.
+
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
+#include "platform/db/recordset.h"
+#include "schema/schemadb.h"
+#include "tests/common/testdb.h"
+#include "tests/platform/db/qtprinters.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct CorpusCase
+{
+    QString name;
+    QString sql;
+    QString then;
+    std::vector<QStringList> rows;
+    bool unordered = false;
+    bool expectError = false;
+    qint32 nativeError = 0;
+    QString problem; // the case (or the file) could not be read
+    QString skip;
+};
+
+void PrintTo(const CorpusCase &c, std::ostream *os)
+{
+    *os << c.name.toStdString();
+}
+
+QString corpusPath(const char *file)
+{
+    return QStringLiteral(RC_CORPUS_DIR "/") + QLatin1String(file);
+}
+
+QString expand(QString text, const QJsonObject &texts)
+{
+    for (auto it = texts.begin(); it != texts.end(); ++it)
+        text.replace(QStringLiteral("${") + it.key() + QLatin1Char('}'), it.value().toString());
+    return text;
+}
+
+// "list with all filters" -> "ListWithAllFilters"
+QString testName(const QString &name)
+{
+    QString out;
+    bool upper = true;
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber() && c.unicode() < 0x80) {
+            out += upper ? c.toUpper() : c;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return out;
+}
+
+std::vector<CorpusCase> loadCorpus()
+{
+    std::vector<CorpusCase> out;
+    QFile file(corpusPath("corpus.json"));
+    QJsonParseError parseError;
+    const QJsonDocument doc = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &parseError)
+                                                             : QJsonDocument();
+    if (!doc.isObject()) {
+        CorpusCase broken;
+        broken.name = QStringLiteral("corpus file readable");
+        broken.problem = file.errorString() + QLatin1Char(' ') + parseError.errorString();
+        out.push_back(broken);
+        return out;
+    }
+    const QJsonObject texts = doc.object().value(QStringLiteral("texts")).toObject();
+    for (const QJsonValue &v : doc.object().value(QStringLiteral("cases")).toArray()) {
+        const QJsonObject o = v.toObject();
+        CorpusCase c;
+        c.name = o.value(QStringLiteral("name")).toString();
+        c.sql = expand(o.value(QStringLiteral("sql")).toString(), texts);
+        c.then = expand(o.value(QStringLiteral("then")).toString(), texts);
+        c.unordered = o.value(QStringLiteral("unordered")).toBool();
+        c.skip = o.value(QStringLiteral("skip")).toString();
+        if (o.contains(QStringLiteral("error"))) {
+            c.expectError = true;
+            c.nativeError = o.value(QStringLiteral("error")).toInt();
+        }
+        for (const QJsonValue &row : o.value(QStringLiteral("rows")).toArray()) {
+            QStringList cells;
+            for (const QJsonValue &cell : row.toArray())
+                cells << (cell.isNull() ? QStringLiteral("NULL") : cell.toVariant().toString());
+            c.rows.push_back(cells);
+        }
+        if (c.name.isEmpty() || c.sql.isEmpty())
+            c.problem = QStringLiteral("a case needs a name and its sql");
+        if (c.sql.contains(QStringLiteral("${")) || c.then.contains(QStringLiteral("${")))
+            c.problem = QStringLiteral("unknown ${...} text");
+        out.push_back(c);
+    }
+    return out;
+}
+
+// A value as the corpus writes it.
+QString cellText(const Variant &v)
+{
+    switch (v.type()) {
+    case Variant::Type::Empty:
+        return QString();
+    case Variant::Type::Null:
+        return QStringLiteral("NULL");
+    case Variant::Type::Boolean:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case Variant::Type::Integer:
+    case Variant::Type::Long:
+    case Variant::Type::LongLong:
+        return QString::number(v.toLongLong());
+    case Variant::Type::Single:
+    case Variant::Type::Double:
+    case Variant::Type::Currency:
+        return QString::number(v.toDouble(), 'g', 15);
+    case Variant::Type::Date:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case Variant::Type::String:
+        return v.toString();
+    case Variant::Type::Bytes:
+        return QString::fromLatin1(v.toBytes().toHex());
+    }
+    return QString();
+}
+
+bool cellMatches(const QString &expected, const QString &actual)
+{
+    if (expected.startsWith(QStringLiteral("re:")))
+        return QRegularExpression(QRegularExpression::anchoredPattern(expected.mid(3))).match(actual).hasMatch();
+    return expected == actual;
+}
+
+bool rowsMatch(std::vector<QStringList> expected, std::vector<QStringList> actual, bool unordered)
+{
+    if (expected.size() != actual.size())
+        return false;
+    if (unordered) {
+        std::sort(expected.begin(), expected.end());
+        std::sort(actual.begin(), actual.end());
+    }
+    for (size_t r = 0; r < expected.size(); ++r) {
+        if (expected[r].size() != actual[r].size())
+            return false;
+        for (qsizetype c = 0; c < expected[r].size(); ++c) {
+            if (!cellMatches(expected[r][c], actual[r][c]))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::string show(const std::vector<QStringList> &rows)
+{
+    std::string out;
+    for (const QStringList &row : rows)
+        out += "  [" + row.join(QStringLiteral(" | ")).toStdString() + "]\n";
+    return out.empty() ? "  (no rows)\n" : out;
+}
+
+class SqlServerCorpus : public ::testing::TestWithParam<CorpusCase>
+{
+public:
+    static void SetUpTestSuite()
+    {
+        s_base = std::make_unique<TestDb>();
+        QFile fixture(corpusPath("fixture.sql"));
+        if (s_base->ok() && fixture.open(QIODevice::ReadOnly))
+            s_fixtureError = s_base->exec(QString::fromUtf8(fixture.readAll())) ? QString() : s_base->error();
+        else
+            s_fixtureError = s_base->ok() ? fixture.errorString() : s_base->error();
+    }
+
+    static void TearDownTestSuite() { s_base.reset(); }
+
+protected:
+    // Runs a text on the connection; the rows of its result, or the failure.
+    std::vector<QStringList> run(ado::Connection &cn, const QString &sql, bool &failed, qint32 &native,
+                                 QString &message)
+    {
+        std::vector<QStringList> rows;
+        failed = false;
+        try {
+            ado::Recordset rs = cn.Execute(sql);
+            if (rs.State() != 0 && !(rs.BOF() && rs.Eof())) {
+                for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+                    QStringList cells;
+                    for (int i = 0; i < rs.fieldCount(); ++i)
+                        cells << cellText(rs.field(i).Value());
+                    rows.push_back(cells);
+                }
+            }
+        } catch (const ado::DbError &e) {
+            failed = true;
+            const ado::Errors &errs = cn.errors();
+            native = errs.Count() > 0 ? errs[0].nativeError : e.nativeError();
+            message = errs.Count() > 0 ? errs[0].description : e.description();
+        }
+        return rows;
+    }
+
+    static std::unique_ptr<TestDb> s_base;
+    static QString s_fixtureError;
+};
+
+std::unique_ptr<TestDb> SqlServerCorpus::s_base;
+QString SqlServerCorpus::s_fixtureError;
+
+TEST_P(SqlServerCorpus, GivesTheRowsSqlServerGives)
+{
+    const CorpusCase &c = GetParam();
+    ASSERT_TRUE(c.problem.isEmpty()) << c.problem.toStdString();
+    if (!c.skip.isEmpty())
+        GTEST_SKIP() << c.skip.toStdString();
+    ASSERT_TRUE(s_fixtureError.isEmpty()) << s_fixtureError.toStdString();
+
+    // Every case on its own copy, so writes never reach the next case.
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/corpus.db");
+    ASSERT_TRUE(QFile::copy(s_base->path(), path));
+    ado::Connection cn;
+    cn.setCursorLocation(3);
+    cn.Open(SchemaDb::connectionString(path));
+
+    bool failed = false;
+    qint32 native = 0;
+    QString message;
+    std::vector<QStringList> rows = run(cn, c.sql, failed, native, message);
+    if (c.expectError) {
+        EXPECT_TRUE(failed) << "the statement must fail";
+        if (c.nativeError != 0) {
+            EXPECT_EQ(native, c.nativeError) << message.toStdString();
+        }
+    } else {
+        ASSERT_FALSE(failed) << message.toStdString();
+    }
+    if (!c.then.isEmpty()) {
+        rows = run(cn, c.then, failed, native, message);
+        ASSERT_FALSE(failed) << "then: " << message.toStdString();
+    }
+    EXPECT_TRUE(rowsMatch(c.rows, rows, c.unordered)) << "expected:\n" << show(c.rows) << "got:\n" << show(rows);
+    cn.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SqlServerCorpus, ::testing::ValuesIn(loadCorpus()),
+                         [](const ::testing::TestParamInfo<CorpusCase> &info) {
+                             return testName(info.param.name).toStdString();
+                         });
+
+} // namespace

@@ -1,0 +1,229 @@
+#include "platform/db/recordset.h"
+
+#include "platform/db/adoconst.h"
+#include "tests/platform/db/sqlitetestfile.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class Recordset : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(file.ok()) << file.error().toStdString();
+        ASSERT_TRUE(file.exec(QStringLiteral(
+            "INSERT INTO LINEAS VALUES (1, 'A', '1.1', 10.5, 1234.5678, '2024-01-31 13:45:00', 1),"
+            "(2, 'B', '1.2', NULL, 0, '2024-02-01 00:00:00', 0), (3, 'C', '5.1', -3, 7, NULL, NULL)")))
+            << file.error().toStdString();
+        cn.Open(file.connectionString());
+    }
+
+    static qint32 numberOf(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const ado::DbError &e) {
+            return e.number();
+        }
+        return 0;
+    }
+
+    SqliteTestFile file;
+    ado::Connection cn;
+};
+
+} // namespace
+
+TEST_F(Recordset, MovesOverTheRowsWithPositionsAndCount)
+{
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT ID FROM LINEAS ORDER BY ID"), cn, ado::adOpenDynamic, ado::adLockOptimistic);
+    EXPECT_EQ(rs.State(), ado::adStateOpen);
+    EXPECT_EQ(rs.CursorType(), ado::adOpenDynamic);
+    EXPECT_EQ(rs.LockType(), ado::adLockOptimistic);
+    EXPECT_FALSE(rs.BOF());
+    EXPECT_EQ(rs.RecordCount(), 3);
+    EXPECT_EQ(rs.AbsolutePosition(), 1);
+    QList<qint32> ids;
+    for (; !rs.Eof(); rs.MoveNext())
+        ids << rs.value(QStringLiteral("id")).toLong();
+    EXPECT_EQ(ids, (QList<qint32>{1, 2, 3}));
+    EXPECT_EQ(rs.AbsolutePosition(), ado::adPosEOF);
+    EXPECT_EQ(numberOf([&] { rs.MoveNext(); }), ado::kErrNoCurrentRecord);
+    EXPECT_EQ(numberOf([&] { rs.value(QStringLiteral("ID")); }), ado::kErrNoCurrentRecord);
+    rs.MoveLast();
+    EXPECT_EQ(rs.AbsolutePosition(), 3);
+    EXPECT_EQ(rs.value(QStringLiteral("ID")).toLong(), 3);
+    rs.MoveFirst();
+    rs.MovePrevious();
+    EXPECT_TRUE(rs.BOF());
+    EXPECT_EQ(rs.AbsolutePosition(), ado::adPosBOF);
+    rs.setAbsolutePosition(2);
+    EXPECT_EQ(rs.value(QStringLiteral("ID")).toLong(), 2);
+    EXPECT_EQ(numberOf([&] { rs.Open(QStringLiteral("SELECT 1"), cn); }), ado::kErrConnectionOpen);
+    rs.Close();
+    EXPECT_EQ(rs.State(), ado::adStateClosed);
+    EXPECT_EQ(numberOf([&] { rs.Close(); }), ado::kErrConnectionClosed);
+}
+
+TEST_F(Recordset, NoRowsMeansBofAndEofRightAfterOpening)
+{
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT ID, CUENTA FROM LINEAS WHERE ID > 99"), cn);
+    EXPECT_TRUE(rs.BOF());
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(rs.RecordCount(), 0);
+    EXPECT_EQ(rs.fieldCount(), 2);
+    EXPECT_EQ(rs.field(1).Name(), QStringLiteral("CUENTA"));
+    EXPECT_EQ(numberOf([&] { rs.MoveFirst(); }), ado::kErrNoCurrentRecord);
+}
+
+TEST_F(Recordset, FieldsMatchNamesWithoutRegardToCase)
+{
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT L.ID, L.CUENTA AS Cta, C.NOMBRE FROM LINEAS L JOIN CUENTAS C ON C.CUENTA = L.CUENTA "
+                           "ORDER BY L.ID"),
+            cn);
+    EXPECT_EQ(rs[QStringLiteral("cta")].Value().toString(), QStringLiteral("1.1"));
+    EXPECT_EQ(rs[QStringLiteral("NoMbRe")].Value().toString(), QStringLiteral("Caja"));
+    EXPECT_EQ(rs.indexOf(QStringLiteral("id")), 0);
+    EXPECT_EQ(rs.indexOf(QStringLiteral("falta")), -1);
+    EXPECT_EQ(numberOf([&] { rs.field(QStringLiteral("falta")); }), ado::kErrItemNotFound);
+    EXPECT_EQ(numberOf([&] { rs.field(3); }), ado::kErrItemNotFound);
+}
+
+// The lookup windows size their columns by type code and defined size.
+TEST_F(Recordset, FieldsReportTypeSizeAndTypedValues)
+{
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT L.ID, L.CENTRO, L.CUENTA, C.NIVEL, L.IMPORTE, L.SALDO, L.FECHA, L.ACTIVO, "
+                           "L.ID * 2 AS DOBLE, L.CENTRO || 'xyz' AS TEXTO, V.NOMBRE "
+                           "FROM LINEAS L JOIN CUENTAS C ON C.CUENTA = L.CUENTA JOIN V_LINEAS V ON V.ID = L.ID "
+                           "ORDER BY L.ID"),
+            cn);
+    const struct
+    {
+        const char *name;
+        int type;
+        qint32 size;
+        Variant value;
+    } cases[] = {
+        {"ID", ado::adInteger, 4, Variant(qint32(1))},
+        {"CENTRO", ado::adChar, 4, Variant(QStringLiteral("A"))},
+        {"CUENTA", ado::adVarChar, 10, Variant(QStringLiteral("1.1"))},
+        {"NIVEL", ado::adSmallInt, 2, Variant(qint16(1))},
+        {"IMPORTE", ado::adNumeric, 19, Variant(Currency::fromRaw(105000))},
+        {"SALDO", ado::adCurrency, 8, Variant(Currency::fromRaw(12345678))},
+        {"FECHA", ado::adDBTimeStamp, 16, Variant(QDateTime(QDate(2024, 1, 31), QTime(13, 45)))},
+        {"ACTIVO", ado::adBoolean, 2, Variant(true)},
+        {"DOBLE", ado::adInteger, 4, Variant(qint32(2))},
+        {"TEXTO", ado::adVarChar, 4, Variant(QStringLiteral("Axyz"))},
+        {"NOMBRE", ado::adVarChar, 30, Variant(QStringLiteral("Caja"))}, // through a view
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ado::Field &f = rs[QString::fromLatin1(c.name)];
+        EXPECT_EQ(f.Type(), c.type);
+        EXPECT_EQ(f.DefinedSize(), c.size);
+        EXPECT_EQ(f.Value(), c.value);
+    }
+    EXPECT_EQ(rs[QStringLiteral("IMPORTE")].Precision(), 18);
+    EXPECT_EQ(rs[QStringLiteral("IMPORTE")].NumericScale(), 4);
+    rs.MoveNext();
+    EXPECT_EQ(rs.value(QStringLiteral("IMPORTE")), Variant::null());
+    EXPECT_EQ(rs.value(QStringLiteral("FECHA")), Variant(QDateTime(QDate(2024, 2, 1), QTime(0, 0))));
+    EXPECT_EQ(rs.value(QStringLiteral("ACTIVO")), Variant(false));
+}
+
+TEST_F(Recordset, AddNewAndUpdateWriteThroughTheTableKey)
+{
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM LINEAS WHERE ID < 3 ORDER BY ID"), cn, ado::adOpenDynamic,
+            ado::adLockOptimistic);
+    rs.AddNew();
+    EXPECT_EQ(rs.EditMode(), 2);
+    rs[QStringLiteral("id")] = Variant(qint32(7));
+    rs[QStringLiteral("centro")] = Variant(QStringLiteral("Z"));
+    rs[QStringLiteral("cuenta")] = Variant(QStringLiteral("1.2"));
+    rs[QStringLiteral("importe")] = Variant(Currency::fromRaw(12345));
+    rs[QStringLiteral("fecha")] = Variant(QDateTime(QDate(2024, 3, 5), QTime(8, 30)));
+    rs.Update();
+    EXPECT_EQ(rs.EditMode(), 0);
+    EXPECT_EQ(rs.RecordCount(), 3);
+    EXPECT_EQ(rs.AbsolutePosition(), 3);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT CENTRO || CUENTA || '|' || IMPORTE || '|' || FECHA FROM LINEAS "
+                                         "WHERE ID = 7")),
+              QStringLiteral("Z1.2|1.2345|2024-03-05 08:30:00"));
+
+    // Only the changed field is written, to the row of the original key, also
+    // when the key itself changes.
+    rs.MoveFirst();
+    rs[QStringLiteral("CENTRO")] = Variant(QStringLiteral("Q"));
+    rs[QStringLiteral("SALDO")] = Variant(Currency::fromInt(5));
+    EXPECT_EQ(rs.EditMode(), 1);
+    EXPECT_EQ(rs.value(QStringLiteral("CENTRO")), Variant(QStringLiteral("Q")));
+    rs.MoveNext(); // moving off an edited row writes it
+    EXPECT_EQ(rs.EditMode(), 0);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(ID || CENTRO || ifnull(SALDO, '-'), ',') FROM "
+                                         "(SELECT * FROM LINEAS ORDER BY ID, CENTRO)")),
+              QStringLiteral("1Q5,2B0,3C7,7Z-"));
+}
+
+TEST_F(Recordset, PendingEditBlocksCloseUntilCancelled)
+{
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM CUENTAS ORDER BY CUENTA"), cn, ado::adOpenDynamic, ado::adLockOptimistic);
+    rs[QStringLiteral("NOMBRE")] = Variant(QStringLiteral("Cambio"));
+    EXPECT_EQ(numberOf([&] { rs.Close(); }), ado::kErrNotAllowedInContext);
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.value(QStringLiteral("NOMBRE")), Variant(QStringLiteral("Caja")));
+    rs.Close();
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT NOMBRE FROM CUENTAS WHERE CUENTA = '1.1'")), QStringLiteral("Caja"));
+}
+
+TEST_F(Recordset, FailedUpdateKeepsTheEditWithTheErrors)
+{
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM CUENTAS"), cn, ado::adOpenDynamic, ado::adLockOptimistic);
+    rs.AddNew();
+    rs[QStringLiteral("CUENTA")] = Variant(QStringLiteral("1.1"));
+    rs[QStringLiteral("NOMBRE")] = Variant(QStringLiteral("Repetida"));
+    EXPECT_EQ(numberOf([&] { rs.Update(); }), ado::kErrIntegrity);
+    EXPECT_EQ(cn.errors()[0].nativeError, ado::kNativeDuplicateKey);
+    EXPECT_EQ(rs.EditMode(), 2);
+    EXPECT_EQ(rs.RecordCount(), 3);
+    rs.CancelUpdate();
+    rs.Close();
+}
+
+TEST_F(Recordset, ReadOnlyAndComputedColumnsRefuseWrites)
+{
+    ado::Recordset ro;
+    ro.Open(QStringLiteral("SELECT * FROM CUENTAS"), cn);
+    EXPECT_EQ(numberOf([&] { ro[QStringLiteral("NOMBRE")] = Variant(QStringLiteral("x")); }), ado::kErrReadOnly);
+    EXPECT_EQ(numberOf([&] { ro.AddNew(); }), ado::kErrReadOnly);
+
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT CUENTA, NIVEL + 1 AS SIGUIENTE FROM CUENTAS"), cn, ado::adOpenDynamic,
+            ado::adLockOptimistic);
+    rs[QStringLiteral("SIGUIENTE")] = Variant(qint32(4));
+    EXPECT_EQ(numberOf([&] { rs.Update(); }), ado::kErrUnspecified);
+    rs.CancelUpdate();
+}
+
+TEST_F(Recordset, SurvivesBeingMoved)
+{
+    ado::Recordset a;
+    a.Open(QStringLiteral("SELECT CUENTA FROM CUENTAS ORDER BY CUENTA"), cn);
+    ado::Recordset b = std::move(a);
+    EXPECT_EQ(a.State(), ado::adStateClosed);
+    ado::Field &f = b[QStringLiteral("CUENTA")];
+    b.MoveNext();
+    EXPECT_EQ(f.Value(), Variant(QStringLiteral("1.2")));
+}

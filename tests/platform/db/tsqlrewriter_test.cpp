@@ -1,0 +1,271 @@
+#include "platform/db/sqlite/tsqlrewriter.h"
+#include "tests/platform/db/qtprinters.h"
+#include "tests/platform/db/sqlitehandle.h"
+
+#include "platform/db/batchsplit.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using ado::sqlite::Rewrite;
+using ado::sqlite::rewriteStatement;
+
+namespace {
+
+struct Case
+{
+    const char *tsql;
+    const char *sqlite; // expected text; nullptr: unchanged
+};
+
+void expectRewrites(const Case *cases, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.tsql);
+        const Rewrite r = rewriteStatement(QString::fromUtf8(c.tsql));
+        EXPECT_EQ(r.kind, Rewrite::Kind::Statement);
+        EXPECT_EQ(r.sql, QString::fromUtf8(c.sqlite ? c.sqlite : c.tsql));
+        EXPECT_TRUE(r.condition.isEmpty());
+    }
+}
+
+TEST(TsqlRewriter, TopBecomesLimitAtTheEndOfItsSelect)
+{
+    const Case cases[] = {
+        {"SELECT TOP 5 * FROM T ORDER BY A", "SELECT * FROM T ORDER BY A LIMIT 5"},
+        {"SELECT TOP 0 * FROM AUX_MV_CPTEQR", "SELECT * FROM AUX_MV_CPTEQR LIMIT 0"},
+        {"select top (10) A from T", "select A from T LIMIT 10"},
+        {"SELECT DISTINCT TOP 3 A FROM T", "SELECT DISTINCT A FROM T LIMIT 3"},
+        {"SELECT TOP 5 A FROM T -- the last five", "SELECT A FROM T LIMIT 5 -- the last five"},
+        {"Select TOP 1 * from Control_Acceso  with(nolock) ", "Select * from Control_Acceso LIMIT 1  "},
+        {"SELECT A FROM T WHERE B IN (SELECT TOP 2 B FROM U ORDER BY B)",
+         "SELECT A FROM T WHERE B IN (SELECT B FROM U ORDER BY B LIMIT 2)"},
+        // the tree lookup's families: 100 PERCENT dropped, TOP 1 of the
+        // sub-query after its own ORDER BY
+        {"SELECT     TOP 100 PERCENT IdFamilia, Descripcion, (SELECT     TOP 1 idfamilia FROM v_ta_familias a   "
+         " Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < Len(LTrim(RTrim(b.IdFamilia)))) "
+         " ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia",
+         "SELECT     IdFamilia, Descripcion, (SELECT     idfamilia FROM v_ta_familias a   "
+         " Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < Len(LTrim(RTrim(b.IdFamilia)))) "
+         " ORDER BY idfamilia DESC LIMIT 1) AS [relative] FROM V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia"},
+        // what only looks like TOP stays
+        {"SELECT 'TOP 5 with(nolock)' AS x, [TOP] FROM T", nullptr},
+        {"SELECT TOP 50 PERCENT A FROM T", nullptr},
+        {"SELECT TOP 5 A FROM T UNION SELECT B FROM U", nullptr},
+    };
+    expectRewrites(cases, std::size(cases));
+}
+
+TEST(TsqlRewriter, TableHintsGoInAnySpellingAndSpacing)
+{
+    const Case cases[] = {
+        {"SELECT * FROM T WITH (NOLOCK) WHERE A=1", "SELECT * FROM T WHERE A=1"},
+        {"SELECT * FROM T with(nolock)", "SELECT * FROM T "},
+        {"SELECT * FROM T (NOLOCK) WHERE A=1", "SELECT * FROM T WHERE A=1"},
+        {"SELECT * FROM T(nolock)WHERE A=1", "SELECT * FROM T WHERE A=1"},
+        {"SELECT * FROM T a WITH ( nolock , rowlock ) JOIN U b with(NoLock) ON a.x=b.x",
+         "SELECT * FROM T a JOIN U b ON a.x=b.x"},
+    };
+    expectRewrites(cases, std::size(cases));
+}
+
+TEST(TsqlRewriter, DialectDetails)
+{
+    const Case cases[] = {
+        {"DELETE MV_ASIENTOSCCOSTO WHERE PERIODO='2024' and secuencia=1",
+         "DELETE FROM MV_ASIENTOSCCOSTO WHERE PERIODO='2024' and secuencia=1"},
+        {"delete [Mi Tabla] where a=1", "delete FROM [Mi Tabla] where a=1"},
+        {"DELETE FROM T WHERE A=1", nullptr},
+        {"SELECT dbo.V.TC FROM dbo.V WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = '05/01/2024'",
+         "SELECT V.TC FROM V WHERE FN_SOLO_FECHA(FECHA_HORA) = '2024-01-05 00:00:00'"},
+        {"SELECT @@IDENTITY AS ID FROM AUX_MV_CPTE", "SELECT last_insert_rowid() AS ID FROM AUX_MV_CPTE"},
+        {"SELECT * FROM T WHERE TC = N'RM'", "SELECT * FROM T WHERE TC = 'RM' COLLATE CI_AS"},
+        {"SELECT A, B INTO NUEVA FROM T WHERE A > 1", "CREATE TABLE NUEVA AS SELECT A, B FROM T WHERE A > 1"},
+        {"SELECT * INTO #tmp FROM T", "CREATE TEMP TABLE \"#tmp\" AS SELECT * FROM T"},
+        {"SELECT * FROM #tmp", "SELECT * FROM \"#tmp\""},
+        {"SELECT ISNULL(importe,0) AS importe, LEFT(CUENTA, 2), RIGHT (CUENTA,3) FROM T LEFT JOIN U ON T.A = U.A",
+         "SELECT tsql_isnull(importe,0) AS importe, tsql_left(CUENTA, 2), tsql_right (CUENTA,3) FROM T LEFT JOIN U ON T.A = U.A"},
+        {"SELECT CONVERT(NVARCHAR, FECHA, 103), CONVERT(VARCHAR(10), FECHA, 120), CONVERT(INT, A) FROM T",
+         "SELECT CONVERT('NVARCHAR', FECHA, 103), CONVERT('VARCHAR(10)', FECHA, 120), CONVERT('INT', A) FROM T"},
+        {"SELECT DATEADD(day, 1, FECHA), DATEDIFF(dd, A, B) FROM T",
+         "SELECT DATEADD('day', 1, FECHA), DATEDIFF('dd', A, B) FROM T"},
+        {"ALTER TABLE dbo.MA_CUENTAS ADD Nota varchar(50) Not Null  CONSTRAINT DF_MA_CUENTAS_Nota DEFAULT ('')",
+         "ALTER TABLE MA_CUENTAS ADD Nota varchar(50) COLLATE CI_AS Not Null  CONSTRAINT DF_MA_CUENTAS_Nota DEFAULT ('')"},
+        {"ALTER TABLE dbo.T ADD Activo bit Not Null  CONSTRAINT DF_T_Activo DEFAULT (0)",
+         "ALTER TABLE T ADD Activo bit Not Null  CONSTRAINT DF_T_Activo DEFAULT (0)"},
+    };
+    expectRewrites(cases, std::size(cases));
+}
+
+TEST(TsqlRewriter, BinaryPlusBecomesTsqlAddWithItsOperands)
+{
+    const Case cases[] = {
+        {"Select TOP 1000 V.fecha,V.SUCURSAL+V.NUMERO+V.LETRA AS IDCOMPROBANTE, V.importe from V  order by V.FECHA desc",
+         "Select V.fecha,tsql_add(tsql_add(V.SUCURSAL,V.NUMERO),V.LETRA) AS IDCOMPROBANTE, V.importe from V  order by "
+         "V.FECHA desc LIMIT 1000"},
+        {"SELECT (a.impdescuento1 + a.impdescuento2 + a.impdescuento3) AS D FROM a",
+         "SELECT (tsql_add(tsql_add(a.impdescuento1 , a.impdescuento2) , a.impdescuento3)) AS D FROM a"},
+        {"SELECT x - 1 + 2 FROM T", "SELECT tsql_add(x - 1 , 2) FROM T"},
+        {"SELECT 1 + 2, A * 2 + B, -A + B, (A + B) * C FROM T",
+         "SELECT 1 + 2, tsql_add(A * 2 , B), tsql_add(-A , B), (tsql_add(A , B)) * C FROM T"},
+        {"SELECT 'a' + CAST(x AS VARCHAR) FROM T", "SELECT tsql_add('a' , convert('VARCHAR', x)) FROM T"},
+        {"SELECT CASE WHEN A = 1 THEN B + C ELSE D END + 'z' FROM T",
+         "SELECT tsql_add(CASE WHEN A = 1 THEN tsql_add(B , C) ELSE D END , 'z') FROM T"},
+        {"SELECT A + (SELECT MAX(B) FROM U) FROM T", "SELECT tsql_add(A , (SELECT MAX(B) FROM U)) FROM T"},
+        {"SELECT LEN(A + B), SUBSTRING(A, 1 + 1, 2) FROM T", "SELECT LEN(tsql_add(A , B)), SUBSTRING(A, 1 + 1, 2) FROM T"},
+        {"SELECT * FROM T WHERE SUCURSAL+NUMERO = '000100000001' AND A+1>B",
+         "SELECT * FROM T WHERE tsql_add(SUCURSAL,NUMERO) = '000100000001' AND tsql_add(A,1)>B"},
+        {"SELECT dbo.T.A + T.B FROM dbo.T", "SELECT tsql_add(T.A , T.B) FROM T"},
+        {"SELECT +A, 'a+b' FROM T", nullptr},
+    };
+    expectRewrites(cases, std::size(cases));
+}
+
+TEST(TsqlRewriter, RegionalDateLiteralsBecomeIsoText)
+{
+    const Case cases[] = {
+        {"SELECT * FROM T WHERE FECHA>='01/02/2024' AND FECHA<='5/3/2024 14:30'",
+         "SELECT * FROM T WHERE FECHA>='2024-02-01 00:00:00' AND FECHA<='2024-03-05 14:30:00'"},
+        {"INSERT INTO T (F) VALUES ('29/02/2024 10:11:12')", "INSERT INTO T (F) VALUES ('2024-02-29 10:11:12')"},
+        {"INSERT INTO T (F) VALUES (N'31/12/2023')", "INSERT INTO T (F) VALUES ('2023-12-31 00:00:00')"},
+        {"UPDATE CONTROL_ACCESO  SET EGRESO = '14/12/24 17:45' WHERE ID = 1",
+         "UPDATE CONTROL_ACCESO  SET EGRESO = '2024-12-14 17:45:00' WHERE ID = 1"},
+        {"INSERT INTO T (F) VALUES ('01/02/99 10:00')", "INSERT INTO T (F) VALUES ('1999-02-01 10:00:00')"},
+        {"SELECT * FROM T WHERE CODIGO = '01/02/24'", nullptr},
+        {"SELECT * FROM T WHERE FECHA = '32/13/2024'", nullptr},
+        {"SELECT * FROM T WHERE FECHA = '29/02/2023'", nullptr},
+        {"SELECT * FROM T WHERE FECHA = '2024-02-01'", nullptr},
+        {"SELECT * FROM T WHERE NOTA LIKE '01/02/2024'", nullptr},
+        {"SELECT * FROM T WHERE NOTA = 'el 01/02/2024'", "SELECT * FROM T WHERE NOTA = 'el 01/02/2024' COLLATE CI_AS"},
+    };
+    expectRewrites(cases, std::size(cases));
+}
+
+TEST(TsqlRewriter, TextLiteralsInComparisonsTakeTheCollation)
+{
+    const Case cases[] = {
+        {"SELECT * FROM MA_CUENTAS WHERE LTRIM(RTRIM(Codigo)) ='abc'",
+         "SELECT * FROM MA_CUENTAS WHERE LTRIM(RTRIM(Codigo)) ='abc' COLLATE CI_AS"},
+        {"SELECT * FROM T WHERE 'OC  ' <> X", "SELECT * FROM T WHERE 'OC  ' COLLATE CI_AS <> X"},
+        // digits only: no collation, so an index on a number column still serves
+        {"SELECT * FROM T WHERE PERIODO='2024' AND CODIGO = '   1'", nullptr},
+        {"INSERT INTO T (A) VALUES ('x')", nullptr},
+        {"SELECT 'x' AS a FROM T WHERE B LIKE 'a%'", nullptr},
+    };
+    expectRewrites(cases, std::size(cases));
+}
+
+TEST(TsqlRewriter, StatementKinds)
+{
+    struct KindCase
+    {
+        const char *tsql;
+        Rewrite::Kind kind;
+        const char *sql;
+        const char *condition;
+    };
+    using K = Rewrite::Kind;
+    const KindCase cases[] = {
+        {"BEGIN TRANSACTION", K::BeginTransaction, "", ""},
+        {"begin tran", K::BeginTransaction, "", ""},
+        {"COMMIT", K::CommitTransaction, "", ""},
+        {"Commit Transaction", K::CommitTransaction, "", ""},
+        {"ROLLBACK TRAN", K::RollbackTransaction, "", ""},
+        {"BEGIN", K::NoOp, "", ""},
+        {"END", K::NoOp, "", ""},
+        {"SET NOCOUNT ON", K::NoOp, "", ""},
+        {"set dateformat dmy", K::NoOp, "", ""},
+        {"SET ANSI_WARNINGS OFF", K::NoOp, "", ""},
+        {"SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED", K::NoOp, "", ""},
+        {"  ", K::NoOp, "", ""},
+        {"if not exists(select Usuario from Aux_MV_Cpte where Usuario = 'PC|X' and Tipo = 'XX')  "
+         "INSERT INTO Aux_MV_Cpte(Usuario,Tipo) VALUES ('PC|X','XX')",
+         K::IfNotExists, "INSERT INTO Aux_MV_Cpte(Usuario,Tipo) VALUES ('PC|X','XX')",
+         "select Usuario from Aux_MV_Cpte where Usuario = 'PC|X' COLLATE CI_AS and Tipo = 'XX' COLLATE CI_AS"},
+        {"IF EXISTS (SELECT TOP 1 * FROM T WITH(NOLOCK)) DELETE T WHERE A=1", K::IfExists, "DELETE FROM T WHERE A=1",
+         "SELECT * FROM T LIMIT 1 "},
+    };
+    for (const KindCase &c : cases) {
+        SCOPED_TRACE(c.tsql);
+        const Rewrite r = rewriteStatement(QString::fromUtf8(c.tsql));
+        EXPECT_EQ(r.kind, c.kind);
+        EXPECT_EQ(r.sql, QString::fromUtf8(c.sql));
+        EXPECT_EQ(r.condition, QString::fromUtf8(c.condition));
+    }
+}
+
+// The rewritten text runs on the embedded engine with our functions and
+// gives what SQL Server gives.
+TEST(TsqlRewriter, RewrittenTextRunsOnTheEmbeddedEngine)
+{
+    SqliteHandle db;
+    ASSERT_EQ(db.registered(), SQLITE_OK);
+    ASSERT_EQ(db.exec(QStringLiteral(
+                  "CREATE TABLE MV (SUCURSAL CHAR(4) COLLATE CI_AS, NUMERO CHAR(8) COLLATE CI_AS, LETRA CHAR(1) COLLATE CI_AS,"
+                  " imp1 NUMERIC(19,4), imp2 NUMERIC(19,4), FECHA DATETIME, CODIGO VARCHAR(10) COLLATE CI_AS);"
+                  "CREATE INDEX MV_CODIGO ON MV (CODIGO)")),
+              QString());
+    auto run = [&db](const char *tsql) {
+        const Rewrite r = rewriteStatement(QString::fromUtf8(tsql));
+        EXPECT_EQ(r.kind, Rewrite::Kind::Statement) << tsql;
+        return db.column(r.sql);
+    };
+    EXPECT_EQ(run("INSERT INTO MV VALUES ('0001', '00000123', 'A', 10.5, 2.25, '01/03/2024 10:30', 'AB ')"), QStringList());
+    EXPECT_EQ(run("INSERT INTO MV VALUES ('0002', '00000001', 'B', 1, NULL, '29/02/2024', 'cd')"), QStringList());
+    EXPECT_EQ(run("SELECT TOP 1 SUCURSAL+NUMERO+LETRA FROM MV WITH (NOLOCK) WHERE FECHA>='01/03/2024' ORDER BY FECHA"),
+              QStringList{QStringLiteral("000100000123A")});
+    EXPECT_EQ(run("SELECT imp1 + imp2 FROM dbo.MV ORDER BY FECHA"), (QStringList{QStringLiteral("NULL"), QStringLiteral("12.75")}));
+    EXPECT_EQ(run("SELECT COUNT(*) FROM MV WHERE LTRIM(RTRIM(CODIGO)) ='ab'"), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(run("SELECT CONVERT(NVARCHAR, FECHA, 103) FROM MV WHERE CODIGO = 'CD'"), QStringList{QStringLiteral("29/02/2024")});
+    EXPECT_EQ(run("ALTER TABLE dbo.MV ADD Activo bit Not Null  CONSTRAINT DF_MV_Activo DEFAULT (0)"), QStringList());
+    EXPECT_EQ(run("ALTER TABLE dbo.MV ADD Nota varchar(20) Null  CONSTRAINT DF_MV_Nota DEFAULT ('x')"), QStringList());
+    EXPECT_EQ(run("SELECT COUNT(*) FROM MV WHERE Activo = 0 AND Nota = 'X'"), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(run("DELETE MV WHERE CODIGO = 'cd'"), QStringList());
+    EXPECT_EQ(run("SELECT COUNT(*) FROM MV"), QStringList{QStringLiteral("1")});
+
+    // a literal that takes the collation still lets the index serve
+    const Rewrite lookup = rewriteStatement(QStringLiteral("SELECT * FROM MV WHERE CODIGO = 'ab'"));
+    sqlite3_stmt *plan = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.db(), ("EXPLAIN QUERY PLAN " + lookup.sql).toUtf8().constData(), -1, &plan, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(plan), SQLITE_ROW);
+    EXPECT_TRUE(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3))).contains(QStringLiteral("MV_CODIGO")));
+    sqlite3_finalize(plan);
+}
+
+// Half-written and shuffled text never crashes or hangs the splitter or the
+// rewrite: the engine then refuses what it cannot run.
+TEST(TsqlRewriter, SurvivesMalformedText)
+{
+    const char *const broken[] = {
+        "SELECT (", "SELECT TOP", "SELECT TOP (", "SELECT TOP 5", "CASE", "SELECT CASE WHEN", "IF EXISTS (",
+        "IF NOT EXISTS (SELECT", "SELECT a +", "SELECT CAST(x AS", "SELECT CONVERT(", "SELECT 'unterminated",
+        "SELECT [unterminated", "SELECT 1 /* open", "DELETE", "SELECT * INTO", "ALTER TABLE t ADD", "N'", ")))",
+        "+ + +", "SELECT DATEADD(", "SELECT dbo.", "SELECT * FROM t WITH (", "SELECT @@", "BEGIN", ";",
+    };
+    for (const char *text : broken) {
+        SCOPED_TRACE(text);
+        rewriteStatement(QString::fromUtf8(text));
+        ado::splitBatch(QString::fromUtf8(text));
+    }
+    const char *const words[] = {
+        "SELECT", "TOP", "5", "(", ")", "+", "-", "*", ",", "a", "dbo", ".", "FROM", "WHERE", "=", "'x'",
+        "'01/02/2024'", "N'y'", "[b]", "CASE", "WHEN", "THEN", "END", "WITH", "NOLOCK", "INTO", "CAST", "AS",
+        "CONVERT", "ISNULL", "LEFT", "IF", "EXISTS", "NOT", "DELETE", "UNION", "PERCENT", "\r\n", ";", "@@IDENTITY",
+    };
+    QRandomGenerator random(42);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int count = int(random.bounded(1, 25));
+        for (int i = 0; i < count; ++i) {
+            text += QString::fromUtf8(words[random.bounded(int(std::size(words)))]);
+            text += QLatin1Char(' ');
+        }
+        rewriteStatement(text);
+        for (const QString &statement : ado::splitBatch(text))
+            rewriteStatement(statement);
+    }
+}
+
+} // namespace
