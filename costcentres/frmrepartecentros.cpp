@@ -126,19 +126,6 @@ void FrmReparteCentros::creaControles()
 
     m_frame1 = new QGroupBox(m_frmEncabezado);
     m_frame1->setGeometry(tw(4410), tw(135), tw(2145), tw(1245));
-    const auto opcion = [this](const char *nombre, const QString &texto, int top, int width) {
-        auto *o = new QRadioButton(texto, m_frame1);
-        o->setObjectName(QLatin1String(nombre));
-        o->setGeometry(tw(90), tw(top), tw(width), std::max(tw(195), o->sizeHint().height()));
-        return o;
-    };
-    m_optSinCC = opcion("optSinCC", QStringLiteral("Ver sin C. Costos"), 195, 1920);
-    m_optConCC = opcion("optConCC", QStringLiteral("Ver con C. Costos"), 540, 1920);
-    m_optVerCC = opcion("optVerCC", QStringLiteral("Ver C. Costos"), 900, 1260);
-    m_optVerCC->setVisible(false);
-    m_optSinCC->setChecked(true);
-    connect(m_optVerCC, &QRadioButton::clicked, this, &FrmReparteCentros::optVerCC_Click);
-
     const struct
     {
         const char *nombre;
@@ -176,7 +163,21 @@ void FrmReparteCentros::creaControles()
         m_txtFields << t;
     }
 
-    // The buttons come after the fields in the focus order.
+    const auto opcion = [this](const char *nombre, const QString &texto, int top, int width) {
+        auto *o = new QRadioButton(texto, m_frame1);
+        o->setObjectName(QLatin1String(nombre));
+        o->setGeometry(tw(90), tw(top), tw(width), std::max(tw(195), o->sizeHint().height()));
+        return o;
+    };
+    // The fields come first in the focus order, then the options and the
+    // buttons.
+    m_optSinCC = opcion("optSinCC", QStringLiteral("Ver sin C. Costos"), 195, 1920);
+    m_optConCC = opcion("optConCC", QStringLiteral("Ver con C. Costos"), 540, 1920);
+    m_optVerCC = opcion("optVerCC", QStringLiteral("Ver C. Costos"), 900, 1260);
+    m_optVerCC->setVisible(false);
+    m_optSinCC->setChecked(true);
+    connect(m_optVerCC, &QRadioButton::clicked, this, &FrmReparteCentros::optVerCC_Click);
+
     m_cmdCCGlobal = boton("cmdCCGlobal", QStringLiteral("[F2] Aplicar al Grupo"), 5370, 360);
     m_cmdOjito = boton("cmdOjito", QStringLiteral("[F5] Consultar"), 6495, 345);
     m_cmdActualizar = boton("CmdActualizar", QStringLiteral("[F9] Cargar"), 7650, 345);

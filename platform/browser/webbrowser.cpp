@@ -68,6 +68,8 @@ struct WebBrowser::Private
     LocalOnlyInterceptor *interceptor = nullptr;
     Page *page = nullptr;
     QWebEngineView *view = nullptr;
+    bool loading = false;
+    QUrl pending;
 };
 
 WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>())
@@ -93,7 +95,16 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent), d(std::make_unique<Pr
     layout->addWidget(d->view);
     setFocusProxy(d->view);
 
-    connect(d->page, &QWebEnginePage::loadFinished, this, &WebBrowser::loadFinished);
+    connect(d->page, &QWebEnginePage::loadStarted, this, [this] { d->loading = true; });
+    connect(d->page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        d->loading = false;
+        emit loadFinished(ok);
+        if (d->pending.isValid()) {
+            const QUrl next = d->pending;
+            d->pending = QUrl();
+            d->page->load(next);
+        }
+    });
 }
 
 WebBrowser::~WebBrowser()
@@ -110,11 +121,19 @@ void WebBrowser::navigate(const QString &address)
     const QUrl url(address);
     if (!url.isValid() || !isLocal(url))
         return;
+    // The engine may drop an address given while the previous one is still
+    // loading: it waits for that load to end.
+    if (d->loading) {
+        d->pending = url;
+        return;
+    }
     d->page->load(url);
 }
 
 QUrl WebBrowser::url() const
 {
+    if (d->pending.isValid())
+        return d->pending;
     const QUrl requested = d->page->requestedUrl();
     const QUrl shown = d->page->url();
     return shown.isEmpty() ? requested : shown;
