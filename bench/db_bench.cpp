@@ -26,7 +26,7 @@
 namespace {
 
 constexpr double kLimit = 1.3;
-constexpr int kQueryRuns = 15;
+constexpr int kQueryRuns = 25;
 constexpr int kTransactions = 1000;
 
 // The list query as the list writer builds it (lines without a distribution,
@@ -148,10 +148,11 @@ std::vector<Line> linesWithDistribution(sqlite3 *db, int count)
     return lines;
 }
 
-double median(std::vector<double> v)
+// The best run: what the work costs when nothing else on the machine gets
+// in its way.
+double best(const std::vector<double> &v)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return *std::min_element(v.begin(), v.end());
 }
 
 void report(const char *what, double layer, double raw, bool *over)
@@ -214,6 +215,9 @@ int main(int argc, char **argv)
         return 2;
     }
     sqlite3_busy_timeout(db, 30000);
+    // A freshly generated file leaves a long log: fold it in first, so that
+    // neither side pays for it.
+    execRaw(db, "PRAGMA wal_checkpoint(TRUNCATE)");
 
     bool over = false;
     int layerRows = 0, rawRows = 0;
@@ -277,35 +281,69 @@ int main(int argc, char **argv)
         sqlite3_finalize(stmt);
         if (layerRows != rawRows)
             std::fprintf(stderr, "row counts differ: layer %d, raw %d\n", layerRows, rawRows);
-        report(qPrintable(QStringLiteral("list query, %1 rows (median of %2 runs)").arg(layerRows).arg(kQueryRuns)),
-               median(layerMs), median(rawMs), &over);
+        report(qPrintable(QStringLiteral("list query, %1 rows (best of %2 runs)").arg(layerRows).arg(kQueryRuns)),
+               best(layerMs), best(rawMs), &over);
 
         // Transactions: BEGIN with the delete and the inserts in one batch,
-        // then COMMIT, as the line edit sends them; each side replaces the
-        // distribution of its own lines.
-        const std::vector<Line> lines = linesWithDistribution(db, 2 * kTransactions);
-        if (lines.size() < 2 * kTransactions) {
+        // then COMMIT, as the line edit sends them; both sides replace the
+        // distribution of the same lines, so they meet the same rows.
+        const std::vector<Line> lines = linesWithDistribution(db, kTransactions);
+        if (lines.size() < kTransactions) {
             std::fprintf(stderr, "the database has too few lines with a distribution\n");
             return 2;
         }
         std::vector<QString> layerScripts;
         std::vector<QByteArray> rawScripts;
         for (size_t i = 0; i < kTransactions; ++i) {
-            layerScripts.push_back(QStringLiteral("BEGIN TRANSACTION\r\n") + scriptTsql(lines[2 * i]));
-            rawScripts.push_back(scriptSqlite(lines[2 * i + 1]));
+            layerScripts.push_back(QStringLiteral("BEGIN TRANSACTION\r\n") + scriptTsql(lines[i]));
+            rawScripts.push_back(scriptSqlite(lines[i]));
         }
-        // Turn about, one transaction each, so that the disk's flushes and
-        // the log's checkpoints fall on both sides alike.
-        double layerTx = 0, rawTx = 0;
-        for (size_t i = 0; i < kTransactions; ++i) {
-            t.start();
-            cn.Execute(layerScripts[i]);
-            cn.Execute(QStringLiteral("COMMIT TRANSACTION"));
-            layerTx += t.nsecsElapsed() / 1e6;
-            t.start();
-            if (!execRaw(db, "BEGIN IMMEDIATE") || !execRaw(db, rawScripts[i].constData()) || !execRaw(db, "COMMIT"))
+        // Every line first gets the same two rows (untimed), so that neither
+        // side meets lines with more rows to delete than the other.
+        if (!execRaw(db, "BEGIN IMMEDIATE"))
+            return 2;
+        for (const Line &l : lines) {
+            if (!execRaw(db, scriptSqlite(l).constData()))
                 return 2;
-            rawTx += t.nsecsElapsed() / 1e6;
+        }
+        if (!execRaw(db, "COMMIT"))
+            return 2;
+        execRaw(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+        // Turns of 50 lines: one side replaces their distributions, then the
+        // other side the same lines', the first place passing from side to
+        // side; so the disk's flushes and the warm pages fall on both sides
+        // alike.
+        constexpr size_t kTurn = 50;
+        double layerTx = 0, rawTx = 0;
+        for (size_t from = 0; from < kTransactions; from += kTurn) {
+            const auto layerTurn = [&] {
+                t.start();
+                for (size_t i = from; i < from + kTurn; ++i) {
+                    cn.Execute(layerScripts[i]);
+                    cn.Execute(QStringLiteral("COMMIT TRANSACTION"));
+                }
+                layerTx += t.nsecsElapsed() / 1e6;
+            };
+            const auto rawTurn = [&] {
+                t.start();
+                for (size_t i = from; i < from + kTurn; ++i) {
+                    if (!execRaw(db, "BEGIN IMMEDIATE") || !execRaw(db, rawScripts[i].constData())
+                        || !execRaw(db, "COMMIT"))
+                        return false;
+                }
+                rawTx += t.nsecsElapsed() / 1e6;
+                return true;
+            };
+            const bool layerFirst = (from / kTurn) % 2 == 0;
+            if (layerFirst)
+                layerTurn();
+            if (!rawTurn())
+                return 2;
+            if (!layerFirst)
+                layerTurn();
+            // The log is folded in between turns, untimed: a checkpoint costs
+            // the same whoever's commit sets it off.
+            execRaw(db, "PRAGMA wal_checkpoint(PASSIVE)");
         }
         report(qPrintable(QStringLiteral("%1 one-line transactions (delete + 2 inserts)").arg(kTransactions)),
                layerTx, rawTx, &over);

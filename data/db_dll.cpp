@@ -1,1 +1,766 @@
-// placeholder
+#include "data/db_dll.h"
+
+#include "platform/db/adoconst.h"
+#include "platform/db/backend.h"
+#include "platform/lib/apppaths.h"
+#include "platform/lib/dialogoarchivo.h"
+#include "platform/lib/funcionesgenerales.h"
+#include "platform/ui/dialogs.h"
+#include "startup/errorreporter.h"
+#include "startup/modglobal.h"
+
+#include <functional>
+#include <vector>
+
+AutoInstance<DB_Dll> gDB;
+AutoInstance<DB_Dll> gDBEstadisticas;
+
+namespace {
+
+const QString kCR = QStringLiteral("\r");
+const QString kCRLF = QStringLiteral("\r\n");
+const QString kMarcaAdmin = QStringLiteral("@Admin_");
+const QString kProveedorOracle = QStringLiteral("OraOLEDB.Oracle.1");
+
+// Number given to a failure that is not a database error (a fault inside a
+// step): "invalid procedure call".
+constexpr qint32 kErrInterno = 5;
+
+// Native code of "cannot open the database named by the login".
+constexpr qint32 kNativeNoAbreBase = 4060;
+
+// --- the step runner of the operations with an error handler ----------------
+
+// What an operation's handler decides after a failed step.
+enum class Accion {
+    Repetir,   // run the failed step again
+    Seguir,    // go on with the step after it
+    Reiniciar, // start again from the first step
+    Salir,     // leave the operation
+};
+
+// A step returns false to end the operation normally.
+using Paso = std::function<bool()>;
+
+// Runs the steps in order. A step that throws is handed, as the current
+// error, to `alFallar`, whose answer says how to go on. The handler runs
+// outside any catch block, so what it throws itself (the end of the program
+// in tests) leaves the operation unchanged.
+void ejecutaPasos(const std::vector<Paso> &pasos, const std::function<Accion(const ErrInfo &)> &alFallar)
+{
+    size_t i = 0;
+    while (i < pasos.size()) {
+        ErrInfo fallo;
+        try {
+            if (!pasos[i]())
+                return;
+            ++i;
+            continue;
+        } catch (const ado::DbError &e) {
+            fallo = ErrInfo::fromDbError(e);
+        } catch (const std::exception &e) {
+            fallo = ErrInfo{kErrInterno, QString::fromLocal8Bit(e.what()), QStringLiteral("DB_Dll")};
+        }
+        switch (alFallar(fallo)) {
+        case Accion::Repetir:
+            break;
+        case Accion::Seguir:
+            ++i;
+            break;
+        case Accion::Reiniciar:
+            i = 0;
+            break;
+        case Accion::Salir:
+            return;
+        }
+    }
+}
+
+Accion segunRespuesta(int respuesta)
+{
+    if (respuesta == ui::vbRetry)
+        return Accion::Repetir;
+    if (respuesta == ui::vbIgnore)
+        return Accion::Seguir;
+    return Accion::Salir;
+}
+
+// Any password value a text may carry masked, for messages and logs.
+QString sinPassword(const QString &texto)
+{
+    return ado::redactConnectionString(texto);
+}
+
+bool contiene(const QString &texto, QLatin1String palabra)
+{
+    return texto.contains(palabra, Qt::CaseInsensitive);
+}
+
+QString sinMarcas(QString texto)
+{
+    return texto.remove(kMarcaAdmin, Qt::CaseInsensitive);
+}
+
+// --- connection strings ------------------------------------------------------
+
+// A login value as it stands, or in double quotes (inner quotes doubled) when
+// it holds a ";" or begins with a quote or a brace: a password such as
+// "ab;c" would otherwise be cut short and its rest read as a further entry.
+QString valor(const QString &texto)
+{
+    const QString inicio = texto.trimmed().left(1);
+    if (!texto.contains(QLatin1Char(';')) && inicio != QLatin1String("\"") && inicio != QLatin1String("'")
+        && inicio != QLatin1String("{"))
+        return texto;
+    QString doblado = texto;
+    doblado.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + doblado + QLatin1Char('"');
+}
+
+QString cadenaServidor(const DB_Dll &db)
+{
+    if (db.gServidor.contains(QLatin1Char('#'))) {
+        return QStringLiteral("Provider=") + kProveedorOracle + QStringLiteral(";Data Source=") + valor(db.gDBName)
+            + QStringLiteral(";User Id=") + valor(db.gUsuario) + QStringLiteral(";Password=") + valor(db.gUserPassWord)
+            + QStringLiteral(";");
+    }
+    return QStringLiteral("PROVIDER=") + DB_Dll::pSQLOLEDB() + QStringLiteral(";") + QStringLiteral("Server=")
+        + valor(db.gServidor) + QStringLiteral(";") + QStringLiteral("Database =") + valor(db.gDBName)
+        + QStringLiteral(";") + QStringLiteral("UId=") + valor(db.gUsuario) + QStringLiteral(";")
+        + QStringLiteral("Pwd=") + valor(db.gUserPassWord) + QStringLiteral(";") + db.gExtended;
+}
+
+QString cadenaLocal(const DB_Dll &db, const QString &cadenaID, const QString &cadenaPWD)
+{
+    return QStringLiteral("PROVIDER=") + db.gProveedor + QStringLiteral(";") + QStringLiteral("Data Source =")
+        + valor(db.gDBName) + QStringLiteral(";") + cadenaID + QStringLiteral("=") + valor(db.gUsuario)
+        + QStringLiteral(";") + cadenaPWD + QStringLiteral("=") + valor(db.gUserPassWord) + QStringLiteral(";")
+        + db.gExtended;
+}
+
+// --- dialogs of the connection ------------------------------------------------
+
+DB_Dll::DialogoConexion &dialogoConexion()
+{
+    static DB_Dll::DialogoConexion dialogo;
+    return dialogo;
+}
+
+// The connection dialog: shows the login members and, when accepted, takes
+// the typed values back. Returns gOpenFlag: false when cancelled (or when no
+// dialog is installed).
+bool pasoDialogo(DB_Dll &db)
+{
+    DatosConexion datos;
+    datos.dbName = db.gDBName;
+    datos.servidor = db.gServidor;
+    datos.usuario = db.gUsuario;
+    datos.password = db.gUserPassWord;
+    datos.platformIndex = 0;
+
+    const DB_Dll::DialogoConexion &dialogo = dialogoConexion();
+    const bool aceptado = dialogo && dialogo(datos);
+    if (aceptado) {
+        db.gOpenFlag = true;
+        db.gDBName = datos.dbName;
+        db.gServidor = datos.servidor;
+        db.gUsuario = datos.usuario;
+        db.gUserPassWord = datos.password;
+        if (datos.platformIndex > 0) {
+            db.gProveedor = kProveedorOracle;
+            if (!db.gServidor.contains(QLatin1Char('#')))
+                db.gServidor.prepend(QLatin1Char('#'));
+        } else {
+            db.gProveedor = DB_Dll::pSQLOLEDB();
+        }
+    } else {
+        db.gOpenFlag = false;
+    }
+    return db.gOpenFlag;
+}
+
+// The retry question after a failed open; error 0 of the connection's list.
+QString preguntaReintento(const ado::ErrorItem &error)
+{
+    return QStringLiteral(" Estado de Sql: ") + error.sqlState + kCR                                     //
+        + QStringLiteral("Numero de Error: ") + QString::number(error.number) + kCR                        //
+        + QStringLiteral("Descripcion: ") + sinPassword(error.description) + kCR                           //
+        + QStringLiteral("Codigo Nativo: ") + QString::number(error.nativeError) + kCR + kCRLF             //
+        + QStringLiteral("Nombre de Proceso: ") + AppPaths::executableName() + kCR + kCRLF + kCRLF         //
+        + QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + kCRLF                    //
+        + QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el nombre de la "
+                         "instancia, por ejemplo : ")
+        + gDB->gServidor + QStringLiteral("\\ZEKANOR") + kCRLF                                             //
+        + QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + gDB->gUsuario
+        + QStringLiteral(" existe") + kCRLF + kCRLF + kCRLF //
+        + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
+}
+
+// The question after a lost connection that did not come back; always the
+// main instance's database and server.
+QString preguntaConexionPerdida()
+{
+    return kCRLF + kCRLF + kCRLF                                                                      //
+        + QStringLiteral("Se perdio la conexion con la base de datos ") + gDB->gDBName               //
+        + kCRLF + QStringLiteral(" Servidor ") + gDB->gServidor                                       //
+        + kCRLF + kCRLF + QStringLiteral("Elija SI para reintentar conectarse")                     //
+        + kCRLF + QStringLiteral("Elija NO para cerrar la aplicacion")                              //
+        + kCRLF + kCRLF + kCRLF;
+}
+
+// The file step of OpenLocalADODB: false when the operator cancelled.
+bool pasoArchivo(DB_Dll &db)
+{
+    DialogoArchivo &dialogo = db.CmdDlg();
+    dialogo.Titulo = QStringLiteral("Buscar Base de Datos");
+    // Besides Access files, the embedded engine's own files.
+    dialogo.Filtro = QStringLiteral("Base de Datos de Microsoft Access |*.MDB;*.db");
+    dialogo.MuestraAbrir();
+    db.gDBName = dialogo.NombreArchivo;
+    return !dialogo.Cancelado;
+}
+
+// The connection string names Oracle at its second character or later.
+bool cadenaOracleAbrir(const ado::Connection &cnn)
+{
+    return cnn.ConnectionString().indexOf(QLatin1String("ORACLE"), 1, Qt::CaseInsensitive) >= 0;
+}
+
+// --- the statement runners ---------------------------------------------------
+
+// A truncation notice (value cut to fit) alone in the list of a statement
+// that opens, commits or rolls back no transaction is no error.
+bool esAvisoTruncado(const ado::Errors &errores, const QString &sentencia)
+{
+    return errores.Count() >= 1 && !contiene(sentencia, QLatin1String("TRANS"))
+        && errores[0].nativeError == ado::kNativeTruncation;
+}
+
+// Steps of EjecutaConsultaSQL; returns the raised error that stays for the
+// caller (nothing after success or a cleared truncation notice).
+std::optional<ErrInfo> ejecutaSentencia(DB_Dll &db, QString &sentencia, qint32 *registros, ado::Recordset *lrcs,
+                                        const std::function<void(QString &, qint32 &)> &scriptOracle)
+{
+    ado::Errors &errores = db.gCnn.errors();
+    try {
+        const QString mayusculas = sentencia.toUpper();
+        if (mayusculas.contains(QLatin1String("DROP")) && mayusculas.contains(QLatin1String("CREATE"))
+            && !mayusculas.contains(QLatin1String("DELETE")) && !mayusculas.contains(QLatin1String("@ADMIN_")))
+            sentencia = db.SS_TSinonimos(sentencia);
+        else
+            sentencia = sinMarcas(sentencia);
+
+        if (contiene(db.gCnn.ConnectionString(), QLatin1String("ORACLE"))) {
+            qint32 local = 0;
+            scriptOracle(sentencia, registros ? *registros : local);
+        } else {
+            ado::Recordset resultado = db.gCnn.Execute(sentencia, registros, -1);
+            if (lrcs)
+                *lrcs = std::move(resultado);
+        }
+        if (errores.Count() <= 2 && esAvisoTruncado(errores, sentencia))
+            errores.Clear();
+        return std::nullopt;
+    } catch (const ado::DbError &e) {
+        if (esAvisoTruncado(errores, sentencia)) {
+            errores.Clear();
+            return std::nullopt;
+        }
+        return ErrInfo::fromDbError(e);
+    } catch (const std::exception &e) {
+        return ErrInfo{kErrInterno, QString::fromLocal8Bit(e.what()), QStringLiteral("DB_Dll")};
+    }
+}
+
+// --- synonyms ----------------------------------------------------------------
+
+struct Sinonimo
+{
+    QLatin1String nombre;
+    QLatin1String reemplazo;
+    const QStringList *excepciones; // programs that read the real object
+};
+
+// Programs of the suite that read these two views under their own names.
+// This program is in neither list.
+const QStringList kExcepcionesDeposito;
+const QStringList kExcepcionesFamilias;
+
+const Sinonimo kSinonimos[] = {
+    {QLatin1String("MA_CUENTAS"), QLatin1String("SS_MA_CUENTAS"), nullptr},
+    {QLatin1String("V_TA_DEPOSITO"), QLatin1String("SS_V_TA_DEPOSITO"), &kExcepcionesDeposito},
+    {QLatin1String("MV_ASIENTOS"), QLatin1String("SS_MV_ASIENTOS"), nullptr},
+    {QLatin1String("V_TA_FAMILIAS"), QLatin1String("SS_V_TA_FAMILIAS"), &kExcepcionesFamilias},
+    {QLatin1String("V_TA_CAJAS"), QLatin1String("SS_V_TA_CAJAS"), nullptr},
+    {QLatin1String("AC_CUENTASDIARIO"), QLatin1String("SS_AC_CUENTASDIARIO"), nullptr},
+    {QLatin1String("AC_CUENTASDIARIO_CCOSTO"), QLatin1String("SS_AC_CUENTAS_DIARIO_CCOSTO"), nullptr},
+};
+
+// The surroundings in which a name is replaced: the character before it and
+// the one after it. The last one only for MA_CUENTAS.
+const std::pair<QLatin1Char, QLatin1Char> kFormas[] = {
+    {QLatin1Char(' '), QLatin1Char(' ')}, {QLatin1Char('('), QLatin1Char(' ')}, {QLatin1Char(' '), QLatin1Char('.')},
+    {QLatin1Char('('), QLatin1Char('.')}, {QLatin1Char(','), QLatin1Char('.')}, {QLatin1Char('{'), QLatin1Char('.')},
+};
+
+bool enExcepciones(const QStringList *lista)
+{
+    return lista && lista->contains(AppPaths::executableName(), Qt::CaseInsensitive);
+}
+
+// --- field type codes --------------------------------------------------------
+
+bool esCodigo(const Variant &codigo, std::initializer_list<int> codigos)
+{
+    const double valor = codigo.toDouble();
+    for (int c : codigos) {
+        if (valor == c)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ============================================================================
+
+DB_Dll::DB_Dll() = default;
+
+DB_Dll::~DB_Dll() = default;
+
+DialogoArchivo &DB_Dll::CmdDlg()
+{
+    if (!m_cmdDlg)
+        m_cmdDlg = std::make_unique<DialogoArchivo>();
+    return *m_cmdDlg;
+}
+
+FuncionesGenerales &DB_Dll::funciones() const
+{
+    if (!m_funciones)
+        m_funciones = std::make_unique<FuncionesGenerales>();
+    return *m_funciones;
+}
+
+DB_Dll::DialogoConexion DB_Dll::setDialogoConexion(DialogoConexion dialog)
+{
+    DialogoConexion anterior = std::move(dialogoConexion());
+    dialogoConexion() = std::move(dialog);
+    return anterior;
+}
+
+// ---------------------------------------------------------------- connection
+
+void DB_Dll::OpenServerADODB(bool PideParametrosSQL, qint32 lCursor, const QString &ConnString, bool ValidaAdmin,
+                             bool MuestraError)
+{
+    bool guarda3705 = false;
+    gOpenFlag = true;
+
+    const std::vector<Paso> pasos = {
+        [&] {
+            if (gProveedor.isEmpty())
+                gProveedor = pSQLOLEDB();
+            return true;
+        },
+        [&] {
+            gConnString = ConnString.trimmed().isEmpty() ? cadenaServidor(*this) : ConnString;
+            return true;
+        },
+        [&] {
+            if (PideParametrosSQL) {
+                if (!pasoDialogo(*this))
+                    return false;
+                gConnString = cadenaServidor(*this);
+            }
+            return true;
+        },
+        [&] {
+            gCnn.setCursorLocation(lCursor);
+            return true;
+        },
+        [&] {
+            gCnn.Open(gConnString, QString(), QString(), -1);
+            return true;
+        },
+        [&] {
+            if (!ValidaAdmin) {
+                gEsAdmin = true;
+                return false;
+            }
+            return !gDBName.trimmed().isEmpty();
+        },
+        [&] {
+            gCnn.setDefaultDatabase(gDBName);
+            return true;
+        },
+        [&] {
+            if (!gDB->ExisteTablaDB(QStringLiteral("TA_USUARIOS")))
+                return false;
+            if (!MuestraError) {
+                gEsAdmin = true;
+                return false;
+            }
+            const Variant administrador =
+                gDB->DatosTabla(QStringLiteral("ta_usuarios"), gUsuario, QStringLiteral("Administrador"),
+                                QStringLiteral("nombre"), Variant(qint32(ado::adBSTR)), QString(), true, false);
+            gEsAdmin = funciones().TextoANumero(administrador.toString()) == Currency::fromInt(1);
+            return true;
+        },
+    };
+
+    ejecutaPasos(pasos, [&](const ErrInfo &error) {
+        if (!MuestraError || gCnn.errors().Count() == 0) {
+            if (error.Number == ado::kErrConnectionOpen && !guarda3705) {
+                guarda3705 = true;
+                try {
+                    gCnn.Close();
+                } catch (const ado::DbError &) {
+                }
+                return Accion::Repetir;
+            }
+            if (MuestraError)
+                ui::MsgBox(sinPassword(error.Description), ui::vbOKOnly, QString());
+            gOpenFlag = false;
+            return Accion::Salir;
+        }
+        const QString pregunta = preguntaReintento(gCnn.errors()[0]);
+        if (ui::MsgBox(pregunta, ui::vbYesNo + ui::vbCritical, QStringLiteral(" Error de Conexion a Base de Datos"))
+            != ui::vbYes) {
+            gOpenFlag = false;
+            return Accion::Salir;
+        }
+        gCnn.errors().Clear();
+        if (!pasoDialogo(*this))
+            return Accion::Salir;
+        gConnString = cadenaServidor(*this);
+        return Accion::Repetir;
+    });
+}
+
+void DB_Dll::ReintentaConectar()
+{
+    gOpenFlag = false;
+    const QString cadena = gCnn.ConnectionString();
+
+    const std::vector<Paso> pasos = {
+        [&] {
+            gCnn.setCommandTimeout(5);
+            return true;
+        },
+        [&] {
+            gCnn.Close();
+            return true;
+        },
+        [&] {
+            // Each instance logs in again with its own user and password.
+            gCnn.Open(cadena, gUsuario, gUserPassWord, -1);
+            return true;
+        },
+        [&] {
+            // Only an open connection counts as reconnected, also after an
+            // Ignore in the error dialog.
+            gOpenFlag = gCnn.State() != ado::adStateClosed;
+            return true;
+        },
+    };
+
+    ejecutaPasos(pasos, [&](const ErrInfo &error) {
+        if (error.Number == ado::kErrConnectionClosed)
+            return Accion::Seguir;
+        gOpenFlag = false;
+        if (error.Number == ado::kErrUnspecified)
+            return Accion::Salir;
+        return segunRespuesta(TratamientoErrores(error, std::nullopt, QStringLiteral("AbrirRecordset")));
+    });
+}
+
+void DB_Dll::OpenLocalADODB(const QString &ConnString, const QString &CadenaID, const QString &CadenaPWD)
+{
+    QString textoPassword; // after a rejected password, added to the string
+    QString cadena;
+
+    const std::vector<Paso> pasos = {
+        [&] { return !gDBName.trimmed().isEmpty() || pasoArchivo(*this); },
+        [&] {
+            cadena = ConnString.isEmpty() ? cadenaLocal(*this, CadenaID, CadenaPWD) : ConnString;
+            cadena += textoPassword;
+            return true;
+        },
+        [&] {
+            gCnn.Open(cadena, QString(), QString(), -1);
+            return true;
+        },
+        [&] {
+            gConnString = cadena;
+            return true;
+        },
+    };
+
+    ejecutaPasos(pasos, [&](const ErrInfo &error) {
+        const ado::Errors &errores = gCnn.errors();
+        if (errores.Count() >= 1) {
+            const QString estado = errores[0].sqlState.trimmed();
+            // The embedded engine reports a file it cannot find or open as
+            // "cannot open database" (4060) where Jet gives its own numbers.
+            if (estado == QLatin1String("3024") || estado == QLatin1String("3051") || estado == QLatin1String("3044")
+                || errores[0].nativeError == kNativeNoAbreBase)
+                return pasoArchivo(*this) ? Accion::Reiniciar : Accion::Salir;
+            if (estado == QLatin1String("3031")) {
+                if (gIgnoraPassWord.toBool()) {
+                    textoPassword = QStringLiteral("Jet OLEDB:Database Password=") + valor(gUserPassWord) + QStringLiteral(";");
+                } else {
+                    const std::optional<QString> tecleado = ui::InputBox(
+                        QStringLiteral("ingrese el password:"), QStringLiteral("Password Access"), QString(), true);
+                    // Cancel stops asking; the connection stays closed.
+                    if (!tecleado)
+                        return Accion::Salir;
+                    textoPassword = QStringLiteral(" Jet OLEDB:Database Password=") + valor(*tecleado) + QStringLiteral(";");
+                }
+                return Accion::Reiniciar;
+            }
+        }
+        ui::MsgBox(QString::number(error.Number) + QStringLiteral("  ") + sinPassword(error.Description),
+                   ui::vbCritical, QString());
+        return Accion::Salir;
+    });
+}
+
+// ------------------------------------------------- recordsets and statements
+
+void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &Lrcs, const ado::Connection *Conexionactiva,
+                            qint32 CursorType, qint32 LockType, qint32 Options, bool ConvOracle)
+{
+    const std::vector<Paso> pasos = {
+        [&] {
+            CierraRecordset(Lrcs);
+            return true;
+        },
+        [&] {
+            SentenciaSQL = SS_TSinonimos(SentenciaSQL);
+            return true;
+        },
+        [&] {
+            const ado::Connection &conexion = Conexionactiva ? *Conexionactiva : gCnn;
+            // The decision looks at this instance's own connection, also when
+            // another one is active for the recordset.
+            const QString fuente = cadenaOracleAbrir(gCnn) && ConvOracle ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
+            Lrcs.Open(fuente, conexion, CursorType, LockType, Options);
+            return true;
+        },
+    };
+
+    ejecutaPasos(pasos, [&](const ErrInfo &error) {
+        const bool perdida = (error.Number == ado::kErrUnspecified || error.Number == ado::kErrConnectionUnusable)
+            && gCnn.errors().Count() >= 1;
+        if (perdida) {
+            ReintentaConectar();
+            while (!gOpenFlag) {
+                ReintentaConectar();
+                if (gOpenFlag)
+                    break;
+                if (ui::MsgBox(preguntaConexionPerdida(), ui::vbYesNo + ui::vbCritical,
+                               QStringLiteral("AVISO AL OPERADOR"))
+                    != ui::vbYes) {
+                    ui::EndProgram(0);
+                    return Accion::Salir;
+                }
+            }
+            // Reconnected: the failed open is not repeated unasked; the
+            // operator's Retry below repeats it.
+        }
+        return segunRespuesta(TratamientoErrores(error, std::nullopt, QStringLiteral("AbrirRecordset")));
+    });
+}
+
+void DB_Dll::CierraRecordset(ado::Recordset &LrcsTemp)
+{
+    const std::vector<Paso> pasos = {
+        [&] {
+            if (LrcsTemp.State() != ado::adStateClosed)
+                LrcsTemp.Close();
+            return true;
+        },
+    };
+
+    ejecutaPasos(pasos, [&](const ErrInfo &error) {
+        if (error.Number == ado::kErrNotAllowedInContext) {
+            // A pending edit: drop it and close; nothing further is reported.
+            try {
+                LrcsTemp.CancelUpdate();
+            } catch (const std::exception &) {
+            }
+            try {
+                if (LrcsTemp.State() != ado::adStateClosed)
+                    LrcsTemp.Close();
+            } catch (const std::exception &) {
+            }
+            return Accion::Salir;
+        }
+        return segunRespuesta(TratamientoErrores(error, std::nullopt, QStringLiteral("CierraRecordset")));
+    });
+}
+
+void DB_Dll::EjecutaConsultaSQL(QString &SentenciaSQL, qint32 *RecordsAffected, ado::Recordset *Lrcs)
+{
+    ejecutaSentencia(*this, SentenciaSQL, RecordsAffected, Lrcs,
+                     [this](QString &script, qint32 &registros) { EjecutaScriptOracle(script, registros); });
+}
+
+void DB_Dll::EjecutaConsultaRSQL(QString &SentenciaSQL, qint32 *RecordsAffected, ado::Recordset *Lrcs)
+{
+    const std::optional<ErrInfo> error =
+        ejecutaSentencia(*this, SentenciaSQL, RecordsAffected, Lrcs,
+                         [this](QString &script, qint32 &registros) { EjecutaScriptOracle(script, registros); });
+    if (!error || contiene(SentenciaSQL, QLatin1String("TRANS")))
+        return;
+    switch (error->Number) {
+    case ado::kErrUnspecified:
+    case ado::kErrCommandText:
+    case ado::kErrNoSuchTable:
+    case ado::kErrIntegrity:
+        return;
+    default:
+        ui::MsgBox(sinPassword(error->Description), ui::vbCritical + ui::vbOKOnly,
+                   QStringLiteral("Aviso al operador!!!"));
+    }
+}
+
+QString DB_Dll::SS_TSinonimos(const QString &texto) const
+{
+    if (gEsAdmin)
+        return sinMarcas(texto);
+    if (contiene(texto, QLatin1String("MV_ASIENTOS")) && !gSSConfidencialidad)
+        return sinMarcas(texto);
+
+    QString resultado = texto;
+    for (const Sinonimo &s : kSinonimos) {
+        if (enExcepciones(s.excepciones))
+            continue;
+        for (const auto &[antes, despues] : kFormas) {
+            if (antes == QLatin1Char('{') && s.nombre != QLatin1String("MA_CUENTAS"))
+                continue;
+            resultado.replace(antes + s.nombre + despues, antes + s.reemplazo + despues, Qt::CaseInsensitive);
+        }
+    }
+    return sinMarcas(resultado);
+}
+
+// ------------------------------------------------------ error dialog and log
+
+qint16 DB_Dll::TratamientoErrores(const ErrInfo &CodErr, std::optional<qint32> Botones,
+                                  const std::optional<QString> &Rutina)
+{
+    const QString log = gLogErr.isEmpty() ? AppPaths::withSlash(AppPaths::programFolder()) + QStringLiteral("QVERR.LOG")
+                                          : gLogErr;
+    const QString prompt = TextoErrorDialogo(CodErr);
+    const QString rutina = TextoRutina(Rutina);
+    const QString titulo = sinPassword(CodErr.Source) + rutina + QStringLiteral(" Aviso al operador!!! - 5 ");
+    const int estilo = Botones.value_or(kBotonesError);
+
+    if (CodErr.Number == 0)
+        return 0;
+
+    const int respuesta = ui::MsgBox(prompt, estilo, titulo);
+    AgregaLineaLog(log, LineaLogErrores(rutina, prompt, respuesta));
+    return static_cast<qint16>(respuesta);
+}
+
+// ----------------------------------------------------- literals and names
+
+Variant DB_Dll::SQLValue(const Variant &Valor, const QString &Tipo) const
+{
+    if (Tipo == QLatin1String("@")) {
+        if (Valor.isNull())
+            return Variant(QStringLiteral("0"));
+        QString numero = funciones().TextoANumero(Valor.toString()).toString(-1, false);
+        return Variant(funciones().Reemplaza(numero, QStringLiteral(","), QStringLiteral(".")));
+    }
+    if (Valor.isNull())
+        return Variant(QStringLiteral("NULL"));
+    if (Tipo == QLatin1String("'"))
+        return Variant(QLatin1Char('\'') + Valor.toString().replace(QLatin1Char('\''), QLatin1String("''"))
+                       + QLatin1Char('\''));
+    return Variant(Valor.toString());
+}
+
+bool DB_Dll::adodate(const Variant &Qtype)
+{
+    return esCodigo(Qtype, {ado::adDate, 64, ado::adDBDate, ado::adDBTime, ado::adDBTimeStamp, 137});
+}
+
+bool DB_Dll::ADOText(const Variant &Qtype)
+{
+    return esCodigo(Qtype, {ado::adBSTR, ado::adChar, ado::adWChar, ado::adVarChar, ado::adLongVarChar,
+                            ado::adVarWChar, ado::adLongVarWChar});
+}
+
+bool DB_Dll::ADONumeric(const Variant &Qtype)
+{
+    return esCodigo(Qtype, {ado::adSmallInt, ado::adInteger, ado::adSingle, ado::adDouble, 14, ado::adTinyInt, 17,
+                            18, 19, ado::adBigInt, 21, ado::adNumeric});
+}
+
+bool DB_Dll::ADOCurrency(const Variant &Qtype)
+{
+    return esCodigo(Qtype, {ado::adCurrency});
+}
+
+bool DB_Dll::ADOBoolean(const Variant &Qtype)
+{
+    return esCodigo(Qtype, {ado::adBoolean});
+}
+
+QString DB_Dll::ADOComilla(const Variant &Qtype)
+{
+    return adodate(Qtype) || ADOText(Qtype) ? QStringLiteral("'") : QString();
+}
+
+QString DB_Dll::stSTF(QString &rsName, qint16 rnPart)
+{
+    if (rsName.count(QLatin1Char('.')) >= 2)
+        return StripOwner(rsName);
+    const qsizetype punto = rsName.indexOf(QLatin1Char('.'));
+    if (rnPart == 0)
+        return punto < 0 ? rsName : rsName.left(punto);
+    return punto < 0 ? rsName : rsName.mid(punto + 1);
+}
+
+QString DB_Dll::AddBrackets(const QString &rObjName)
+{
+    if (rObjName.contains(QLatin1Char(' ')) && !rObjName.startsWith(QLatin1Char('[')))
+        return QLatin1Char('[') + rObjName + QLatin1Char(']');
+    return rObjName;
+}
+
+QString DB_Dll::StripConnect(const QString &rsTblName)
+{
+    const qsizetype flecha = rsTblName.indexOf(QLatin1String("->"));
+    if (flecha < 0)
+        return rsTblName;
+    // The text ends two characters before the arrow (a name, a blank, the
+    // arrow); an arrow at the very start leaves nothing.
+    return flecha == 0 ? QString() : rsTblName.left(flecha - 1);
+}
+
+QString DB_Dll::StripBrackets(const QString &rsObjName)
+{
+    if (!rsObjName.startsWith(QLatin1Char('[')))
+        return rsObjName;
+    return rsObjName.size() < 2 ? QString() : rsObjName.mid(1, rsObjName.size() - 2);
+}
+
+QString DB_Dll::StripOwner(QString &rsTblName)
+{
+    const qsizetype punto = rsTblName.indexOf(QLatin1Char('.'));
+    if (punto >= 0)
+        rsTblName = rsTblName.mid(punto + 1);
+    return rsTblName;
+}
+
+QString DB_Dll::StripFileName(const QString &rsFileName)
+{
+    // Folders are separated by "/" here; a "\" counts as well.
+    const qsizetype barra = std::max(rsFileName.lastIndexOf(QLatin1Char('\\')), rsFileName.lastIndexOf(QLatin1Char('/')));
+    return barra <= 0 ? QString() : rsFileName.left(barra);
+}

@@ -136,8 +136,8 @@ public:
     bool VerCampoDB(const QString &Tabla, const QString &Campo, bool Agregar = true, const QString &Tipo = QString(),
                     bool PermiteNulos = false, const Variant &ValorDefault = Variant());
 
-    // The class's own component-library helper.
-    FuncionesGenerales &funciones();
+    // The class's own component-library helper (created on first use).
+    FuncionesGenerales &funciones() const;
 
 private:
     // Oracle script runner (private in the class's interface).
@@ -145,7 +145,7 @@ private:
     static QString FiltraSentenciaOracle(QString &texto);
 
     std::unique_ptr<DialogoArchivo> m_cmdDlg;
-    std::unique_ptr<FuncionesGenerales> m_funciones;
+    mutable std::unique_ptr<FuncionesGenerales> m_funciones;
 };
 
 // The run-wide instances: the main connection and the statistics connection.

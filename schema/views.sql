@@ -21,7 +21,10 @@ SELECT A.PERIODO          AS PERIODO,
        A.CABCUENTA        AS CABCUENTA,
        A.USUARIO          AS USUARIO,
        A.UNEGOCIO         AS UNEGOCIO,
-       C.Descripcion      AS DESCRIPCION
+       C.Descripcion      AS DESCRIPCION,
+       -- The name the list's name filter compares: the line's detail, which
+       -- carries the voucher and the counterpart's name.
+       A.DETALLE          AS NOMBRE
 FROM MV_ASIENTOS A
 LEFT JOIN MA_CUENTAS C ON C.Codigo = A.CUENTA
 WHERE NOT EXISTS (SELECT 1 FROM MV_ASIENTOSCCOSTO D
@@ -50,7 +53,10 @@ SELECT A.PERIODO          AS PERIODO,
        A.CABCUENTA        AS CABCUENTA,
        A.USUARIO          AS USUARIO,
        A.UNEGOCIO         AS UNEGOCIO,
-       C.Descripcion      AS DESCRIPCION
+       C.Descripcion      AS DESCRIPCION,
+       -- The name the list's name filter compares: the line's detail, which
+       -- carries the voucher and the counterpart's name.
+       A.DETALLE          AS NOMBRE
 FROM MV_ASIENTOS A
 LEFT JOIN MA_CUENTAS C ON C.Codigo = A.CUENTA
 WHERE EXISTS (SELECT 1 FROM MV_ASIENTOSCCOSTO D

@@ -1,6 +1,7 @@
 // Reading the connection strings the data class builds and choosing the
 // engine; building the ODBC text for the ODBC engine.
 #include "platform/db/backend.h"
+#include "platform/db/odbc/odbcbackend.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -109,35 +110,17 @@ bool isPasswordKey(const QString &key)
            || key.endsWith(QLatin1String("database password"));
 }
 
-// An ODBC attribute value: braced when it holds a character that would end
-// or confuse the value, with "}" doubled inside.
-QString odbcValue(const QString &value)
-{
-    bool quote = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
-    for (const QChar c : value) {
-        if (c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}') || c == QLatin1Char('='))
-            quote = true;
-    }
-    if (!quote)
-        return value;
-    QString escaped = value;
-    escaped.replace(QLatin1String("}"), QLatin1String("}}"));
-    return QLatin1Char('{') + escaped + QLatin1Char('}');
-}
-
 void appendOdbc(QString &out, const char *key, const QString &value)
 {
-    out += QLatin1String(key) + QLatin1Char('=') + odbcValue(value) + QLatin1Char(';');
+    out += QLatin1String(key) + QLatin1Char('=') + odbc::quoteValue(value) + QLatin1Char(';');
 }
 
 void buildOdbcText(ConnectionSettings &s)
 {
     QString out;
     if (s.engine == ConnectionSettings::Engine::Oracle) {
-        // The Oracle string names the data source (the DSN set up for it).
-        appendOdbc(out, "DSN", s.database);
-        appendOdbc(out, "UID", s.user);
-        appendOdbc(out, "PWD", s.password);
+        // The vendor driver finds the data source by its net service name.
+        out = odbc::oracleConnectionText(s.database, s.user, s.password);
     } else if (s.engine == ConnectionSettings::Engine::SqlServer) {
         appendOdbc(out, "Driver", QStringLiteral("FreeTDS"));
         QString host = s.server.trimmed();

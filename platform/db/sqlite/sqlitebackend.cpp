@@ -538,10 +538,17 @@ bool writesValues(sqlite3_stmt *stmt)
 int SqliteBackend::stepChecked(sqlite3_stmt *stmt, bool *tooLong, int *code, QString *message)
 {
     *tooLong = false;
+    const auto takeError = [&](int rc) {
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            *code = sqlite3_extended_errcode(m_db);
+            *message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        }
+    };
     if (!m_savepoint || !writesValues(stmt)) {
-        const int rc = sqlite3_step(stmt);
-        *code = sqlite3_extended_errcode(m_db);
-        *message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        takeError(rc);
         return rc;
     }
     if (m_widthsStale)
@@ -554,8 +561,7 @@ int SqliteBackend::stepChecked(sqlite3_stmt *stmt, bool *tooLong, int *code, QSt
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     m_watchWidths = false;
-    *code = sqlite3_extended_errcode(m_db);
-    *message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    takeError(rc);
     if (!guarded)
         return rc;
     // SQL Server checks the widths first: a value too long is the error,

@@ -36,9 +36,9 @@ TEST(ConnectionString, ChoosesEngineAndBuildsOdbcText)
          "conta.mdb", "/prog/conta.mdb", ""},
         // Oracle: by provider, or by a "#" in the server text.
         {"Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=scott;Password=tiger;", Engine::Oracle, "ORCL", "",
-         "DSN=ORCL;UID=scott;PWD=tiger;"},
+         "Driver={Oracle};DBQ=ORCL;UID=scott;PWD=tiger;"},
         {"PROVIDER=SQLOLEDB;Server=#ORA;Database =ORCL;UId=scott;Pwd=tiger;", Engine::Oracle, "ORCL", "",
-         "DSN=ORCL;UID=scott;PWD=tiger;"},
+         "Driver={Oracle};DBQ=ORCL;UID=scott;PWD=tiger;"},
         // A raw ODBC string goes through unchanged.
         {"Driver={SQLite3};Database=/tmp/a.db;", Engine::Odbc, "/tmp/a.db", "", "Driver={SQLite3};Database=/tmp/a.db;"},
     };
