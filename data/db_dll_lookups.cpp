@@ -41,10 +41,6 @@ Paso ejecutaPaso(F &&paso, bool sinAviso = false)
     }
 }
 
-} // namespace
-
-namespace {
-
 // The numeric reading of an aggregate's answer. A number is taken as it is
 // (a text form of it would carry the regional decimal comma); a text is read
 // from its start, "." as the decimal point; Null reads 0.

@@ -451,9 +451,7 @@ QString DB_Dll::ORACLE_Dicc(const QString &Valor) const
     if (!gConnString.contains(QStringLiteral("ORACLE"), Qt::CaseInsensitive))
         return Valor;
 
-    // funciones() creates the class's helper on first use; it changes no
-    // state that a caller of this const operation could see.
-    if (const_cast<DB_Dll *>(this)->funciones().CuentaPalabras(Valor) < 2) {
+    if (funciones().CuentaPalabras(Valor) < 2) {
         if (Valor.toUpper() == QLatin1String("LEN"))
             return QStringLiteral("LENGTH");
         return Valor;

@@ -10,31 +10,55 @@
 
 // The lookup engine behind every [F5]: builds the lookup query, shows the
 // list or tree lookup window modally and hands back the chosen value(s).
-class Lib_ClsCons3
-{
+class Lib_ClsCons3 {
 public:
+    // Makes CmpsDevueltos and Valores empty lists and reads the settings
+    // MostrarStockenConsultas, Stk_Nivel1 to Stk_Nivel4 and UsaConsultaLike
+    // (each read on its own; a failed read changes nothing).
     Lib_ClsCons3();
 
-    QString gConnString;
-    bool gUsarMascarasConsultas = false;
-    QString gRutaMascaraConsultas;
-    QString CampoDevuelto;
-    bool Checks = false;
-    Variant ValorDevuelto;
-    // Absent after a lookup the operator cancelled; positions from 1 in the
-    // original are indexes from 0 here.
-    std::optional<QList<Variant>> Valores;
+    // --- public variables, in interface order ---------------------------------
+    // Colours of the article rows by stock level: the setting's text, or the
+    // whole number 0 where the read gave an empty text.
+    Variant StkNivel1;
+    Variant StkNivel2;
+    Variant StkNivel3;
+    Variant StkNivel4;
+    // The setting MostrarStockenConsultas as read ("SI" colours article rows).
+    QString MuestraStock;
+    // Made empty on creation; nothing reads it.
     std::optional<QList<Variant>> CmpsDevueltos;
+    // Results of the last lookup; absent after a cancelled one.
+    std::optional<QList<Variant>> Valores;
+    std::optional<QList<Variant>> Cantidades;
+    // Multiple choice with check boxes; back to false after every lookup.
+    bool Checks = false;
+    // The chosen row's value of CampoDevuelto; "" when cancelled.
+    Variant ValorDevuelto;
+    // The main connection's string (start-up sets it).
+    QString gConnString;
+    // Full path of the lookup-definition file (start-up sets it).
+    QString gRutaMascaraConsultas;
+    // Table-name lookups use the lookup-definition file (start-up sets it).
+    bool gUsarMascarasConsultas = false;
+    // The list window lets the operator enter quantities.
+    bool UsaCantidades = false;
+    // The column whose value the next lookup returns; "" after every lookup.
+    QString CampoDevuelto;
 
-    // Settings read on creation.
-    bool MostrarStockenConsultas = false;
-    QString StkNivel[4];
-    bool UsaConsultaLike = false;
+    // The like-search flag: the setting UsaConsultaLike read "SI" (any case)
+    // when the engine was made.
+    bool usaConsultaLike() const { return m_usaConsultaLike; }
 
+    // The lookup. Until the lookup windows exist it shows nothing: the
+    // results stay as they were, Checks and CampoDevuelto are reset.
     void ConsultaSearch(const QString &sql, const QList<QString> &CmpsDevueltos = {}, const QString &Clave = QString(),
                         const QString &CampoBusqueda = QString(), const QString &Where = QString(),
                         const QString &SentenciaOpcional = QString(), bool TreeView = false,
                         const QString &ValoresDefault = QString());
+
+private:
+    bool m_usaConsultaLike = false;
 };
 
 extern AutoInstance<Lib_ClsCons3> gConsulta;

@@ -1,1 +1,77 @@
-// placeholder
+#include "startup/dll_display.h"
+
+#include "startup/lbf_ctrldisplay.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+
+AutoInstance<Dll_Display> gDisplay;
+
+namespace {
+
+const QString kAbortado = QStringLiteral("Abortado");
+
+} // namespace
+
+Dll_Display::Dll_Display() = default;
+
+Dll_Display::~Dll_Display()
+{
+    // At process exit the application may already be gone, and a widget
+    // cannot be destroyed without it.
+    if (!QCoreApplication::instance())
+        (void)m_window.release();
+}
+
+Lbf_CtrlDisplay *Dll_Display::window()
+{
+    if (!m_window)
+        m_window = std::make_unique<Lbf_CtrlDisplay>();
+    return m_window.get();
+}
+
+QString Dll_Display::TextoSinNulo(const Variant &valor)
+{
+    if (valor.isNull())
+        return QString();
+    return valor.toString();
+}
+
+void Dll_Display::CartelInicio(const QString &Titulo, qint16 PermiteCancelar)
+{
+    Lbf_CtrlDisplay *w = window();
+    w->setWindowTitle(Titulo);
+    w->CmdDisplayCancelar->setVisible(PermiteCancelar != 0);
+    w->show();
+}
+
+void Dll_Display::CartelMostrar(bool &Cancelado, const Variant &L1, const Variant &l2, const Variant &l3)
+{
+    Lbf_CtrlDisplay *w = window();
+    const Variant *lineas[3] = {&L1, &l2, &l3};
+    for (int i = 0; i < 3; ++i) {
+        if (!lineas[i]->isEmpty())
+            w->LblCtrol[i]->setText(TextoSinNulo(*lineas[i]));
+    }
+    w->repaint();
+    // The caption is read before the events run: a click taken in below is
+    // reported by the next call.
+    Cancelado = w->CmdDisplayCancelar->text() == kAbortado;
+    QCoreApplication::processEvents();
+}
+
+void Dll_Display::CartelCerrar()
+{
+    window()->hide();
+    m_window.reset();
+}
+
+void Dll_Display::setSiempre_Visible(bool vNewValue)
+{
+    Lbf_CtrlDisplay *w = window();
+    const bool visible = w->isVisible();
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, vNewValue);
+    if (visible)
+        w->show();
+}

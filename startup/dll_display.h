@@ -7,30 +7,40 @@
 
 #include <memory>
 
-class CartelDisplay;
+class Lbf_CtrlDisplay;
 
 // The progress notice: a borderless, translucent window with up to three
-// lines, a turning wheel and an optional cancel button.
-class Dll_Display
-{
+// lines, a turning wheel and an optional cancel button. Every operation
+// makes the window first when there is none.
+class Dll_Display {
 public:
     Dll_Display();
     ~Dll_Display();
+    Dll_Display(const Dll_Display &) = delete;
+    Dll_Display &operator=(const Dll_Display &) = delete;
 
+    // Shows the notice without blocking; the cancel button is visible when
+    // PermiteCancelar is not 0. A notice already shown keeps its lines and
+    // its button caption.
     void CartelInicio(const QString &Titulo, qint16 PermiteCancelar);
-    // Lines not passed (Empty variants) keep their text. Cancelado: true once
-    // the cancel button was pressed.
+    // Lines not passed (Empty variants) keep their text; a Null line is
+    // emptied. Cancelado: true once the cancel button was pressed (the
+    // caption reads "Abortado"). Lets pending window events run at the end.
     void CartelMostrar(bool &Cancelado, const Variant &L1 = Variant(), const Variant &l2 = Variant(),
                        const Variant &l3 = Variant());
+    // Hides and drops the window; the next operation makes a new one.
     void CartelCerrar();
+    // Keeps the notice above other windows (its place and size stay).
     void setSiempre_Visible(bool vNewValue);
 
     // For tests: the window, when one exists.
-    CartelDisplay *ventana() const;
+    Lbf_CtrlDisplay *ventana() const { return m_window.get(); }
 
 private:
-    CartelDisplay *window();
-    std::unique_ptr<CartelDisplay> m_window;
+    Lbf_CtrlDisplay *window();
+    static QString TextoSinNulo(const Variant &valor);
+
+    std::unique_ptr<Lbf_CtrlDisplay> m_window;
 };
 
 extern AutoInstance<Dll_Display> gDisplay;

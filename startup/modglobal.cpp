@@ -7,7 +7,7 @@ QString gParametroAdicional;
 QString gCaja;
 qint16 gPeriodo = 0;
 QString gUNegocio;
-qint16 gCantidadDecimales = 0;
+QString gCantidadDecimales;
 qint32 gCFondo = 0;
 qint32 gCLetra = 0;
 QString gTablaConfiguracion;

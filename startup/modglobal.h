@@ -17,7 +17,7 @@ extern QString gParametroAdicional;
 extern QString gCaja;
 extern qint16 gPeriodo;
 extern QString gUNegocio;          // business unit, four characters ("   1")
-extern qint16 gCantidadDecimales;
+extern QString gCantidadDecimales;  // the setting CantidadDecimales as read
 extern qint32 gCFondo;             // focus background colour (0x00BBGGRR)
 extern qint32 gCLetra;             // focus text colour (0x00BBGGRR)
 extern QString gTablaConfiguracion; // "" means "TA_CONFIGURACION"

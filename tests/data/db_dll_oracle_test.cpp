@@ -1,9 +1,10 @@
 // The SQL Server to Oracle rewrite, checked as text: ORACLE_Dicc on an
-// instance whose connection string names Oracle, AdaptaSQL on gDB.
-#include "data/db_dll.h"
+// instance whose connection string names Oracle, AdaptaSQL on gDB; and the
+// Oracle script runner on a SQLite file whose name says Oracle.
 #include "data/sqlbuilders.h"
+#include "tests/data/dbdll_fixture.h"
 
-#include <gtest/gtest.h>
+#include "platform/ui/scripteddialogs.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ const Caso kCasos[] = {
     Caso{"SELECT * FROM T WHERE A = 'x", "SELECT * FROM T WHERE A = 'x"},
 };
 
-TEST(DBDll, OracleDiccReescribeComoOracle)
+TEST_F(DBDll, OracleDiccReescribeComoOracle)
 {
     DB_Dll db;
     db.gConnString = kOracle;
@@ -67,7 +68,7 @@ TEST(DBDll, OracleDiccReescribeComoOracle)
     }
 }
 
-TEST(DBDll, OracleDiccDejaElTextoEnSqlServer)
+TEST_F(DBDll, OracleDiccDejaElTextoEnSqlServer)
 {
     DB_Dll db;
     db.gConnString = QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =db;UId=u;Pwd=p;");
@@ -88,6 +89,98 @@ TEST(AdaptaSQL, LimiteDeFilasEnOracle)
     gDB->gConnString = QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =db;UId=u;Pwd=p;");
     EXPECT_EQ(AdaptaSQL(QStringLiteral("Select TOP 1 * from T")), QStringLiteral("Select TOP 1 * from T"));
     gDB.release();
+}
+
+// A cost centre's description read past the data class (its own reads
+// would be rewritten for Oracle).
+Variant descripcion(const char *codigo)
+{
+    ado::Recordset fila = gDB->gCnn.Execute(
+        QStringLiteral("SELECT DESCRIPCION FROM TA_CCOSTO WHERE CODIGO = '%1'").arg(QString::fromUtf8(codigo)));
+    return fila.BOF() ? Variant() : fila.value(QStringLiteral("DESCRIPCION"));
+}
+
+// The transaction commands and statements of a script in their order.
+TEST_F(DBDll, ScriptOracleEnOrden)
+{
+    abre(QStringLiteral("INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION) VALUES ('   1', 'Uno'), ('   2', 'Dos');"),
+         QStringLiteral("Oracle.db"));
+    ASSERT_TRUE(gDB->gCnn.ConnectionString().contains(QStringLiteral("Oracle")));
+    QString script = QStringLiteral(
+        "BEGIN TRANSACTION\r\nDELETE FROM TA_CCOSTO WHERE CODIGO <> '   3'\r\n"
+        "INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION) VALUES ('   3', 'Tres')\r\nCOMMIT TRANSACTION");
+    qint32 afectados = 0;
+    gDB->EjecutaConsultaSQL(script, &afectados);
+    EXPECT_EQ(gDB->gCnn.errors().Count(), 0);
+    EXPECT_EQ(afectados, 3);
+    EXPECT_TRUE(script.isEmpty());
+    // Committed: another connection sees the one row.
+    ado::Connection otra;
+    otra.Open(gDB->gConnString);
+    ado::Recordset filas = otra.Execute(QStringLiteral("SELECT CODIGO FROM TA_CCOSTO"));
+    ASSERT_FALSE(filas.BOF());
+    EXPECT_EQ(filas.RecordCount(), 1);
+    EXPECT_EQ(filas.value(QStringLiteral("CODIGO")), Variant(QStringLiteral("   3")));
+}
+
+// A failing statement ends the run inside the open transaction; the text
+// keeps what was not done, and the caller's rollback undoes the rest.
+TEST_F(DBDll, ScriptOracleSeDetieneEnElError)
+{
+    abre(QStringLiteral("INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION) VALUES ('   1', 'Uno');"),
+         QStringLiteral("Oracle.db"));
+    QString script = QStringLiteral(
+        "BEGIN TRANSACTION\r\nDELETE FROM TA_CCOSTO\r\n"
+        "INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION) VALUES ('   2', 'Dos')\r\n"
+        "INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION) VALUES ('   2', 'Otra')\r\nCOMMIT TRANSACTION");
+    qint32 afectados = 0;
+    gDB->EjecutaConsultaSQL(script, &afectados);
+    ASSERT_GT(gDB->gCnn.errors().Count(), 0);
+    EXPECT_EQ(gDB->gCnn.errors().Item(0).nativeError, ado::kNativeDuplicateKey);
+    EXPECT_EQ(script, QStringLiteral("INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION) VALUES ('   2', 'Otra') \nCOMMIT"));
+    EXPECT_EQ(afectados, 2);
+
+    QString rollback = QStringLiteral("ROLLBACK TRANSACTION");
+    gDB->EjecutaConsultaSQL(rollback);
+    EXPECT_EQ(gDB->gCnn.errors().Count(), 0);
+    EXPECT_EQ(descripcion("   1"), Variant(QStringLiteral("Uno")));
+    EXPECT_EQ(descripcion("   2"), Variant());
+}
+
+// What the runner leaves out, and text in literals that must not cut or
+// change a statement.
+TEST_F(DBDll, ScriptOracleFiltrosYLiterales)
+{
+    abre(QStringLiteral("INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION) VALUES ('   1', 'Uno');"),
+         QStringLiteral("Oracle.db"));
+    ui::ScopedScriptedDialogs dialogos;
+
+    // No keyword: nothing runs and the text stays normalised.
+    QString soloConsulta = QStringLiteral("SET NOCOUNT ON\r\nSELECT * FROM TA_CCOSTO");
+    gDB->EjecutaConsultaSQL(soloConsulta);
+    EXPECT_EQ(soloConsulta, QStringLiteral(" \nSELECT * FROM TA_CCOSTO"));
+
+    // A literal holding keywords, line ends, brackets and a GO is stored as
+    // written, in one statement.
+    const QString texto = QStringLiteral("commit transaction\r\nGO update [x] '31/12/2024'");
+    QString conLiteral = QStringLiteral("INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION) VALUES ('   2', '")
+        + QString(texto).replace(QStringLiteral("'"), QStringLiteral("''")) + QStringLiteral("')");
+    gDB->EjecutaConsultaSQL(conLiteral);
+    EXPECT_EQ(gDB->gCnn.errors().Count(), 0);
+    EXPECT_EQ(descripcion("   2"), Variant(texto));
+
+    // A guard is not sent; the statement it guards runs only when the
+    // guard's query finds nothing.
+    for (const char *codigo : {"   1", "   5"}) {
+        QString guardado = QStringLiteral("if not exists(select CODIGO from TA_CCOSTO where CODIGO = '%1') "
+                                          " INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION) VALUES ('%1', 'Guardada')")
+                               .arg(QString::fromUtf8(codigo));
+        gDB->EjecutaConsultaSQL(guardado);
+        EXPECT_EQ(gDB->gCnn.errors().Count(), 0) << codigo;
+    }
+    EXPECT_EQ(descripcion("   1"), Variant(QStringLiteral("Uno")));
+    EXPECT_EQ(descripcion("   5"), Variant(QStringLiteral("Guardada")));
+    EXPECT_EQ(dialogos->count(), 0);
 }
 
 } // namespace

@@ -1,0 +1,265 @@
+#include "startup/inicio.h"
+
+#include "startup/configuracion.h"
+#include "startup/frmacceso.h"
+#include "startup/modglobal.h"
+#include "tests/startup/entorno_inicio.h"
+
+#include "platform/ui/scripteddialogs.h"
+#include "schema/schemadb.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+TEST(ParametrosSesion, ClavesYValores)
+{
+    struct Caso {
+        const char *texto;
+        ParametrosSesion
+            esperado; // parametroAdicional, menu, servidor, dbName, usuario, password, usuarioLogeado, caja
+    };
+    const Caso casos[] = {
+        {"", {"", "", "", "", "", "", "", "1"}},
+        {"@SERVER=srv;@DBNAME=db;@USUARIO=ana;", {"", "", "srv", "db", "ana", "", "", "1"}},
+        {" ; @server=S1; @dbname=EMP; @usuario=u; @Password=p w; @ParametroAdicional=X; QVSYS ; @UsuarioLogeado = Ana; "
+         "@Caja=3;",
+         {"X", "", "S1", "EMP", "u", "p w", "Ana", "3"}},
+        {"@DbName = EMP=RESA ;", {"", "", "", "EMPRESA", "", "", "", "1"}},
+        {"@usuario=u;@Server=SRV01", {"", "", "", "", "u", "", "", "1"}},
+        {"@Server=s;@ParametroAdicional=ABC", {"ABC", "", "s", "", "", "", "", "1"}},
+        {"@ParametroAdicional=ABCDEFGHIJKLMNOPQRSTUVWXYZ", {"ABCDEFGHIJKLMNOPQR", "", "", "", "", "", "", "1"}},
+        {"@UsuarioLogeado=ana;", {"", "", "", "", "", "", "ana", "1"}},
+        {"@UsuarioLogeado=ana; @Usuario=luis;", {"", "", "", "", "luis", "", "ana", "1"}},
+        {"@Menu=5;@Caja=;", {"", "5", "", "", "", "", "", ""}},
+        {"@Caja=7", {"", "", "", "", "", "", "", ""}},
+        {"@Server=uno;@Server=dos;", {"", "", "uno", "", "", "", "", "1"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto);
+        const ParametrosSesion p = ParametrosSesion::lee(QString::fromUtf8(c.texto));
+        EXPECT_EQ(p.parametroAdicional, c.esperado.parametroAdicional);
+        EXPECT_EQ(p.menu, c.esperado.menu);
+        EXPECT_EQ(p.servidor, c.esperado.servidor);
+        EXPECT_EQ(p.dbName, c.esperado.dbName);
+        EXPECT_EQ(p.usuario, c.esperado.usuario);
+        EXPECT_EQ(p.password, c.esperado.password);
+        EXPECT_EQ(p.usuarioLogeado, c.esperado.usuarioLogeado);
+        EXPECT_EQ(p.caja, c.esperado.caja);
+    }
+}
+
+TEST(NombreServidor, SinProtocoloNiPuerto)
+{
+    const std::pair<const char *, const char *> casos[] = {
+        {"tcp/SRV01:1433", "SRV01"}, {"SRV01\\INST", "SRV01\\INST"}, {"srv:1500", "srv"}, {"np/srv", "srv"}, {"", ""},
+        {"a/b/c:1", "b/c"},
+    };
+    for (const auto &[entrada, salida] : casos)
+        EXPECT_EQ(NombreServidor(QString::fromUtf8(entrada)), QString::fromUtf8(salida)) << entrada;
+}
+
+TEST(LineaComandos, ArgumentosSinElPrograma)
+{
+    setLineaComandos(
+        {QStringLiteral("/opt/rc/reparte-centros"), QStringLiteral("@server=s;"), QStringLiteral("@dbname=d;")});
+    EXPECT_EQ(lineaComandos(), QStringLiteral("@server=s; @dbname=d;"));
+    setLineaComandos({});
+    EXPECT_EQ(lineaComandos(), QString());
+}
+
+class IniciaSistemaTest : public EntornoInicio {
+protected:
+    QString puesto() const
+    {
+        return gInfoSistema->NombreEquipo().toUpper() + QLatin1Char('|') + gInfoSistema->UsuarioSistema().toUpper();
+    }
+
+    void inicia(const QString &texto)
+    {
+        QString cadena;
+        IniciaSistema(false, texto, cadena, 3);
+    }
+};
+
+TEST_F(IniciaSistemaTest, ArrancaRegistraYTermina)
+{
+    ASSERT_TRUE(escribeIni(QStringLiteral("[") + puesto() + QStringLiteral("]\r\nFlatToolbars=0\r\n")));
+    inicia(parametros() + QStringLiteral("@UsuarioLogeado=otro; @Caja=2; @ParametroAdicional=EXTRA;"));
+
+    ASSERT_FALSE(m_finPrograma.has_value());
+    EXPECT_TRUE(gDB->gOpenFlag);
+    EXPECT_EQ(gUsuarioLogeado, QStringLiteral("admin"));
+    EXPECT_EQ(gCaja, QStringLiteral("2"));
+    EXPECT_EQ(gParametroAdicional, QStringLiteral("EXTRA"));
+    EXPECT_EQ(gFlatToolbars, 0);
+    EXPECT_EQ(gTimeOut, 360);
+    EXPECT_EQ(gPeriodo, 2025);
+    EXPECT_EQ(gCFondo, 12648447);
+    EXPECT_EQ(gCadenaODBC, QStringLiteral("DSN=") + m_db.path() + QStringLiteral("; UID=admin; PWD="));
+    EXPECT_EQ(gReporte->RutaAplicacion, m_db.folder());
+    EXPECT_TRUE(gConsulta->gUsarMascarasConsultas);
+    EXPECT_EQ(gConsulta->gRutaMascaraConsultas, m_db.folder() + QStringLiteral("consultas.qvn"));
+    EXPECT_EQ(gConsulta->gConnString, gDB->gConnString);
+    EXPECT_EQ(QFileInfo(gConsulta->gRutaMascaraConsultas).size(), 11 * 1202);
+
+    auto accesos = filas(QStringLiteral("SELECT ID, Usuario, NombreUsuario, Egreso FROM Control_Acceso ORDER BY ID"));
+    ASSERT_EQ(accesos.size(), 1u);
+    EXPECT_EQ(accesos[0][0].toLong(), gIdAcceso);
+    EXPECT_EQ(accesos[0][1].toString(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(accesos[0][2].toString(), QStringLiteral("admin"));
+
+    // A detail window's start-up: no new connection, one more entry.
+    const QString conexion = gDB->gConnString;
+    inicia(QStringLiteral("@server=otro;@dbname=otra;@usuario=nadie;"));
+    EXPECT_EQ(gDB->gConnString, conexion);
+    EXPECT_EQ(gDB->gUsuario, QStringLiteral("admin"));
+    EXPECT_EQ(gCaja, QStringLiteral("2"));
+
+    FinalizaSistema();
+    EXPECT_FALSE(gDB.exists());
+    accesos = filas(QStringLiteral("SELECT ID, Egreso FROM Control_Acceso ORDER BY ID"));
+    ASSERT_EQ(accesos.size(), 2u);
+    EXPECT_TRUE(accesos[0][1].isNull());
+    EXPECT_FALSE(accesos[1][1].isMissing());
+}
+
+TEST_F(IniciaSistemaTest, ConexionDelArchivoDeConfiguracion)
+{
+    // Credentials of the settings file are stored scrambled.
+    ASSERT_TRUE(escribeIni(QStringLiteral("[") + puesto() + QStringLiteral("BaseDeDatos]\r\nServidor=sqlite\r\nDbName=")
+                           + m_db.path() + QStringLiteral("\r\nUsuario=")
+                           + gFunciones->Codifica(QStringLiteral("mgarcia")) + QStringLiteral("\r\n")));
+    setLineaComandos({});
+    QString cadena;
+    IniciaSistema(true, QString(), cadena, 3);
+    EXPECT_FALSE(m_finPrograma.has_value());
+    EXPECT_TRUE(gDB->gOpenFlag);
+    EXPECT_EQ(gUsuarioLogeado, QStringLiteral("mgarcia"));
+    EXPECT_EQ(gCaja, QStringLiteral("1"));
+    EXPECT_EQ(gParametroAdicional, QString());
+}
+
+TEST_F(IniciaSistemaTest, ArchivoDeConsultasExistenteNoSeToca)
+{
+    ASSERT_TRUE(Win1252::writeFile(m_db.folder() + QStringLiteral("consultas.qvn"), QString()));
+    inicia(parametros());
+    EXPECT_TRUE(gDB->gOpenFlag);
+    EXPECT_EQ(QFileInfo(m_db.folder() + QStringLiteral("consultas.qvn")).size(), 0);
+}
+
+TEST_F(IniciaSistemaTest, CarpetaSinEscrituraNoImpideLaConfiguracion)
+{
+    // Something that cannot be opened as the lookup-definition file.
+    ASSERT_TRUE(QDir(m_db.folder()).mkdir(QStringLiteral("consultas.qvn")));
+    inicia(parametros());
+    EXPECT_EQ(gPeriodo, 2025);
+    EXPECT_EQ(filas(QStringLiteral("SELECT ID FROM Control_Acceso")).size(), 1u);
+}
+
+TEST_F(IniciaSistemaTest, SinServidorMuestraElDialogoYCancelarTerminaElPrograma)
+{
+    bool visto = false;
+    alAparecer<FrmAcceso>([&](FrmAcceso *d) {
+        visto = true;
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Control de Acceso"));
+        EXPECT_EQ(d->TxtUserId->text(), QStringLiteral("admin"));
+        d->bcCancelar->click();
+    });
+    inicia(QStringLiteral("@usuario=admin;@dbname=x;"));
+
+    EXPECT_TRUE(visto);
+    ASSERT_TRUE(m_finPrograma.has_value());
+    EXPECT_EQ(*m_finPrograma, 0);
+    EXPECT_FALSE(gDB->gOpenFlag);
+    EXPECT_FALSE(gConsulta.exists());
+    EXPECT_TRUE(filas(QStringLiteral("SELECT ID FROM Control_Acceso")).empty());
+}
+
+TEST_F(IniciaSistemaTest, ElDialogoEntregaLaConexionEscrita)
+{
+    alAparecer<FrmAcceso>([&](FrmAcceso *d) {
+        d->TxtServidor->setText(QStringLiteral("sqlite"));
+        d->TxtDbName->setText(m_db.path());
+        d->TxtUserId->setText(QStringLiteral("mgarcia"));
+        d->bcAceptar->click();
+    });
+    inicia(QString());
+
+    EXPECT_FALSE(m_finPrograma.has_value());
+    EXPECT_TRUE(gDB->gOpenFlag);
+    EXPECT_EQ(gUsuarioLogeado, QStringLiteral("mgarcia"));
+    EXPECT_EQ(gCaja, QStringLiteral("1"));
+    EXPECT_EQ(filas(QStringLiteral("SELECT ID FROM Control_Acceso")).size(), 1u);
+}
+
+TEST_F(IniciaSistemaTest, ReintentoRechazadoTerminaElPrograma)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    dialogos->answer(ui::vbNo);
+    inicia(QStringLiteral("@server=sqlite;@dbname=") + m_db.folder() + QStringLiteral("no-existe.db;@usuario=admin;"));
+
+    ASSERT_TRUE(m_finPrograma.has_value());
+    ASSERT_EQ(dialogos->count(), 1);
+    EXPECT_EQ(dialogos->last().title, QStringLiteral(" Error de Conexion a Base de Datos"));
+    EXPECT_TRUE(filas(QStringLiteral("SELECT ID FROM Control_Acceso")).empty());
+}
+
+TEST_F(IniciaSistemaTest, ServidorOracleArmaLaCadena)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    dialogos->answer(ui::vbNo);
+    QString cadena;
+    IniciaSistema(false, QStringLiteral("@server=#ORCL;@dbname=VENTAS;@usuario=ana;@Password=pw;"), cadena, 3);
+
+    EXPECT_EQ(cadena, QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=VENTAS;User Id=ana;Password=pw;"));
+    EXPECT_EQ(gDB->gServidor, QStringLiteral("ORCL"));
+    EXPECT_TRUE(m_finPrograma.has_value());
+}
+
+TEST_F(IniciaSistemaTest, TiempoDeEsperaDeLaBaseDeEstadisticas)
+{
+    const QString estadisticas = m_db.folder() + QStringLiteral("QV_ESTADISTICAS");
+    ASSERT_TRUE(SchemaDb::create(estadisticas));
+    struct Caso {
+        const char *guardado; // nullptr: no row
+        qint16 esperado;
+        const char *queda;
+    };
+    const Caso casos[] = {{nullptr, 360, "0"}, {"120", 120, "120"}, {"70000", 360, "70000"}, {"abc", 360, "0"}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.guardado ? c.guardado : "(none)");
+        ASSERT_TRUE(ejecutaEn(estadisticas, QStringLiteral("DELETE FROM TA_CONFIGURACION")));
+        if (c.guardado) {
+            ASSERT_TRUE(ejecutaEn(estadisticas,
+                                  QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) "
+                                                 "VALUES ('BaseDeDatos', 'TimeOut', '%1')")
+                                      .arg(QLatin1String(c.guardado))));
+        }
+        conectaGDB();
+        ConectaEstadisticas();
+        EXPECT_TRUE(gDBEstadisticas->gOpenFlag);
+        EXPECT_EQ(gTimeOut, c.esperado);
+        gDBEstadisticas.release();
+        gDB.release();
+
+        ado::Connection cnn;
+        cnn.Open(SchemaDb::connectionString(estadisticas));
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'TimeOut'"), cnn);
+        ASSERT_FALSE(rs.Eof());
+        EXPECT_EQ(rs.value(QStringLiteral("Valor")).toString().trimmed(), QLatin1String(c.queda));
+    }
+}
+
+TEST_F(IniciaSistemaTest, SinBaseDeEstadisticasQuedan360Segundos)
+{
+    conectaGDB();
+    ConectaEstadisticas();
+    EXPECT_FALSE(gDBEstadisticas->gOpenFlag);
+    EXPECT_EQ(gTimeOut, 360);
+}
+
+} // namespace
