@@ -1,0 +1,519 @@
+#include "costcentres/frmrepartecentros.h"
+
+#include "costcentres/filtrosrepartecentros.h"
+#include "data/db_dll.h"
+#include "platform/browser/webbrowser.h"
+#include "platform/db/adoconst.h"
+#include "platform/lib/componentes.h"
+#include "platform/lib/errinfo.h"
+#include "platform/text/regional.h"
+#include "platform/ui/dialogs.h"
+#include "startup/apariencia.h"
+#include "startup/inicio.h"
+#include "startup/modglobal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColor>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QValidator>
+
+#include <exception>
+#include <functional>
+
+namespace {
+
+// 15 twips make one pixel.
+int tw(int twips)
+{
+    return (twips + 7) / 15;
+}
+
+// The maximum length of what the operator types or pastes into a field; the
+// program's own assignments (a looked-up code, an account's real code) are
+// not cut.
+class LargoMaximo : public QValidator
+{
+public:
+    LargoMaximo(int largo, QObject *parent) : QValidator(parent), m_largo(largo) {}
+    State validate(QString &input, int &) const override
+    {
+        return input.size() <= m_largo ? Acceptable : Invalid;
+    }
+
+private:
+    int m_largo;
+};
+
+// A colour stored as 0x00BBGGRR.
+QString colorCss(qint32 valor)
+{
+    return QColor(valor & 0xFF, (valor >> 8) & 0xFF, (valor >> 16) & 0xFF).name();
+}
+
+enum class Siguiente { Seguir, Salir };
+
+// Runs one step under the component library's error dialog: retry (4)
+// repeats it, ignore (5) goes on, any other answer leaves the routine.
+Siguiente pasoConDialogo(const QString &rutina, const std::function<void()> &accion)
+{
+    for (;;) {
+        ErrInfo error;
+        try {
+            accion();
+            return Siguiente::Seguir;
+        } catch (const ado::DbError &e) {
+            error = ErrInfo::fromDbError(e);
+        } catch (const std::exception &e) {
+            error = ErrInfo{5, QString::fromLocal8Bit(e.what()), clsReparteCentros::nombreProducto()};
+        }
+        const int respuesta = gFunciones->DialogoError(error, 18, rutina);
+        if (respuesta == 4)
+            continue;
+        return respuesta == 5 ? Siguiente::Seguir : Siguiente::Salir;
+    }
+}
+
+// Runs a step whose failure is of no consequence.
+void ignorandoErrores(const std::function<void()> &accion)
+{
+    try {
+        accion();
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+FrmReparteCentros::FrmReparteCentros(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FrmReparteCentros"));
+    creaControles();
+    // The window sees every key before the focused control does.
+    qApp->installEventFilter(this);
+    Form_Load();
+}
+
+FrmReparteCentros::~FrmReparteCentros()
+{
+    qApp->removeEventFilter(this);
+}
+
+void FrmReparteCentros::creaControles()
+{
+    setWindowTitle(QStringLiteral("Modificación de Centros de Costos"));
+    resize(tw(10155), tw(4920));
+
+    auto *centro = new QWidget(this);
+    setCentralWidget(centro);
+
+    m_frmEncabezado = new QGroupBox(QStringLiteral("Filtros"), centro);
+    m_frmEncabezado->setGeometry(tw(15), tw(0), tw(10095), tw(1560));
+
+    const auto boton = [this](const char *nombre, const QString &texto, int left, int top) {
+        auto *b = new QPushButton(texto, m_frmEncabezado);
+        b->setObjectName(QLatin1String(nombre));
+        b->setGeometry(tw(left), tw(top), tw(1170), tw(960));
+        return b;
+    };
+
+    m_frame1 = new QGroupBox(m_frmEncabezado);
+    m_frame1->setGeometry(tw(4410), tw(135), tw(2145), tw(1245));
+    const struct
+    {
+        const char *nombre;
+        const char *texto;
+        int left;
+        int top;
+    } etiquetas[] = {
+        {"Label2", "Fecha........:", 120, 210}, {"Label1", "Hasta:", 2400, 180},
+        {"Label3", "Cuenta.......:", 120, 495}, {"Label4", "Hasta:", 2400, 450},
+        {"Label6", "TC.............:", 120, 780}, {"Label7", "Cpte...:", 1755, 765},
+        {"Label8", "Usuario......:", 120, 1050}, {"Label5", "UNegocio..:", 120, 1335},
+    };
+    for (const auto &e : etiquetas) {
+        auto *l = new QLabel(QString::fromUtf8(e.texto), m_frmEncabezado);
+        l->setObjectName(QLatin1String(e.nombre));
+        l->move(tw(e.left), tw(e.top));
+        l->adjustSize();
+    }
+
+    for (int i = 0; i < FiltrosReparteCentros::kCantidadCampos; ++i) {
+        const FiltrosReparteCentros::Campo &c = FiltrosReparteCentros::kCampos[i];
+        auto *t = new QLineEdit(c.visible ? static_cast<QWidget *>(m_frmEncabezado) : m_frame1);
+        t->setObjectName(QStringLiteral("txtFields_%1").arg(i));
+        t->setProperty(AyudaTeclado::kDataField, QLatin1String(c.dataField));
+        t->setProperty("Tag", QLatin1String(c.tag));
+        t->setValidator(new LargoMaximo(c.largoMaximo, t));
+        const QString tag = QLatin1String(c.tag);
+        if (tag.compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0)
+            t->setProperty(AyudaTeclado::kTipoCampo, QStringLiteral("fecha"));
+        else if (i == 5 || i == 6)
+            t->setProperty(AyudaTeclado::kTipoCampo, QStringLiteral("entero"));
+        t->setGeometry(tw(c.left), tw(c.top), tw(c.width), tw(285));
+        t->setVisible(c.visible);
+        t->installEventFilter(this);
+        m_txtFields << t;
+    }
+
+    const auto opcion = [this](const char *nombre, const QString &texto, int top, int width) {
+        auto *o = new QRadioButton(texto, m_frame1);
+        o->setObjectName(QLatin1String(nombre));
+        o->setGeometry(tw(90), tw(top), tw(width), std::max(tw(195), o->sizeHint().height()));
+        return o;
+    };
+    // The fields come first in the focus order, then the options and the
+    // buttons.
+    m_optSinCC = opcion("optSinCC", QStringLiteral("Ver sin C. Costos"), 195, 1920);
+    m_optConCC = opcion("optConCC", QStringLiteral("Ver con C. Costos"), 540, 1920);
+    m_optVerCC = opcion("optVerCC", QStringLiteral("Ver C. Costos"), 900, 1260);
+    m_optVerCC->setVisible(false);
+    m_optSinCC->setChecked(true);
+    connect(m_optVerCC, &QRadioButton::clicked, this, &FrmReparteCentros::optVerCC_Click);
+
+    m_cmdCCGlobal = boton("cmdCCGlobal", QStringLiteral("[F2] Aplicar al Grupo"), 5370, 360);
+    m_cmdOjito = boton("cmdOjito", QStringLiteral("[F5] Consultar"), 6495, 345);
+    m_cmdActualizar = boton("CmdActualizar", QStringLiteral("[F9] Cargar"), 7650, 345);
+    m_cmdActualizar->setToolTip(QStringLiteral("[F9] Cargar"));
+    m_cmdClose = boton("cmdClose", QStringLiteral("[Esc] Salir"), 8805, 345);
+    m_cmdClose->setToolTip(QStringLiteral("[Esc] Cerrar"));
+    connect(m_cmdCCGlobal, &QPushButton::clicked, this, &FrmReparteCentros::cmdCCGlobal_Click);
+    connect(m_cmdOjito, &QPushButton::clicked, this, &FrmReparteCentros::ConsultarCampo);
+    connect(m_cmdActualizar, &QPushButton::clicked, this, &FrmReparteCentros::CmdActualizar_Click);
+    connect(m_cmdClose, &QPushButton::clicked, this, &FrmReparteCentros::cmdClose_Click);
+
+    m_wbExplorer = new WebBrowser(centro);
+    m_wbExplorer->setObjectName(QStringLiteral("wbExplorer"));
+    m_wbExplorer->setGeometry(tw(0), tw(1575), tw(10095), tw(2895));
+    m_wbExplorer->setBeforeNavigate([this](const QUrl &url) { return wbExplorer_BeforeNavigate2(url); });
+
+    m_panelEstado = new QLabel(this);
+    statusBar()->addWidget(m_panelEstado);
+}
+
+clsReparteCentros &FrmReparteCentros::ListadoHTML()
+{
+    if (!m_listadoHTML) {
+        m_listadoHTML = std::make_unique<clsReparteCentros>();
+        m_listadoHTML->VerConCCostos = [this] { return m_optConCC->isChecked(); };
+    }
+    return *m_listadoHTML;
+}
+
+QString FrmReparteCentros::TituloListado()
+{
+    return QStringLiteral("Modificación de Centros de Costos (Se muestran hasta 1000 registros)");
+}
+
+void FrmReparteCentros::Form_Load()
+{
+    QString sinCadena;
+    IniciaSistema(false, QString(), sinCadena, 3);
+
+    CargaSkin(this);
+    gFunciones->PreparaFormulario(this);
+    ConfiguraFormulario(this);
+
+    TablaAsientos = QStringLiteral("Mv_asientos");
+    AbrirTabla(TablaAsientos);
+    AsignarDatos();
+
+    QString temp = qEnvironmentVariable("TEMP");
+    if (temp.trimmed().isEmpty())
+        temp = gInfoSistema->CarpetaTemporal();
+    m_carpetaListado = gFunciones->AgregaBarra(temp);
+    m_archivoListado = m_carpetaListado + QStringLiteral("RezuZEZA.htm");
+
+    if (!ListadoHTML().writeStyleCSS(m_carpetaListado))
+        ui::MsgBox(QStringLiteral("No se puede escribir en la carpeta temporal ") + m_carpetaListado,
+                   ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Aviso al operador..."));
+
+    m_wbExplorer->navigate(QStringLiteral("about:blank"));
+}
+
+void FrmReparteCentros::AbrirTabla(const QString &tabla)
+{
+    const QString rutina = QStringLiteral("Generar");
+    QString sql;
+    if (pasoConDialogo(rutina, [&] { sql = QStringLiteral("SELECT top 1 * FROM ") + tabla; }) == Siguiente::Salir)
+        return;
+    if (pasoConDialogo(rutina, [&] {
+            gDB->AbrirRecordset(sql, RsVentana, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
+        }) == Siguiente::Salir)
+        return;
+    pasoConDialogo(rutina, [&] {
+        if (RsVentana.State() == ado::adStateOpen && !RsVentana.Eof())
+            RsVentana.MoveFirst();
+    });
+}
+
+void FrmReparteCentros::AsignarDatos()
+{
+    const QString rutina = QStringLiteral("AsignarDatos");
+    const auto textoFecha = [](const Variant &valor) {
+        const QDateTime fecha = valor.toDateTime();
+        if (!fecha.isValid())
+            throw ado::DbError(13, QStringLiteral("No coinciden los tipos"), clsReparteCentros::nombreProducto());
+        return fecha.date().toString(Regional::current().shortDateFormat);
+    };
+    const auto campo = [this](const char *dataField) -> QLineEdit * {
+        const int i = gTeclado->IndiceControl(QLatin1String(dataField), m_txtFields);
+        return i >= 0 ? m_txtFields.at(i) : nullptr;
+    };
+
+    QString sql;
+    const std::function<void()> pasos[] = {
+        [&] {
+            sql = QStringLiteral("select [FECHA DESDE] as FECHADESDE, [FECHA HASTA] as FECHAHASTA from "
+                                 "MV_EJERCICIOS where periodo='")
+                  + QString::number(gPeriodo) + QStringLiteral("'");
+            gDB->AbrirRecordset(sql, RsVentana, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
+        },
+        [&] {
+            if (QLineEdit *t = campo("Fecha_Desde"))
+                t->setText(textoFecha(RsVentana.value(QStringLiteral("FECHADESDE"))));
+        },
+        [&] {
+            if (QLineEdit *t = campo("Fecha_Hasta"))
+                t->setText(textoFecha(RsVentana.value(QStringLiteral("FECHAHASTA"))));
+        },
+    };
+    for (const auto &p : pasos) {
+        if (pasoConDialogo(rutina, p) == Siguiente::Salir)
+            return;
+    }
+}
+
+void FrmReparteCentros::CmdActualizar_Click()
+{
+    if (m_refrescando) {
+        // Pending window events run while the page is written: a second
+        // refresh waits for the first instead of writing the same file
+        // inside it.
+        m_refrescoPendiente = true;
+        return;
+    }
+    m_refrescando = true;
+    do {
+        m_refrescoPendiente = false;
+        const FiltrosListado f = FiltrosReparteCentros::LeeFiltros([this](const QString &dataField) {
+            const int i = gTeclado->IndiceControl(dataField, m_txtFields);
+            return i >= 0 ? m_txtFields.at(i)->text() : QString();
+        });
+        ListadoHTML().writeHTML(m_archivoListado, TituloListado(), QStringLiteral(" encabezado generico "),
+                                f.Fecha_Desde, f.Fecha_Hasta, f.Cuenta_Desde, f.Cuenta_Hasta, f.NombreLike,
+                                f.Tc_Origen, f.Suc_Origen, f.Numero_Origen, f.Letra_Origen, {}, f.Usuario, f.Uneg);
+        MostrarHTML(m_archivoListado);
+    } while (m_refrescoPendiente && !m_cierrePendiente);
+    m_refrescando = false;
+
+    if (m_cierrePendiente)
+        close();
+}
+
+void FrmReparteCentros::MostrarHTML(const QString &ruta)
+{
+    // The full-screen and theater-mode properties of the classic control
+    // have no counterpart: the browser always fills its place.
+    ignorandoErrores([&] {
+        m_wbExplorer->navigate(QUrl::fromLocalFile(QFileInfo(ruta).absoluteFilePath()).toString());
+    });
+}
+
+std::function<void()> FrmReparteCentros::wbExplorer_BeforeNavigate2(const QUrl &)
+{
+    return {};
+}
+
+void FrmReparteCentros::cmdCCGlobal_Click()
+{
+    // Apply to group: one stored distribution code for every listed line.
+}
+
+void FrmReparteCentros::cmdClose_Click()
+{
+    close();
+}
+
+void FrmReparteCentros::optVerCC_Click()
+{
+    const int i = gTeclado->IndiceControl(QStringLiteral("Ccosto"), m_txtFields);
+    if (i >= 0)
+        m_txtFields.at(i)->setFocus();
+}
+
+void FrmReparteCentros::ConsultarCampo()
+{
+    if (m_campoActual < 0 || m_campoActual >= m_txtFields.size())
+        return;
+    QLineEdit *campo = m_txtFields.at(m_campoActual);
+    const std::optional<QString> resultado =
+        FiltrosReparteCentros::ConsultaCampo(campo->property("Tag").toString(), campo->text());
+    if (!resultado)
+        return;
+    campo->setText(resultado->trimmed());
+    txtFields_KeyDown(m_campoActual, Qt::Key_Return);
+}
+
+void FrmReparteCentros::CampoValida(QLineEdit *Texto)
+{
+    m_campoInvalido = false;
+    const FiltrosReparteCentros::Validacion v =
+        FiltrosReparteCentros::ValidaCampo(Texto->property(AyudaTeclado::kDataField).toString(), Texto->text());
+    if (v.texto != Texto->text())
+        Texto->setText(v.texto);
+    m_campoInvalido = v.invalido;
+    if (!v.mensaje.isEmpty())
+        ui::MsgBox(v.mensaje, ui::vbOKOnly + ui::vbInformation, QStringLiteral("Aviso al operador..."));
+}
+
+bool FrmReparteCentros::teclaVentana(int key)
+{
+    switch (key) {
+    case Qt::Key_F2:
+        cmdCCGlobal_Click();
+        return true;
+    case Qt::Key_F5:
+        ConsultarCampo();
+        return true;
+    case Qt::Key_F9:
+        CmdActualizar_Click();
+        return true;
+    case Qt::Key_Escape:
+        cmdClose_Click();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FrmReparteCentros::txtFields_GotFocus(int index)
+{
+    QLineEdit *t = m_txtFields.at(index);
+    t->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: %2; }")
+                         .arg(colorCss(gCFondo), colorCss(gCLetra)));
+    m_campoActual = static_cast<qint16>(index);
+    const auto largo = static_cast<int>(t->text().trimmed().size());
+    // After the line edit's own focus handling, which would move the
+    // selection.
+    QMetaObject::invokeMethod(
+        t, [t, largo] { t->setSelection(0, largo); }, Qt::QueuedConnection);
+    m_cmdOjito->setEnabled(!t->property("Tag").toString().isEmpty());
+}
+
+void FrmReparteCentros::txtFields_LostFocus(int index)
+{
+    m_txtFields.at(index)->setStyleSheet(QStringLiteral("QLineEdit { background-color: #ffffff; color: #000000; }"));
+}
+
+bool FrmReparteCentros::txtFields_KeyDown(int index, int key)
+{
+    if (!gTeclado->EsTeclaMovimiento(key))
+        return false;
+    QLineEdit *t = m_txtFields.at(index);
+    CampoValida(t);
+    if (!m_campoInvalido)
+        gTeclado->MueveFoco(key, t);
+    return true;
+}
+
+bool FrmReparteCentros::txtFields_KeyPress(int index, const QString &texto)
+{
+    if (texto.isEmpty())
+        return false;
+    int codigo = texto.at(0).unicode();
+    if (codigo == 27)
+        return false;
+    QLineEdit *t = m_txtFields.at(index);
+    const int original = codigo;
+    if (!gTeclado->FiltraTecla(t, codigo) || codigo == 0)
+        return true;
+    if (codigo == 13)
+        return true;
+    if (codigo != original) {
+        t->insert(QString(QChar(codigo)));
+        return true;
+    }
+    return false;
+}
+
+bool FrmReparteCentros::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == this && !m_descargado) {
+            auto *ke = static_cast<QKeyEvent *>(event);
+            if (teclaVentana(ke->key()))
+                return true;
+            const int i = m_txtFields.indexOf(qobject_cast<QLineEdit *>(watched));
+            if (i >= 0) {
+                if (txtFields_KeyDown(i, ke->key()))
+                    return true;
+                return txtFields_KeyPress(i, ke->text());
+            }
+        }
+        return false;
+    }
+    const int i = m_txtFields.indexOf(qobject_cast<QLineEdit *>(watched));
+    if (i >= 0) {
+        if (event->type() == QEvent::FocusIn)
+            txtFields_GotFocus(i);
+        else if (event->type() == QEvent::FocusOut)
+            txtFields_LostFocus(i);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void FrmReparteCentros::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void FrmReparteCentros::Form_Resize()
+{
+    QWidget *b = m_wbExplorer;
+    b->move(tw(20), b->y());
+    b->move(b->x(), m_frmEncabezado->y() + m_frmEncabezado->height());
+    b->resize(b->width(), std::max(0, height() - b->y() - tw(700)));
+    b->resize(std::max(0, width() - b->x() - tw(200)), b->height());
+    m_frmEncabezado->resize(std::max(0, width() - tw(200)), m_frmEncabezado->height());
+    const int separacion = tw(100);
+    m_cmdClose->move(m_frmEncabezado->width() - m_cmdClose->width() - separacion, m_cmdClose->y());
+    m_cmdActualizar->move(m_cmdClose->x() - m_cmdActualizar->width() - separacion, m_cmdActualizar->y());
+    m_cmdOjito->move(m_cmdActualizar->x() - m_cmdOjito->width() - separacion, m_cmdOjito->y());
+    m_cmdCCGlobal->move(m_cmdOjito->x() - m_cmdCCGlobal->width() - separacion, m_cmdCCGlobal->y());
+    m_panelEstado->setFixedWidth(std::max(0, statusBar()->width() - tw(150)));
+}
+
+void FrmReparteCentros::closeEvent(QCloseEvent *event)
+{
+    if (m_refrescando) {
+        // The list being written finishes first; the window closes then.
+        m_cierrePendiente = true;
+        event->ignore();
+        return;
+    }
+    if (!m_descargado)
+        Form_Unload();
+    event->accept();
+}
+
+void FrmReparteCentros::Form_Unload()
+{
+    m_descargado = true;
+    ignorandoErrores([] { FinalizaSistema(); });
+    ignorandoErrores([this] {
+        if (RsVentana.State() != ado::adStateClosed)
+            RsVentana.Close();
+    });
+    ignorandoErrores([this] { hide(); });
+    ignorandoErrores([] { QCoreApplication::exit(0); });
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "costcentres/clsrepartecentros.h"
+#include "platform/db/recordset.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class WebBrowser;
+
+// The program's main window: filters over the accounting-entry lines, the
+// choice between lines without and with a cost-centre distribution, and the
+// list page in the embedded browser. Creating it starts the run; closing it
+// ends the run and the program.
+class FrmReparteCentros : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit FrmReparteCentros(QWidget *parent = nullptr);
+    ~FrmReparteCentros() override;
+
+    // Checks the filter field being left (sets CampoInvalido).
+    void CampoValida(QLineEdit *Texto);
+    // Refresh ([F9]): writes the list page from the filters and shows it. A
+    // refresh asked for while one is running is done once that one ends.
+    void CmdActualizar_Click();
+    // The list writer; its pSelect holds the query of the last list.
+    clsReparteCentros &ListadoHTML();
+
+    // Controls and state, for the window's other handlers and for tests.
+    const QList<QLineEdit *> &txtFields() const { return m_txtFields; }
+    QRadioButton *optSinCC() const { return m_optSinCC; }
+    QRadioButton *optConCC() const { return m_optConCC; }
+    QPushButton *cmdOjito() const { return m_cmdOjito; }
+    WebBrowser *wbExplorer() const { return m_wbExplorer; }
+    const QString &CarpetaListado() const { return m_carpetaListado; }
+    const QString &ArchivoListado() const { return m_archivoListado; }
+    bool CampoInvalido() const { return m_campoInvalido; }
+    qint16 CampoActual() const { return m_campoActual; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void creaControles();
+    void Form_Load();
+    void Form_Resize();
+    void Form_Unload();
+
+    void AbrirTabla(const QString &tabla);
+    void AsignarDatos();
+    void MostrarHTML(const QString &ruta);
+    static QString TituloListado();
+
+    void cmdCCGlobal_Click();
+    void cmdClose_Click();
+    void optVerCC_Click();
+    void ConsultarCampo();
+
+    bool teclaVentana(int key);
+    void txtFields_GotFocus(int index);
+    void txtFields_LostFocus(int index);
+    bool txtFields_KeyDown(int index, int key);
+    bool txtFields_KeyPress(int index, const QString &texto);
+
+    // The handler of a link the operator clicked on the list page; an empty
+    // function lets the browser load the address.
+    std::function<void()> wbExplorer_BeforeNavigate2(const QUrl &url);
+
+    ado::Recordset RsVentana;
+    QString TablaAsientos;
+    qint16 m_campoActual = 0;
+    bool m_campoInvalido = false;
+    QString m_carpetaListado;
+    QString m_archivoListado;
+    std::unique_ptr<clsReparteCentros> m_listadoHTML;
+
+    bool m_refrescando = false;
+    bool m_refrescoPendiente = false;
+    bool m_cierrePendiente = false;
+    bool m_descargado = false;
+
+    QGroupBox *m_frmEncabezado = nullptr;
+    QPushButton *m_cmdCCGlobal = nullptr;
+    QPushButton *m_cmdOjito = nullptr;
+    QPushButton *m_cmdActualizar = nullptr;
+    QPushButton *m_cmdClose = nullptr;
+    QGroupBox *m_frame1 = nullptr;
+    QRadioButton *m_optSinCC = nullptr;
+    QRadioButton *m_optConCC = nullptr;
+    QRadioButton *m_optVerCC = nullptr;
+    QList<QLineEdit *> m_txtFields;
+    WebBrowser *m_wbExplorer = nullptr;
+    QLabel *m_panelEstado = nullptr;
+};

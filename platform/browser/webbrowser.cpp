@@ -1,0 +1,150 @@
+#include "platform/browser/webbrowser.h"
+
+#include <QMetaObject>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+namespace {
+
+bool isLocal(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("file") || scheme == QLatin1String("about") || scheme == QLatin1String("data");
+}
+
+// Keeps every request of the pages on the machine: a page that names a
+// remote image, style sheet or frame gets nothing.
+class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (!isLocal(info.requestUrl()))
+            info.block(true);
+    }
+};
+
+} // namespace
+
+class WebBrowser::Page : public QWebEnginePage
+{
+public:
+    Page(QWebEngineProfile *profile, WebBrowser *owner) : QWebEnginePage(profile, owner), m_owner(owner) {}
+
+    BeforeNavigate beforeNavigate;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
+        if (!isLocal(url))
+            return false;
+        if (!isMainFrame || !beforeNavigate)
+            return true;
+        std::function<void()> handler = beforeNavigate(url);
+        if (!handler)
+            return true;
+        // The engine waits for this answer: the handler (which may show
+        // modal windows, run transactions and reload this very page) runs
+        // once the engine's call has returned.
+        QMetaObject::invokeMethod(
+            m_owner, [handler = std::move(handler)] { handler(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    WebBrowser *m_owner;
+};
+
+struct WebBrowser::Private
+{
+    QWebEngineProfile *profile = nullptr;
+    LocalOnlyInterceptor *interceptor = nullptr;
+    Page *page = nullptr;
+    QWebEngineView *view = nullptr;
+    bool loading = false;
+    QUrl pending;
+};
+
+WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>())
+{
+    // An off-the-record profile of its own: no cache or cookies on disk.
+    d->profile = new QWebEngineProfile(this);
+    d->interceptor = new LocalOnlyInterceptor(d->profile);
+    d->profile->setUrlRequestInterceptor(d->interceptor);
+    d->page = new Page(d->profile, this);
+
+    QWebEngineSettings *settings = d->page->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    settings->setDefaultTextEncoding(QStringLiteral("windows-1252"));
+
+    d->view = new QWebEngineView(this);
+    d->view->setPage(d->page);
+    d->view->setContextMenuPolicy(Qt::NoContextMenu);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(d->view);
+    setFocusProxy(d->view);
+
+    connect(d->page, &QWebEnginePage::loadStarted, this, [this] { d->loading = true; });
+    connect(d->page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        d->loading = false;
+        emit loadFinished(ok);
+        if (d->pending.isValid()) {
+            const QUrl next = d->pending;
+            d->pending = QUrl();
+            d->page->load(next);
+        }
+    });
+}
+
+WebBrowser::~WebBrowser()
+{
+    // The page must go before its profile.
+    delete d->view;
+    delete d->page;
+    d->view = nullptr;
+    d->page = nullptr;
+}
+
+void WebBrowser::navigate(const QString &address)
+{
+    const QUrl url(address);
+    if (!url.isValid() || !isLocal(url))
+        return;
+    // The engine may drop an address given while the previous one is still
+    // loading: it waits for that load to end.
+    if (d->loading) {
+        d->pending = url;
+        return;
+    }
+    d->page->load(url);
+}
+
+QUrl WebBrowser::url() const
+{
+    if (d->pending.isValid())
+        return d->pending;
+    const QUrl requested = d->page->requestedUrl();
+    const QUrl shown = d->page->url();
+    return shown.isEmpty() ? requested : shown;
+}
+
+void WebBrowser::setBeforeNavigate(BeforeNavigate callback)
+{
+    d->page->beforeNavigate = std::move(callback);
+}
+
+QString WebBrowser::addressText(const QUrl &url)
+{
+    return QUrl::fromPercentEncoding(url.toEncoded());
+}

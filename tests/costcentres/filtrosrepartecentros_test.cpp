@@ -1,0 +1,126 @@
+#include "costcentres/filtrosrepartecentros.h"
+
+#include "data/db_dll.h"
+#include "platform/lib/funcionesgenerales.h"
+#include "platform/ui/scripteddialogs.h"
+#include "tests/common/testdb.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FiltrosReparteCentrosTest : public ::testing::Test
+{
+protected:
+    FiltrosReparteCentrosTest() : m_db(true) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_db.ok()) << m_db.error().toStdString();
+        gDB->gServidor = QStringLiteral("sqlite");
+        gDB->gDBName = m_db.path();
+        gDB->gUsuario = QStringLiteral("admin");
+        gDB->OpenServerADODB(false, 3, QString(), false, false);
+        ASSERT_TRUE(gDB->gOpenFlag);
+    }
+
+    void TearDown() override { gDB.release(); }
+
+    TestDb m_db;
+    ui::ScopedScriptedDialogs m_dialogs;
+};
+
+} // namespace
+
+TEST(FiltrosReparteCentros, BusinessUnitsBecomeFittedLiterals)
+{
+    const struct
+    {
+        const char *campo;
+        const char *lista;
+    } casos[] = {
+        {"", "''"},
+        {"   ", "''"},
+        {"1", "'   1'"},
+        {"1,3", "'   1','   3'"},
+        {"1, 2", "'   1','   2'"},
+        {"a'b", "' a''b'"},
+        {"12345", "'12345'"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.campo);
+        EXPECT_EQ(FiltrosReparteCentros::ListaUNegocio(QString::fromUtf8(c.campo)), QString::fromUtf8(c.lista));
+    }
+}
+
+TEST(FiltrosReparteCentros, FiltersAreReadByDataFieldAndTrimmed)
+{
+    const QHash<QString, QString> textos = {
+        {"fecha_desde", " 01/02/2025 "}, {"fecha_hasta", "28/02/2025"}, {"cuenta_desde", " 5 "},
+        {"cuenta_hasta", "6"}, {"tc_origen", " FCC"}, {"suc_origen", "1 "}, {"numero_origen", "77"},
+        {"letra_origen", " A "}, {"usuario", " ana* "}, {"uneg", " 2"}, {"ccosto", "101"},
+    };
+    const FiltrosListado f = FiltrosReparteCentros::LeeFiltros(
+        [&](const QString &dataField) { return textos.value(dataField.toLower()); });
+    EXPECT_EQ(f.Fecha_Desde, "01/02/2025");
+    EXPECT_EQ(f.Fecha_Hasta, "28/02/2025");
+    EXPECT_EQ(f.Cuenta_Desde, "5");
+    EXPECT_EQ(f.Cuenta_Hasta, "6");
+    EXPECT_EQ(f.NombreLike, "");
+    EXPECT_EQ(f.Tc_Origen, "FCC");
+    EXPECT_EQ(f.Suc_Origen, "1");
+    EXPECT_EQ(f.Numero_Origen, "77");
+    EXPECT_EQ(f.Letra_Origen, "A");
+    EXPECT_EQ(f.Usuario, "ana*");
+    EXPECT_EQ(f.Uneg, "'   2'");
+}
+
+TEST_F(FiltrosReparteCentrosTest, FieldChecks)
+{
+    const struct
+    {
+        const char *dataField;
+        const char *texto;
+        bool invalido;
+        const char *despues;
+    } casos[] = {
+        {"CUENTA_Desde", "51010101", false, "51010101"},
+        {"CUENTA_hasta", " matpri ", false, "51010101"}, // optional code, any case
+        {"cuenta_desde", "99999999", true, "99999999"},
+        {"CUENTA_Desde", "  ", false, "  "},
+        {"suc_origen", "12", false, "0012"},
+        {"suc_origen", " 00012 ", false, "0012"},
+        {"suc_origen", "", false, ""},
+        {"numero_origen", "123", false, "00000123"},
+        {"numero_origen", "123456789", false, "123456789"},
+        {"numero_origen", "12-3", false, "12-3"},
+        {"Usuario", " ana ", false, " ana "},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.dataField) + " '" + c.texto + "'");
+        const auto v = FiltrosReparteCentros::ValidaCampo(QString::fromUtf8(c.dataField), QString::fromUtf8(c.texto));
+        EXPECT_EQ(v.invalido, c.invalido);
+        EXPECT_EQ(v.texto, QString::fromUtf8(c.despues));
+        EXPECT_EQ(v.mensaje, c.invalido ? QStringLiteral("La cuenta ingresada es inexistente.") : QString());
+    }
+    EXPECT_EQ(m_dialogs->count(), 0);
+}
+
+TEST(FiltrosReparteCentros, DateLookupUsesThePickerAndKeepsTheDateOnCancel)
+{
+    std::optional<QDate> elegida = QDate(2025, 2, 14);
+    QDate inicial;
+    auto anterior = FuncionesGenerales::setPideFechaHandler([&](const QDate &d) {
+        inicial = d;
+        return elegida;
+    });
+    EXPECT_EQ(FiltrosReparteCentros::ConsultaCampo(QStringLiteral("fecha"), QStringLiteral("01/02/2025")),
+              QStringLiteral("14/02/2025"));
+    EXPECT_EQ(inicial, QDate(2025, 2, 1));
+    elegida.reset();
+    EXPECT_EQ(FiltrosReparteCentros::ConsultaCampo(QStringLiteral("FECHA"), QStringLiteral("01/02/2025")),
+              QStringLiteral("01/02/2025"));
+    // A field without a lookup tag does nothing.
+    EXPECT_EQ(FiltrosReparteCentros::ConsultaCampo(QStringLiteral("  "), QStringLiteral("0001")), std::nullopt);
+    FuncionesGenerales::setPideFechaHandler(anterior);
+}

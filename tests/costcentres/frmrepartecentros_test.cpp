@@ -1,0 +1,232 @@
+#include "costcentres/frmrepartecentros.h"
+
+#include "data/db_dll.h"
+#include "platform/browser/webbrowser.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/lib/apppaths.h"
+#include "platform/lib/funcionesgenerales.h"
+#include "platform/ui/scripteddialogs.h"
+#include "startup/inicio.h"
+#include "tests/common/testdb.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The main window, run as the program runs it, on a demo database; the
+// program folder and TEMP are private folders.
+class FrmReparteCentrosTest : public ::testing::Test
+{
+protected:
+    FrmReparteCentrosTest() : m_db(true) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_db.ok()) << m_db.error().toStdString();
+        ASSERT_TRUE(m_programa.isValid() && m_temp.isValid());
+        AppPaths::setProgramFolder(m_programa.path());
+        m_tempAnterior = qgetenv("TEMP");
+        qputenv("TEMP", m_temp.path().toUtf8());
+        setLineaComandos({QStringLiteral("reparte-centros"),
+                          QStringLiteral("@server=sqlite;@dbname=%1;@usuario=admin;@Password=;"
+                                         "@UsuarioLogeado=admin;@Caja=1;")
+                              .arg(m_db.path())});
+        m_ventana = std::make_unique<FrmReparteCentros>();
+        m_ventana->show();
+        QApplication::setActiveWindow(m_ventana.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_ventana.get()));
+    }
+
+    void TearDown() override
+    {
+        if (m_ventana && m_ventana->isVisible())
+            m_ventana->close();
+        m_ventana.reset();
+        gDB.release();
+        qputenv("TEMP", m_tempAnterior);
+        AppPaths::setProgramFolder(QString());
+    }
+
+    QLineEdit *campo(int i) const { return m_ventana->txtFields().at(i); }
+
+    void enfoca(int i)
+    {
+        campo(i)->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), campo(i));
+    }
+
+    // F9 on the focused field, then waits for the browser to show the page
+    // (the blank start page may still be finishing).
+    void refresca()
+    {
+        QSignalSpy cargada(m_ventana->wbExplorer(), &WebBrowser::loadFinished);
+        const int antes = m_cargasDeLaLista;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+        const QUrl lista = QUrl::fromLocalFile(m_ventana->ArchivoListado());
+        while (cargada.wait(20000)) {
+            if (m_ventana->wbExplorer()->url() == lista && cargada.last().first().toBool()) {
+                ++m_cargasDeLaLista;
+                break;
+            }
+        }
+        ASSERT_EQ(m_cargasDeLaLista, antes + 1) << m_ventana->wbExplorer()->url().toString().toStdString();
+    }
+
+    qint32 cuenta(const QString &sql)
+    {
+        ado::Connection c;
+        c.Open(m_db.connectionString());
+        ado::Recordset rs = c.Execute(sql);
+        const qint32 n = rs.field(0).Value().toLong();
+        rs.Close();
+        c.Close();
+        return n;
+    }
+
+    qint32 filasPagina() const
+    {
+        QFile f(m_ventana->ArchivoListado());
+        return f.open(QIODevice::ReadOnly) ? static_cast<qint32>(f.readAll().count("<TR>\r\n")) : -1;
+    }
+
+    TestDb m_db;
+    QTemporaryDir m_programa;
+    QTemporaryDir m_temp;
+    QByteArray m_tempAnterior;
+    ui::ScopedScriptedDialogs m_dialogs;
+    std::unique_ptr<FrmReparteCentros> m_ventana;
+    int m_cargasDeLaLista = 0;
+};
+
+} // namespace
+
+TEST_F(FrmReparteCentrosTest, LoadFillsThePeriodDatesAndShowsABlankPage)
+{
+    EXPECT_EQ(m_ventana->windowTitle(), QStringLiteral("Modificación de Centros de Costos"));
+    EXPECT_EQ(campo(0)->text(), QStringLiteral("01/01/2025"));
+    EXPECT_EQ(campo(1)->text(), QStringLiteral("31/12/2025"));
+    EXPECT_TRUE(m_ventana->optSinCC()->isChecked());
+    EXPECT_EQ(m_ventana->CarpetaListado(), m_temp.path() + QLatin1Char('/'));
+    EXPECT_EQ(m_ventana->ArchivoListado(), m_temp.path() + QStringLiteral("/RezuZEZA.htm"));
+    EXPECT_TRUE(QFile::exists(m_temp.path() + QStringLiteral("/Style_RezuZEZA.css")));
+    EXPECT_FALSE(QFile::exists(m_ventana->ArchivoListado()));
+    EXPECT_EQ(m_ventana->wbExplorer()->url(), QUrl(QStringLiteral("about:blank")));
+    EXPECT_EQ(m_dialogs->count(), 0) << (m_dialogs->count() ? m_dialogs->last().prompt.toStdString() : "");
+}
+
+TEST_F(FrmReparteCentrosTest, F9ListsThePeriodsLinesAndTheOptionSwitchesTheView)
+{
+    enfoca(0);
+    refresca();
+    EXPECT_TRUE(m_ventana->ListadoHTML().pSelect.contains(QStringLiteral("from VT_CCOSTO_ASIENTOS_SIN  WHERE ")));
+    const qint32 sin = cuenta(QStringLiteral("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_SIN"));
+    ASSERT_GT(sin, 0);
+    EXPECT_EQ(filasPagina(), std::min(sin, 1000));
+
+    QTest::mouseClick(m_ventana->optConCC(), Qt::LeftButton);
+    ASSERT_TRUE(m_ventana->optConCC()->isChecked());
+    enfoca(8);
+    QTest::keyClicks(campo(8), QStringLiteral("mg*"));
+    refresca();
+    EXPECT_TRUE(m_ventana->ListadoHTML().pSelect.contains(
+        QStringLiteral("from VT_CCOSTO_ASIENTOS_CON  WHERE    FECHA>='01/01/2025' AND   FECHA<='31/12/2025' AND  "
+                       "USUARIO LIKE 'mg%'  order by")));
+    const qint32 con = cuenta(QStringLiteral("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_CON WHERE USUARIO LIKE 'mg%'"));
+    ASSERT_GT(con, 0);
+    EXPECT_EQ(filasPagina(), con);
+    EXPECT_EQ(m_dialogs->count(), 0);
+}
+
+TEST_F(FrmReparteCentrosTest, F9DuringAListIsDoneOnceThatListEnds)
+{
+    enfoca(8);
+    bool durante = false;
+    // Runs among the pending events let through while the first list is
+    // written.
+    QTimer::singleShot(0, [&] {
+        durante = m_ventana->ListadoHTML().escribiendo();
+        campo(8)->setText(QStringLiteral("nadie"));
+        QTest::keyClick(campo(8), Qt::Key_F9);
+    });
+    refresca();
+    EXPECT_TRUE(durante);
+    EXPECT_TRUE(m_ventana->ListadoHTML().pSelect.contains(QStringLiteral("Usuario = 'nadie'")));
+    EXPECT_EQ(filasPagina(), 0);
+}
+
+TEST_F(FrmReparteCentrosTest, LeavingAFieldChecksItsValue)
+{
+    // An account that does not exist keeps the focus, with the message.
+    enfoca(2);
+    QTest::keyClicks(campo(2), QStringLiteral("99999999"));
+    QTest::keyClick(campo(2), Qt::Key_Tab);
+    ASSERT_EQ(m_dialogs->count(), 1);
+    EXPECT_EQ(m_dialogs->last().prompt, QStringLiteral("La cuenta ingresada es inexistente."));
+    EXPECT_EQ(m_dialogs->last().title, QStringLiteral("Aviso al operador..."));
+    EXPECT_EQ(m_dialogs->last().style, ui::vbOKOnly + ui::vbInformation);
+    EXPECT_TRUE(m_ventana->CampoInvalido());
+    EXPECT_EQ(QApplication::focusWidget(), campo(2));
+    EXPECT_EQ(campo(2)->text(), QStringLiteral("99999999"));
+
+    // An optional code becomes the account's code and the focus moves on.
+    campo(2)->clear();
+    QTest::keyClicks(campo(2), QStringLiteral("MATPRI"));
+    QTest::keyClick(campo(2), Qt::Key_Return);
+    EXPECT_EQ(campo(2)->text(), QStringLiteral("51010101"));
+    EXPECT_EQ(QApplication::focusWidget(), campo(3));
+
+    // Branch and number are zero-filled; the branch field takes digits only.
+    enfoca(5);
+    QTest::keyClicks(campo(5), QStringLiteral("1x2"));
+    QTest::keyClick(campo(5), Qt::Key_Down);
+    EXPECT_EQ(campo(5)->text(), QStringLiteral("0012"));
+    EXPECT_EQ(QApplication::focusWidget(), campo(6));
+    QTest::keyClicks(campo(6), QStringLiteral("123"));
+    QTest::keyClick(campo(6), Qt::Key_Tab);
+    EXPECT_EQ(campo(6)->text(), QStringLiteral("00000123"));
+    EXPECT_EQ(m_dialogs->count(), 1);
+}
+
+TEST_F(FrmReparteCentrosTest, F5LooksUpByTheFocusedFieldsTag)
+{
+    // No lookup on the branch field: the button is off and F5 does nothing.
+    enfoca(5);
+    EXPECT_FALSE(m_ventana->cmdOjito()->isEnabled());
+    QTest::keyClick(campo(5), Qt::Key_F5);
+    EXPECT_EQ(campo(5)->text(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), campo(5));
+
+    // The date fields open the date picker; the picked date moves on.
+    auto anterior = FuncionesGenerales::setPideFechaHandler(
+        [](const QDate &) -> std::optional<QDate> { return QDate(2025, 6, 30); });
+    enfoca(1);
+    EXPECT_TRUE(m_ventana->cmdOjito()->isEnabled());
+    QTest::keyClick(campo(1), Qt::Key_F5);
+    FuncionesGenerales::setPideFechaHandler(anterior);
+    EXPECT_EQ(campo(1)->text(), QStringLiteral("30/06/2025"));
+    EXPECT_EQ(QApplication::focusWidget(), campo(2));
+}
+
+TEST_F(FrmReparteCentrosTest, EscClosesTheWindowAndRecordsTheExit)
+{
+    enfoca(4);
+    ASSERT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE Egreso IS NULL")), 1);
+    QTest::keyClick(campo(4), Qt::Key_Escape);
+    EXPECT_FALSE(m_ventana->isVisible());
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE Egreso IS NULL")), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), 1);
+}
