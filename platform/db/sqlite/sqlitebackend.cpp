@@ -895,11 +895,19 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
     const std::shared_ptr<const Batch> batch = batchFor(sql);
     ExecResult out;
     bool haveResult = false;
+    bool batchEnded = false;
     for (const Rewrite &r : batch->statements) {
+        if (batchEnded)
+            break;
         switch (r.kind) {
         case Rewrite::Kind::NoOp:
             break;
         case Rewrite::Kind::BeginTransaction:
+            // The statements after a BEGIN that did not open its
+            // transaction (another writer kept the lock past the time-out)
+            // would each commit on their own: the batch ends here.
+            batchEnded = !runTransactionStatement(r.kind, errs);
+            break;
         case Rewrite::Kind::CommitTransaction:
         case Rewrite::Kind::RollbackTransaction:
             runTransactionStatement(r.kind, errs);
