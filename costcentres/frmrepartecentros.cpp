@@ -1,6 +1,8 @@
 #include "costcentres/frmrepartecentros.h"
 
 #include "costcentres/filtrosrepartecentros.h"
+#include "costcentres/frmconfirmaccosto.h"
+#include "costcentres/frmmodifautocc.h"
 #include "data/db_dll.h"
 #include "platform/browser/webbrowser.h"
 #include "platform/db/adoconst.h"
@@ -13,6 +15,7 @@
 #include "startup/modglobal.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
 #include <QFileInfo>
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QValidator>
 
 #include <exception>
@@ -80,6 +84,54 @@ Siguiente pasoConDialogo(const QString &rutina, const std::function<void()> &acc
         return respuesta == 5 ? Siguiente::Seguir : Siguiente::Salir;
     }
 }
+
+FrmReparteCentros::MuestraModal &muestraModal()
+{
+    static FrmReparteCentros::MuestraModal muestra;
+    return muestra;
+}
+
+void muestraDialogo(QDialog &dialogo)
+{
+    if (muestraModal())
+        muestraModal()(dialogo);
+    else
+        dialogo.exec();
+}
+
+// The editor window of one line.
+class EditorVentana : public EditorLinea
+{
+public:
+    explicit EditorVentana(QWidget *parent) : m_frm(std::make_unique<FrmConfirmaCCosto>(parent))
+    {
+        // Nothing has been accepted yet.
+        m_frm->gCancelar = true;
+    }
+
+    void setLblTitulo(const QString &texto) override { m_frm->LblTitulo->setText(texto); }
+    void setLblCuenta(const QString &texto) override { m_frm->lblCuenta->setText(texto); }
+    void setLblImporte(const QString &texto) override { m_frm->lblImporte->setText(texto); }
+    void setCuentaCC(const QString &cuenta) override { m_frm->CuentaCC = cuenta; }
+    bool CargarCcostos(const QString &Cuenta, Currency Importe, const QString &Dist,
+                       const QString &CCostoActual) override
+    {
+        return m_frm->CargarCcostos(Cuenta, Importe, Dist, CCostoActual);
+    }
+    void CargarCcostosEdit(ado::Recordset &Rs) override { m_frm->CargarCcostosEdit(Rs); }
+    void Mostrar() override { muestraDialogo(*m_frm); }
+    void CmdAceptar_Click() override { m_frm->CmdAceptar_Click(); }
+    bool gCancelar() const override { return m_frm->gCancelar; }
+    QString SCriptCCosto(const QString &Periodo, const QString &NumeroAsiento, const QString &DH,
+                         const QString &TipoReg, const QString &Moneda, const QString &Fecha,
+                         const QString &Secuencia) override
+    {
+        return m_frm->SCriptCCosto(Periodo, NumeroAsiento, DH, TipoReg, Moneda, Fecha, Secuencia);
+    }
+
+private:
+    std::unique_ptr<FrmConfirmaCCosto> m_frm;
+};
 
 // Runs a step whose failure is of no consequence.
 void ignorandoErrores(const std::function<void()> &accion)
@@ -194,6 +246,12 @@ void FrmReparteCentros::creaControles()
     m_wbExplorer->setGeometry(tw(0), tw(1575), tw(10095), tw(2895));
     m_wbExplorer->setBeforeNavigate([this](const QUrl &url) { return wbExplorer_BeforeNavigate2(url); });
 
+    m_edicion.NuevoEditor = [this](bool visible) {
+        return visible ? NuevoEditorVentana(this) : EdicionReparteCentros::EditorSinVentana();
+    };
+    m_edicion.PideDistribucion = [this] { return PideDistribucion(); };
+    m_edicion.Recargar = [this] { refresca(); };
+
     m_panelEstado = new QLabel(this);
     statusBar()->addWidget(m_panelEstado);
 }
@@ -293,6 +351,15 @@ void FrmReparteCentros::AsignarDatos()
 
 void FrmReparteCentros::CmdActualizar_Click()
 {
+    // The line edit and apply to group reload the list themselves when
+    // they end.
+    if (m_ocupado)
+        return;
+    refresca();
+}
+
+void FrmReparteCentros::refresca()
+{
     if (m_refrescando) {
         // Pending window events run while the page is written: a second
         // refresh waits for the first instead of writing the same file
@@ -314,7 +381,7 @@ void FrmReparteCentros::CmdActualizar_Click()
     } while (m_refrescoPendiente && !m_cierrePendiente);
     m_refrescando = false;
 
-    if (m_cierrePendiente)
+    if (m_cierrePendiente && !m_ocupado)
         close();
 }
 
@@ -327,14 +394,86 @@ void FrmReparteCentros::MostrarHTML(const QString &ruta)
     });
 }
 
-std::function<void()> FrmReparteCentros::wbExplorer_BeforeNavigate2(const QUrl &)
+namespace {
+
+// Marks the window busy for one line edit or apply-to-group run; a close
+// asked for meanwhile is done when it ends.
+class Ocupado
 {
-    return {};
+public:
+    Ocupado(bool &ocupado, std::function<void()> alTerminar) : m_ocupado(ocupado), m_alTerminar(std::move(alTerminar))
+    {
+        m_ocupado = true;
+    }
+    ~Ocupado()
+    {
+        m_ocupado = false;
+        m_alTerminar();
+    }
+    Ocupado(const Ocupado &) = delete;
+    Ocupado &operator=(const Ocupado &) = delete;
+
+private:
+    bool &m_ocupado;
+    std::function<void()> m_alTerminar;
+};
+
+} // namespace
+
+FrmReparteCentros::MuestraModal FrmReparteCentros::setMuestraModal(MuestraModal muestra)
+{
+    MuestraModal anterior = std::move(muestraModal());
+    muestraModal() = std::move(muestra);
+    return anterior;
+}
+
+std::unique_ptr<EditorLinea> FrmReparteCentros::NuevoEditorVentana(QWidget *parent)
+{
+    return std::make_unique<EditorVentana>(parent);
+}
+
+std::function<void()> FrmReparteCentros::wbExplorer_BeforeNavigate2(const QUrl &url)
+{
+    const QString direccion = WebBrowser::addressText(url);
+    if (EnlaceReparteCentros::TipoEnlace(direccion) == EnlaceReparteCentros::Tipo::Otro)
+        return {};
+    // The navigation is cancelled; the link is dealt with once the browser's
+    // call has returned.
+    return [this, direccion] {
+        if (!m_ocupado && !m_descargado) {
+            const Ocupado ocupado(m_ocupado, [this] { alTerminarTarea(); });
+            m_edicion.AtiendeEnlace(direccion);
+        }
+        emit enlaceAtendido();
+    };
+}
+
+void FrmReparteCentros::alTerminarTarea()
+{
+    if (m_cierrePendiente && !m_refrescando)
+        QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void FrmReparteCentros::cmdCCGlobal_Click()
 {
-    // Apply to group: one stored distribution code for every listed line.
+    if (m_ocupado || m_descargado)
+        return;
+    const Ocupado ocupado(m_ocupado, [this] { alTerminarTarea(); });
+    m_edicion.AplicaAlGrupo(ListadoHTML().pSelect);
+}
+
+std::optional<DistribucionElegida> FrmReparteCentros::PideDistribucion()
+{
+    if (!m_frmModifAutoCC)
+        m_frmModifAutoCC = std::make_unique<FrmModifAutoCC>(this);
+    muestraDialogo(*m_frmModifAutoCC);
+    const QString pDist = m_frmModifAutoCC->pDist;
+    // A dialog left without Aceptar keeps what was entered for the next run.
+    if (pDist.isEmpty() || pDist.compare(QStringLiteral("CANCELADO"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    DistribucionElegida eleccion{pDist, m_frmModifAutoCC->chkPide->checkState() != Qt::Unchecked};
+    m_frmModifAutoCC.reset();
+    return eleccion;
 }
 
 void FrmReparteCentros::cmdClose_Click()
@@ -495,8 +634,9 @@ void FrmReparteCentros::Form_Resize()
 
 void FrmReparteCentros::closeEvent(QCloseEvent *event)
 {
-    if (m_refrescando) {
-        // The list being written finishes first; the window closes then.
+    if (m_refrescando || m_ocupado) {
+        // The list being written, the line edit or the run finishes first;
+        // the window closes then.
         m_cierrePendiente = true;
         event->ignore();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "costcentres/clsrepartecentros.h"
+#include "costcentres/edicionrepartecentros.h"
 #include "platform/db/recordset.h"
 
 #include <QList>
@@ -10,7 +11,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class FrmModifAutoCC;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -37,6 +41,18 @@ public:
     void CmdActualizar_Click();
     // The list writer; its pSelect holds the query of the last list.
     clsReparteCentros &ListadoHTML();
+    // True while a line edit or an apply-to-group run is under way: a second
+    // one, a refresh or a link click is not started meanwhile.
+    bool ocupado() const { return m_ocupado; }
+
+    // Shows a dialog of the window's main task modally (the distribution
+    // editor, the distribution-code dialog); returns when the dialog hid
+    // itself or was closed. Tests answer the dialogs through their own
+    // function; an empty function restores exec(). Returns the previous one.
+    using MuestraModal = std::function<void(QDialog &)>;
+    static MuestraModal setMuestraModal(MuestraModal muestra);
+    // The distribution editor window for one line.
+    static std::unique_ptr<EditorLinea> NuevoEditorVentana(QWidget *parent);
 
     // Controls and state, for the window's other handlers and for tests.
     const QList<QLineEdit *> &txtFields() const { return m_txtFields; }
@@ -48,6 +64,10 @@ public:
     const QString &ArchivoListado() const { return m_archivoListado; }
     bool CampoInvalido() const { return m_campoInvalido; }
     qint16 CampoActual() const { return m_campoActual; }
+
+signals:
+    // A link of the list page was dealt with (edited, refused or ignored).
+    void enlaceAtendido();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -66,6 +86,11 @@ private:
     static QString TituloListado();
 
     void cmdCCGlobal_Click();
+    // The refresh itself, also for the line edit and apply to group.
+    void refresca();
+    std::optional<DistribucionElegida> PideDistribucion();
+    // A line edit or a run ended: a close asked for meanwhile is done now.
+    void alTerminarTarea();
     void cmdClose_Click();
     void optVerCC_Click();
     void ConsultarCampo();
@@ -87,6 +112,10 @@ private:
     QString m_carpetaListado;
     QString m_archivoListado;
     std::unique_ptr<clsReparteCentros> m_listadoHTML;
+    EdicionReparteCentros m_edicion;
+    // Kept hidden after Cancelar, so the next run shows what was entered.
+    std::unique_ptr<FrmModifAutoCC> m_frmModifAutoCC;
+    bool m_ocupado = false;
 
     bool m_refrescando = false;
     bool m_refrescoPendiente = false;
