@@ -35,7 +35,11 @@ public:
         header.position = QStyleOptionHeader::Middle;
         header.orientation = Qt::Horizontal;
         header.state = QStyle::State_Enabled | QStyle::State_Raised;
+        // The style leaves its clip on the painter, which the view goes on
+        // to paint every other cell with.
+        painter->save();
         m_grid->style()->drawControl(QStyle::CE_Header, &header, painter, m_grid);
+        painter->restore();
     }
 
 private:
