@@ -1,0 +1,302 @@
+#include "costcentres/frmrepartecentros.h"
+
+#include "tests/costcentres/respuestasedicion.h"
+
+#include "costcentres/edicionrepartecentros.h"
+#include "costcentres/enlacerepartecentros.h"
+#include "data/db_dll.h"
+#include "platform/browser/webbrowser.h"
+#include "platform/grid/flexgrid.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/lib/apppaths.h"
+#include "platform/text/win1252.h"
+#include "platform/ui/scripteddialogs.h"
+#include "startup/inicio.h"
+#include "tests/common/testdb.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The main window on the demo database, run as the program runs it, with
+// the main task's dialogs answered by the test.
+class FrmReparteCentrosEdicion : public ::testing::Test
+{
+protected:
+    FrmReparteCentrosEdicion() : m_db(true) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_db.ok()) << m_db.error().toStdString();
+        ASSERT_TRUE(m_programa.isValid() && m_temp.isValid());
+        AppPaths::setProgramFolder(m_programa.path());
+        m_tempAnterior = qgetenv("TEMP");
+        qputenv("TEMP", m_temp.path().toUtf8());
+        setLineaComandos({QStringLiteral("reparte-centros"),
+                          QStringLiteral("@server=sqlite;@dbname=%1;@usuario=admin;@Password=;"
+                                         "@UsuarioLogeado=admin;@Caja=1;")
+                              .arg(m_db.path())});
+        m_ventana = std::make_unique<FrmReparteCentros>();
+        m_ventana->show();
+        QApplication::setActiveWindow(m_ventana.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_ventana.get()));
+    }
+
+    void TearDown() override
+    {
+        if (m_ventana && m_ventana->isVisible())
+            m_ventana->close();
+        m_ventana.reset();
+        gDB.release();
+        qputenv("TEMP", m_tempAnterior);
+        AppPaths::setProgramFolder(QString());
+    }
+
+    QLineEdit *campo(int i) const { return m_ventana->txtFields().at(i); }
+
+    // Runs `accion` and waits until the browser shows the list page again.
+    void esperaLista(const std::function<void()> &accion)
+    {
+        QSignalSpy cargada(m_ventana->wbExplorer(), &WebBrowser::loadFinished);
+        accion();
+        const QUrl lista = QUrl::fromLocalFile(m_ventana->ArchivoListado());
+        bool mostrada = false;
+        while (!mostrada && cargada.wait(20000))
+            mostrada = m_ventana->wbExplorer()->url() == lista && cargada.last().first().toBool();
+        ASSERT_TRUE(mostrada) << m_ventana->wbExplorer()->url().toString().toStdString();
+    }
+
+    void refresca()
+    {
+        esperaLista([this] { QTest::keyClick(campo(0), Qt::Key_F9); });
+    }
+
+    // The addresses of the list page's links of one kind, as written.
+    QStringList enlaces(const char *marca) const
+    {
+        QFile f(m_ventana->ArchivoListado());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QString pagina = Win1252::decode(f.readAll());
+        QStringList todos;
+        const QRegularExpression href(QStringLiteral("HREF=\"(%1[^\"]*)\"").arg(QLatin1String(marca)));
+        for (auto it = href.globalMatch(pagina); it.hasNext();)
+            todos << it.next().captured(1);
+        return todos;
+    }
+
+    // A link clicked on the page: the browser resolves it against the page.
+    void pulsa(const QString &enlace)
+    {
+        QSignalSpy atendido(m_ventana.get(), &FrmReparteCentros::enlaceAtendido);
+        m_ventana->wbExplorer()->navigate(
+            QUrl::fromLocalFile(m_ventana->ArchivoListado()).resolved(QUrl(enlace)).toString());
+        ASSERT_TRUE(atendido.wait(20000));
+    }
+
+    qint32 cuenta(const QString &sql)
+    {
+        ado::Connection c;
+        c.Open(m_db.connectionString());
+        ado::Recordset rs = c.Execute(sql);
+        const qint32 n = rs.field(0).Value().toLong();
+        rs.Close();
+        c.Close();
+        return n;
+    }
+
+    qint32 filasPagina() const
+    {
+        QFile f(m_ventana->ArchivoListado());
+        return f.open(QIODevice::ReadOnly) ? static_cast<qint32>(f.readAll().count("<TR>\r\n")) : -1;
+    }
+
+    // Lists one account's lines of the period.
+    void listaCuenta(const QString &cuenta)
+    {
+        campo(2)->setText(cuenta);
+        campo(3)->setText(cuenta);
+        refresca();
+    }
+
+    TestDb m_db;
+    QTemporaryDir m_programa;
+    QTemporaryDir m_temp;
+    QByteArray m_tempAnterior;
+    ui::ScopedScriptedDialogs m_dialogs;
+    RespuestasEdicion m_respuestas;
+    std::unique_ptr<FrmReparteCentros> m_ventana;
+};
+
+QString lineaDe(const QString &enlace)
+{
+    return QUrl::fromPercentEncoding(enlace.toUtf8());
+}
+
+} // namespace
+
+TEST_F(FrmReparteCentrosEdicion, ModificarEditsTheLineAndReloadsTheList)
+{
+    listaCuenta(QStringLiteral("51020102"));
+    const qint32 antes = filasPagina();
+    const QStringList edicion = enlaces("_EDIT_");
+    ASSERT_EQ(edicion.size(), antes);
+    ASSERT_GT(antes, 0);
+    const auto linea = EnlaceReparteCentros::DecodificaEdicion(lineaDe(edicion.first()));
+    ASSERT_TRUE(linea.has_value());
+    const QString delaLinea = QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO WHERE PERIODO = %1 AND "
+                                             "[NUMERO ASIENTO] = %2 AND MES_OPERATIVO = %3 AND CUENTA = '%4' AND "
+                                             "SECUENCIA = %5")
+                                  .arg(linea->PERIODO, linea->NUMERO_ASIENTO, linea->MES_OPERATIVO, linea->CUENTA,
+                                       linea->SECUENCIA);
+    ASSERT_EQ(cuenta(delaLinea), 0);
+
+    // A voucher link is only recognised: nothing is shown, the page stays.
+    pulsa(enlaces("_TCorigen_").first());
+    EXPECT_EQ(m_dialogs->count(), 0);
+    EXPECT_EQ(m_respuestas.mostrados(), 0);
+    EXPECT_EQ(m_ventana->wbExplorer()->url(), QUrl::fromLocalFile(m_ventana->ArchivoListado()));
+
+    m_respuestas.editor([&](FrmConfirmaCCosto &f) {
+        EXPECT_EQ(f.LblTitulo->text(), linea->TC + QLatin1Char(' ') + linea->IdComprobante);
+        EXPECT_TRUE(f.lblCuenta->text().startsWith(linea->CUENTA + QLatin1Char(' ')));
+        // The real window, modal, accepted by its key.
+        QTimer::singleShot(0, &f, [&f] {
+            // The proposal's row is drawn, not only the grid's titles.
+            ASSERT_GE(f.FgCCosto->Rows(), 2);
+            const QImage imagen = f.FgCCosto->viewport()->grab().toImage();
+            const QRect fila = f.FgCCosto->visualRect(f.FgCCosto->model()->index(1, 2));
+            int oscuros = 0;
+            for (int y = fila.top(); y <= fila.bottom(); ++y)
+                for (int x = fila.left(); x <= fila.right(); ++x)
+                    oscuros += qGray(imagen.pixel(x, y)) < 128 ? 1 : 0;
+            EXPECT_GT(oscuros, 0);
+            RespuestasEdicion::eligeYAcepta(QStringLiteral("   2 "))(f);
+        });
+        f.exec();
+    });
+    m_dialogs->answer(ui::vbYes);
+    esperaLista([&] { pulsa(edicion.first()); });
+
+    EXPECT_EQ(m_respuestas.pendientes(), 0);
+    ASSERT_EQ(m_dialogs->count(), 1);
+    EXPECT_EQ(m_dialogs->last().prompt, QStringLiteral("¿Confirma el cambio?"));
+    EXPECT_EQ(cuenta(delaLinea), 2);
+    EXPECT_EQ(filasPagina(), antes - 1);
+    EXPECT_FALSE(enlaces("_EDIT_").contains(edicion.first()));
+}
+
+// The run works on the lines of the last [F9]; the closing reload lists by
+// the fields as they stand.
+TEST_F(FrmReparteCentrosEdicion, ApplyToGroupGivesTheCodeToTheLastListsLines)
+{
+    const QString cuentaGastos = QStringLiteral("51010101");
+    listaCuenta(cuentaGastos);
+    const qint32 listadas = filasPagina();
+    ASSERT_GT(listadas, 1);
+    const QString sinCentros =
+        QStringLiteral("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_SIN WHERE CUENTA = '%1'").arg(cuentaGastos);
+    const qint32 antes = cuenta(sinCentros);
+
+    campo(8)->setText(QStringLiteral("nadie"));
+    m_dialogs->answer(ui::vbYes);
+    m_respuestas.codigo(RespuestasEdicion::codigoAceptado(QStringLiteral("1")));
+    esperaLista([this] { QTest::keyClick(campo(8), Qt::Key_F2); });
+
+    ASSERT_EQ(m_dialogs->count(), 2);
+    EXPECT_EQ(m_dialogs->last().prompt, QStringLiteral("Proceso Finalizado"));
+    EXPECT_EQ(cuenta(sinCentros), antes - listadas);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO WHERE CUENTA = '%1' AND CCOSTO = '101'")
+                         .arg(cuentaGastos)),
+              listadas);
+    EXPECT_TRUE(m_ventana->ListadoHTML().pSelect.contains(QStringLiteral("Usuario = 'nadie'")));
+    EXPECT_EQ(filasPagina(), 0);
+    EXPECT_FALSE(m_ventana->ocupado());
+}
+
+TEST_F(FrmReparteCentrosEdicion, CodeDialogKeepsWhatWasEnteredOnlyAfterCancelar)
+{
+    // Before the first list there is nothing to apply.
+    QTest::keyClick(campo(0), Qt::Key_F2);
+    ASSERT_EQ(m_dialogs->count(), 1);
+    EXPECT_EQ(m_dialogs->last().prompt, EdicionReparteCentros::MensajeSinLista());
+    EXPECT_EQ(m_respuestas.mostrados(), 0);
+
+    campo(8)->setText(QStringLiteral("nadie"));
+    refresca();
+    m_dialogs->clear();
+    const auto tecla = [this] {
+        m_dialogs->answer(ui::vbYes);
+        QTest::keyClick(campo(0), Qt::Key_F2);
+    };
+    m_respuestas.codigo([](FrmModifAutoCC &f) {
+        EXPECT_EQ(f.txtDist->text(), QString());
+        f.txtDist->setText(QStringLiteral("2"));
+        f.chkPide->setChecked(true);
+        QTest::mouseClick(f.cmdCancelar, Qt::LeftButton);
+    });
+    tecla();
+    EXPECT_EQ(m_dialogs->count(), 1);
+    m_respuestas.codigo([](FrmModifAutoCC &f) {
+        EXPECT_EQ(f.txtDist->text(), QStringLiteral("2"));
+        EXPECT_TRUE(f.chkPide->isChecked());
+        QTest::mouseClick(f.cmdAceptar, Qt::LeftButton);
+    });
+    esperaLista(tecla);
+    EXPECT_EQ(m_dialogs->last().prompt, QStringLiteral("Proceso Finalizado"));
+    m_respuestas.codigo([](FrmModifAutoCC &f) {
+        EXPECT_EQ(f.txtDist->text(), QString());
+        EXPECT_FALSE(f.chkPide->isChecked());
+        f.close();
+    });
+    tecla();
+    EXPECT_EQ(m_respuestas.pendientes(), 0);
+    EXPECT_EQ(m_respuestas.mostrados(), 3);
+}
+
+// While lines are being confirmed one by one, [F2], [F9] and a link click
+// start nothing.
+TEST_F(FrmReparteCentrosEdicion, NoSecondTaskStartsWhileARunIsUnderWay)
+{
+    listaCuenta(QStringLiteral("51020101"));
+    const QString ultimaLista = m_ventana->ListadoHTML().pSelect;
+    const qint32 listadas = filasPagina();
+    ASSERT_GT(listadas, 1);
+    const QString enlace = enlaces("_EDIT_").first();
+
+    m_dialogs->answer(ui::vbYes);
+    m_respuestas.codigo(RespuestasEdicion::codigoAceptado(QStringLiteral("1"), true));
+    m_respuestas.editor([&](FrmConfirmaCCosto &f) {
+        EXPECT_TRUE(m_ventana->ocupado());
+        QTest::keyClick(m_ventana.get(), Qt::Key_F2);
+        campo(8)->setText(QStringLiteral("nadie"));
+        QTest::keyClick(m_ventana.get(), Qt::Key_F9);
+        EXPECT_EQ(m_ventana->ListadoHTML().pSelect, ultimaLista);
+        // The click is dealt with while this line waits for its answer.
+        pulsa(enlace);
+        RespuestasEdicion::acepta(f);
+    });
+    for (int i = 1; i < listadas; ++i)
+        m_respuestas.editor(RespuestasEdicion::cancela);
+    esperaLista([this] { QTest::keyClick(campo(0), Qt::Key_F2); });
+
+    EXPECT_EQ(m_respuestas.pendientes(), 0);
+    EXPECT_EQ(m_respuestas.mostrados(), listadas + 1);
+    ASSERT_EQ(m_dialogs->count(), 2);
+    EXPECT_EQ(m_dialogs->last().prompt, QStringLiteral("Proceso Finalizado"));
+    EXPECT_FALSE(m_ventana->ocupado());
+}
