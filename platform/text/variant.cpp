@@ -59,13 +59,18 @@ QString dateText(const QDateTime &value, const Regional &regional)
     char buf[24];
     char *p = buf;
     QString out;
-    if (regional.shortDateFormat == u"dd/MM/yyyy" && date.year() >= 1000 && date.year() <= 9999) {
-        appendTwoDigits(p, date.day());
+    // One calendar conversion for the three parts (each accessor makes its own).
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (regional.shortDateFormat == u"dd/MM/yyyy" && year >= 1000 && year <= 9999) {
+        appendTwoDigits(p, day);
         *p++ = '/';
-        appendTwoDigits(p, date.month());
+        appendTwoDigits(p, month);
         *p++ = '/';
-        appendTwoDigits(p, date.year() / 100);
-        appendTwoDigits(p, date.year() % 100);
+        appendTwoDigits(p, year / 100);
+        appendTwoDigits(p, year % 100);
     } else {
         out = date.toString(regional.shortDateFormat);
     }

@@ -32,20 +32,22 @@ char encodeOne(char16_t c)
 
 QByteArray encode(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    // At most one byte per UTF-16 unit: written in place, cut to size after.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *q = out.data();
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const char16_t *end = p + text.size();
     for (; p != end; ++p) {
         const char16_t c = *p;
         if (QChar::isHighSurrogate(c) && p + 1 != end && QChar::isLowSurrogate(p[1])) {
             // One character outside the basic plane: one "?".
-            out += '?';
+            *q++ = '?';
             ++p;
             continue;
         }
-        out += encodeOne(c);
+        *q++ = encodeOne(c);
     }
+    out.truncate(q - out.constData());
     return out;
 }
 
