@@ -11,15 +11,23 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QUrl>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
 #include <exception>
 #include <functional>
 
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
+// The list lets pending window events run between rows at most this often.
+constexpr qint64 kIntervaloEventosMs = 10;
+// Data rows are written to the page in stretches of about this size.
+constexpr qsizetype kTramoPagina = 64 * 1024;
 const QString kRutina = QStringLiteral("Generar");
 
 // Error numbers of the file statements, as the error dialog shows them.
@@ -266,85 +274,308 @@ QString clsReparteCentros::ArmaSelect(bool conCCostos, const FiltrosListado &f)
     return conCCostos ? kSelectCon + condicion + kOrdenCon : kSelectSin + condicion + kOrdenSin;
 }
 
+namespace {
+
+// Appends a cell text with "&", "<", ">" and the quotation mark as
+// character references.
+void agregaEscapado(QString &t, const QString &texto)
+{
+    for (const QChar c : texto) {
+        switch (c.unicode()) {
+        case '&': t += QLatin1String("&amp;"); break;
+        case '<': t += QLatin1String("&lt;"); break;
+        case '>': t += QLatin1String("&gt;"); break;
+        case '"': t += QLatin1String("&quot;"); break;
+        default: t += c;
+        }
+    }
+}
+
+} // namespace
+
 QString clsReparteCentros::EscapaHTML(const QString &texto)
 {
     QString t;
     t.reserve(texto.size());
-    for (QChar c : texto) {
-        switch (c.unicode()) {
-        case '&': t += QStringLiteral("&amp;"); break;
-        case '<': t += QStringLiteral("&lt;"); break;
-        case '>': t += QStringLiteral("&gt;"); break;
-        case '"': t += QStringLiteral("&quot;"); break;
-        default: t += c;
-        }
-    }
+    agregaEscapado(t, texto);
     return t;
 }
 
-QString clsReparteCentros::ValorEnlace(const QString &valor)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(valor));
-}
 
-QString clsReparteCentros::LineaFila(ado::Recordset &rs)
+namespace {
+
+// The columns a data row reads, by name; their positions are looked up once
+// per list.
+const char *const kColumnasFila[] = {"Fecha",   "Cuenta",      "Descripcion",    "TC",       "IdComprobante",
+                                     "CabCuenta", "Detalle",   "Importe",        "Usuario",  "UNegocio",
+                                     "Periodo", "Mes_Operativo", "numero asiento", "Tipo_Reg", "Moneda",
+                                     "Debe-Haber", "Secuencia"};
+enum ColumnaFila {
+    cFecha, cCuenta, cDescripcion, cTC, cIdComprobante, cCabCuenta, cDetalle, cImporte, cUsuario, cUNegocio,
+    cPeriodo, cMesOperativo, cNumeroAsiento, cTipoReg, cMoneda, cDebeHaber, cSecuencia, kColumnasPorFila
+};
+
+struct PosicionesFila
 {
-    const auto texto = [&rs](const char *columna) { return rs.value(QLatin1String(columna)).toString(); };
-    const auto textoNulo = [&rs](const char *columna) {
-        return gFunciones->CampoTexto(rs.value(QLatin1String(columna)));
+    int pos[kColumnasPorFila];
+    bool completas = false;
+    // The rows come sorted by date: the date's text is made once per date.
+    Variant ultimaFecha;
+    QString ultimaFechaTexto;
+
+    explicit PosicionesFila(const ado::Recordset &rs)
+    {
+        completas = true;
+        for (int i = 0; i < kColumnasPorFila; ++i) {
+            pos[i] = rs.indexOf(QLatin1String(kColumnasFila[i]));
+            completas = completas && pos[i] >= 0;
+        }
+    }
+};
+
+// ASCII characters written as character references in a cell, and those a
+// link value keeps as they are ("-._~", letters and digits).
+constexpr auto kEspecialHtml = [] {
+    std::array<bool, 128> t{};
+    t['&'] = t['<'] = t['>'] = t['"'] = true;
+    return t;
+}();
+constexpr auto kLibreEnlace = [] {
+    std::array<bool, 128> t{};
+    for (int c = 0; c < 128; ++c)
+        t[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+               || c == '_' || c == '~';
+    return t;
+}();
+
+// One data row of the page in Windows-1252 bytes, built in place at the end
+// of `salida`: cell texts escaped, link values percent-encoded (ASCII).
+class FilaPagina
+{
+public:
+    explicit FilaPagina(QByteArray &salida) : m_b(salida), m_usado(salida.size()) {}
+    FilaPagina(const FilaPagina &) = delete;
+    FilaPagina &operator=(const FilaPagina &) = delete;
+    ~FilaPagina() { m_b.truncate(m_usado); }
+
+    template <std::size_t N>
+    void literal(const char (&texto)[N])
+    {
+        std::memcpy(asegura(N - 1), texto, N - 1);
+        m_usado += N - 1;
+    }
+
+    // "&", "<", ">" and the quotation mark as character references.
+    void texto(QStringView valor)
+    {
+        char *const inicio = asegura(valor.size() * 6);
+        char *p = inicio;
+        const char16_t *c = valor.utf16();
+        const char16_t *const fin = c + valor.size();
+        for (; c != fin; ++c) {
+            const char16_t u = *c;
+            if (u < 0x80 && !kEspecialHtml[u]) {
+                *p++ = static_cast<char>(u);
+                continue;
+            }
+            switch (u) {
+            case '&': p = copia(p, "&amp;"); break;
+            case '<': p = copia(p, "&lt;"); break;
+            case '>': p = copia(p, "&gt;"); break;
+            case '"': p = copia(p, "&quot;"); break;
+            default:
+                if (u >= 0xA0 && u <= 0xFF) {
+                    *p++ = static_cast<char>(u);
+                } else {
+                    // A pair outside the basic plane is one character.
+                    const qsizetype n = QChar::isHighSurrogate(u) && c + 1 != fin && QChar::isLowSurrogate(c[1]) ? 2 : 1;
+                    const QByteArray b = Win1252::encode(QString(reinterpret_cast<const QChar *>(c), n));
+                    p = copia(p, b.constData());
+                    c += n - 1;
+                }
+            }
+        }
+        m_usado += p - inicio;
+    }
+
+    // Letters, digits and "-._~" as they are, every other character as the
+    // percent-encoded bytes of its UTF-8 form.
+    void enlace(QStringView valor)
+    {
+        static const char kHex[] = "0123456789ABCDEF";
+        char *const inicio = asegura(valor.size() * 9);
+        char *p = inicio;
+        const auto porciento = [&p](uchar b) {
+            *p++ = '%';
+            *p++ = kHex[b >> 4];
+            *p++ = kHex[b & 15];
+        };
+        const char16_t *c = valor.utf16();
+        const char16_t *const fin = c + valor.size();
+        for (; c != fin; ++c) {
+            const char16_t u = *c;
+            if (u < 0x80) {
+                if (kLibreEnlace[u])
+                    *p++ = static_cast<char>(u);
+                else
+                    porciento(static_cast<uchar>(u));
+                continue;
+            }
+            const qsizetype n = QChar::isHighSurrogate(u) && c + 1 != fin && QChar::isLowSurrogate(c[1]) ? 2 : 1;
+            for (const char b : QStringView(c, n).toUtf8())
+                porciento(static_cast<uchar>(b));
+            c += n - 1;
+        }
+        m_usado += p - inicio;
+    }
+
+    // A link value that is a whole number: its digits, as its text form
+    // gives them.
+    void entero(qint64 n)
+    {
+        char digitos[24];
+        const auto r = std::to_chars(digitos, digitos + sizeof digitos, n);
+        const auto largo = static_cast<qsizetype>(r.ptr - digitos);
+        std::memcpy(asegura(largo), digitos, static_cast<size_t>(largo));
+        m_usado += largo;
+    }
+
+private:
+    // Room for `mas` more bytes after what is written; the buffer only grows.
+    char *asegura(qsizetype mas)
+    {
+        if (m_usado + mas > m_b.size())
+            m_b.resize(std::max(m_b.size() * 2, m_usado + mas));
+        return m_b.data() + m_usado;
+    }
+    static char *copia(char *p, const char *texto)
+    {
+        while (*texto)
+            *p++ = *texto++;
+        return p;
+    }
+
+    QByteArray &m_b;
+    qsizetype m_usado;
+};
+
+// The current row of the list query as one line of the page.
+void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &salida)
+{
+    const auto valor = [&](ColumnaFila c) -> const Variant & {
+        return posiciones.completas ? rs.field(posiciones.pos[c]).Value() : rs.value(QLatin1String(kColumnasFila[c]));
     };
+    const auto texto = [&](ColumnaFila c) { return valor(c).toString(); };
+    // A Null gives an empty text, as the component library's field text does.
+    const auto textoNulo = [&](ColumnaFila c) { return valor(c).toString(); };
 
-    const QString fecha = texto("Fecha");
-    const QString cuenta = texto("Cuenta");
-    const QString descripcion = texto("Descripcion");
-    const QString tc = texto("TC");
-    const QString idComprobante = texto("IdComprobante");
-    const QString cabCuenta = textoNulo("CabCuenta");
-    const QString detalle = textoNulo("Detalle");
-    const QString importe = texto("Importe");
-    const QString usuario = textoNulo("Usuario");
-    const QString uNegocio = textoNulo("UNegocio").trimmed();
-    const QString periodo = texto("Periodo");
-    const QString mesOperativo = texto("Mes_Operativo");
-    const QString numeroAsiento = texto("numero asiento");
-    const QString tipoReg = texto("Tipo_Reg").trimmed();
-    const QString moneda = textoNulo("Moneda").trimmed();
-    const QString debeHaber = texto("Debe-Haber");
-    const QString secuencia = texto("Secuencia");
-
-    const QString celda = QStringLiteral("<TD CLASS=TableRow2>");
-    const QString fin = QStringLiteral("</TD>");
+    const Variant &valorFecha = valor(cFecha);
+    if (!(valorFecha == posiciones.ultimaFecha)) {
+        posiciones.ultimaFecha = valorFecha;
+        posiciones.ultimaFechaTexto = valorFecha.toString();
+    }
+    const QString fecha = posiciones.ultimaFechaTexto;
+    const QString cuenta = texto(cCuenta);
+    const QString descripcion = texto(cDescripcion);
+    const QString tc = texto(cTC);
+    const QString idComprobante = texto(cIdComprobante);
+    const QString cabCuenta = textoNulo(cCabCuenta);
+    const QString detalle = textoNulo(cDetalle);
+    const QString importe = texto(cImporte);
+    const QString usuario = textoNulo(cUsuario);
+    const QString uNegocioCompleto = textoNulo(cUNegocio);
+    const QStringView uNegocio = QStringView(uNegocioCompleto).trimmed();
+    // Whole numbers of the key go into the edit link without a text of
+    // their own.
+    const auto esEntero = [&](ColumnaFila c) {
+        const Variant::Type t = valor(c).type();
+        return t == Variant::Type::Integer || t == Variant::Type::Long || t == Variant::Type::LongLong;
+    };
+    const bool clavesEnteras = esEntero(cPeriodo) && esEntero(cMesOperativo) && esEntero(cNumeroAsiento)
+                               && esEntero(cSecuencia);
+    const auto textoClave = [&](ColumnaFila c) { return clavesEnteras ? QString() : texto(c); };
+    const QString periodo = textoClave(cPeriodo);
+    const QString mesOperativo = textoClave(cMesOperativo);
+    const QString numeroAsiento = textoClave(cNumeroAsiento);
+    const QString tipoRegCompleto = texto(cTipoReg);
+    const QStringView tipoReg = QStringView(tipoRegCompleto).trimmed();
+    const QString monedaCompleta = textoNulo(cMoneda);
+    const QStringView moneda = QStringView(monedaCompleta).trimmed();
+    const QString debeHaber = texto(cDebeHaber);
+    const QString secuencia = textoClave(cSecuencia);
 
     // Link addresses are quoted and their values percent-encoded, so that a
     // value with a blank (a date with its time, a blank letter) or with a
     // character that has a meaning in an address reaches the link handler
     // whole.
-    const QString enlaceCpte = QStringLiteral("_TCorigen_") + ValorEnlace(tc) + QStringLiteral("_CpteOrigen_")
-                               + ValorEnlace(idComprobante) + QStringLiteral("_Cuenta_") + ValorEnlace(cuenta);
-    const QString valores[] = {periodo, mesOperativo, numeroAsiento, tipoReg, cuenta, importe,
-                               tc, idComprobante, fecha, moneda, debeHaber, secuencia};
-    QString enlaceEdit = QStringLiteral("_EDIT_");
-    int marca = 1;
-    for (const QString &v : valores)
-        enlaceEdit += QStringLiteral("|*%1|").arg(marca++, 2, 10, QLatin1Char('0')) + ValorEnlace(v);
-    enlaceEdit += QStringLiteral("|*13|");
+    FilaPagina f(salida);
+    const auto dato = [&f](QStringView v) {
+        f.literal("<TD CLASS=TableRow2>");
+        f.texto(v);
+        f.literal("</TD>");
+    };
+    const auto comprobante = [&](const QString &textoEnlace) {
+        f.literal("<TD CLASS=TableRow2><A HREF=\"_TCorigen_");
+        f.enlace(tc);
+        f.literal("_CpteOrigen_");
+        f.enlace(idComprobante);
+        f.literal("_Cuenta_");
+        f.enlace(cuenta);
+        f.literal("\"><B>");
+        f.texto(textoEnlace);
+        f.literal("</B></A></TD>");
+    };
 
-    QString t;
-    t += celda + EscapaHTML(fecha) + fin;
-    t += celda + EscapaHTML(cuenta) + fin;
-    t += celda + EscapaHTML(descripcion) + fin;
-    t += celda + QStringLiteral("<A HREF=\"") + enlaceCpte + QStringLiteral("\"><B>") + EscapaHTML(tc)
-         + QStringLiteral("</B></A>") + fin;
-    t += celda + QStringLiteral("<A HREF=\"") + enlaceCpte + QStringLiteral("\"><B>") + EscapaHTML(idComprobante)
-         + QStringLiteral("</B></A>") + fin;
-    t += celda + EscapaHTML(cabCuenta) + fin;
-    t += QStringLiteral("<TD CLASS=TableRow2> ") + EscapaHTML(detalle) + fin;
-    t += QStringLiteral("<TD CLASS=TableRow2 align=right>") + EscapaHTML(importe) + fin;
-    t += celda + EscapaHTML(usuario) + fin;
-    t += celda + EscapaHTML(uNegocio) + fin;
-    t += celda + QStringLiteral("<A HREF=\"") + enlaceEdit + QStringLiteral("\"><B> Modificar </B></A>") + fin;
-    t += QStringLiteral("</TR>");
-    return t;
+    dato(fecha);
+    dato(cuenta);
+    dato(descripcion);
+    comprobante(tc);
+    comprobante(idComprobante);
+    dato(cabCuenta);
+    f.literal("<TD CLASS=TableRow2> ");
+    f.texto(detalle);
+    f.literal("</TD><TD CLASS=TableRow2 align=right>");
+    f.texto(importe);
+    f.literal("</TD>");
+    dato(usuario);
+    dato(uNegocio);
+
+    static const char kMarcas[][6] = {"|*01|", "|*02|", "|*03|", "|*04|", "|*05|", "|*06|",
+                                      "|*07|", "|*08|", "|*09|", "|*10|", "|*11|", "|*12|"};
+    const QStringView valores[] = {periodo, mesOperativo, numeroAsiento, tipoReg, cuenta,    importe,
+                                   tc,      idComprobante, fecha,        moneda,  debeHaber, secuencia};
+    f.literal("<TD CLASS=TableRow2><A HREF=\"_EDIT_");
+    const ColumnaFila claves[] = {cPeriodo, cMesOperativo, cNumeroAsiento, kColumnasPorFila, kColumnasPorFila,
+                                  kColumnasPorFila, kColumnasPorFila, kColumnasPorFila, kColumnasPorFila,
+                                  kColumnasPorFila, kColumnasPorFila, cSecuencia};
+    for (int k = 0; k < 12; ++k) {
+        f.literal(kMarcas[k]);
+        if (clavesEnteras && claves[k] != kColumnasPorFila)
+            f.entero(valor(claves[k]).toLongLong());
+        else
+            f.enlace(valores[k]);
+    }
+    f.literal("|*13|\"><B> Modificar </B></A></TD></TR>");
+}
+
+} // namespace
+
+QString clsReparteCentros::ValorEnlace(const QString &valor)
+{
+    QByteArray bytes;
+    {
+        FilaPagina f(bytes);
+        f.enlace(valor);
+    }
+    return QString::fromLatin1(bytes);
+}
+
+QString clsReparteCentros::LineaFila(ado::Recordset &rs)
+{
+    QByteArray bytes;
+    PosicionesFila posiciones(rs);
+    escribeFila(rs, posiciones, bytes);
+    return Win1252::decode(bytes);
 }
 
 bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant &Titulo, const Variant &,
@@ -365,22 +596,42 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
 
     const QString ruta = strNombreArchivo.toString();
     QFile archivo(ruta);
-    const auto linea = [&archivo, &ruta](const QString &texto) {
-        const QByteArray bytes = Win1252::encode(texto + kCRLF);
-        if (!archivo.isOpen() || archivo.write(bytes) != bytes.size())
+    const auto escribe = [&archivo, &ruta](QByteArrayView bytes) {
+        if (!archivo.isOpen() || archivo.write(bytes.data(), bytes.size()) != bytes.size())
             throw FalloPaso{ErrInfo{kErrEntradaSalida, QStringLiteral("Error de entrada/salida en el archivo ") + ruta,
                                     nombreProducto()}};
     };
+    // The data rows gather here and go to the file a stretch at a time.
+    QByteArray cuerpo;
+    const auto vuelca = [&] {
+        if (!cuerpo.isEmpty()) {
+            escribe(cuerpo);
+            cuerpo.resize(0);
+        }
+    };
+    const auto linea = [&](const QString &texto) {
+        vuelca();
+        escribe(Win1252::encode(texto + kCRLF));
+    };
     // Every step but the opening writes into the file; the page is closed
     // (and so keeps what was written) however it ends.
-    const auto termina = [&archivo](bool completa) {
-        if (archivo.isOpen())
+    // The page is written over the old one in place, and what is left of
+    // the old one cut off at the end: cheaper than emptying the file first.
+    const auto corta = [&archivo] { return archivo.flush() && archivo.resize(archivo.pos()); };
+    const auto termina = [&](bool completa) {
+        if (archivo.isOpen()) {
+            try {
+                vuelca();
+            } catch (const FalloPaso &) {
+            }
+            corta();
             archivo.close();
+        }
         return completa;
     };
 
     if (paso([&] {
-            if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            if (!archivo.open(QIODevice::ReadWrite))
                 throw FalloPaso{ErrInfo{kErrAccesoArchivo,
                                         QStringLiteral("No se puede escribir el archivo ") + ruta + QStringLiteral(": ")
                                             + archivo.errorString(),
@@ -427,16 +678,36 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
     gDB->AbrirRecordset(sentencia, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
 
     if (rs.State() == ado::adStateOpen) {
+        PosicionesFila posiciones(rs);
+        cuerpo.reserve(kTramoPagina + 4096);
+        QElapsedTimer eventos;
         bool quedan = true;
         while (quedan) {
             if (paso([&] { quedan = !rs.Eof(); }) == Siguiente::Terminar)
                 return termina(false);
             if (!quedan)
                 break;
-            QCoreApplication::processEvents();
-            if (paso([&] { linea(QStringLiteral("<TR>")); }) == Siguiente::Terminar)
+            // Pending window events run between rows; a few milliseconds
+            // apart is soon enough for the window and costs the list little.
+            if (!eventos.isValid() || eventos.hasExpired(kIntervaloEventosMs)) {
+                QCoreApplication::processEvents();
+                eventos.start();
+            }
+            if (paso([&] { cuerpo.append("<TR>\r\n", 6); }) == Siguiente::Terminar)
                 return termina(false);
-            if (paso([&] { linea(LineaFila(rs)); }) == Siguiente::Terminar)
+            if (paso([&] {
+                    // A row goes into the page whole or not at all.
+                    const qsizetype antes = cuerpo.size();
+                    try {
+                        escribeFila(rs, posiciones, cuerpo);
+                    } catch (...) {
+                        cuerpo.truncate(antes);
+                        throw;
+                    }
+                    cuerpo.append("\r\n", 2);
+                    if (cuerpo.size() >= kTramoPagina)
+                        vuelca();
+                }) == Siguiente::Terminar)
                 return termina(false);
             bool movido = false;
             if (paso([&] {
@@ -457,8 +728,9 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
         return termina(false);
     bool cerrado = false;
     paso([&] {
+        const bool cortado = corta();
         archivo.close();
-        if (archivo.error() != QFileDevice::NoError)
+        if (!cortado || archivo.error() != QFileDevice::NoError)
             throw FalloPaso{ErrInfo{kErrEntradaSalida, QStringLiteral("Error de entrada/salida en el archivo ") + ruta,
                                     nombreProducto()}};
         cerrado = true;

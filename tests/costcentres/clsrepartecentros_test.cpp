@@ -330,3 +330,47 @@ TEST_F(ClsReparteCentrosTest, AccountLevelFunctionsFollowTheLevelTable)
         EXPECT_EQ(w.ObtenerAnteriorCuenta(cuenta), c.anterior);
     }
 }
+
+// A value in a link address is what QUrl's percent-encoding of its UTF-8
+// form gives, also beyond ASCII and for a lone surrogate.
+TEST(ClsReparteCentros, LinkValuesArePercentEncodedAsUrlsDo)
+{
+    const QString valores[] = {
+        QString(), QStringLiteral("2025"), QStringLiteral("06/03/2025 10:30:00"), QStringLiteral("a-b.c_d~e"),
+        QStringLiteral("|*#?%&\"<>'\\+ "), QStringLiteral("Año Ñandú €"), QString::fromUtf16(u"\U0001D11E x"),
+        QString(QChar(0xD834)) + QStringLiteral("z"),
+    };
+    for (const QString &v : valores) {
+        SCOPED_TRACE(v.toStdString());
+        EXPECT_EQ(clsReparteCentros::ValorEnlace(v), QString::fromLatin1(QUrl::toPercentEncoding(v)));
+    }
+}
+
+// Cell texts beyond ASCII reach the page in Windows-1252 ("?" where it has
+// no character), links in percent-encoded UTF-8.
+TEST_F(ClsReparteCentrosTest, RowBeyondAsciiIsWrittenAsWindows1252)
+{
+    ASSERT_TRUE(m_db.exec(QStringLiteral(
+        "INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('5.1', 'Energía € ñ');"
+        "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA,"
+        " [DEBE-HABER], IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, USUARIO) VALUES "
+        "(2025, 3, 18, '   1', '5.1', 2, '2025-03-06 00:00:00', 'H', 10, '   1', 'FÇ', '0001', '00001235', 'A',"
+        " 'Ñu 𝄞 & co', 'josé');")));
+    clsReparteCentros w;
+    ASSERT_TRUE(w.writeHTML(pagina(), kTitulo, QString(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                            QStringLiteral("''")));
+    const QByteArray page = leeArchivo(pagina());
+    const QString linea =
+        QStringLiteral("<TD CLASS=TableRow2>06/03/2025</TD><TD CLASS=TableRow2>5.1</TD><TD CLASS=TableRow2>"
+                       "Energía € ñ</TD><TD CLASS=TableRow2><A HREF=\"_TCorigen_%1_CpteOrigen_000100001235A_Cuenta_"
+                       "5.1\"><B>FÇ</B></A></TD><TD CLASS=TableRow2><A HREF=\"_TCorigen_%1_CpteOrigen_"
+                       "000100001235A_Cuenta_5.1\"><B>000100001235A</B></A></TD><TD CLASS=TableRow2></TD>"
+                       "<TD CLASS=TableRow2> Ñu 𝄞 &amp; co</TD><TD CLASS=TableRow2 align=right>10</TD>"
+                       "<TD CLASS=TableRow2>josé</TD><TD CLASS=TableRow2></TD><TD CLASS=TableRow2><A HREF=\"_EDIT_"
+                       "|*01|2025|*02|3|*03|18|*04|1|*05|5.1|*06|10|*07|%1|*08|000100001235A|*09|06%2F03%2F2025"
+                       "|*10|1|*11|H|*12|2|*13|\"><B> Modificar </B></A></TD></TR>\r\n")
+            .arg(clsReparteCentros::ValorEnlace(QStringLiteral("FÇ")));
+    EXPECT_TRUE(page.contains("<TR>\r\n" + Win1252::encode(linea))) << page.toStdString();
+    EXPECT_TRUE(page.contains("Energ\xED\x61 \x80 \xF1")) << page.toStdString();
+    EXPECT_TRUE(page.contains(" \xD1u ? &amp; co")) << page.toStdString();
+}

@@ -225,6 +225,10 @@ TEST_F(FrmReparteCentrosEdicion, ApplyToGroupGivesTheCodeToTheLastListsLines)
               listadas);
     EXPECT_TRUE(m_ventana->ListadoHTML().pSelect.contains(QStringLiteral("Usuario = 'nadie'")));
     EXPECT_EQ(filasPagina(), 0);
+    // The shorter page written over the longer one keeps nothing of it.
+    QFile pagina(m_ventana->ArchivoListado());
+    ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pagina.readAll().endsWith("</TABLE>\r\n</body></html>\r\n"));
     EXPECT_FALSE(m_ventana->ocupado());
 }
 
