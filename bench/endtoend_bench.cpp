@@ -1,0 +1,462 @@
+// The review window's main task on a generated database of a million entry
+// lines, against the raw SQLite C API doing the same database work:
+//
+//   f9       [F9] with a date and an account filter: the list query and the
+//            page of its 1,000 rows written, as the window's refresh does;
+//            against the same query (the very statement the program's engine
+//            runs) read to its last row through the raw API alone.
+//            Target: within 1.5 times.
+//   aplicar  apply to group over 1,000 listed lines accepted unseen (with the
+//            progress notice, the closing reload and every message answered);
+//            against the same 1,000 delete + insert transactions through the
+//            raw API. Target: within 2 times. Also prints the peak memory of
+//            the apply run.
+//
+//   endtoend_bench [--lines N] [--db FILE] [--parte f9|aplicar|todo]
+// Without --db the database is generated into a temporary folder; with --db
+// an existing file is used as it is, or generated there when missing.
+// Exits 1 when a target is missed, 2 on a failure.
+#include "costcentres/clsrepartecentros.h"
+#include "costcentres/edicionrepartecentros.h"
+#include "data/db_dll.h"
+#include "platform/db/sqlite/sqliteextensions.h"
+#include "platform/db/sqlite/tsqlrewriter.h"
+#include "platform/lib/apppaths.h"
+#include "platform/text/regional.h"
+#include "platform/ui/dialogs.h"
+#include "schema/schemadb.h"
+#include "startup/inicio.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr double kLimiteF9 = 1.5;
+constexpr double kLimiteAplicar = 2.0;
+constexpr int kCorridasF9 = 25;
+constexpr int kCorridasAplicar = 3;
+constexpr int kLineas = 1000;
+
+// The filters of both measures: one month of the result accounts, which
+// holds well over 1,000 lines with and without a distribution, so the list
+// is its full 1,000 rows.
+FiltrosListado filtros()
+{
+    FiltrosListado f;
+    f.Fecha_Desde = QStringLiteral("01/03/2025");
+    f.Fecha_Hasta = QStringLiteral("31/03/2025");
+    f.Cuenta_Desde = QStringLiteral("5");
+    f.Cuenta_Hasta = QStringLiteral("59999999");
+    return f;
+}
+
+bool ejecuta(sqlite3 *db, const char *sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n", err ? err : "?");
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+double mejor(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+bool informa(const char *que, double programa, double crudo, double limite)
+{
+    const double razon = programa / crudo;
+    const bool pasa = razon <= limite;
+    std::printf("%-62s program %9.2f ms   raw %9.2f ms   ratio %.2f (target %.1f)%s\n", que, programa, crudo, razon,
+                limite, pasa ? "" : "   OVER");
+    std::fflush(stdout);
+    return pasa;
+}
+
+// Every question answered Yes, every message OK.
+class DialogosBench : public ui::Dialogs
+{
+public:
+    int msgBox(const QString &, int style, const QString &) override
+    {
+        ++mostrados;
+        return (style & 7) == ui::vbYesNo ? ui::vbYes : ui::vbOK;
+    }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &, bool) override
+    {
+        return std::nullopt;
+    }
+    int mostrados = 0;
+};
+
+// Peak resident memory in KiB since the last reset (the kernel's high-water
+// mark, which /proc/self/clear_refs resets), else of the whole process.
+long picoMemoria()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &l : status.readAll().split('\n')) {
+            if (l.startsWith("VmHWM:"))
+                return l.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss;
+}
+
+bool reiniciaPico()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// A listed line, read through the raw API, and its new rows as a program
+// written for SQLite would write them.
+struct Linea
+{
+    QString periodo, mes, asiento, tipoReg, cuenta, secuencia, debeHaber, moneda, fecha;
+    double importe = 0;
+};
+
+struct Centro
+{
+    QString codigo;
+    double porcentaje = 0;
+};
+
+QString comillas(const QString &t)
+{
+    QString q = t;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+QByteArray scriptCrudo(const Linea &l, const std::vector<Centro> &centros)
+{
+    QString s = QStringLiteral("DELETE FROM MV_ASIENTOSCCOSTO WHERE PERIODO = %1 AND MES_OPERATIVO = %2 AND "
+                               "[NUMERO ASIENTO] = %3 AND TIPO_REG = %4 AND CUENTA = %5 AND SECUENCIA = %6;")
+                    .arg(l.periodo, l.mes, l.asiento, comillas(l.tipoReg), comillas(l.cuenta), l.secuencia);
+    for (const Centro &c : centros) {
+        s += QStringLiteral("INSERT INTO MV_ASIENTOSCCOSTO (PERIODO, [NUMERO ASIENTO], [DEBE-HABER], TIPO_REG, "
+                            "MONEDA, FECHA, MES_OPERATIVO, CUENTA, SECUENCIA, CCOSTO, PORCENTAJE, IMPORTE) VALUES (")
+             + QStringList{l.periodo, l.asiento, comillas(l.debeHaber), comillas(l.tipoReg), comillas(l.moneda),
+                           comillas(l.fecha), l.mes, comillas(l.cuenta), l.secuencia, comillas(c.codigo),
+                           QString::number(c.porcentaje),
+                           QString::number(qRound64(l.importe * c.porcentaje) / 100.0, 'f', 2)}
+                   .join(QStringLiteral(", "))
+             + QStringLiteral(");");
+    }
+    return s.toUtf8();
+}
+
+class Bench
+{
+public:
+    Bench(const QString &ruta, const QString &codigo) : m_ruta(ruta), m_codigo(codigo) {}
+    ~Bench()
+    {
+        if (m_db)
+            sqlite3_close(m_db);
+    }
+
+    bool abre()
+    {
+        // The raw side runs with the same settings as the program's engine.
+        if (sqlite3_open_v2(QFile::encodeName(m_ruta).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr)
+                != SQLITE_OK
+            || ado::sqlite::registerExtensions(m_db) != SQLITE_OK
+            || !ejecuta(m_db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;"))
+            return false;
+        sqlite3_busy_timeout(m_db, 30000);
+        ejecuta(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
+
+        // The program starts as the run command starts it.
+        if (!m_programa.isValid())
+            return false;
+        AppPaths::setProgramFolder(m_programa.path());
+        qputenv("TEMP", m_programa.path().toUtf8());
+        ui::setDialogs(std::unique_ptr<ui::Dialogs>(m_dialogos = new DialogosBench));
+        setLineaComandos({QStringLiteral("reparte-centros"),
+                          QStringLiteral("@server=sqlite;@dbname=%1;@usuario=admin;@Password=;@UsuarioLogeado=admin;"
+                                         "@Caja=1;")
+                              .arg(QDir(m_ruta).absolutePath())});
+        QString sinCadena;
+        IniciaSistema(false, QString(), sinCadena, 3);
+        if (gDB->gCnn.State() != 1) {
+            std::fprintf(stderr, "the program could not open the database\n");
+            return false;
+        }
+        m_pagina = m_programa.filePath(QStringLiteral("RezuZEZA.htm"));
+        return m_listado.writeStyleCSS(m_programa.path());
+    }
+
+    // The refresh of the main window: the list query and its page.
+    bool refresca(bool conCentros)
+    {
+        m_listado.VerConCCostos = [conCentros] { return conCentros; };
+        const FiltrosListado f = filtros();
+        return m_listado.writeHTML(m_pagina, QStringLiteral("Modificación de Centros de Costos (Se muestran hasta 1000 "
+                                                            "registros)"),
+                                   QStringLiteral(" encabezado generico "), f.Fecha_Desde, f.Fecha_Hasta,
+                                   f.Cuenta_Desde, f.Cuenta_Hasta, f.NombreLike, f.Tc_Origen, f.Suc_Origen,
+                                   f.Numero_Origen, f.Letra_Origen, {}, f.Usuario, f.Uneg);
+    }
+
+    int filasPagina() const
+    {
+        QFile f(m_pagina);
+        return f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count("<TR>\r\n")) : -1;
+    }
+
+    // Reads the query to its last row, every column, as the raw side.
+    int leeCrudo(const QByteArray &sql)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "raw prepare: %s\n", sqlite3_errmsg(m_db));
+            return -1;
+        }
+        int filas = 0;
+        qint64 suma = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                suma += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) != nullptr);
+            ++filas;
+        }
+        sqlite3_finalize(st);
+        return suma >= 0 ? filas : -1;
+    }
+
+    bool f9()
+    {
+        std::vector<double> programa, crudo;
+        // The very statement the program's engine runs for the list.
+        if (!refresca(false))
+            return false;
+        const QByteArray sql = ado::sqlite::rewriteStatement(m_listado.pSelect).sql.toUtf8();
+        QElapsedTimer t;
+        int filas = 0, filasCrudas = 0;
+        for (int corrida = 0; corrida <= kCorridasF9; ++corrida) {
+            t.start();
+            if (!refresca(false))
+                return false;
+            const double p = t.nsecsElapsed() / 1e6;
+            t.start();
+            filasCrudas = leeCrudo(sql);
+            const double c = t.nsecsElapsed() / 1e6;
+            filas = filasPagina();
+            if (corrida > 0) { // the first run warms the caches of both sides
+                programa.push_back(p);
+                crudo.push_back(c);
+            }
+        }
+        if (filas != filasCrudas || filas <= 0) {
+            std::fprintf(stderr, "rows differ: page %d, raw %d\n", filas, filasCrudas);
+            return false;
+        }
+        return informa(qPrintable(QStringLiteral("[F9] list query + page of %1 rows (best of %2)")
+                                      .arg(filas)
+                                      .arg(kCorridasF9)),
+                       mejor(programa), mejor(crudo), kLimiteF9);
+    }
+
+    bool aplicar(bool *fallo)
+    {
+        // The listed lines and the code's centres, for the raw side.
+        std::vector<Linea> lineas;
+        {
+            sqlite3_stmt *st = nullptr;
+            // The lines of the list the run goes through: its own statement.
+            const QByteArray sql = "SELECT PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, "
+                                   "[DEBE-HABER], MONEDA, substr(FECHA, 1, 10), IMPORTE FROM ("
+                                   + ado::sqlite::rewriteStatement(m_listado.pSelect).sql.toUtf8() + ")";
+            if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+                std::fprintf(stderr, "raw prepare: %s\n", sqlite3_errmsg(m_db));
+                *fallo = true;
+                return false;
+            }
+            const auto texto = [st](int c) {
+                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
+            };
+            while (sqlite3_step(st) == SQLITE_ROW)
+                lineas.push_back({texto(0), texto(1), texto(2), texto(3), texto(4), texto(5), texto(6), texto(7),
+                                  texto(8) + QStringLiteral(" 00:00:00"), sqlite3_column_double(st, 9)});
+            sqlite3_finalize(st);
+        }
+        std::vector<Centro> centros;
+        {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(m_db, "SELECT CCOSTO, PORCENTAJE FROM MA_CUENTAS_CCDIST WHERE CODIGO = ?", -1, &st,
+                               nullptr);
+            const QByteArray codigo = m_codigo.rightJustified(4, QLatin1Char(' ')).toUtf8();
+            sqlite3_bind_text(st, 1, codigo.constData(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                centros.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))),
+                                   sqlite3_column_double(st, 1)});
+            sqlite3_finalize(st);
+        }
+        if (lineas.size() != kLineas || centros.empty()) {
+            std::fprintf(stderr, "the filters list %zu lines with a distribution (%d wanted), the code %zu centres\n",
+                         lineas.size(), kLineas, centros.size());
+            *fallo = true;
+            return false;
+        }
+        std::vector<QByteArray> scripts;
+        for (const Linea &l : lineas)
+            scripts.push_back(scriptCrudo(l, centros));
+        // Every line first gets the code's rows (untimed), so both sides
+        // delete and insert the same rows on every run.
+        const auto corridaCruda = [&] {
+            for (const QByteArray &s : scripts) {
+                if (!ejecuta(m_db, "BEGIN IMMEDIATE") || !ejecuta(m_db, s.constData()) || !ejecuta(m_db, "COMMIT"))
+                    return false;
+            }
+            return true;
+        };
+        if (!corridaCruda()) {
+            *fallo = true;
+            return false;
+        }
+        ejecuta(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
+
+        EdicionReparteCentros edicion;
+        edicion.NuevoEditor = [](bool) { return EdicionReparteCentros::EditorSinVentana(); };
+        edicion.PideDistribucion = [this] { return std::optional<DistribucionElegida>({m_codigo, false}); };
+        edicion.Recargar = [this] { refresca(true); };
+
+        std::vector<double> programa, crudo;
+        long pico = 0;
+        QElapsedTimer t;
+        for (int corrida = 0; corrida < kCorridasAplicar; ++corrida) {
+            // The two sides take turns at going first.
+            const auto lado = [&](bool esPrograma) {
+                if (esPrograma) {
+                    const bool reiniciado = reiniciaPico();
+                    const int antes = m_dialogos->mostrados;
+                    t.start();
+                    edicion.AplicaAlGrupo(m_listado.pSelect);
+                    programa.push_back(t.nsecsElapsed() / 1e6);
+                    pico = std::max(pico, reiniciado ? picoMemoria() : 0L);
+                    // The question and "Proceso Finalizado": no line failed.
+                    if (m_dialogos->mostrados - antes != 2) {
+                        std::fprintf(stderr, "apply to group showed %d messages\n", m_dialogos->mostrados - antes);
+                        return false;
+                    }
+                } else {
+                    t.start();
+                    if (!corridaCruda())
+                        return false;
+                    crudo.push_back(t.nsecsElapsed() / 1e6);
+                }
+                // The log is folded in untimed between runs.
+                ejecuta(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
+                return true;
+            };
+            if (!lado(corrida % 2 == 0) || !lado(corrida % 2 != 0)) {
+                *fallo = true;
+                return false;
+            }
+        }
+        const bool pasa =
+            informa(qPrintable(QStringLiteral("apply to group, %1 lines x %2 centres, unseen (best of %3)")
+                                   .arg(kLineas)
+                                   .arg(centros.size())
+                                   .arg(kCorridasAplicar)),
+                    mejor(programa), mejor(crudo), kLimiteAplicar);
+        if (pico > 0)
+            std::printf("%-62s %ld KiB (%.1f MiB)\n", "peak memory of the apply run (resident)", pico, pico / 1024.0);
+        else
+            std::printf("%-62s %ld KiB (whole process)\n", "peak memory (resident)", picoMemoria());
+        return pasa;
+    }
+
+    // The list of lines with a distribution, as the apply run re-reads it.
+    bool preparaLista() { return refresca(true) && filasPagina() == kLineas; }
+
+private:
+    QString m_ruta;
+    QString m_codigo;
+    sqlite3 *m_db = nullptr;
+    QTemporaryDir m_programa;
+    DialogosBench *m_dialogos = nullptr;
+    clsReparteCentros m_listado;
+    QString m_pagina;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Regional::reset();
+    qint64 lineas = 1000000;
+    QString ruta;
+    QString parte = QStringLiteral("todo");
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--lines") && i + 1 < args.size())
+            lineas = args[++i].toLongLong();
+        else if (args[i] == QLatin1String("--db") && i + 1 < args.size())
+            ruta = args[++i];
+        else if (args[i] == QLatin1String("--parte") && i + 1 < args.size())
+            parte = args[++i];
+        else {
+            std::fprintf(stderr, "usage: endtoend_bench [--lines N] [--db FILE] [--parte f9|aplicar|todo]\n");
+            return 2;
+        }
+    }
+    QTemporaryDir tmp;
+    if (ruta.isEmpty())
+        ruta = tmp.filePath(QStringLiteral("bench.db"));
+    if (!QFile::exists(ruta)) {
+        std::printf("generating %lld lines into %s ...\n", static_cast<long long>(lineas), qPrintable(ruta));
+        std::fflush(stdout);
+        QString error;
+        if (!SchemaDb::create(ruta, &error) || !SchemaDb::generate(ruta, lineas, 1, &error)) {
+            std::fprintf(stderr, "could not build the bench database: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
+
+    Bench bench(ruta, QStringLiteral("1"));
+    if (!bench.abre()) {
+        std::fprintf(stderr, "could not start on %s\n", qPrintable(ruta));
+        return 2;
+    }
+    bool pasa = true;
+    bool fallo = false;
+    if (parte == QLatin1String("f9") || parte == QLatin1String("todo")) {
+        if (!bench.f9())
+            pasa = false;
+    }
+    if (parte == QLatin1String("aplicar") || parte == QLatin1String("todo")) {
+        if (!bench.preparaLista()) {
+            std::fprintf(stderr, "the filters do not list %d lines with a distribution\n", kLineas);
+            return 2;
+        }
+        if (!bench.aplicar(&fallo))
+            pasa = false;
+    }
+    FinalizaSistema();
+    if (fallo)
+        return 2;
+    return pasa ? 0 : 1;
+}
