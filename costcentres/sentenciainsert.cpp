@@ -97,15 +97,26 @@ QString valorLimpio(const QString &valor)
 
 std::optional<SentenciaInsert> SentenciaInsert::Lee(const QString &sentencia, const QString &tabla)
 {
-    const qsizetype encontrada = sentencia.indexOf(tabla, 0, Qt::CaseInsensitive);
-    if (encontrada < 0 || tabla.isEmpty())
+    if (tabla.isEmpty())
         return std::nullopt;
-
-    // The rest of the table's name (a longer name, a closing bracket).
-    qsizetype pos = encontrada + tabla.size();
-    while (pos < sentencia.size()
-           && (esLetraDeNombre(sentencia.at(pos)) || sentencia.at(pos) == QLatin1Char(']')
-               || sentencia.at(pos) == QLatin1Char('"')))
+    // The table's own name, not the start of a longer one (MV_ASIENTOSCCOSTO
+    // is not MV_ASIENTOS): the match must stand between non-name characters.
+    qsizetype pos = -1;
+    for (qsizetype desde = 0;;) {
+        const qsizetype encontrada = sentencia.indexOf(tabla, desde, Qt::CaseInsensitive);
+        if (encontrada < 0)
+            return std::nullopt;
+        const qsizetype fin = encontrada + tabla.size();
+        const bool antesLibre = encontrada == 0 || !esLetraDeNombre(sentencia.at(encontrada - 1));
+        const bool despuesLibre = fin >= sentencia.size() || !esLetraDeNombre(sentencia.at(fin));
+        if (antesLibre && despuesLibre) {
+            pos = fin;
+            break;
+        }
+        desde = encontrada + 1;
+    }
+    // A closing bracket or quote of the name.
+    while (pos < sentencia.size() && (sentencia.at(pos) == QLatin1Char(']') || sentencia.at(pos) == QLatin1Char('"')))
         ++pos;
     saltaBlancos(sentencia, pos);
     const auto columnas = leeLista(sentencia, pos);

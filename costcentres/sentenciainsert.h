@@ -14,8 +14,8 @@ class SentenciaInsert
 {
 public:
     // Reads the lists of the first INSERT-like text into `tabla`: the
-    // parenthesised column list right after the first occurrence of `tabla`
-    // (found without regard to case, also as the start of a longer name),
+    // parenthesised column list right after the first occurrence of the name
+    // `tabla` (found without regard to case, never as part of a longer name),
     // then VALUES and the parenthesised value list. Nothing when either list
     // is missing or unclosed, or when they differ in length.
     static std::optional<SentenciaInsert> Lee(const QString &sentencia, const QString &tabla);
