@@ -2,6 +2,8 @@
 #include "startup/inicio.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QScreen>
 
 #include <unistd.h>
 
@@ -14,11 +16,21 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("reparte-centros"));
+    // The windows are laid out in the suite's units (15 twips to a pixel)
+    // for an 8-point interface font; a larger default font would overflow
+    // the fields.
+    QFont fuente = QApplication::font();
+    fuente.setPointSize(8);
+    QApplication::setFont(fuente);
 
     setLineaComandos(QCoreApplication::arguments());
     // Loading the window starts the run (connection, settings, access
     // entry); closing it ends the run and the program.
     FrmReparteCentros ventana;
+    // Without a window manager a maximised window keeps its designed size:
+    // give it the screen's working area first.
+    if (const QScreen *pantalla = ventana.screen())
+        ventana.setGeometry(pantalla->availableGeometry());
     ventana.showMaximized();
     return app.exec();
 }
