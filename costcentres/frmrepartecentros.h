@@ -37,7 +37,9 @@ public:
     // Checks the filter field being left (sets CampoInvalido).
     void CampoValida(QLineEdit *Texto);
     // Refresh ([F9]): writes the list page from the filters and shows it. A
-    // refresh asked for while one is running is done once that one ends.
+    // refresh asked for while one is running is done once that one ends; one
+    // asked for while a line edit or a run is under way is not done (they
+    // reload the list themselves when they end).
     void CmdActualizar_Click();
     // The list writer; its pSelect holds the query of the last list.
     clsReparteCentros &ListadoHTML();

@@ -273,7 +273,7 @@ TEST_F(FrmReparteCentrosEdicion, CodeDialogKeepsWhatWasEnteredOnlyAfterCancelar)
 }
 
 // While lines are being confirmed one by one, [F2], [F9] and a link click
-// start nothing.
+// start nothing, and closing the window waits for the run to end.
 TEST_F(FrmReparteCentrosEdicion, NoSecondTaskStartsWhileARunIsUnderWay)
 {
     listaCuenta(QStringLiteral("51020101"));
@@ -292,15 +292,21 @@ TEST_F(FrmReparteCentrosEdicion, NoSecondTaskStartsWhileARunIsUnderWay)
         EXPECT_EQ(m_ventana->ListadoHTML().pSelect, ultimaLista);
         // The click is dealt with while this line waits for its answer.
         pulsa(enlace);
+        // Closing waits for the run.
+        QTest::keyClick(m_ventana.get(), Qt::Key_Escape);
+        EXPECT_TRUE(m_ventana->isVisible());
         RespuestasEdicion::acepta(f);
     });
     for (int i = 1; i < listadas; ++i)
         m_respuestas.editor(RespuestasEdicion::cancela);
-    esperaLista([this] { QTest::keyClick(campo(0), Qt::Key_F2); });
+    QTest::keyClick(campo(0), Qt::Key_F2);
 
     EXPECT_EQ(m_respuestas.pendientes(), 0);
     EXPECT_EQ(m_respuestas.mostrados(), listadas + 1);
     ASSERT_EQ(m_dialogs->count(), 2);
     EXPECT_EQ(m_dialogs->last().prompt, QStringLiteral("Proceso Finalizado"));
     EXPECT_FALSE(m_ventana->ocupado());
+    // The closing reload listed by the fields as they stand.
+    EXPECT_TRUE(m_ventana->ListadoHTML().pSelect.contains(QStringLiteral("Usuario = 'nadie'")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ventana->isVisible(), 5000);
 }
