@@ -34,6 +34,21 @@
 
 namespace {
 
+// The words of a caption in lines no wider than `ancho` pixels (a single
+// word wider than that stands on its own line).
+QString partidoEnLineas(const QString &texto, const QFontMetrics &medidas, int ancho)
+{
+    QStringList lineas;
+    for (const QString &palabra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!lineas.isEmpty()
+            && medidas.horizontalAdvance(lineas.last() + QLatin1Char(' ') + palabra) <= ancho)
+            lineas.last() += QLatin1Char(' ') + palabra;
+        else
+            lineas << palabra;
+    }
+    return lineas.join(QLatin1Char('\n'));
+}
+
 // 15 twips make one pixel.
 int tw(int twips)
 {
@@ -173,6 +188,9 @@ void FrmReparteCentros::creaControles()
         auto *b = new QPushButton(texto, m_frmEncabezado);
         b->setObjectName(QLatin1String(nombre));
         b->setGeometry(tw(left), tw(top), tw(1170), tw(960));
+        // The buttons are tall and narrow: a caption wider than the button
+        // goes on over several lines instead of being cut.
+        b->setText(partidoEnLineas(texto, b->fontMetrics(), b->width() - 10));
         return b;
     };
 
