@@ -103,39 +103,20 @@ QString sinMarcas(QString texto)
 
 // --- connection strings ------------------------------------------------------
 
-// A login value as it stands, or in double quotes (inner quotes doubled) when
-// it holds a ";" or begins with a quote or a brace: a password such as
-// "ab;c" would otherwise be cut short and its rest read as a further entry.
-QString valor(const QString &texto)
-{
-    const QString inicio = texto.trimmed().left(1);
-    if (!texto.contains(QLatin1Char(';')) && inicio != QLatin1String("\"") && inicio != QLatin1String("'")
-        && inicio != QLatin1String("{"))
-        return texto;
-    QString doblado = texto;
-    doblado.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + doblado + QLatin1Char('"');
-}
-
 QString cadenaServidor(const DB_Dll &db)
 {
-    if (db.gServidor.contains(QLatin1Char('#'))) {
-        return QStringLiteral("Provider=") + kProveedorOracle + QStringLiteral(";Data Source=") + valor(db.gDBName)
-            + QStringLiteral(";User Id=") + valor(db.gUsuario) + QStringLiteral(";Password=") + valor(db.gUserPassWord)
-            + QStringLiteral(";");
-    }
-    return QStringLiteral("PROVIDER=") + DB_Dll::pSQLOLEDB() + QStringLiteral(";") + QStringLiteral("Server=")
-        + valor(db.gServidor) + QStringLiteral(";") + QStringLiteral("Database =") + valor(db.gDBName)
-        + QStringLiteral(";") + QStringLiteral("UId=") + valor(db.gUsuario) + QStringLiteral(";")
-        + QStringLiteral("Pwd=") + valor(db.gUserPassWord) + QStringLiteral(";") + db.gExtended;
+    if (db.gServidor.contains(QLatin1Char('#')))
+        return DB_Dll::CadenaOracle(db.gDBName, db.gUsuario, db.gUserPassWord);
+    return DB_Dll::CadenaSQLServer(DB_Dll::pSQLOLEDB(), db.gServidor, db.gDBName, db.gUsuario, db.gUserPassWord)
+        + db.gExtended;
 }
 
 QString cadenaLocal(const DB_Dll &db, const QString &cadenaID, const QString &cadenaPWD)
 {
     return QStringLiteral("PROVIDER=") + db.gProveedor + QStringLiteral(";") + QStringLiteral("Data Source =")
-        + valor(db.gDBName) + QStringLiteral(";") + cadenaID + QStringLiteral("=") + valor(db.gUsuario)
-        + QStringLiteral(";") + cadenaPWD + QStringLiteral("=") + valor(db.gUserPassWord) + QStringLiteral(";")
-        + db.gExtended;
+        + DB_Dll::ValorConexion(db.gDBName) + QStringLiteral(";") + cadenaID + QStringLiteral("=")
+        + DB_Dll::ValorConexion(db.gUsuario) + QStringLiteral(";") + cadenaPWD + QStringLiteral("=")
+        + DB_Dll::ValorConexion(db.gUserPassWord) + QStringLiteral(";") + db.gExtended;
 }
 
 // --- dialogs of the connection ------------------------------------------------
@@ -508,14 +489,14 @@ void DB_Dll::OpenLocalADODB(const QString &ConnString, const QString &CadenaID, 
                 return pasoArchivo(*this) ? Accion::Reiniciar : Accion::Salir;
             if (estado == QLatin1String("3031")) {
                 if (gIgnoraPassWord.toBool()) {
-                    textoPassword = QStringLiteral("Jet OLEDB:Database Password=") + valor(gUserPassWord) + QStringLiteral(";");
+                    textoPassword = QStringLiteral("Jet OLEDB:Database Password=") + ValorConexion(gUserPassWord) + QStringLiteral(";");
                 } else {
                     const std::optional<QString> tecleado = ui::InputBox(
                         QStringLiteral("ingrese el password:"), QStringLiteral("Password Access"), QString(), true);
                     // Cancel stops asking; the connection stays closed.
                     if (!tecleado)
                         return Accion::Salir;
-                    textoPassword = QStringLiteral(" Jet OLEDB:Database Password=") + valor(*tecleado) + QStringLiteral(";");
+                    textoPassword = QStringLiteral(" Jet OLEDB:Database Password=") + ValorConexion(*tecleado) + QStringLiteral(";");
                 }
                 return Accion::Reiniciar;
             }
@@ -524,6 +505,35 @@ void DB_Dll::OpenLocalADODB(const QString &ConnString, const QString &CadenaID, 
                    ui::vbCritical, QString());
         return Accion::Salir;
     });
+}
+
+QString DB_Dll::ValorConexion(const QString &texto)
+{
+    // A password such as "ab;c" would otherwise be cut short and its rest
+    // read as a further entry.
+    const QString inicio = texto.trimmed().left(1);
+    if (!texto.contains(QLatin1Char(';')) && inicio != QLatin1String("\"") && inicio != QLatin1String("'")
+        && inicio != QLatin1String("{"))
+        return texto;
+    QString doblado = texto;
+    doblado.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + doblado + QLatin1Char('"');
+}
+
+QString DB_Dll::CadenaSQLServer(const QString &Proveedor, const QString &Servidor, const QString &Base,
+                                const QString &Usuario, const QString &Password)
+{
+    return QStringLiteral("PROVIDER=") + Proveedor + QStringLiteral(";") + QStringLiteral("Server=")
+        + ValorConexion(Servidor) + QStringLiteral(";") + QStringLiteral("Database =") + ValorConexion(Base)
+        + QStringLiteral(";") + QStringLiteral("UId=") + ValorConexion(Usuario) + QStringLiteral(";")
+        + QStringLiteral("Pwd=") + ValorConexion(Password) + QStringLiteral(";");
+}
+
+QString DB_Dll::CadenaOracle(const QString &Base, const QString &Usuario, const QString &Password)
+{
+    return QStringLiteral("Provider=") + kProveedorOracle + QStringLiteral(";Data Source=") + ValorConexion(Base)
+        + QStringLiteral(";User Id=") + ValorConexion(Usuario) + QStringLiteral(";Password=")
+        + ValorConexion(Password) + QStringLiteral(";");
 }
 
 // ------------------------------------------------- recordsets and statements

@@ -66,6 +66,16 @@ public:
     static QString pJETOLEDB35() { return QStringLiteral("Microsoft.Jet.OLEDB.3.51"); }
     static QString pSQLOLEDB() { return QStringLiteral("SQLOLEDB"); }
 
+    // A login value for a connection string: as it stands, or in double
+    // quotes (inner quotes doubled) when it holds a ";" or begins with a
+    // quote or a brace, so that it cannot be read as more than one entry.
+    static QString ValorConexion(const QString &texto);
+    // The connection strings of a SQL Server and of an Oracle login, every
+    // value through ValorConexion.
+    static QString CadenaSQLServer(const QString &Proveedor, const QString &Servidor, const QString &Base,
+                                   const QString &Usuario, const QString &Password);
+    static QString CadenaOracle(const QString &Base, const QString &Usuario, const QString &Password);
+
     // The connection dialog used by the dialog step; returns true when the
     // operator accepted (frmAcceso's Aceptar). Start-up installs frmAcceso.
     using DialogoConexion = std::function<bool(DatosConexion &)>;

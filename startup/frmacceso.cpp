@@ -39,19 +39,6 @@ int &dialogosEnPantalla()
     return cuantos;
 }
 
-// A login value for a connection string: as it stands, or quoted when it
-// could otherwise be read as more than one value.
-QString valorConexion(const QString &texto)
-{
-    const QString inicio = texto.trimmed().left(1);
-    if (!texto.contains(QLatin1Char(';')) && inicio != QLatin1String("\"") && inicio != QLatin1String("'")
-        && inicio != QLatin1String("{"))
-        return texto;
-    QString doblado = texto;
-    doblado.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + doblado + QLatin1Char('"');
-}
-
 // The number of an error as the platform's number-to-text conversion writes
 // it: a leading blank for a number that is not negative.
 QString numeroConSigno(qint32 numero)
@@ -296,10 +283,7 @@ bool FrmAcceso::ExisteBaseDeDatos(const QString &Servidor, const QString &Dbname
     } catch (const std::exception &) {
         resultado = false;
     }
-    const QString cadena = QStringLiteral("PROVIDER=") + Proveedor + QStringLiteral(";") + QStringLiteral("Server=")
-        + valorConexion(Servidor) + QStringLiteral(";") + QStringLiteral("Database =") + valorConexion(Dbname)
-        + QStringLiteral(";") + QStringLiteral("UId=") + valorConexion(Usuario) + QStringLiteral(";")
-        + QStringLiteral("Pwd=") + valorConexion(Password) + QStringLiteral(";");
+    const QString cadena = DB_Dll::CadenaSQLServer(Proveedor, Servidor, Dbname, Usuario, Password);
     try {
         db.gCnn.Open(cadena, QString(), QString());
     } catch (const std::exception &) {

@@ -28,7 +28,6 @@ namespace {
 
 const QString kArchivoIni = QStringLiteral("KRELMAT.INI");
 const QString kBaseEstadisticas = QStringLiteral("QV_ESTADISTICAS");
-const QString kProveedorOracle = QStringLiteral("OraOLEDB.Oracle.1");
 constexpr qint16 kTimeOutPorDefecto = 360;
 constexpr int kLargoPuesto = 50;
 
@@ -55,19 +54,6 @@ double valorNumerico(const QString &texto)
     bool ok = false;
     const double v = t.left(fin).toDouble(&ok);
     return ok ? v : 0.0;
-}
-
-// A login value for a connection string: as it stands, or quoted when it
-// could otherwise be read as more than one value.
-QString valorConexion(const QString &texto)
-{
-    const QString inicio = texto.trimmed().left(1);
-    if (!texto.contains(QLatin1Char(';')) && inicio != QLatin1String("\"") && inicio != QLatin1String("'")
-        && inicio != QLatin1String("{"))
-        return texto;
-    QString doblado = texto;
-    doblado.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + doblado + QLatin1Char('"');
 }
 
 // The position of a key's first occurrence, -1 when absent. "@Usuario" does
@@ -147,11 +133,8 @@ bool conecta(const QString &texto, QString &cadenaConexion, qint32 cursorLocatio
     QString servidor = p.servidor;
     if (servidor.startsWith(QLatin1Char('#'))) {
         servidor.remove(0, 1);
-        if (cadenaConexion.isEmpty()) {
-            cadenaConexion = QStringLiteral("Provider=") + kProveedorOracle + QStringLiteral(";Data Source=")
-                + valorConexion(p.dbName) + QStringLiteral(";User Id=") + valorConexion(p.usuario)
-                + QStringLiteral(";Password=") + valorConexion(p.password) + QStringLiteral(";");
-        }
+        if (cadenaConexion.isEmpty())
+            cadenaConexion = DB_Dll::CadenaOracle(p.dbName, p.usuario, p.password);
     }
 
     DB_Dll &db = gDB.get();

@@ -327,6 +327,27 @@ TEST_F(DBDll, LasCadenasProtegenValoresConPuntoYComa)
                                              "Pwd=\"ab;c\"\"d\";"));
 }
 
+TEST_F(DBDll, ValorConexionCitaSoloLoQuePodriaLeerseComoOtraEntrada)
+{
+    const struct
+    {
+        const char *valor;
+        const char *esperado;
+    } casos[] = {
+        {"", ""},
+        {"clave", "clave"},
+        {"a\"b", "a\"b"},          // a quote inside alone needs nothing
+        {"a;b", "\"a;b\""},
+        {"\"ab", "\"\"\"ab\""},    // begins with a quote: inner quotes doubled
+        {"  'ab", "\"  'ab\""},    // leading blanks do not hide the quote
+        {"{ab}", "\"{ab}\""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.valor);
+        EXPECT_EQ(DB_Dll::ValorConexion(QString::fromUtf8(c.valor)), QString::fromUtf8(c.esperado));
+    }
+}
+
 // ------------------------------------------------- recordsets and statements
 
 TEST_F(DBDll, ConexionPerdidaSeReabreYElReintentoAbre)
