@@ -5,6 +5,7 @@
 #include "platform/lib/apppaths.h"
 #include "platform/lib/dialogoarchivo.h"
 #include "platform/lib/funcionesgenerales.h"
+#include "platform/lib/pasos.h"
 #include "platform/ui/dialogs.h"
 #include "startup/errorreporter.h"
 #include "startup/modglobal.h"
@@ -29,51 +30,13 @@ constexpr qint32 kErrInterno = 5;
 // Native code of "cannot open the database named by the login".
 constexpr qint32 kNativeNoAbreBase = 4060;
 
-// --- the step runner of the operations with an error handler ----------------
+using Pasos::Accion;
+using Pasos::Paso;
 
-// What an operation's handler decides after a failed step.
-enum class Accion {
-    Repetir,   // run the failed step again
-    Seguir,    // go on with the step after it
-    Reiniciar, // start again from the first step
-    Salir,     // leave the operation
-};
-
-// A step returns false to end the operation normally.
-using Paso = std::function<bool()>;
-
-// Runs the steps in order. A step that throws is handed, as the current
-// error, to `alFallar`, whose answer says how to go on. The handler runs
-// outside any catch block, so what it throws itself (the end of the program
-// in tests) leaves the operation unchanged.
-void ejecutaPasos(const std::vector<Paso> &pasos, const std::function<Accion(const ErrInfo &)> &alFallar)
+// A step's failure that is not a database error.
+Pasos::Traduccion traduccion()
 {
-    size_t i = 0;
-    while (i < pasos.size()) {
-        ErrInfo fallo;
-        try {
-            if (!pasos[i]())
-                return;
-            ++i;
-            continue;
-        } catch (const ado::DbError &e) {
-            fallo = ErrInfo::fromDbError(e);
-        } catch (const std::exception &e) {
-            fallo = ErrInfo{kErrInterno, QString::fromLocal8Bit(e.what()), QStringLiteral("DB_Dll")};
-        }
-        switch (alFallar(fallo)) {
-        case Accion::Repetir:
-            break;
-        case Accion::Seguir:
-            ++i;
-            break;
-        case Accion::Reiniciar:
-            i = 0;
-            break;
-        case Accion::Salir:
-            return;
-        }
-    }
+    return Pasos::traduccion(kErrInterno, QStringLiteral("DB_Dll"));
 }
 
 Accion segunRespuesta(int respuesta)
@@ -249,7 +212,7 @@ std::optional<ErrInfo> ejecutaSentencia(DB_Dll &db, QString &sentencia, qint32 *
         }
         return ErrInfo::fromDbError(e);
     } catch (const std::exception &e) {
-        return ErrInfo{kErrInterno, QString::fromLocal8Bit(e.what()), QStringLiteral("DB_Dll")};
+        return traduccion()(e);
     }
 }
 
@@ -390,7 +353,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, qint32 lCursor, const QStri
         },
     };
 
-    ejecutaPasos(pasos, [&](const ErrInfo &error) {
+    Pasos::ejecuta(pasos, traduccion(), [&](const ErrInfo &error) {
         if (!MuestraError || gCnn.errors().Count() == 0) {
             if (error.Number == ado::kErrConnectionOpen && !guarda3705) {
                 guarda3705 = true;
@@ -446,7 +409,7 @@ void DB_Dll::ReintentaConectar()
         },
     };
 
-    ejecutaPasos(pasos, [&](const ErrInfo &error) {
+    Pasos::ejecuta(pasos, traduccion(), [&](const ErrInfo &error) {
         if (error.Number == ado::kErrConnectionClosed)
             return Accion::Seguir;
         gOpenFlag = false;
@@ -478,7 +441,7 @@ void DB_Dll::OpenLocalADODB(const QString &ConnString, const QString &CadenaID, 
         },
     };
 
-    ejecutaPasos(pasos, [&](const ErrInfo &error) {
+    Pasos::ejecuta(pasos, traduccion(), [&](const ErrInfo &error) {
         const ado::Errors &errores = gCnn.errors();
         if (errores.Count() >= 1) {
             const QString estado = errores[0].sqlState.trimmed();
@@ -560,7 +523,7 @@ void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &Lrcs, const a
         },
     };
 
-    ejecutaPasos(pasos, [&](const ErrInfo &error) {
+    Pasos::ejecuta(pasos, traduccion(), [&](const ErrInfo &error) {
         const bool perdida = (error.Number == ado::kErrUnspecified || error.Number == ado::kErrConnectionUnusable)
             && gCnn.errors().Count() >= 1;
         if (perdida) {
@@ -593,7 +556,7 @@ void DB_Dll::CierraRecordset(ado::Recordset &LrcsTemp)
         },
     };
 
-    ejecutaPasos(pasos, [&](const ErrInfo &error) {
+    Pasos::ejecuta(pasos, traduccion(), [&](const ErrInfo &error) {
         if (error.Number == ado::kErrNotAllowedInContext) {
             // A pending edit: drop it and close; nothing further is reported.
             try {

@@ -6,39 +6,30 @@
 
 #include "platform/db/adoconst.h"
 #include "platform/lib/funcionesgenerales.h"
+#include "platform/lib/pasos.h"
 #include "platform/ui/dialogs.h"
 
-#include <exception>
+#include <functional>
 
 namespace {
 
-enum class Paso { Hecho, Ignorado, Abandonado };
+using Pasos::Resultado;
 
 // Runs one step of a lookup. A failure shows its description in the
 // lookups' Abort/Retry/Ignore box: Retry runs the step again, Ignore goes on
 // after it, Abort leaves the lookup. With `sinAviso` nothing is shown and the
 // lookup is left.
-template <class F>
-Paso ejecutaPaso(F &&paso, bool sinAviso = false)
+Resultado ejecutaPaso(const std::function<void()> &paso, bool sinAviso = false)
 {
-    for (;;) {
-        QString descripcion;
-        try {
-            paso();
-            return Paso::Hecho;
-        } catch (const ado::DbError &e) {
-            descripcion = e.description();
-        } catch (const std::exception &e) {
-            descripcion = QString::fromLocal8Bit(e.what());
-        }
+    return Pasos::ejecutaPaso(paso, Pasos::traduccion(ado::kErrUnspecified, QString()), [&](const ErrInfo &error) {
         if (sinAviso)
-            return Paso::Abandonado;
-        const int respuesta = ui::MsgBox(descripcion, ui::vbAbortRetryIgnore | ui::vbCritical,
+            return Pasos::Accion::Salir;
+        const int respuesta = ui::MsgBox(error.Description, ui::vbAbortRetryIgnore | ui::vbCritical,
                                          QStringLiteral("Aviso al Operador"));
         if (respuesta == ui::vbRetry)
-            continue;
-        return respuesta == ui::vbIgnore ? Paso::Ignorado : Paso::Abandonado;
-    }
+            return Pasos::Accion::Repetir;
+        return respuesta == ui::vbIgnore ? Pasos::Accion::Seguir : Pasos::Accion::Salir;
+    });
 }
 
 // The numeric reading of an aggregate's answer. A number is taken as it is
@@ -60,27 +51,27 @@ bool pruebaFila(const QString &texto, const ado::Connection &conexion, ado::Reco
         if (ejecutaPaso([&] {
                 if (Lrcs->State() != ado::adStateClosed)
                     Lrcs->Close();
-            }) == Paso::Abandonado) {
+            }) == Resultado::Abandonado) {
             return resultado;
         }
-        const Paso apertura = ejecutaPaso([&] {
+        const Resultado apertura = ejecutaPaso([&] {
             if (SoloLectura)
                 Lrcs->Open(texto, conexion, ado::adOpenForwardOnly, ado::adLockReadOnly);
             else
                 Lrcs->Open(texto, conexion, Lrcs->CursorType(), Lrcs->LockType());
         });
-        if (apertura != Paso::Hecho)
+        if (apertura != Resultado::Hecho)
             return resultado;
         ejecutaPaso([&] { resultado = !Lrcs->BOF(); });
         return resultado;
     }
 
     ado::Recordset rs;
-    const Paso apertura =
+    const Resultado apertura =
         ejecutaPaso([&] { rs.Open(texto, conexion, ado::adOpenForwardOnly, ado::adLockReadOnly, -1); });
-    if (apertura != Paso::Hecho)
+    if (apertura != Resultado::Hecho)
         return resultado;
-    if (ejecutaPaso([&] { resultado = !rs.BOF(); }) == Paso::Abandonado)
+    if (ejecutaPaso([&] { resultado = !rs.BOF(); }) == Resultado::Abandonado)
         return resultado;
     ejecutaPaso([&] {
         if (rs.State() != ado::adStateClosed)
@@ -122,14 +113,14 @@ Variant DB_Dll::DatosTabla(const QString &Tabla, const QString &ValorBuscado, co
                                                Condicion, UsaTrim);
     ado::Recordset rs;
     auto paso = [&](auto &&accion) {
-        const Paso p = ejecutaPaso(accion, IgnoraError);
-        if (p == Paso::Abandonado && IgnoraError)
+        const Resultado p = ejecutaPaso(accion, IgnoraError);
+        if (p == Resultado::Abandonado && IgnoraError)
             resultado = Variant(QString());
         return p;
     };
 
     if (paso([&] { AbrirRecordset(texto, rs, &gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true); })
-        == Paso::Abandonado) {
+        == Resultado::Abandonado) {
         return resultado;
     }
     if (!gOpenFlag)
@@ -143,7 +134,7 @@ Variant DB_Dll::DatosTabla(const QString &Tabla, const QString &ValorBuscado, co
                 resultado = Variant(funciones().CampoTexto(rs.value(CampoDevuelto)));
             else
                 resultado = Variant(QString());
-        }) == Paso::Abandonado) {
+        }) == Resultado::Abandonado) {
         return resultado;
     }
     paso([&] { rs.Close(); });

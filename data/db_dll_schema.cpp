@@ -4,34 +4,25 @@
 #include "data/textosconsulta.h"
 
 #include "platform/db/adoconst.h"
+#include "platform/lib/pasos.h"
 
-#include <exception>
+#include <functional>
 
 namespace {
 
-enum class Paso { Hecho, Ignorado, Abandonado };
+using Pasos::Resultado;
 
 // Runs one step of a schema check; a failure goes to the main instance's
 // error dialog under `rutina`: 4 runs the step again, 5 goes on after it,
 // any other answer leaves the check.
-template <class F>
-Paso ejecutaPaso(const QString &rutina, F &&paso)
+Resultado ejecutaPaso(const QString &rutina, const std::function<void()> &paso)
 {
-    for (;;) {
-        ErrInfo error;
-        try {
-            paso();
-            return Paso::Hecho;
-        } catch (const ado::DbError &e) {
-            error = ErrInfo::fromDbError(e);
-        } catch (const std::exception &e) {
-            error = ErrInfo{ado::kErrUnspecified, QString::fromLocal8Bit(e.what()), QString()};
-        }
+    return Pasos::ejecutaPaso(paso, Pasos::traduccion(ado::kErrUnspecified, QString()), [&](const ErrInfo &error) {
         const qint16 respuesta = gDB->TratamientoErrores(error, std::nullopt, rutina);
         if (respuesta == 4)
-            continue;
-        return respuesta == 5 ? Paso::Ignorado : Paso::Abandonado;
-    }
+            return Pasos::Accion::Repetir;
+        return respuesta == 5 ? Pasos::Accion::Seguir : Pasos::Accion::Salir;
+    });
 }
 
 // Walks a catalogue rowset: true when the text of `columna`, trimmed,
@@ -42,7 +33,7 @@ bool buscaEnCatalogo(ado::Connection &conexion, int esquema, const QStringList &
     const QString rutina = QStringLiteral("VerificaCampos");
     const QString buscado = nombre.trimmed();
     ado::Recordset rs;
-    if (ejecutaPaso(rutina, [&] { rs = conexion.OpenSchema(esquema, restricciones); }) != Paso::Hecho)
+    if (ejecutaPaso(rutina, [&] { rs = conexion.OpenSchema(esquema, restricciones); }) != Resultado::Hecho)
         return false;
 
     bool hallado = false;
@@ -51,20 +42,20 @@ bool buscaEnCatalogo(ado::Connection &conexion, int esquema, const QStringList &
             fin = rs.BOF() && rs.Eof();
             if (!fin)
                 rs.MoveFirst();
-        }) != Paso::Hecho) {
+        }) != Resultado::Hecho) {
         return false;
     }
     while (!fin && !hallado) {
-        const Paso lectura = ejecutaPaso(rutina, [&] {
+        const Resultado lectura = ejecutaPaso(rutina, [&] {
             hallado = rs.value(columna).toString().trimmed().compare(buscado, Qt::CaseInsensitive) == 0;
         });
-        if (lectura == Paso::Abandonado || hallado)
+        if (lectura == Resultado::Abandonado || hallado)
             break;
         // A row that cannot be moved past ends the walk.
         if (ejecutaPaso(rutina, [&] {
                 rs.MoveNext();
                 fin = rs.Eof();
-            }) != Paso::Hecho) {
+            }) != Resultado::Hecho) {
             break;
         }
     }

@@ -3,6 +3,7 @@
 #include "data/db_dll.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/componentes.h"
+#include "platform/lib/pasos.h"
 #include "platform/ui/dialogs.h"
 #include "startup/errorreporter.h"
 #include "startup/modglobal.h"
@@ -62,46 +63,14 @@ const QString kTablaPorDefecto = QStringLiteral("TA_CONFIGURACION");
 constexpr qint32 kErrLlamadaNoValida = 5;
 constexpr qint32 kErrDesbordamiento = 6;
 
-using Paso = std::function<void()>;
+using Pasos::intenta;
 
 // The current error of a failed step, as the error dialogs receive it.
-ErrInfo errorActual(const std::exception_ptr &fallo)
+ErrInfo errorActual(const std::exception &e)
 {
-    try {
-        std::rethrow_exception(fallo);
-    } catch (const ado::DbError &e) {
-        return ErrInfo::fromDbError(e);
-    } catch (const std::overflow_error &e) {
+    if (dynamic_cast<const std::overflow_error *>(&e))
         return ErrInfo{kErrDesbordamiento, QString::fromUtf8(e.what()), AppPaths::executableName()};
-    } catch (const std::exception &e) {
-        return ErrInfo{kErrLlamadaNoValida, QString::fromUtf8(e.what()), AppPaths::executableName()};
-    }
-}
-
-// Runs the steps in order. A step that throws is handed to `alFallar`: true
-// goes on with the next step, false leaves. The handler runs outside the
-// catch block, so its own dialogs never see a pending exception.
-void ejecutaPasos(const std::vector<Paso> &pasos, const std::function<bool(const ErrInfo &)> &alFallar)
-{
-    for (const Paso &paso : pasos) {
-        std::exception_ptr fallo;
-        try {
-            paso();
-        } catch (const std::exception &) {
-            fallo = std::current_exception();
-        }
-        if (fallo && !alFallar(errorActual(fallo)))
-            return;
-    }
-}
-
-// A step whose failure is only skipped.
-void intenta(const Paso &paso)
-{
-    try {
-        paso();
-    } catch (const std::exception &) {
-    }
+    return Pasos::errorDe(e, kErrLlamadaNoValida, AppPaths::executableName());
 }
 
 QString cuerpoLiteral(const QString &texto)
@@ -119,7 +88,7 @@ QString leeConfiguracion(DB_Dll &db, const QString &clave, QString &valorAux, co
     bool sinFila = true;
     bool salio = false;
 
-    const std::vector<Paso> pasos = {
+    const std::vector<std::function<void()>> pasos = {
         [&] {
             if (gTablaConfiguracion.trimmed().isEmpty())
                 gTablaConfiguracion = kTablaPorDefecto;
@@ -157,13 +126,18 @@ QString leeConfiguracion(DB_Dll &db, const QString &clave, QString &valorAux, co
         },
     };
 
-    ejecutaPasos(pasos, [&](const ErrInfo &error) {
-        if (InformaError(error, std::nullopt, rutina) == ui::vbIgnore)
-            return true;
-        db.CierraRecordset(rs);
-        salio = true;
-        return false;
-    });
+    // Ignore goes on with the next step; any other answer leaves.
+    for (const auto &paso : pasos) {
+        const Pasos::Resultado r = Pasos::ejecutaPaso(paso, errorActual, [&](const ErrInfo &error) {
+            if (InformaError(error, std::nullopt, rutina) == ui::vbIgnore)
+                return Pasos::Accion::Seguir;
+            db.CierraRecordset(rs);
+            salio = true;
+            return Pasos::Accion::Salir;
+        });
+        if (r == Pasos::Resultado::Abandonado)
+            break;
+    }
     return salio ? QString() : resultado;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/db/backend.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/componentes.h"
+#include "platform/lib/pasos.h"
 #include "platform/text/win1252.h"
 #include "platform/ui/dialogs.h"
 
@@ -22,14 +23,7 @@ QDateTime fechaHoraAuxErr()
     return QDateTime(ahora.date(), QTime(ahora.time().hour(), ahora.time().minute()));
 }
 
-// Runs one step whose failure is only skipped.
-void intenta(const std::function<void()> &paso)
-{
-    try {
-        paso();
-    } catch (const std::exception &) {
-    }
-}
+using Pasos::intenta;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "platform/db/adoconst.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/componentes.h"
+#include "platform/lib/pasos.h"
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QStandardPaths>
 
 #include <exception>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -44,13 +44,6 @@ int &dialogosEnPantalla()
 QString numeroConSigno(qint32 numero)
 {
     return numero < 0 ? QString::number(numero) : QLatin1Char(' ') + QString::number(numero);
-}
-
-ErrInfo errorDe(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const ado::DbError *>(&e))
-        return ErrInfo::fromDbError(*db);
-    return ErrInfo{5, QString::fromLocal8Bit(e.what()), QStringLiteral("frmAcceso")};
 }
 
 // The desktop entry text of the program's launcher.
@@ -306,7 +299,7 @@ void FrmAcceso::Registrar()
     QString servidorRecortado;
 
     // Each step returns false to end the registration there.
-    const std::vector<std::function<bool()>> pasos = {
+    const std::vector<Pasos::Paso> pasos = {
         [&] {
             nombre = BasesRegistradas::nombreVisible(TxtDbName->text(), TxtServidor->text());
             return true;
@@ -371,25 +364,14 @@ void FrmAcceso::Registrar()
     };
     constexpr size_t kPasoCompanero = 5;
 
-    size_t i = 0;
-    while (i < pasos.size()) {
-        ErrInfo fallo;
-        try {
-            if (!pasos[i]())
-                return;
-            ++i;
-            continue;
-        } catch (const std::exception &e) {
-            fallo = errorDe(e);
-        }
+    const auto siguiente = [](const ErrInfo &fallo, size_t i) {
         switch (fallo.Number) {
         case ado::kErrConnectionClosed:
         case -2147023840:
         case 1056:
         case 440:
         case 20480:
-            ++i;
-            break;
+            return i + 1;
         default:
             ui::MsgBox(QStringLiteral("SQL Server start failed.  ") + QStringLiteral("\r")
                            + QStringLiteral("SQL-DMO error:  ") + numeroConSigno(fallo.Number) + QLatin1Char(' ')
@@ -397,9 +379,10 @@ void FrmAcceso::Registrar()
                        ui::vbOKOnly, QString());
             // A failure of the companion step itself goes on after it, so a
             // repeating failure cannot loop.
-            i = i == kPasoCompanero ? i + 1 : kPasoCompanero;
+            return i == kPasoCompanero ? i + 1 : kPasoCompanero;
         }
-    }
+    };
+    Pasos::ejecutaConSaltos(pasos, Pasos::traduccion(5, QStringLiteral("frmAcceso")), siguiente);
 }
 
 void FrmAcceso::lanzaCompanero(const QString &servidor)

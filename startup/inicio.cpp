@@ -5,6 +5,7 @@
 #include "platform/db/adoconst.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/componentes.h"
+#include "platform/lib/pasos.h"
 #include "platform/ui/dialogs.h"
 #include "startup/configuracion.h"
 #include "startup/dll_display.h"
@@ -261,30 +262,25 @@ void IniciaSistema(bool leeArchivoIni, const QString &parametros, QString &caden
 void ConectaEstadisticas()
 {
     // Every step that fails is skipped.
-    auto paso = [](auto &&accion) {
-        try {
-            accion();
-        } catch (const std::exception &) {
-        }
-    };
+    using Pasos::intenta;
 
     gTimeOut = kTimeOutPorDefecto;
     DB_Dll &est = gDBEstadisticas.get();
-    paso([&] {
+    intenta([&] {
         if (est.gOpenFlag)
             est.gCnn.Close();
     });
-    paso([&] {
+    intenta([&] {
         est.gProveedor = DB_Dll::pSQLOLEDB();
         est.gServidor = gDB->gServidor;
         est.gDBName = kBaseEstadisticas;
         est.gUsuario = kBaseEstadisticas;
         est.gUserPassWord = Instalacion::passwordEstadisticas();
     });
-    paso([&] { est.OpenServerADODB(false, 3, QString(), true, false); });
+    intenta([&] { est.OpenServerADODB(false, 3, QString(), true, false); });
     if (est.gOpenFlag) {
-        paso([&] { est.gCnn.setDefaultDatabase(kBaseEstadisticas); });
-        paso([&] {
+        intenta([&] { est.gCnn.setDefaultDatabase(kBaseEstadisticas); });
+        intenta([&] {
             // A value beyond the 16-bit range is a failed step: 360 stays.
             const double leido = std::nearbyint(valorNumerico(CfgQV(QStringLiteral("TimeOut"))));
             if (leido < std::numeric_limits<qint16>::min() || leido > std::numeric_limits<qint16>::max())
@@ -292,7 +288,7 @@ void ConectaEstadisticas()
             gTimeOut = static_cast<qint16>(leido);
         });
         if (gTimeOut == 0) {
-            paso([&] {
+            intenta([&] {
                 GrabaCfgQV(QStringLiteral("TimeOut"), Variant(qint32(0)), QString(), false,
                            QStringLiteral("BaseDeDatos"), true);
             });

@@ -6,6 +6,7 @@
 #include "platform/db/adoconst.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/componentes.h"
+#include "platform/lib/pasos.h"
 #include "platform/text/regional.h"
 #include "platform/ui/dialogs.h"
 #include "startup/instalacion.h"
@@ -26,14 +27,8 @@ const QString kTexto = QStringLiteral("'");
 // it has no task of its own.
 const QString kSupervisor = QStringLiteral("VPCFCIVZVU MKCJBOS JE");
 
-// Runs one step; a failure skips it.
-template <class F> void paso(F &&accion)
-{
-    try {
-        accion();
-    } catch (const std::exception &) {
-    }
-}
+// Steps whose failure is skipped.
+using Pasos::intenta;
 
 bool igual(const QString &a, const QString &b)
 {
@@ -62,7 +57,7 @@ QString buscaTarea(const QString &programa)
     QString tarea;
     DB_Dll &db = gDB.get();
     ado::Recordset rs;
-    paso([&] {
+    intenta([&] {
         QString sql = QStringLiteral("SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave, TA_MENU.Nombre"
                                      " FROM TA_TAREAS with(nolock) INNER JOIN TA_MENU with(nolock)"
                                      " ON TA_TAREAS.TAREA = TA_MENU.Clave"
@@ -72,7 +67,7 @@ QString buscaTarea(const QString &programa)
         db.AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
     });
     bool conFilas = false;
-    paso([&] {
+    intenta([&] {
         if (rs.State() != ado::adStateClosed && !rs.Eof()) {
             conFilas = true;
             tarea = gFunciones->CampoTexto(rs.value(QStringLiteral("Nombre")));
@@ -85,7 +80,7 @@ QString buscaTarea(const QString &programa)
         else if (igual(db.gUsuario, db.gDBName) || igual(db.gUsuario, kSupervisor))
             tarea = ejecutable;
     }
-    paso([&] { db.CierraRecordset(rs); });
+    intenta([&] { db.CierraRecordset(rs); });
     return tarea;
 }
 
@@ -126,12 +121,12 @@ QString FechaHoraAcceso()
 void RegistraIngreso(const QString &formulario)
 {
     QString programa;
-    paso([&] { programa = formulario.isEmpty() ? AppPaths::executableName() : formulario; });
-    paso([&] { gUsuarioLogeado = gDB->gUsuario; });
+    intenta([&] { programa = formulario.isEmpty() ? AppPaths::executableName() : formulario; });
+    intenta([&] { gUsuarioLogeado = gDB->gUsuario; });
 
     bool sinTarea = false;
     bool sinIngreso = false;
-    paso([&] {
+    intenta([&] {
         for (const auto &par : Instalacion::programasRenombrados()) {
             if (igual(programa, par.first)) {
                 programa = par.second;
@@ -152,7 +147,7 @@ void RegistraIngreso(const QString &formulario)
 
     QString maquina;
     QStringList sentencias{QString()};
-    paso([&] {
+    intenta([&] {
         maquina = gInfoSistema->NombreEquipo().trimmed().toUpper();
         QString valor = maquina;
         AgregaCampo(QStringLiteral("Maquina"), valor, kTexto, true);
@@ -171,14 +166,14 @@ void RegistraIngreso(const QString &formulario)
     });
 
     bool huboError = true;
-    paso([&] {
+    intenta([&] {
         qint32 nativo = 0;
         QString script;
         QString textoError;
         GActualizarDatoScript(sentencias, huboError, nativo, false, false, script, textoError, true);
     });
     if (!huboError && sentencias.size() > 1)
-        paso([&] { leeIdInsertado(maquina); });
+        intenta([&] { leeIdInsertado(maquina); });
 }
 
 void RegistraEgreso()

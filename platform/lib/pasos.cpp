@@ -1,0 +1,78 @@
+#include "platform/lib/pasos.h"
+
+namespace Pasos {
+
+ErrInfo errorDe(const std::exception &e, qint32 numero, const QString &origen)
+{
+    if (const auto *db = dynamic_cast<const ado::DbError *>(&e))
+        return ErrInfo::fromDbError(*db);
+    return ErrInfo{numero, QString::fromLocal8Bit(e.what()), origen};
+}
+
+Traduccion traduccion(qint32 numero, const QString &origen)
+{
+    return [numero, origen](const std::exception &e) { return errorDe(e, numero, origen); };
+}
+
+void ejecutaConSaltos(const std::vector<Paso> &pasos, const Traduccion &traduce,
+                      const std::function<size_t(const ErrInfo &, size_t fallido)> &siguiente)
+{
+    size_t i = 0;
+    while (i < pasos.size()) {
+        ErrInfo fallo;
+        try {
+            if (!pasos[i]())
+                return;
+            ++i;
+            continue;
+        } catch (const std::exception &e) {
+            fallo = traduce(e);
+        }
+        i = siguiente(fallo, i);
+    }
+}
+
+void ejecuta(const std::vector<Paso> &pasos, const Traduccion &traduce, const AlFallar &alFallar)
+{
+    ejecutaConSaltos(pasos, traduce, [&](const ErrInfo &fallo, size_t fallido) {
+        switch (alFallar(fallo)) {
+        case Accion::Repetir:
+            return fallido;
+        case Accion::Seguir:
+            return fallido + 1;
+        case Accion::Reiniciar:
+            return size_t(0);
+        case Accion::Salir:
+            break;
+        }
+        return pasos.size();
+    });
+}
+
+Resultado ejecutaPaso(const std::function<void()> &paso, const Traduccion &traduce, const AlFallar &alFallar)
+{
+    Resultado resultado = Resultado::Hecho;
+    // On a single step, starting again is running it again.
+    ejecuta({[&] {
+                paso();
+                return true;
+            }},
+            traduce, [&](const ErrInfo &fallo) {
+                const Accion accion = alFallar(fallo);
+                resultado = accion == Accion::Seguir ? Resultado::Ignorado
+                    : accion == Accion::Salir        ? Resultado::Abandonado
+                                                     : Resultado::Hecho;
+                return accion;
+            });
+    return resultado;
+}
+
+void intenta(const std::function<void()> &paso)
+{
+    try {
+        paso();
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace Pasos
