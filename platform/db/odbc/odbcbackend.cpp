@@ -37,9 +37,10 @@ bool needsQuoting(const QString &value)
            || value.front().isSpace() || value.back().isSpace();
 }
 
-QString bracedDriver(const QString &name)
+// A value in braces, inner closing braces doubled.
+QString braced(const QString &value)
 {
-    QString inner = name;
+    QString inner = value;
     inner.replace(QLatin1String("}"), QLatin1String("}}"));
     return QLatin1Char('{') + inner + QLatin1Char('}');
 }
@@ -48,11 +49,7 @@ QString bracedDriver(const QString &name)
 
 QString quoteValue(const QString &value)
 {
-    if (!needsQuoting(value))
-        return value;
-    QString inner = value;
-    inner.replace(QLatin1String("}"), QLatin1String("}}"));
-    return QLatin1Char('{') + inner + QLatin1Char('}');
+    return needsQuoting(value) ? braced(value) : value;
 }
 
 QString sqlServerConnectionText(const QString &server, const QString &database, const QString &user,
@@ -68,7 +65,7 @@ QString oracleConnectionText(const QString &dataSource, const QString &user, con
     QString driver = qEnvironmentVariable("RC_ORACLE_ODBC_DRIVER").trimmed();
     if (driver.isEmpty())
         driver = QStringLiteral("Oracle");
-    return QStringLiteral("Driver=") + bracedDriver(driver) + QStringLiteral(";DBQ=") + quoteValue(dataSource)
+    return QStringLiteral("Driver=") + braced(driver) + QStringLiteral(";DBQ=") + quoteValue(dataSource)
            + QStringLiteral(";UID=") + quoteValue(user) + QStringLiteral(";PWD=") + quoteValue(password)
            + QLatin1Char(';');
 }
@@ -395,11 +392,8 @@ Parameter parameterFor(const Variant &value)
         return p;
     case Variant::Type::Date: {
         const QDateTime when = value.toDateTime();
-        if (!when.isValid()) {
-            p.buffer = QByteArray(2, '\0');
-            p.indicator = SQL_NULL_DATA;
-            return p;
-        }
+        if (!when.isValid())
+            return parameterFor(Variant::null());
         SQL_TIMESTAMP_STRUCT ts = {};
         ts.year = static_cast<SQLSMALLINT>(when.date().year());
         ts.month = static_cast<SQLUSMALLINT>(when.date().month());
@@ -463,6 +457,53 @@ Variant numberOrNull(const std::optional<qint32> &number)
     return number ? Variant(*number) : Variant::null();
 }
 
+// A fixed-size value read as C type `cType` into a `Raw` and kept as a
+// `Kept`; false when the driver could not give it.
+template<typename Raw, typename Kept>
+bool readFixed(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, Variant &value)
+{
+    Raw raw = 0;
+    SQLLEN indicator = 0;
+    if (!SQL_SUCCEEDED(SQLGetData(stmt, column, cType, &raw, sizeof raw, &indicator)))
+        return false;
+    value = indicator == SQL_NULL_DATA ? Variant::null() : Variant(static_cast<Kept>(raw));
+    return true;
+}
+
+// A long value read piece by piece into an `Out` (QString or QByteArray)
+// that `append` extends; `Unit` is the driver's unit of the value, and with
+// `terminated` each piece ends in a terminator that takes one unit of the
+// buffer. False when the driver could not give the value.
+template<typename Unit, SQLLEN kUnits, typename Out, typename Append>
+bool readPieces(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, bool terminated, Variant &value,
+                Append append)
+{
+    Unit buffer[kUnits];
+    Out out;
+    const SQLLEN room = terminated ? kUnits - 1 : kUnits;
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(stmt, column, cType, buffer, sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(rc))
+            return false;
+        if (indicator == SQL_NULL_DATA) {
+            value = Variant::null();
+            return true;
+        }
+        // A full buffer (less a terminator) means more data follows.
+        if (indicator == SQL_NO_TOTAL || indicator / SQLLEN(sizeof(Unit)) > room) {
+            append(out, buffer, room);
+            continue;
+        }
+        append(out, buffer, indicator / SQLLEN(sizeof(Unit)));
+        break;
+    }
+    value = Variant(out);
+    return true;
+}
+
 class OdbcBackend final : public Backend
 {
 public:
@@ -504,6 +545,14 @@ private:
                       const QStringList &ignoredStates = {});
     void addError(Errors &errs, const QString &state, qint32 native, const QString &text);
     QString scrub(QString text) const;
+
+    // After a call that returned rc: the diagnostics of a warning or an error
+    // go to errs (see collect), and a lost link is thrown.
+    void checkDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc, Errors &errs, int before,
+                          const QStringList &ignoredStates = {});
+    // After a failed call: its diagnostics go to errs and the first new error
+    // is thrown.
+    void raiseFailure(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc, Errors &errs, int before);
 
     // Throws unless the link is there to use.
     void requireLink(Errors &errs);
@@ -745,6 +794,22 @@ OdbcBackend::Collected OdbcBackend::collect(SQLSMALLINT handleType, SQLHANDLE ha
     return out;
 }
 
+void OdbcBackend::checkDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc, Errors &errs, int before,
+                                   const QStringList &ignoredStates)
+{
+    if (rc != SQL_SUCCESS_WITH_INFO && rc != SQL_ERROR)
+        return;
+    if (collect(handleType, handle, rc, errs, ignoredStates).lost)
+        throwLost(errs, before);
+}
+
+void OdbcBackend::raiseFailure(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc, Errors &errs, int before)
+{
+    if (collect(handleType, handle, rc, errs).lost)
+        throwLost(errs, before);
+    throwIfNew(errs, before);
+}
+
 void OdbcBackend::requireLink(Errors &errs)
 {
     if (!m_open)
@@ -767,11 +832,8 @@ Statement OdbcBackend::newStatement(Errors &errs, int before)
 {
     SQLHSTMT handle = nullptr;
     const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &handle);
-    if (!SQL_SUCCEEDED(rc)) {
-        if (collect(SQL_HANDLE_DBC, m_dbc, SQL_ERROR, errs).lost)
-            throwLost(errs, before);
-        throwIfNew(errs, before);
-    }
+    if (!SQL_SUCCEEDED(rc))
+        raiseFailure(SQL_HANDLE_DBC, m_dbc, SQL_ERROR, errs, before);
     // Drivers that cannot time out statements say so with a warning.
     SQLSetStmtAttrW(handle, SQL_ATTR_QUERY_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_commandTimeout)), 0);
@@ -883,17 +945,13 @@ ResultSet OdbcBackend::readResult(SQLHSTMT stmt, SQLSMALLINT columns, Errors &er
         const SQLRETURN rc = SQLFetch(stmt);
         if (rc == SQL_NO_DATA)
             break;
-        if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR) {
-            if (collect(SQL_HANDLE_STMT, stmt, rc, errs).lost)
-                throwLost(errs, before);
-        }
+        checkDiagnostics(SQL_HANDLE_STMT, stmt, rc, errs, before);
         if (!SQL_SUCCEEDED(rc))
             break;
         std::vector<Variant> row(rs.columns.size());
         for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
             if (!readValue(stmt, c, rs.columns[c - 1], row[c - 1])) {
-                if (collect(SQL_HANDLE_STMT, stmt, SQL_ERROR, errs).lost)
-                    throwLost(errs, before);
+                checkDiagnostics(SQL_HANDLE_STMT, stmt, SQL_ERROR, errs, before);
                 return rs;
             }
         }
@@ -904,58 +962,18 @@ ResultSet OdbcBackend::readResult(SQLHSTMT stmt, SQLSMALLINT columns, Errors &er
 
 bool OdbcBackend::readWide(SQLHSTMT stmt, SQLUSMALLINT column, Variant &value)
 {
-    constexpr SQLLEN kChunkChars = 2048;
-    SQLWCHAR buffer[kChunkChars];
-    QString text;
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
-        if (rc == SQL_NO_DATA)
-            break;
-        if (!SQL_SUCCEEDED(rc))
-            return false;
-        if (indicator == SQL_NULL_DATA) {
-            value = Variant::null();
-            return true;
-        }
-        // A full buffer minus its terminator means more data follows.
-        const SQLLEN room = kChunkChars - 1;
-        if (indicator == SQL_NO_TOTAL || indicator / SQLLEN(sizeof(SQLWCHAR)) > room) {
-            text += fromWide(buffer, room);
-            continue;
-        }
-        text += fromWide(buffer, indicator / SQLLEN(sizeof(SQLWCHAR)));
-        break;
-    }
-    value = Variant(text);
-    return true;
+    return readPieces<SQLWCHAR, 2048, QString>(stmt, column, SQL_C_WCHAR, true, value,
+                                               [](QString &text, const SQLWCHAR *piece, SQLLEN units) {
+                                                   text += fromWide(piece, units);
+                                               });
 }
 
 bool OdbcBackend::readBinary(SQLHSTMT stmt, SQLUSMALLINT column, Variant &value)
 {
-    constexpr SQLLEN kChunk = 8192;
-    char buffer[kChunk];
-    QByteArray bytes;
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_BINARY, buffer, kChunk, &indicator);
-        if (rc == SQL_NO_DATA)
-            break;
-        if (!SQL_SUCCEEDED(rc))
-            return false;
-        if (indicator == SQL_NULL_DATA) {
-            value = Variant::null();
-            return true;
-        }
-        if (indicator == SQL_NO_TOTAL || indicator > kChunk) {
-            bytes.append(buffer, kChunk);
-            continue;
-        }
-        bytes.append(buffer, indicator);
-        break;
-    }
-    value = Variant(bytes);
-    return true;
+    return readPieces<char, 8192, QByteArray>(stmt, column, SQL_C_BINARY, false, value,
+                                              [](QByteArray &bytes, const char *piece, SQLLEN units) {
+                                                  bytes.append(piece, units);
+                                              });
 }
 
 bool OdbcBackend::readValue(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnInfo &info, Variant &value)
@@ -973,49 +991,13 @@ bool OdbcBackend::readValue(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnInfo
     auto isNull = [&] { return indicator == SQL_NULL_DATA; };
 
     switch (info.type) {
-    case adBoolean: {
-        unsigned char bit = 0;
-        if (!fetch(SQL_C_BIT, &bit, sizeof bit))
-            return false;
-        value = isNull() ? Variant::null() : Variant(bit != 0);
-        return true;
-    }
+    case adBoolean: return readFixed<unsigned char, bool>(stmt, column, SQL_C_BIT, value);
     case adTinyInt:
-    case adSmallInt: {
-        SQLSMALLINT n = 0;
-        if (!fetch(SQL_C_SSHORT, &n, sizeof n))
-            return false;
-        value = isNull() ? Variant::null() : Variant(static_cast<qint16>(n));
-        return true;
-    }
-    case adInteger: {
-        SQLINTEGER n = 0;
-        if (!fetch(SQL_C_SLONG, &n, sizeof n))
-            return false;
-        value = isNull() ? Variant::null() : Variant(static_cast<qint32>(n));
-        return true;
-    }
-    case adBigInt: {
-        SQLBIGINT n = 0;
-        if (!fetch(SQL_C_SBIGINT, &n, sizeof n))
-            return false;
-        value = isNull() ? Variant::null() : Variant(static_cast<qint64>(n));
-        return true;
-    }
-    case adSingle: {
-        SQLREAL n = 0;
-        if (!fetch(SQL_C_FLOAT, &n, sizeof n))
-            return false;
-        value = isNull() ? Variant::null() : Variant(static_cast<float>(n));
-        return true;
-    }
-    case adDouble: {
-        SQLDOUBLE n = 0;
-        if (!fetch(SQL_C_DOUBLE, &n, sizeof n))
-            return false;
-        value = isNull() ? Variant::null() : Variant(static_cast<double>(n));
-        return true;
-    }
+    case adSmallInt: return readFixed<SQLSMALLINT, qint16>(stmt, column, SQL_C_SSHORT, value);
+    case adInteger: return readFixed<SQLINTEGER, qint32>(stmt, column, SQL_C_SLONG, value);
+    case adBigInt: return readFixed<SQLBIGINT, qint64>(stmt, column, SQL_C_SBIGINT, value);
+    case adSingle: return readFixed<SQLREAL, float>(stmt, column, SQL_C_FLOAT, value);
+    case adDouble: return readFixed<SQLDOUBLE, double>(stmt, column, SQL_C_DOUBLE, value);
     case adCurrency:
     case adNumeric: {
         char text[128] = {};
@@ -1056,11 +1038,8 @@ qint64 OdbcBackend::executeBound(const QString &sql, const std::vector<Variant> 
     requireLink(errs);
     Statement stmt = newStatement(errs, before);
     SQLRETURN rc = SQLPrepareW(stmt.get(), wide(sql), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc)) {
-        if (collect(SQL_HANDLE_STMT, stmt.get(), rc, errs).lost)
-            throwLost(errs, before);
-        throwIfNew(errs, before);
-    }
+    if (!SQL_SUCCEEDED(rc))
+        raiseFailure(SQL_HANDLE_STMT, stmt.get(), rc, errs, before);
     // Sized once: the driver keeps pointers into these until the execute.
     std::vector<Parameter> parameters;
     parameters.reserve(values.size());
@@ -1070,17 +1049,12 @@ qint64 OdbcBackend::executeBound(const QString &sql, const std::vector<Variant> 
         Parameter &p = parameters[i];
         rc = SQLBindParameter(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, p.cType, p.sqlType,
                               p.columnSize, p.digits, p.buffer.data(), p.buffer.size(), &p.indicator);
-        if (!SQL_SUCCEEDED(rc)) {
-            collect(SQL_HANDLE_STMT, stmt.get(), rc, errs);
-            throwIfNew(errs, before);
-        }
+        if (!SQL_SUCCEEDED(rc))
+            raiseFailure(SQL_HANDLE_STMT, stmt.get(), rc, errs, before);
     }
     rc = SQLExecute(stmt.get());
     qint64 rows = 0;
-    if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR) {
-        if (collect(SQL_HANDLE_STMT, stmt.get(), rc, errs).lost)
-            throwLost(errs, before);
-    }
+    checkDiagnostics(SQL_HANDLE_STMT, stmt.get(), rc, errs, before);
     if (SQL_SUCCEEDED(rc)) {
         SQLLEN count = -1;
         if (SQL_SUCCEEDED(SQLRowCount(stmt.get(), &count)) && count > 0)
@@ -1128,10 +1102,7 @@ ResultSet OdbcBackend::schemaTables(Errors &errs)
     requireLink(errs);
     Statement stmt = newStatement(errs, before);
     const SQLRETURN rc = SQLTablesW(stmt.get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
-    if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR) {
-        if (collect(SQL_HANDLE_STMT, stmt.get(), rc, errs).lost)
-            throwLost(errs, before);
-    }
+    checkDiagnostics(SQL_HANDLE_STMT, stmt.get(), rc, errs, before);
     throwIfNew(errs, before);
 
     ResultSet rs = catalogResult({"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"});
@@ -1151,10 +1122,7 @@ void OdbcBackend::readColumns(const QString &table, ResultSet &rs, Errors &errs,
     const SQLRETURN rc = table.isEmpty()
                              ? SQLColumnsW(stmt.get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0)
                              : SQLColumnsW(stmt.get(), nullptr, 0, nullptr, 0, wide(pattern), SQL_NTS, nullptr, 0);
-    if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR) {
-        if (collect(SQL_HANDLE_STMT, stmt.get(), rc, errs).lost)
-            throwLost(errs, before);
-    }
+    checkDiagnostics(SQL_HANDLE_STMT, stmt.get(), rc, errs, before);
     throwIfNew(errs, before);
 
     SQLSMALLINT resultColumns = 0;
@@ -1233,10 +1201,7 @@ QStringList OdbcBackend::readPrimaryKey(const QString &table, Errors &errs, int 
             }
         }
     }
-    if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR) {
-        if (collect(SQL_HANDLE_STMT, stmt.get(), rc, errs).lost)
-            throwLost(errs, before);
-    }
+    checkDiagnostics(SQL_HANDLE_STMT, stmt.get(), rc, errs, before);
     throwIfNew(errs, before);
 
     std::vector<std::pair<qint32, QString>> keys;
@@ -1277,11 +1242,8 @@ void OdbcBackend::beginTrans(Errors &errs)
     requireLink(errs);
     const SQLRETURN rc = SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
                                             reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    if (!SQL_SUCCEEDED(rc)) {
-        if (collect(SQL_HANDLE_DBC, m_dbc, rc, errs).lost)
-            throwLost(errs, before);
-        throwIfNew(errs, before);
-    }
+    if (!SQL_SUCCEEDED(rc))
+        raiseFailure(SQL_HANDLE_DBC, m_dbc, rc, errs, before);
     m_inTransaction = true;
 }
 
@@ -1290,20 +1252,14 @@ void OdbcBackend::endTransaction(SQLSMALLINT completion, Errors &errs)
     const int before = errs.Count();
     requireLink(errs);
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, completion);
-    if (!SQL_SUCCEEDED(rc)) {
-        // The transaction stays open: switching auto-commit back on now
-        // would commit what a failed commit left behind.
-        if (collect(SQL_HANDLE_DBC, m_dbc, rc, errs).lost)
-            throwLost(errs, before);
-        throwIfNew(errs, before);
-    }
+    // On failure the transaction stays open: switching auto-commit back on
+    // now would commit what a failed commit left behind.
+    if (!SQL_SUCCEEDED(rc))
+        raiseFailure(SQL_HANDLE_DBC, m_dbc, rc, errs, before);
     m_inTransaction = false;
     rc = SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    if (!SQL_SUCCEEDED(rc)) {
-        if (collect(SQL_HANDLE_DBC, m_dbc, rc, errs).lost)
-            throwLost(errs, before);
-        throwIfNew(errs, before);
-    }
+    if (!SQL_SUCCEEDED(rc))
+        raiseFailure(SQL_HANDLE_DBC, m_dbc, rc, errs, before);
     applyIsolation();
 }
 
@@ -1323,13 +1279,10 @@ void OdbcBackend::setDefaultDatabase(const QString &name, Errors &errs)
     requireLink(errs);
     // Terminated text: unixODBC reads a given length as characters, not bytes.
     const SQLRETURN rc = SQLSetConnectAttrW(m_dbc, SQL_ATTR_CURRENT_CATALOG, wide(name), SQL_NTS);
-    if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR) {
-        // A driver without catalogues (one file, one database) has nothing
-        // to switch to.
-        const QStringList unsupported = {QStringLiteral("HYC00"), QStringLiteral("HY092"), QStringLiteral("IM001")};
-        if (collect(SQL_HANDLE_DBC, m_dbc, rc, errs, unsupported).lost)
-            throwLost(errs, before);
-    }
+    // A driver without catalogues (one file, one database) has nothing to
+    // switch to.
+    const QStringList unsupported = {QStringLiteral("HYC00"), QStringLiteral("HY092"), QStringLiteral("IM001")};
+    checkDiagnostics(SQL_HANDLE_DBC, m_dbc, rc, errs, before, unsupported);
     throwIfNew(errs, before);
 }
 
