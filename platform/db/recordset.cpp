@@ -34,6 +34,34 @@ constexpr qint32 kErrArgument = 3001;
     raise(kErrUnspecified, "Insufficient base table information for updating or refreshing.");
 }
 
+[[noreturn]] void raiseNoKey()
+{
+    raise(kErrUnspecified, "Insufficient key column information for updating or refreshing.");
+}
+
+[[noreturn]] void raiseOpen()
+{
+    raise(kErrConnectionOpen, "Operation is not allowed when the object is open.");
+}
+
+[[noreturn]] void raiseReadOnly()
+{
+    raise(kErrReadOnly, "Current Recordset does not support updating. This may be a limitation of the provider, "
+                        "or of the selected locktype.");
+}
+
+[[noreturn]] void raiseUnusable()
+{
+    raise(kErrConnectionUnusable, "The connection cannot be used to perform this operation. It is either closed "
+                                  "or invalid in this context.");
+}
+
+[[noreturn]] void raiseItemNotFound()
+{
+    raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or "
+                            "ordinal.");
+}
+
 // Hash of a name folded to one letter case, without building a new string:
 // fields are looked up by name for every value read.
 size_t foldedHash(QStringView name)
@@ -86,6 +114,17 @@ struct Recordset::Data
 
     qint64 rowCount() const { return static_cast<qint64>(result.rows.size()); }
     bool onRow() const { return pos >= 0 && pos < rowCount(); }
+    void requireOpen() const
+    {
+        if (state != adStateOpen)
+            raiseClosed();
+    }
+    void endEdit()
+    {
+        editMode = 0;
+        buffer.clear();
+        changed.clear();
+    }
 };
 
 // --- Field -------------------------------------------------------------------
@@ -118,8 +157,7 @@ int Field::NumericScale() const
 const Variant &Field::Value() const
 {
     const Recordset::Data &d = *m_owner->d;
-    if (d.state != adStateOpen)
-        raiseClosed();
+    d.requireOpen();
     const auto i = static_cast<size_t>(m_index);
     if (d.editMode == 2 || (d.editMode == 1 && d.changed[i]))
         return d.buffer[i];
@@ -131,11 +169,9 @@ const Variant &Field::Value() const
 void Field::setValue(const Variant &value)
 {
     Recordset::Data &d = *m_owner->d;
-    if (d.state != adStateOpen)
-        raiseClosed();
+    d.requireOpen();
     if (d.lockType == adLockReadOnly)
-        raise(kErrReadOnly, "Current Recordset does not support updating. This may be a limitation of the provider, "
-                            "or of the selected locktype.");
+        raiseReadOnly();
     const auto i = static_cast<size_t>(m_index);
     if (d.editMode == 0) {
         if (!d.onRow())
@@ -179,9 +215,7 @@ void Recordset::attach(const Connection &connection, const QString &source, Resu
     d->result = std::move(result);
     d->state = adStateOpen;
     d->pos = 0;
-    d->editMode = 0;
-    d->buffer.clear();
-    d->changed.clear();
+    d->endEdit();
     d->index.clear();
     d->memo = {};
     d->fields.clear();
@@ -196,11 +230,10 @@ void Recordset::attach(const Connection &connection, const QString &source, Resu
 void Recordset::Open(const QString &source, const Connection &activeConnection, int cursorType, int lockType, int)
 {
     if (d->state == adStateOpen)
-        raise(kErrConnectionOpen, "Operation is not allowed when the object is open.");
+        raiseOpen();
     Connection connection = activeConnection;
     if (connection.State() != adStateOpen)
-        raise(kErrConnectionUnusable, "The connection cannot be used to perform this operation. It is either closed "
-                                      "or invalid in this context.");
+        raiseUnusable();
     connection.errors().Clear();
     ExecResult result = connection.backend()->execute(source, connection.errors());
     d->cursorType = cursorType;
@@ -215,8 +248,7 @@ void Recordset::Open(const QString &source, const Connection &activeConnection, 
 
 void Recordset::Close()
 {
-    if (d->state != adStateOpen)
-        raiseClosed();
+    d->requireOpen();
     if (d->editMode != 0)
         raise(kErrNotAllowedInContext, "Operation is not allowed in this context.");
     const int cursor = d->cursorType, lock = d->lockType;
@@ -242,22 +274,19 @@ Connection Recordset::ActiveConnection() const
 
 bool Recordset::BOF() const
 {
-    if (d->state != adStateOpen)
-        raiseClosed();
+    d->requireOpen();
     return d->rowCount() == 0 || d->pos < 0;
 }
 
 bool Recordset::Eof() const
 {
-    if (d->state != adStateOpen)
-        raiseClosed();
+    d->requireOpen();
     return d->rowCount() == 0 || d->pos >= d->rowCount();
 }
 
 void Recordset::MoveFirst()
 {
-    if (d->state != adStateOpen)
-        raiseClosed();
+    d->requireOpen();
     if (d->editMode != 0)
         Update();
     if (d->rowCount() == 0)
@@ -285,8 +314,7 @@ void Recordset::MovePrevious()
 
 void Recordset::MoveLast()
 {
-    if (d->state != adStateOpen)
-        raiseClosed();
+    d->requireOpen();
     if (d->editMode != 0)
         Update();
     if (d->rowCount() == 0)
@@ -296,8 +324,7 @@ void Recordset::MoveLast()
 
 qint32 Recordset::AbsolutePosition() const
 {
-    if (d->state != adStateOpen)
-        raiseClosed();
+    d->requireOpen();
     if (d->rowCount() == 0)
         return adPosUnknown;
     if (d->pos < 0)
@@ -309,8 +336,7 @@ qint32 Recordset::AbsolutePosition() const
 
 void Recordset::setAbsolutePosition(qint32 position)
 {
-    if (d->state != adStateOpen)
-        raiseClosed();
+    d->requireOpen();
     if (position < 1 || position > d->rowCount())
         raise(kErrArgument, "Arguments are of the wrong type, are out of acceptable range, or are in conflict with "
                             "one another.");
@@ -321,8 +347,7 @@ void Recordset::setAbsolutePosition(qint32 position)
 
 qint32 Recordset::RecordCount() const
 {
-    if (d->state != adStateOpen)
-        raiseClosed();
+    d->requireOpen();
     return static_cast<qint32>(d->rowCount());
 }
 
@@ -334,7 +359,7 @@ int Recordset::CursorType() const
 void Recordset::setCursorType(int type)
 {
     if (d->state == adStateOpen)
-        raise(kErrConnectionOpen, "Operation is not allowed when the object is open.");
+        raiseOpen();
     d->cursorType = type;
 }
 
@@ -346,7 +371,7 @@ int Recordset::LockType() const
 void Recordset::setLockType(int type)
 {
     if (d->state == adStateOpen)
-        raise(kErrConnectionOpen, "Operation is not allowed when the object is open.");
+        raiseOpen();
     d->lockType = type;
 }
 
@@ -357,23 +382,16 @@ int Recordset::fieldCount() const
 
 Field &Recordset::field(int index)
 {
-    if (d->state != adStateOpen)
-        raiseClosed();
+    d->requireOpen();
     if (index < 0 || index >= fieldCount())
-        raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or "
-                                "ordinal.");
+        raiseItemNotFound();
     return d->fields[static_cast<size_t>(index)];
 }
 
 Field &Recordset::field(const QString &name)
 {
-    if (d->state != adStateOpen)
-        raiseClosed();
-    const int i = indexOf(name);
-    if (i < 0)
-        raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or "
-                                "ordinal.");
-    return d->fields[static_cast<size_t>(i)];
+    d->requireOpen();
+    return field(indexOf(name));
 }
 
 int Recordset::indexOf(const QString &name) const
@@ -398,11 +416,9 @@ int Recordset::indexOf(const QString &name) const
 
 void Recordset::AddNew()
 {
-    if (d->state != adStateOpen)
-        raiseClosed();
+    d->requireOpen();
     if (d->lockType == adLockReadOnly)
-        raise(kErrReadOnly, "Current Recordset does not support updating. This may be a limitation of the provider, "
-                            "or of the selected locktype.");
+        raiseReadOnly();
     if (d->editMode != 0)
         Update();
     d->editMode = 2;
@@ -412,14 +428,12 @@ void Recordset::AddNew()
 
 void Recordset::Update()
 {
-    if (d->state != adStateOpen)
-        raiseClosed();
+    d->requireOpen();
     if (d->editMode == 0)
         return;
     Backend *backend = d->connection.backend();
     if (d->connection.State() != adStateOpen || !backend)
-        raise(kErrConnectionUnusable, "The connection cannot be used to perform this operation. It is either closed "
-                                      "or invalid in this context.");
+        raiseUnusable();
     const auto &columns = d->result.columns;
     // The table written is the one the recordset's columns come from.
     QString table;
@@ -464,7 +478,7 @@ void Recordset::Update()
         if (!names.isEmpty()) {
             const QStringList key = backend->primaryKey(table, errs);
             if (key.isEmpty())
-                raise(kErrUnspecified, "Insufficient key column information for updating or refreshing.");
+                raiseNoKey();
             const auto &current = d->result.rows[static_cast<size_t>(d->pos)];
             QStringList where;
             for (const QString &k : key) {
@@ -474,7 +488,7 @@ void Recordset::Update()
                         found = i;
                 }
                 if (found == columns.size())
-                    raise(kErrUnspecified, "Insufficient key column information for updating or refreshing.");
+                    raiseNoKey();
                 where << quoteName(k) + QStringLiteral(" = ?");
                 values.push_back(current[found]);
             }
@@ -490,18 +504,13 @@ void Recordset::Update()
         }
         d->result.rows[static_cast<size_t>(d->pos)] = std::move(d->buffer);
     }
-    d->editMode = 0;
-    d->buffer.clear();
-    d->changed.clear();
+    d->endEdit();
 }
 
 void Recordset::CancelUpdate()
 {
-    if (d->state != adStateOpen)
-        raiseClosed();
-    d->editMode = 0;
-    d->buffer.clear();
-    d->changed.clear();
+    d->requireOpen();
+    d->endEdit();
 }
 
 int Recordset::EditMode() const
