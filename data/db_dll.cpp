@@ -626,17 +626,8 @@ qint16 DB_Dll::TratamientoErrores(const ErrInfo &CodErr, std::optional<qint32> B
 {
     const QString log = gLogErr.isEmpty() ? AppPaths::withSlash(AppPaths::programFolder()) + QStringLiteral("QVERR.LOG")
                                           : gLogErr;
-    const QString prompt = TextoErrorDialogo(CodErr);
-    const QString rutina = TextoRutina(Rutina);
-    const QString titulo = sinPassword(CodErr.Source) + rutina + QStringLiteral(" Aviso al operador!!! - 5 ");
-    const int estilo = Botones.value_or(kBotonesError);
-
-    if (CodErr.Number == 0)
-        return 0;
-
-    const int respuesta = ui::MsgBox(prompt, estilo, titulo);
-    AgregaLineaLog(log, LineaLogErrores(rutina, prompt, respuesta));
-    return static_cast<qint16>(respuesta);
+    return static_cast<qint16>(
+        DialogoErrorConLog(CodErr, Botones, Rutina, QStringLiteral(" Aviso al operador!!! - 5 "), log));
 }
 
 // ----------------------------------------------------- literals and names

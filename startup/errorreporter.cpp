@@ -93,17 +93,21 @@ RespuestaOperador InformaError(const ErrInfo &error, std::optional<qint32> Boton
     // there was nothing to show.
     AgregaLineaLog(log, std::nullopt);
 
-    const QString prompt = TextoErrorDialogo(error);
-    const QString rutina = TextoRutina(Rutina);
-    const QString titulo = ado::redactConnectionString(error.Source) + rutina + QStringLiteral(" Aviso al operador!!! - 2 ");
-    const int estilo = Botones.value_or(kBotonesError);
+    return static_cast<RespuestaOperador>(
+        DialogoErrorConLog(error, Botones, Rutina, QStringLiteral(" Aviso al operador!!! - 2 "), log));
+}
 
+int DialogoErrorConLog(const ErrInfo &error, std::optional<qint32> Botones, const std::optional<QString> &Rutina,
+                       const QString &marca, const QString &log)
+{
     if (error.Number == 0)
         return 0;
-
-    const int respuesta = ui::MsgBox(prompt, estilo, titulo);
+    const QString prompt = TextoErrorDialogo(error);
+    const QString rutina = TextoRutina(Rutina);
+    const QString titulo = ado::redactConnectionString(error.Source) + rutina + marca;
+    const int respuesta = ui::MsgBox(prompt, Botones.value_or(kBotonesError), titulo);
     AgregaLineaLog(log, LineaLogErrores(rutina, prompt, respuesta));
-    return static_cast<RespuestaOperador>(respuesta);
+    return respuesta;
 }
 
 void GrabaAuxErr(const QString &Sentencia, QString &Proceso, qint32 NumeroError, const QString &Mensaje)

@@ -39,6 +39,13 @@ void GrabaAuxErr(const QString &Sentencia, QString &Proceso, qint32 NumeroError,
 // any password value of a connection string masked.
 QString TextoErrorDialogo(const ErrInfo &error);
 
+// The dialog itself: TextoErrorDialogo as the text; the source (password
+// values masked), " - " + routine and `marca` as the title; Botones (by
+// default kBotonesError) as the buttons. The answer is appended to `log`.
+// Returns 0 without showing anything when the error number is 0.
+int DialogoErrorConLog(const ErrInfo &error, std::optional<qint32> Botones, const std::optional<QString> &Rutina,
+                       const QString &marca, const QString &log);
+
 // " - " + routine, or "" when no routine was given.
 QString TextoRutina(const std::optional<QString> &Rutina);
 
