@@ -10,6 +10,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -40,6 +41,20 @@ double lecturaNumerica(FuncionesGenerales &funciones, const Variant &valor)
     if (valor.isNumeric())
         return valor.toDouble();
     return TextosConsulta::LeeNumero(funciones.CampoTexto(valor));
+}
+
+// The value of `columna` in the first row that `texto` reads; nothing when
+// it reads no row. Failures go to the caller.
+std::optional<Variant> primerValor(const QString &texto, const ado::Connection &conexion, const QString &columna)
+{
+    ado::Recordset rs;
+    rs.Open(texto, conexion, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
+    if (rs.BOF())
+        return std::nullopt;
+    rs.MoveFirst();
+    Variant valor = rs.value(columna);
+    rs.Close();
+    return valor;
 }
 
 // Opens a row test on `conexion` (into the caller's recordset when given)
@@ -157,12 +172,10 @@ Variant DB_Dll::BuscaMaximo(const QString &QueTabla, const QString &QueCampo, co
         if (!filtroActual.isEmpty())
             texto += QStringLiteral(" WHERE ") + filtroActual;
 
-        ado::Recordset rs;
-        rs.Open(texto, gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
-        if (rs.BOF())
+        const std::optional<Variant> leido = primerValor(texto, gCnn, QStringLiteral("MAYOR"));
+        if (!leido)
             return Variant();
-        rs.MoveFirst();
-        const Variant mayor = rs.value(QStringLiteral("MAYOR"));
+        const Variant &mayor = *leido;
         const QString textoMayor = funciones().CampoTexto(mayor);
 
         // Article codes that begin with 0 are left out of the numbering,
@@ -194,14 +207,8 @@ Variant DB_Dll::BuscaMinimo(const QString &QueTabla, const QString &QueCampo, co
         if (!condicion.isEmpty())
             texto += QStringLiteral(" WHERE ") + condicion;
     }
-    ado::Recordset rs;
-    rs.Open(texto, gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
-    if (rs.BOF())
-        return Variant();
-    rs.MoveFirst();
-    const Variant resultado(lecturaNumerica(funciones(), rs.value(QStringLiteral("MENOR"))));
-    rs.Close();
-    return resultado;
+    const std::optional<Variant> menor = primerValor(texto, gCnn, QStringLiteral("MENOR"));
+    return menor ? Variant(lecturaNumerica(funciones(), *menor)) : Variant();
 }
 
 Variant DB_Dll::BuscaUltimoCodigo(const QString &QueTabla, const QString &QueCampo, const Variant &Tipo,
@@ -211,12 +218,6 @@ Variant DB_Dll::BuscaUltimoCodigo(const QString &QueTabla, const QString &QueCam
     QString texto = QStringLiteral("SELECT MAX(") + QueCampo + QStringLiteral(") AS MAYOR FROM ") + QueTabla;
     if (!TextosConsulta::RecortaBlancos(Condicion).isEmpty())
         texto += QStringLiteral(" WHERE ") + Condicion;
-    ado::Recordset rs;
-    rs.Open(texto, gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
-    if (rs.BOF())
-        return Variant();
-    rs.MoveFirst();
-    const Variant resultado(lecturaNumerica(funciones(), rs.value(QStringLiteral("MAYOR"))));
-    rs.Close();
-    return resultado;
+    const std::optional<Variant> mayor = primerValor(texto, gCnn, QStringLiteral("MAYOR"));
+    return mayor ? Variant(lecturaNumerica(funciones(), *mayor)) : Variant();
 }

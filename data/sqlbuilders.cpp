@@ -22,22 +22,19 @@ void AgregaCampo(const QString &Campo, QString &Valor, const QString &Comilla, b
 
 namespace {
 
-QString columnas(const QList<CampoValor> &Lista)
+// "(<columns>) VALUES (<values>)" of the pairs, each list joined with ",".
+QString columnasYValores(const QList<CampoValor> &Lista)
 {
-    QStringList partes;
-    partes.reserve(Lista.size());
-    for (const CampoValor &par : Lista)
-        partes.append(par.Campo);
-    return partes.join(QLatin1Char(','));
-}
-
-QString valores(const QList<CampoValor> &Lista)
-{
-    QStringList partes;
-    partes.reserve(Lista.size());
-    for (const CampoValor &par : Lista)
-        partes.append(par.Valor);
-    return partes.join(QLatin1Char(','));
+    QStringList columnas;
+    QStringList valores;
+    columnas.reserve(Lista.size());
+    valores.reserve(Lista.size());
+    for (const CampoValor &par : Lista) {
+        columnas.append(par.Campo);
+        valores.append(par.Valor);
+    }
+    return QStringLiteral("(") + columnas.join(QLatin1Char(',')) + QStringLiteral(")") + QStringLiteral(" VALUES (")
+        + valores.join(QLatin1Char(',')) + QStringLiteral(")");
 }
 
 } // namespace
@@ -56,8 +53,7 @@ void ArmaSentencia(QList<CampoValor> &Lista, QStringList &Sentencias, const QStr
         sentencia = QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + asignaciones.join(QLatin1Char(','))
             + QStringLiteral(" ") + Condicion;
     } else {
-        sentencia = QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" ") + QStringLiteral("(") + columnas(Lista)
-            + QStringLiteral(")") + QStringLiteral(" VALUES (") + valores(Lista) + QStringLiteral(")");
+        sentencia = QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" ") + columnasYValores(Lista);
     }
     Sentencias.append(sentencia);
     Sentencias.append(QString());
@@ -67,8 +63,7 @@ void ArmaSentencia(QList<CampoValor> &Lista, QStringList &Sentencias, const QStr
 
 void ArmaValores(QString &Texto, QList<CampoValor> &Lista, bool Vaciar)
 {
-    Texto += QStringLiteral("(") + columnas(Lista) + QStringLiteral(")") + QStringLiteral(" VALUES (") + valores(Lista)
-        + QStringLiteral(")");
+    Texto += columnasYValores(Lista);
     if (Vaciar)
         Lista.clear();
 }

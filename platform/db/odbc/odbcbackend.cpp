@@ -343,6 +343,15 @@ QByteArray rawBytes(const T &value)
     return QByteArray(reinterpret_cast<const char *>(&value), sizeof(T));
 }
 
+// A fixed-size value of C type `cType` sent as `sqlType`.
+template<typename T>
+void setFixed(Parameter &p, SQLSMALLINT cType, SQLSMALLINT sqlType, const T &value)
+{
+    p.cType = cType;
+    p.sqlType = sqlType;
+    p.buffer = rawBytes(value);
+}
+
 Parameter parameterFor(const Variant &value)
 {
     Parameter p;
@@ -353,34 +362,22 @@ Parameter parameterFor(const Variant &value)
         p.indicator = SQL_NULL_DATA;
         return p;
     case Variant::Type::Boolean:
-        p.cType = SQL_C_BIT;
-        p.sqlType = SQL_BIT;
-        p.buffer = rawBytes<unsigned char>(value.toBool() ? 1 : 0);
+        setFixed<unsigned char>(p, SQL_C_BIT, SQL_BIT, value.toBool() ? 1 : 0);
         break;
     case Variant::Type::Integer:
-        p.cType = SQL_C_SSHORT;
-        p.sqlType = SQL_SMALLINT;
-        p.buffer = rawBytes<SQLSMALLINT>(static_cast<SQLSMALLINT>(value.toLong()));
+        setFixed<SQLSMALLINT>(p, SQL_C_SSHORT, SQL_SMALLINT, static_cast<SQLSMALLINT>(value.toLong()));
         break;
     case Variant::Type::Long:
-        p.cType = SQL_C_SLONG;
-        p.sqlType = SQL_INTEGER;
-        p.buffer = rawBytes<SQLINTEGER>(value.toLong());
+        setFixed<SQLINTEGER>(p, SQL_C_SLONG, SQL_INTEGER, value.toLong());
         break;
     case Variant::Type::LongLong:
-        p.cType = SQL_C_SBIGINT;
-        p.sqlType = SQL_BIGINT;
-        p.buffer = rawBytes<SQLBIGINT>(value.toLongLong());
+        setFixed<SQLBIGINT>(p, SQL_C_SBIGINT, SQL_BIGINT, value.toLongLong());
         break;
     case Variant::Type::Single:
-        p.cType = SQL_C_FLOAT;
-        p.sqlType = SQL_REAL;
-        p.buffer = rawBytes<SQLREAL>(static_cast<SQLREAL>(value.toDouble()));
+        setFixed<SQLREAL>(p, SQL_C_FLOAT, SQL_REAL, static_cast<SQLREAL>(value.toDouble()));
         break;
     case Variant::Type::Double:
-        p.cType = SQL_C_DOUBLE;
-        p.sqlType = SQL_DOUBLE;
-        p.buffer = rawBytes<SQLDOUBLE>(value.toDouble());
+        setFixed<SQLDOUBLE>(p, SQL_C_DOUBLE, SQL_DOUBLE, value.toDouble());
         break;
     case Variant::Type::Currency:
         p.cType = SQL_C_CHAR;
@@ -402,11 +399,9 @@ Parameter parameterFor(const Variant &value)
         ts.minute = static_cast<SQLUSMALLINT>(when.time().minute());
         ts.second = static_cast<SQLUSMALLINT>(when.time().second());
         ts.fraction = static_cast<SQLUINTEGER>(when.time().msec()) * 1000000u;
-        p.cType = SQL_C_TYPE_TIMESTAMP;
-        p.sqlType = SQL_TYPE_TIMESTAMP;
+        setFixed(p, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, ts);
         p.columnSize = 23;
         p.digits = 3;
-        p.buffer = rawBytes(ts);
         break;
     }
     case Variant::Type::String: {
