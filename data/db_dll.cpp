@@ -452,14 +452,16 @@ void DB_Dll::OpenLocalADODB(const QString &ConnString, const QString &CadenaID, 
                 return pasoArchivo(*this) ? Accion::Reiniciar : Accion::Salir;
             if (estado == QLatin1String("3031")) {
                 if (gIgnoraPassWord.toBool()) {
-                    textoPassword = QStringLiteral("Jet OLEDB:Database Password=") + ValorConexion(gUserPassWord) + QStringLiteral(";");
+                    textoPassword = QStringLiteral("Jet OLEDB:Database Password=") + ValorConexion(gUserPassWord)
+                        + QStringLiteral(";");
                 } else {
                     const std::optional<QString> tecleado = ui::InputBox(
                         QStringLiteral("ingrese el password:"), QStringLiteral("Password Access"), QString(), true);
                     // Cancel stops asking; the connection stays closed.
                     if (!tecleado)
                         return Accion::Salir;
-                    textoPassword = QStringLiteral(" Jet OLEDB:Database Password=") + ValorConexion(*tecleado) + QStringLiteral(";");
+                    textoPassword = QStringLiteral(" Jet OLEDB:Database Password=") + ValorConexion(*tecleado)
+                        + QStringLiteral(";");
                 }
                 return Accion::Reiniciar;
             }

@@ -25,6 +25,14 @@ QString valorSinComillas(const QString &ValorBuscado, qint32 Tipodato)
     }
 }
 
+// `inicio` followed by the caller's own condition, which gets " WHERE " in
+// front of it unless it holds one.
+QString conCondicion(const QString &inicio, const QString &Condicion)
+{
+    const bool tieneWhere = Condicion.contains(QStringLiteral(" WHERE "), Qt::CaseInsensitive);
+    return inicio + (tieneWhere ? QStringLiteral(" ") : QStringLiteral(" WHERE ")) + Condicion;
+}
+
 bool esBlancoNumerico(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
@@ -108,11 +116,9 @@ QString NumeroSQL(double valor)
 QString ExisteEnTabla(const QString &Tabla, const QString &ValorBuscado, const QString &Campo, qint32 Tipodato,
                       const QString &Condicion)
 {
-    if (!Condicion.isEmpty()) {
-        const bool tieneWhere = Condicion.contains(QStringLiteral(" WHERE "), Qt::CaseInsensitive);
-        return QStringLiteral("SELECT TOP 1 * FROM ") + Tabla + QStringLiteral(" with(nolock) ")
-            + (tieneWhere ? QStringLiteral(" ") : QStringLiteral(" WHERE ")) + Condicion;
-    }
+    if (!Condicion.isEmpty())
+        return conCondicion(QStringLiteral("SELECT TOP 1 * FROM ") + Tabla + QStringLiteral(" with(nolock) "),
+                            Condicion);
     switch (Tipodato) {
     case kTipoTexto:
         return QStringLiteral("SELECT TOP 1  * FROM ") + Tabla + QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(")
@@ -129,11 +135,9 @@ QString ExisteEnTabla(const QString &Tabla, const QString &ValorBuscado, const Q
 QString ExisteEnTablaST(const QString &Tabla, const QString &ValorBuscado, const QString &Campo, qint32 Tipodato,
                         const QString &Condicion)
 {
-    if (!Condicion.isEmpty()) {
-        const bool tieneWhere = Condicion.contains(QStringLiteral(" WHERE "), Qt::CaseInsensitive);
-        return QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" with(nolock)  ")
-            + (tieneWhere ? QStringLiteral(" ") : QStringLiteral(" WHERE ")) + Condicion;
-    }
+    if (!Condicion.isEmpty())
+        return conCondicion(QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" with(nolock)  "),
+                            Condicion);
     const QString inicio = QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" with(nolock)   WHERE ") + Campo;
     switch (Tipodato) {
     case kTipoTexto:
