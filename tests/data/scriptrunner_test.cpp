@@ -5,6 +5,7 @@
 #include "platform/lib/apppaths.h"
 #include "platform/ui/scripteddialogs.h"
 #include "tests/common/testdb.h"
+#include "tests/data/conexionprueba.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,7 @@ protected:
         ASSERT_TRUE(m_db.ok()) << m_db.error().toStdString();
         ASSERT_TRUE(m_db.exec(QStringLiteral("CREATE TABLE T_PRUEBA (CODIGO TEXT PRIMARY KEY, NOMBRE TEXT);")));
         gDB.release();
-        DB_Dll &db = *gDB;
-        db.gServidor = QStringLiteral("sqlite");
-        db.gDBName = m_db.path();
-        db.gUsuario = QStringLiteral("operador");
-        db.OpenServerADODB(false, 3, QString(), false, false);
-        ASSERT_TRUE(db.gOpenFlag);
+        ASSERT_NO_FATAL_FAILURE(conectaPrueba(*gDB, m_db.path(), QStringLiteral("operador")));
     }
 
     void TearDown() override { gDB.release(); }

@@ -5,6 +5,8 @@
 #include "platform/ui/scripteddialogs.h"
 #include "startup/modglobal.h"
 #include "tests/common/testdb.h"
+#include "tests/data/conexionprueba.h"
+#include "tests/startup/variableentorno.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,8 +36,7 @@ protected:
         ASSERT_TRUE(m_principal.ok()) << m_principal.error().toStdString();
         ASSERT_TRUE(m_estadisticas.ok()) << m_estadisticas.error().toStdString();
         ASSERT_TRUE(m_carpeta.isValid());
-        m_tempAnterior = qgetenv("TEMP");
-        qputenv("TEMP", m_carpeta.path().toLocal8Bit());
+        m_variableTemp.pon(m_carpeta.path());
         AppPaths::setProgramFolder(m_carpeta.path());
         gDB.release();
         gDBEstadisticas.release();
@@ -52,25 +53,12 @@ protected:
         gTablaConfiguracion.clear();
         gSSConfidencialidad = false;
         AppPaths::setProgramFolder(QString());
-        if (m_tempAnterior.isNull())
-            qunsetenv("TEMP");
-        else
-            qputenv("TEMP", m_tempAnterior);
-    }
-
-    static void conecta(DB_Dll &db, const TestDb &base)
-    {
-        db.gServidor = QStringLiteral("sqlite");
-        db.gDBName = base.path();
-        db.gUsuario = QStringLiteral("admin");
-        db.OpenServerADODB(false, 3, QString(), false, false);
-        ASSERT_TRUE(db.gOpenFlag);
     }
 
     void conectaAmbas()
     {
-        conecta(*gDB, m_principal);
-        conecta(*gDBEstadisticas, m_estadisticas);
+        conectaPrueba(*gDB, m_principal.path());
+        conectaPrueba(*gDBEstadisticas, m_estadisticas.path());
     }
 
     // Adds settings rows to the main database: pairs of key and value.
@@ -104,7 +92,7 @@ protected:
     TestDb m_principal;
     TestDb m_estadisticas;
     QTemporaryDir m_carpeta;
-    QByteArray m_tempAnterior;
+    VariableEntorno m_variableTemp{"TEMP"};
     ui::ScopedScriptedDialogs m_dialogos;
 };
 

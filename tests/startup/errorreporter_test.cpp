@@ -6,6 +6,8 @@
 #include "platform/text/win1252.h"
 #include "platform/ui/scripteddialogs.h"
 #include "tests/common/testdb.h"
+#include "tests/data/conexionprueba.h"
+#include "tests/startup/variableentorno.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -26,34 +28,16 @@ protected:
     {
         ASSERT_TRUE(m_db.ok()) << m_db.error().toStdString();
         gDB.release();
-        m_tempAnterior = qgetenv("TEMP");
-        m_habiaTemp = qEnvironmentVariableIsSet("TEMP");
-        qputenv("TEMP", m_temp.path().toUtf8());
+        m_variableTemp.pon(m_temp.path());
     }
-    void TearDown() override
-    {
-        if (m_habiaTemp)
-            qputenv("TEMP", m_tempAnterior);
-        else
-            qunsetenv("TEMP");
-        gDB.release();
-    }
+    void TearDown() override { gDB.release(); }
 
-    void conecta()
-    {
-        DB_Dll &db = *gDB;
-        db.gServidor = QStringLiteral("sqlite");
-        db.gDBName = m_db.path();
-        db.gUsuario = QStringLiteral("operador");
-        db.OpenServerADODB(false, 3, QString(), false, false);
-        ASSERT_TRUE(db.gOpenFlag);
-    }
+    void conecta() { conectaPrueba(*gDB, m_db.path(), QStringLiteral("operador")); }
     QString log() const { return m_temp.path() + QStringLiteral("/QVERR.LOG"); }
 
     TestDb m_db;
     QTemporaryDir m_temp;
-    QByteArray m_tempAnterior;
-    bool m_habiaTemp = false;
+    VariableEntorno m_variableTemp{"TEMP"};
     ui::ScopedScriptedDialogs m_dialogs;
 };
 

@@ -8,6 +8,8 @@
 #include "startup/configuracion.h"
 #include "startup/modglobal.h"
 #include "tests/common/testdb.h"
+#include "tests/data/conexionprueba.h"
+#include "tests/startup/variableentorno.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,8 +42,7 @@ protected:
                               "('11010101', 'CAJA', 'Caja'), ('11020101', 'BCO', 'Banco'), "
                               "('BCO', 'X1', 'Código que es opcional de otra'), ('O''1', NULL, 'Apóstrofo')"))
             << m_db.error().toStdString();
-        m_tempAnterior = qgetenv("TEMP");
-        qputenv("TEMP", m_carpeta.path().toLocal8Bit());
+        m_variableTemp.pon(m_carpeta.path());
         AppPaths::setProgramFolder(m_carpeta.path());
         gDB.release();
         gCantidadDecimales.clear();
@@ -57,20 +58,9 @@ protected:
         gCantidadDecimales.clear();
         gUtilizarFechaDia = false;
         AppPaths::setProgramFolder(QString());
-        if (m_tempAnterior.isNull())
-            qunsetenv("TEMP");
-        else
-            qputenv("TEMP", m_tempAnterior);
     }
 
-    void conecta()
-    {
-        gDB->gServidor = QStringLiteral("sqlite");
-        gDB->gDBName = m_db.path();
-        gDB->gUsuario = QStringLiteral("admin");
-        gDB->OpenServerADODB(false, 3, QString(), false, false);
-        ASSERT_TRUE(gDB->gOpenFlag);
-    }
+    void conecta() { conectaPrueba(*gDB, m_db.path()); }
 
     QString ruta(const QString &nombre) const { return m_carpeta.filePath(nombre); }
 
@@ -88,7 +78,7 @@ protected:
 
     QTemporaryDir m_carpeta;
     TestDb m_db;
-    QByteArray m_tempAnterior;
+    VariableEntorno m_variableTemp{"TEMP"};
     ui::ScopedScriptedDialogs m_dialogos;
 };
 
