@@ -126,8 +126,20 @@ bool generate(const QString &path, qint64 lines, quint32 seed, QString *error)
 
 QString connectionString(const QString &path, const QString &user, const QString &password)
 {
-    return QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =") + path + QStringLiteral(";UId=") + user
-        + QStringLiteral(";Pwd=") + password + QStringLiteral(";");
+    // A value holding ";" (or starting with a quote) goes between double
+    // quotes with its own doubled, the OLE DB way; otherwise a password such
+    // as "ab;c" would be cut short and its rest read as a further entry.
+    const auto value = [](const QString &text) {
+        const QString start = text.trimmed().left(1);
+        if (!text.contains(QLatin1Char(';')) && start != QLatin1String("\"") && start != QLatin1String("'")
+            && start != QLatin1String("{"))
+            return text;
+        QString doubled = text;
+        doubled.replace(QLatin1String("\""), QLatin1String("\"\""));
+        return QLatin1Char('"') + doubled + QLatin1Char('"');
+    };
+    return QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =") + value(path) + QStringLiteral(";UId=")
+        + value(user) + QStringLiteral(";Pwd=") + value(password) + QStringLiteral(";");
 }
 
 } // namespace SchemaDb

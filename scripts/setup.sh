@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (skipped when present) and
-# configures the build folder given as the first argument (default: build).
+# configures the build folder given as the first argument (default: build);
+# further arguments are CMake options for that folder.
 # Idempotent: run it as often as you like.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -42,6 +43,11 @@ if ! odbcinst -q -d 2>/dev/null | grep -q '^\[SQLite3\]'; then
   fi
 fi
 
+# A new folder is configured in full; an existing one only takes the options
+# given (for example -DRC_WERROR=ON from the test command), so that a folder
+# first made by the run command still builds the way the caller asks.
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+elif (($#)); then
+  cmake -S "$here" -B "$build" "$@" >/dev/null
 fi

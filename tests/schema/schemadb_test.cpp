@@ -1,5 +1,6 @@
 #include "schema/schemadb.h"
 
+#include "platform/db/backend.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "tests/common/testdb.h"
 
@@ -493,11 +494,36 @@ TEST(SchemaDb, ListQueryWalksAnIndexInTheListOrder)
 
 TEST(SchemaDb, ConnectionStringNamesTheFileAsTheDatabase)
 {
-    EXPECT_EQ(SchemaDb::connectionString(QStringLiteral("/data/demo.db"), QStringLiteral("ana"),
-                                         QStringLiteral("s3cr;t")),
-              QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =/data/demo.db;UId=ana;Pwd=s3cr;t;"));
     EXPECT_EQ(SchemaDb::connectionString(QStringLiteral("demo.db")),
               QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =demo.db;UId=admin;Pwd=;"));
+    EXPECT_EQ(SchemaDb::connectionString(QStringLiteral("/data/demo.db"), QStringLiteral("ana"),
+                                         QStringLiteral("s3cr;t")),
+              QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =/data/demo.db;UId=ana;Pwd=\"s3cr;t\";"));
+
+    // Whatever the values hold, the connection reads back each one whole.
+    const struct
+    {
+        const char *path;
+        const char *user;
+        const char *password;
+    } cases[] = {
+        {"/data/demo.db", "ana", "s3cr;t"},
+        {"/data/a;b.db", "o'neil", "\"quoted\";x"},
+        {"/data/demo.db", "ana", "{braces}"},
+        {"/data/demo.db", "ana", "'apostrophe"},
+        {"/data/demo.db", "ana", "plain"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.password);
+        const ado::ConnectionSettings read = ado::parseConnectionString(
+            SchemaDb::connectionString(QString::fromUtf8(c.path), QString::fromUtf8(c.user),
+                                       QString::fromUtf8(c.password)),
+            QStringLiteral("/program"));
+        EXPECT_EQ(read.engine, ado::ConnectionSettings::Engine::Sqlite);
+        EXPECT_EQ(read.sqliteFile, QString::fromUtf8(c.path));
+        EXPECT_EQ(read.user, QString::fromUtf8(c.user));
+        EXPECT_EQ(read.password, QString::fromUtf8(c.password));
+    }
 }
 
 TEST(SchemaDb, MakeDbToolBuildsTheDemoAndNeverOverwrites)
