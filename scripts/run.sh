@@ -7,7 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CCACHE_BASEDIR="$here"
 "$here/scripts/setup.sh" "$here/build"
-cmake --build "$here/build" -j "$(nproc)" --target reparte-centros rc-makedb
+cmake --build "$here/build" -j "$(nproc)" --target reparte-centros rc-makedb rc_sqlite_ext
 
 data="${RC_PROGRAM_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/reparte-centros}"
 mkdir -p "$data"
