@@ -5,6 +5,7 @@
 
 #include <compare>
 #include <iosfwd>
+#include <limits>
 #include <optional>
 
 class Regional;
@@ -12,8 +13,8 @@ class Regional;
 // Fixed-point money value: a 64-bit count of ten-thousandths (four decimals),
 // from -922337203685477.5808 to 922337203685477.5807. Arithmetic is exact;
 // where a result needs more than four decimals it is rounded half to even.
-// fromInt, fromDouble, multiplication by a Currency and the divisions keep a
-// result beyond the range at the nearest limit instead of wrapping around.
+// Every operation keeps a result beyond the range at the nearest limit
+// instead of wrapping around.
 class Currency
 {
 public:
@@ -65,24 +66,38 @@ public:
     // zero decimals ("1234.5", "-0.25", "10").
     QString toSql() const;
 
-    constexpr Currency operator-() const { return fromRaw(-m_raw); }
-    constexpr Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }
-    constexpr Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
+    constexpr Currency operator-() const { return fromRaw(m_raw == kMin ? kMax : -m_raw); }
+    constexpr Currency operator+(Currency o) const
+    {
+        qint64 r = 0;
+        return fromRaw(__builtin_add_overflow(m_raw, o.m_raw, &r) ? (o.m_raw < 0 ? kMin : kMax) : r);
+    }
+    constexpr Currency operator-(Currency o) const
+    {
+        qint64 r = 0;
+        return fromRaw(__builtin_sub_overflow(m_raw, o.m_raw, &r) ? (o.m_raw > 0 ? kMin : kMax) : r);
+    }
     Currency operator*(Currency o) const; // rounded half to even
-    Currency operator*(qint64 n) const { return fromRaw(m_raw * n); }
+    constexpr Currency operator*(qint64 n) const
+    {
+        qint64 r = 0;
+        return fromRaw(__builtin_mul_overflow(m_raw, n, &r) ? ((m_raw < 0) != (n < 0) ? kMin : kMax) : r);
+    }
     // Rounded half to even. The divisor must not be zero: callers check it
     // first; a zero divisor gives 0 rather than stopping the program.
     Currency operator/(Currency o) const;
     Currency operator/(qint64 n) const;
-    Currency &operator+=(Currency o) { m_raw += o.m_raw; return *this; }
-    Currency &operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    Currency &operator+=(Currency o) { return *this = *this + o; }
+    Currency &operator-=(Currency o) { return *this = *this - o; }
 
     constexpr auto operator<=>(const Currency &) const = default;
     constexpr bool operator==(const Currency &) const = default;
 
-    Currency abs() const { return fromRaw(m_raw < 0 ? -m_raw : m_raw); }
+    Currency abs() const { return m_raw < 0 ? -*this : *this; }
 
 private:
+    static constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    static constexpr qint64 kMax = std::numeric_limits<qint64>::max();
     qint64 m_raw = 0;
 };
 

@@ -288,6 +288,40 @@ TEST(Currency, IntegerOperandsAndLimits)
     EXPECT_EQ(raw(12345) * qint64(-3), raw(-37035));
     EXPECT_EQ(raw(kMax) * raw(20000), raw(kMax));
     EXPECT_EQ(raw(kMax) * raw(-20000), raw(kMin));
+    // Sums, differences and whole-number products stop at the limits too.
+    const struct
+    {
+        Currency result;
+        Currency expected;
+    } limits[] = {
+        {raw(kMax) + raw(1), raw(kMax)},
+        {raw(kMin) + raw(-1), raw(kMin)},
+        {raw(kMin) - raw(1), raw(kMin)},
+        {raw(kMax) - raw(-1), raw(kMax)},
+        {raw(kMax - 1) + raw(1), raw(kMax)},
+        {raw(kMin + 1) - raw(1), raw(kMin)},
+        {-raw(kMin), raw(kMax)},
+        {raw(kMin).abs(), raw(kMax)},
+        {raw(kMax / 2 + 1) * qint64(2), raw(kMax)},
+        {raw(kMax) * qint64(-2), raw(kMin)},
+        {raw(kMin) * qint64(-1), raw(kMax)},
+        {[] {
+             Currency c = raw(kMax);
+             c += raw(5);
+             return c;
+         }(),
+         raw(kMax)},
+        {[] {
+             Currency c = raw(kMin);
+             c -= raw(5);
+             return c;
+         }(),
+         raw(kMin)},
+    };
+    for (const auto &c : limits) {
+        SCOPED_TRACE(testing::PrintToString(c.expected));
+        EXPECT_EQ(c.result, c.expected);
+    }
     // A zero divisor is a caller's mistake; it must not stop the program.
     EXPECT_EQ(raw(10000) / raw(0), Currency());
     EXPECT_EQ(raw(10000) / qint64(0), Currency());
