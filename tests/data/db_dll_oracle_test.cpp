@@ -40,6 +40,9 @@ const Caso kCasos[] = {
     Caso{"SELECT CHARINDEX('-', a) FROM T", "SELECT InStr('-', a) FROM T"},
     Caso{"SELECT CONVERT(NVARCHAR, FECHA, 103), CONVERT(INT, NUMERO) FROM T",
          "SELECT TO_CHAR( FECHA, 'DD/MM/YYYY'), TO_NUMBER( NUMERO) FROM T"},
+    // Style 103 becomes a mask only inside a TO_CHAR call.
+    Caso{"SELECT CONVERT(VARCHAR(10), F, 103), A FROM T WHERE B = 103",
+         "SELECT CONVERT(VARCHAR(10), F, 103), A FROM T WHERE B = 103"},
     Caso{"SELECT SUBSTRING(a,1,2), ISNULL(b,0) FROM T", "SELECT SUBSTR(a,1,2), NVL(b,0) FROM T"},
     // Empty-text tests become null tests only after the first WHERE.
     Caso{"SELECT A = '' FROM T WHERE B = '' AND C=''", "SELECT A = '' FROM T WHERE B  IS NULL  AND C IS NULL "},
@@ -180,6 +183,15 @@ TEST_F(DBDll, ScriptOracleFiltrosYLiterales)
     }
     EXPECT_EQ(descripcion("   1"), Variant(QStringLiteral("Uno")));
     EXPECT_EQ(descripcion("   5"), Variant(QStringLiteral("Guardada")));
+
+    // "IF EXIST" is no guard that the runner filters: the piece goes to the
+    // database (here its query names a missing table, so it is refused) and
+    // the run stops there.
+    QString siExiste = QStringLiteral("IF EXISTS (SELECT CODIGO FROM NO_EXISTE)\r\nDELETE FROM TA_CCOSTO");
+    gDB->EjecutaConsultaSQL(siExiste);
+    EXPECT_GT(gDB->gCnn.errors().Count(), 0);
+    EXPECT_EQ(siExiste, QStringLiteral("IF EXISTS (SELECT CODIGO FROM NO_EXISTE) \nDELETE FROM TA_CCOSTO"));
+    EXPECT_EQ(descripcion("   1"), Variant(QStringLiteral("Uno")));
     EXPECT_EQ(dialogos->count(), 0);
 }
 

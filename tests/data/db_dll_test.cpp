@@ -266,6 +266,46 @@ TEST_F(DBDll, ReintentaConectarReabreConSuPropioLogin)
     EXPECT_EQ(m_dialogs->count(), 0);
 }
 
+TEST_F(DBDll, ReintentaConectarDeOtraInstanciaUsaSuPropioLogin)
+{
+    // The statistics connection logs in again with its own user and
+    // password: the main instance is not even created for it.
+    DB_Dll &estadisticas = *gDBEstadisticas;
+    conecta(estadisticas);
+    estadisticas.gCnn.breakLink();
+    ASSERT_FALSE(gDB.exists());
+    estadisticas.ReintentaConectar();
+    EXPECT_TRUE(estadisticas.gOpenFlag);
+    EXPECT_EQ(estadisticas.gCnn.State(), ado::adStateOpen);
+    EXPECT_FALSE(gDB.exists());
+    EXPECT_EQ(m_dialogs->count(), 0);
+}
+
+TEST_F(DBDll, PasswordAccessRechazadoSePideOcultoOSeTomaDelLogin)
+{
+    DB_Dll db;
+    db.gUserPassWord = QStringLiteral("s3cr;t");
+
+    // Typed by the operator in a masked box; the text keeps its leading blank.
+    m_dialogs->answerInput(QStringLiteral("tecleada"));
+    EXPECT_EQ(db.TextoPasswordAccess(), std::optional<QString>(QStringLiteral(" Jet OLEDB:Database Password=tecleada;")));
+    ASSERT_EQ(m_dialogs->count(), 1);
+    EXPECT_EQ(m_dialogs->last().kind, ui::ScriptedDialogs::Shown::Kind::Input);
+    EXPECT_EQ(m_dialogs->last().prompt, QStringLiteral("ingrese el password:"));
+    EXPECT_EQ(m_dialogs->last().title, QStringLiteral("Password Access"));
+    EXPECT_TRUE(m_dialogs->last().masked);
+
+    // Cancelled: nothing to add, so OpenLocalADODB stops asking.
+    m_dialogs->answerInput(std::nullopt);
+    EXPECT_FALSE(db.TextoPasswordAccess().has_value());
+
+    // Told to ignore the prompt: the login's own password, no box.
+    db.gIgnoraPassWord = Variant(true);
+    EXPECT_EQ(db.TextoPasswordAccess(),
+              std::optional<QString>(QStringLiteral("Jet OLEDB:Database Password=\"s3cr;t\";")));
+    EXPECT_EQ(m_dialogs->count(), 2);
+}
+
 TEST_F(DBDll, AbreBaseLocal)
 {
     DB_Dll db;
