@@ -103,6 +103,27 @@ Variant descripcion(const char *codigo)
     return fila.BOF() ? Variant() : fila.value(QStringLiteral("DESCRIPCION"));
 }
 
+// A query opened on a connection that names Oracle goes out rewritten,
+// unless the caller asks for no rewrite; the caller's text keeps its
+// SQL Server form either way.
+TEST_F(DBDll, AbrirRecordsetReescribeEnOracleSiSeLePide)
+{
+    abre(QStringLiteral("INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION) VALUES ('   1', 'Uno');"),
+         QStringLiteral("Oracle.db"));
+    ui::ScopedScriptedDialogs dialogos;
+    for (const bool convierte : {true, false}) {
+        SCOPED_TRACE(convierte);
+        QString sql = QStringLiteral("SELECT [DESCRIPCION] FROM @Admin_TA_CCOSTO");
+        ado::Recordset rs;
+        gDB->AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, convierte);
+        EXPECT_EQ(sql, QStringLiteral("SELECT [DESCRIPCION] FROM TA_CCOSTO"));
+        ASSERT_EQ(rs.State(), ado::adStateOpen);
+        EXPECT_EQ(rs.Source(), convierte ? QStringLiteral("SELECT \"DESCRIPCION\" FROM TA_CCOSTO") : sql);
+        EXPECT_EQ(rs.value(QStringLiteral("DESCRIPCION")), Variant(QStringLiteral("Uno")));
+    }
+    EXPECT_EQ(dialogos->count(), 0);
+}
+
 // The transaction commands and statements of a script in their order.
 TEST_F(DBDll, ScriptOracleEnOrden)
 {

@@ -534,6 +534,19 @@ TEST_F(DBDll, EjecutaConsultaSQLDejaLosErroresEnLaLista)
     EXPECT_EQ(filas(db, QStringLiteral("SELECT * FROM T_PRUEBA")), 2);
     EXPECT_EQ(m_dialogs->count(), 0);
 
+    // The count of rows changed, and the rows of a statement that returns
+    // some in the recordset passed.
+    qint32 cambiadas = 0;
+    QString cambio = QStringLiteral("UPDATE T_PRUEBA SET NOMBRE = 'x'");
+    db.EjecutaConsultaSQL(cambio, &cambiadas);
+    EXPECT_EQ(cambiadas, 2);
+    ado::Recordset devuelto;
+    QString consulta = QStringLiteral("SELECT CODIGO FROM T_PRUEBA ORDER BY CODIGO");
+    db.EjecutaConsultaSQL(consulta, nullptr, &devuelto);
+    ASSERT_EQ(devuelto.State(), ado::adStateOpen);
+    EXPECT_EQ(devuelto.RecordCount(), 2);
+    EXPECT_EQ(devuelto.value(QStringLiteral("CODIGO")), Variant(QStringLiteral("1")));
+
     // The statement runner of the message box stays silent on key errors too,
     // and speaks up for others (here: no connection).
     QString otra = QStringLiteral("INSERT INTO T_PRUEBA VALUES ('2','x')");
