@@ -186,6 +186,11 @@ TEST_F(DBDll, AperturaFallidaPreguntaSiReintentar)
     db.gServidor = QStringLiteral("sqlite");
     db.gDBName = m_db.folder() + QStringLiteral("no/existe/base.db");
 
+    // Without MuestraError (the statistics connection) it fails in silence.
+    db.OpenServerADODB(false, 3, QString(), false, false);
+    EXPECT_FALSE(db.gOpenFlag);
+    EXPECT_EQ(m_dialogs->count(), 0);
+
     m_dialogs->answer(ui::vbNo);
     db.OpenServerADODB(false, 3, QString(), false, true);
     EXPECT_FALSE(db.gOpenFlag);
@@ -704,6 +709,10 @@ TEST_F(DBDll, TratamientoErroresMuestraYAnotaEnElLog)
     EXPECT_EQ(db.TratamientoErrores(error), ui::vbAbort);
     EXPECT_TRUE(QFile::exists(carpeta.path() + QStringLiteral("/propio.log")));
     EXPECT_FALSE(QFile::exists(logPrograma));
+    // A number is stored as its text.
+    db.setArchivoErrores(Variant(qint32(5)));
+    EXPECT_EQ(db.gLogErr, QStringLiteral("5"));
+    EXPECT_EQ(db.ArchivoErrores(), Variant(QStringLiteral("5")));
     AppPaths::setProgramFolder(QString());
 }
 
