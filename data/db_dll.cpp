@@ -451,18 +451,11 @@ void DB_Dll::OpenLocalADODB(const QString &ConnString, const QString &CadenaID, 
                 || errores[0].nativeError == kNativeNoAbreBase)
                 return pasoArchivo(*this) ? Accion::Reiniciar : Accion::Salir;
             if (estado == QLatin1String("3031")) {
-                if (gIgnoraPassWord.toBool()) {
-                    textoPassword = QStringLiteral("Jet OLEDB:Database Password=") + ValorConexion(gUserPassWord)
-                        + QStringLiteral(";");
-                } else {
-                    const std::optional<QString> tecleado = ui::InputBox(
-                        QStringLiteral("ingrese el password:"), QStringLiteral("Password Access"), QString(), true);
-                    // Cancel stops asking; the connection stays closed.
-                    if (!tecleado)
-                        return Accion::Salir;
-                    textoPassword = QStringLiteral(" Jet OLEDB:Database Password=") + ValorConexion(*tecleado)
-                        + QStringLiteral(";");
-                }
+                const std::optional<QString> texto = TextoPasswordAccess();
+                // Cancel stops asking; the connection stays closed.
+                if (!texto)
+                    return Accion::Salir;
+                textoPassword = *texto;
                 return Accion::Reiniciar;
             }
         }
@@ -470,6 +463,18 @@ void DB_Dll::OpenLocalADODB(const QString &ConnString, const QString &CadenaID, 
                    ui::vbCritical, QString());
         return Accion::Salir;
     });
+}
+
+std::optional<QString> DB_Dll::TextoPasswordAccess()
+{
+    if (gIgnoraPassWord.toBool())
+        return QStringLiteral("Jet OLEDB:Database Password=") + ValorConexion(gUserPassWord) + QStringLiteral(";");
+    // What is typed is a password: the box shows it masked.
+    const std::optional<QString> tecleado =
+        ui::InputBox(QStringLiteral("ingrese el password:"), QStringLiteral("Password Access"), QString(), true);
+    if (!tecleado)
+        return std::nullopt;
+    return QStringLiteral(" Jet OLEDB:Database Password=") + ValorConexion(*tecleado) + QStringLiteral(";");
 }
 
 QString DB_Dll::ValorConexion(const QString &texto)

@@ -43,6 +43,8 @@ public:
     bool gOpenFlag = false;
     Variant gIgnoraPassWord;
     ado::Connection gCnn;
+    ado::Recordset glrcs;     // declared; no operation uses it
+    Variant gCursorLocation; // declared; no operation uses it
     QString gProveedor;
     QString gDsn;
     QString gServidor;
@@ -75,6 +77,11 @@ public:
     static QString CadenaSQLServer(const QString &Proveedor, const QString &Servidor, const QString &Base,
                                    const QString &Usuario, const QString &Password);
     static QString CadenaOracle(const QString &Base, const QString &Usuario, const QString &Password);
+    // What OpenLocalADODB adds to its connection string after the database
+    // password was rejected: gUserPassWord when gIgnoraPassWord is True,
+    // otherwise what the operator types in a masked input box; nothing when
+    // the operator cancels the box.
+    std::optional<QString> TextoPasswordAccess();
 
     // The connection dialog used by the dialog step; returns true when the
     // operator accepted (frmAcceso's Aceptar). Start-up installs frmAcceso.

@@ -40,6 +40,9 @@ const Caso kCasos[] = {
     Caso{"SELECT CHARINDEX('-', a) FROM T", "SELECT InStr('-', a) FROM T"},
     Caso{"SELECT CONVERT(NVARCHAR, FECHA, 103), CONVERT(INT, NUMERO) FROM T",
          "SELECT TO_CHAR( FECHA, 'DD/MM/YYYY'), TO_NUMBER( NUMERO) FROM T"},
+    // Style 103 becomes a mask only inside a TO_CHAR call.
+    Caso{"SELECT CONVERT(VARCHAR(10), F, 103), A FROM T WHERE B = 103",
+         "SELECT CONVERT(VARCHAR(10), F, 103), A FROM T WHERE B = 103"},
     Caso{"SELECT SUBSTRING(a,1,2), ISNULL(b,0) FROM T", "SELECT SUBSTR(a,1,2), NVL(b,0) FROM T"},
     // Empty-text tests become null tests only after the first WHERE.
     Caso{"SELECT A = '' FROM T WHERE B = '' AND C=''", "SELECT A = '' FROM T WHERE B  IS NULL  AND C IS NULL "},
@@ -98,6 +101,27 @@ Variant descripcion(const char *codigo)
     ado::Recordset fila = gDB->gCnn.Execute(
         QStringLiteral("SELECT DESCRIPCION FROM TA_CCOSTO WHERE CODIGO = '%1'").arg(QString::fromUtf8(codigo)));
     return fila.BOF() ? Variant() : fila.value(QStringLiteral("DESCRIPCION"));
+}
+
+// A query opened on a connection that names Oracle goes out rewritten,
+// unless the caller asks for no rewrite; the caller's text keeps its
+// SQL Server form either way.
+TEST_F(DBDll, AbrirRecordsetReescribeEnOracleSiSeLePide)
+{
+    abre(QStringLiteral("INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION) VALUES ('   1', 'Uno');"),
+         QStringLiteral("Oracle.db"));
+    ui::ScopedScriptedDialogs dialogos;
+    for (const bool convierte : {true, false}) {
+        SCOPED_TRACE(convierte);
+        QString sql = QStringLiteral("SELECT [DESCRIPCION] FROM @Admin_TA_CCOSTO");
+        ado::Recordset rs;
+        gDB->AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, convierte);
+        EXPECT_EQ(sql, QStringLiteral("SELECT [DESCRIPCION] FROM TA_CCOSTO"));
+        ASSERT_EQ(rs.State(), ado::adStateOpen);
+        EXPECT_EQ(rs.Source(), convierte ? QStringLiteral("SELECT \"DESCRIPCION\" FROM TA_CCOSTO") : sql);
+        EXPECT_EQ(rs.value(QStringLiteral("DESCRIPCION")), Variant(QStringLiteral("Uno")));
+    }
+    EXPECT_EQ(dialogos->count(), 0);
 }
 
 // The transaction commands and statements of a script in their order.
@@ -180,6 +204,15 @@ TEST_F(DBDll, ScriptOracleFiltrosYLiterales)
     }
     EXPECT_EQ(descripcion("   1"), Variant(QStringLiteral("Uno")));
     EXPECT_EQ(descripcion("   5"), Variant(QStringLiteral("Guardada")));
+
+    // "IF EXIST" is no guard that the runner filters: the piece goes to the
+    // database (here its query names a missing table, so it is refused) and
+    // the run stops there.
+    QString siExiste = QStringLiteral("IF EXISTS (SELECT CODIGO FROM NO_EXISTE)\r\nDELETE FROM TA_CCOSTO");
+    gDB->EjecutaConsultaSQL(siExiste);
+    EXPECT_GT(gDB->gCnn.errors().Count(), 0);
+    EXPECT_EQ(siExiste, QStringLiteral("IF EXISTS (SELECT CODIGO FROM NO_EXISTE) \nDELETE FROM TA_CCOSTO"));
+    EXPECT_EQ(descripcion("   1"), Variant(QStringLiteral("Uno")));
     EXPECT_EQ(dialogos->count(), 0);
 }
 

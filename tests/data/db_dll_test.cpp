@@ -186,6 +186,11 @@ TEST_F(DBDll, AperturaFallidaPreguntaSiReintentar)
     db.gServidor = QStringLiteral("sqlite");
     db.gDBName = m_db.folder() + QStringLiteral("no/existe/base.db");
 
+    // Without MuestraError (the statistics connection) it fails in silence.
+    db.OpenServerADODB(false, 3, QString(), false, false);
+    EXPECT_FALSE(db.gOpenFlag);
+    EXPECT_EQ(m_dialogs->count(), 0);
+
     m_dialogs->answer(ui::vbNo);
     db.OpenServerADODB(false, 3, QString(), false, true);
     EXPECT_FALSE(db.gOpenFlag);
@@ -264,6 +269,46 @@ TEST_F(DBDll, ReintentaConectarReabreConSuPropioLogin)
     EXPECT_TRUE(db.gOpenFlag);
     EXPECT_EQ(db.gCnn.State(), ado::adStateOpen);
     EXPECT_EQ(m_dialogs->count(), 0);
+}
+
+TEST_F(DBDll, ReintentaConectarDeOtraInstanciaUsaSuPropioLogin)
+{
+    // The statistics connection logs in again with its own user and
+    // password: the main instance is not even created for it.
+    DB_Dll &estadisticas = *gDBEstadisticas;
+    conecta(estadisticas);
+    estadisticas.gCnn.breakLink();
+    ASSERT_FALSE(gDB.exists());
+    estadisticas.ReintentaConectar();
+    EXPECT_TRUE(estadisticas.gOpenFlag);
+    EXPECT_EQ(estadisticas.gCnn.State(), ado::adStateOpen);
+    EXPECT_FALSE(gDB.exists());
+    EXPECT_EQ(m_dialogs->count(), 0);
+}
+
+TEST_F(DBDll, PasswordAccessRechazadoSePideOcultoOSeTomaDelLogin)
+{
+    DB_Dll db;
+    db.gUserPassWord = QStringLiteral("s3cr;t");
+
+    // Typed by the operator in a masked box; the text keeps its leading blank.
+    m_dialogs->answerInput(QStringLiteral("tecleada"));
+    EXPECT_EQ(db.TextoPasswordAccess(), std::optional<QString>(QStringLiteral(" Jet OLEDB:Database Password=tecleada;")));
+    ASSERT_EQ(m_dialogs->count(), 1);
+    EXPECT_EQ(m_dialogs->last().kind, ui::ScriptedDialogs::Shown::Kind::Input);
+    EXPECT_EQ(m_dialogs->last().prompt, QStringLiteral("ingrese el password:"));
+    EXPECT_EQ(m_dialogs->last().title, QStringLiteral("Password Access"));
+    EXPECT_TRUE(m_dialogs->last().masked);
+
+    // Cancelled: nothing to add, so OpenLocalADODB stops asking.
+    m_dialogs->answerInput(std::nullopt);
+    EXPECT_FALSE(db.TextoPasswordAccess().has_value());
+
+    // Told to ignore the prompt: the login's own password, no box.
+    db.gIgnoraPassWord = Variant(true);
+    EXPECT_EQ(db.TextoPasswordAccess(),
+              std::optional<QString>(QStringLiteral("Jet OLEDB:Database Password=\"s3cr;t\";")));
+    EXPECT_EQ(m_dialogs->count(), 2);
 }
 
 TEST_F(DBDll, AbreBaseLocal)
@@ -494,6 +539,19 @@ TEST_F(DBDll, EjecutaConsultaSQLDejaLosErroresEnLaLista)
     EXPECT_EQ(filas(db, QStringLiteral("SELECT * FROM T_PRUEBA")), 2);
     EXPECT_EQ(m_dialogs->count(), 0);
 
+    // The count of rows changed, and the rows of a statement that returns
+    // some in the recordset passed.
+    qint32 cambiadas = 0;
+    QString cambio = QStringLiteral("UPDATE T_PRUEBA SET NOMBRE = 'x'");
+    db.EjecutaConsultaSQL(cambio, &cambiadas);
+    EXPECT_EQ(cambiadas, 2);
+    ado::Recordset devuelto;
+    QString consulta = QStringLiteral("SELECT CODIGO FROM T_PRUEBA ORDER BY CODIGO");
+    db.EjecutaConsultaSQL(consulta, nullptr, &devuelto);
+    ASSERT_EQ(devuelto.State(), ado::adStateOpen);
+    EXPECT_EQ(devuelto.RecordCount(), 2);
+    EXPECT_EQ(devuelto.value(QStringLiteral("CODIGO")), Variant(QStringLiteral("1")));
+
     // The statement runner of the message box stays silent on key errors too,
     // and speaks up for others (here: no connection).
     QString otra = QStringLiteral("INSERT INTO T_PRUEBA VALUES ('2','x')");
@@ -651,6 +709,10 @@ TEST_F(DBDll, TratamientoErroresMuestraYAnotaEnElLog)
     EXPECT_EQ(db.TratamientoErrores(error), ui::vbAbort);
     EXPECT_TRUE(QFile::exists(carpeta.path() + QStringLiteral("/propio.log")));
     EXPECT_FALSE(QFile::exists(logPrograma));
+    // A number is stored as its text.
+    db.setArchivoErrores(Variant(qint32(5)));
+    EXPECT_EQ(db.gLogErr, QStringLiteral("5"));
+    EXPECT_EQ(db.ArchivoErrores(), Variant(QStringLiteral("5")));
     AppPaths::setProgramFolder(QString());
 }
 
