@@ -7,6 +7,7 @@
 #include "platform/lib/pasos.h"
 #include "platform/text/win1252.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/errordialog.h"
 
 #include <QFile>
 
@@ -29,8 +30,7 @@ using Pasos::intenta;
 
 QString TextoErrorDialogo(const ErrInfo &error)
 {
-    return QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(error.Number) + QStringLiteral(") ")
-        + ado::redactConnectionString(error.Description).trimmed();
+    return ui::errorPrompt(error);
 }
 
 QString TextoRutina(const std::optional<QString> &Rutina)
@@ -102,11 +102,9 @@ int DialogoErrorConLog(const ErrInfo &error, std::optional<qint32> Botones, cons
 {
     if (error.Number == 0)
         return 0;
-    const QString prompt = TextoErrorDialogo(error);
     const QString rutina = TextoRutina(Rutina);
-    const QString titulo = ado::redactConnectionString(error.Source) + rutina + marca;
-    const int respuesta = ui::MsgBox(prompt, Botones.value_or(kBotonesError), titulo);
-    AgregaLineaLog(log, LineaLogErrores(rutina, prompt, respuesta));
+    const int respuesta = ui::errorDialog(error, Botones.value_or(kBotonesError), rutina, marca);
+    AgregaLineaLog(log, LineaLogErrores(rutina, TextoErrorDialogo(error), respuesta));
     return respuesta;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/lib/errinfo.h"
+#include "platform/ui/errordialog.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,7 +20,7 @@ using RespuestaOperador = qint16;
 
 // Default button style of the error dialogs: Abort, Retry, Ignore with the
 // critical icon.
-constexpr qint32 kBotonesError = 18;
+constexpr qint32 kBotonesError = ui::kErrorButtons; // 18
 
 // Shows the error (modal, through platform/ui) and appends the answer to
 // "QVERR.LOG" in the temporary folder; the log is created on every call,

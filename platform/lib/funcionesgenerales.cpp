@@ -2,7 +2,7 @@
 
 #include "platform/lib/dialogofecha.h"
 #include "platform/text/regional.h"
-#include "platform/ui/dialogs.h"
+#include "platform/ui/errordialog.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -239,13 +239,8 @@ QString FuncionesGenerales::FormateaCodigo(const QString &code, int width) const
 
 int FuncionesGenerales::DialogoError(const ErrInfo &err, int buttons, const QString &routine) const
 {
-    if (err.Number == 0)
-        return 0;
-    const QString prompt = QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(err.Number)
-                           + QStringLiteral(") ") + err.Description.trimmed();
     const QString routineText = routine.isEmpty() ? QString() : QStringLiteral(" - ") + routine;
-    const QString title = err.Source + routineText + QStringLiteral(" Aviso al operador!!! ");
-    return ui::MsgBox(prompt, buttons, title);
+    return ui::errorDialog(err, buttons, routineText, QStringLiteral(" Aviso al operador!!! "));
 }
 
 std::optional<QString> FuncionesGenerales::PideFecha(const QString &current) const

@@ -63,10 +63,11 @@ public:
     // code gives the same text. A trimmed code longer than the width is
     // returned whole (trimmed): cutting it would make different codes equal.
     QString FormateaCodigo(const QString &code, int width = 4) const;
-    // The common error dialog (Abort, Retry, Ignore by default); answer as
-    // RespuestaOperador: 3 abort, 4 retry, 5 ignore; 0 for error number 0,
-    // without a dialog. Title: source, " - " + routine when given, and
-    // " Aviso al operador!!! ".
+    // The common error dialog (ui::errorDialog; Abort, Retry, Ignore by
+    // default); answer as RespuestaOperador: 3 abort, 4 retry, 5 ignore; 0
+    // for error number 0, without a dialog. Title: source, " - " + routine
+    // when given, and " Aviso al operador!!! ". Password values of a
+    // connection string in the error are masked.
     int DialogoError(const ErrInfo &err, int buttons = 18, const QString &routine = QString()) const;
     // A date picker (a calendar in a modal dialog), starting at `current` when
     // it holds a date in the short date form, else today; the chosen date as

@@ -283,6 +283,11 @@ TEST_F(FuncionesGenerales, DialogoErrorDefaultsAndEdgeCases)
     dialogs->answer(ui::vbOK);
     EXPECT_EQ(fg.DialogoError(ErrInfo{5, "x", ""}, ui::vbOKOnly), ui::vbOK);
     EXPECT_EQ(dialogs->last().style, ui::vbOKOnly);
+
+    // A connection string in the error keeps its password out of the dialog.
+    dialogs->answer(ui::vbAbort);
+    fg.DialogoError(ErrInfo{-2147467259, "no abre Server=s;UID=sa;PWD=s3cr3tPW;", "SQLOLEDB"});
+    EXPECT_FALSE(dialogs->last().prompt.contains("s3cr3tPW"));
 }
 
 TEST_F(FuncionesGenerales, CampoTextoGivesEmptyForNullAndEmpty)

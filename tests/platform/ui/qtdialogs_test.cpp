@@ -1,0 +1,84 @@
+#include "platform/ui/qtdialogs.h"
+
+#include "platform/ui/errordialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs `act` on the message box once it is up (it runs its own event loop).
+void cuandoAparezca(const std::function<void(QMessageBox &)> &act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                act(*box);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+// The error dialog's buttons answer the codes every caller tests: Abort 3,
+// Retry 4, Ignore 5; Esc (or the close box) counts as Abort.
+TEST(QtDialogs, AbortRetryIgnoreAnswerTheirCodes)
+{
+    struct Caso
+    {
+        QMessageBox::StandardButton boton;
+        int respuesta;
+    };
+    for (const Caso c : {Caso{QMessageBox::Abort, ui::vbAbort}, Caso{QMessageBox::Retry, ui::vbRetry},
+                         Caso{QMessageBox::Ignore, ui::vbIgnore}}) {
+        SCOPED_TRACE(c.respuesta);
+        QString titulo;
+        QMessageBox::Icon icono = QMessageBox::NoIcon;
+        cuandoAparezca([&](QMessageBox &box) {
+            titulo = box.windowTitle();
+            icono = box.icon();
+            box.button(c.boton)->click();
+        });
+        ui::QtDialogs dialogs;
+        EXPECT_EQ(dialogs.msgBox(QStringLiteral("Ha ocurrido"), ui::kErrorButtons, QStringLiteral("T - 2 ")),
+                  c.respuesta);
+        EXPECT_EQ(titulo, QStringLiteral("T - 2 "));
+        EXPECT_EQ(icono, QMessageBox::Critical);
+    }
+
+    cuandoAparezca([](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    ui::QtDialogs dialogs;
+    EXPECT_EQ(dialogs.msgBox(QStringLiteral("x"), ui::kErrorButtons, QStringLiteral("T")), ui::vbAbort);
+}
+
+TEST(QtDialogs, OtherButtonSetsAnswerTheirCodes)
+{
+    struct Caso
+    {
+        int estilo;
+        QMessageBox::StandardButton boton;
+        int respuesta;
+    };
+    for (const Caso c : {Caso{ui::vbOKOnly, QMessageBox::Ok, ui::vbOK}, Caso{ui::vbYesNo, QMessageBox::No, ui::vbNo},
+                         Caso{ui::vbYesNoCancel, QMessageBox::Yes, ui::vbYes},
+                         Caso{ui::vbOKCancel, QMessageBox::Cancel, ui::vbCancel}}) {
+        SCOPED_TRACE(c.estilo);
+        cuandoAparezca([&](QMessageBox &box) { box.button(c.boton)->click(); });
+        ui::QtDialogs dialogs;
+        EXPECT_EQ(dialogs.msgBox(QStringLiteral("x"), c.estilo, QStringLiteral("T")), c.respuesta);
+    }
+}
