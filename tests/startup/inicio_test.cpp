@@ -174,8 +174,9 @@ TEST_F(IniciaSistemaTest, ClavesDeLaInstalacion)
     // The default database password of the settings-file variant and the
     // statistics login's password come from the installation's settings.
     ASSERT_TRUE(escribeIni(QStringLiteral("[Instalacion]\r\nPasswordBaseDatos=")
-                           + gFunciones->Codifica(QStringLiteral("base#7")) + QStringLiteral("\r\nPasswordEstadisticas=")
-                           + gFunciones->Codifica(QStringLiteral("est;9")) + QStringLiteral("\r\n[") + puesto()
+                           + gFunciones->Codifica(QStringLiteral("base#7"))
+                           + QStringLiteral("\r\nPasswordEstadisticas=") + gFunciones->Codifica(QStringLiteral("est;9"))
+                           + QStringLiteral("\r\n[") + puesto()
                            + QStringLiteral("BaseDeDatos]\r\nServidor=sqlite\r\nDbName=") + m_db.path()
                            + QStringLiteral("\r\n")));
     setLineaComandos({});
