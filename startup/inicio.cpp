@@ -113,15 +113,6 @@ QString parametrosDesdeArchivoIni()
         + QStringLiteral("; @ParametroAdicional=; @Caja=1;") + Instalacion::marcaParametros();
 }
 
-QString puestoDeTrabajo()
-{
-    const QString clave
-        = gInfoSistema->NombreEquipo().toUpper() + QLatin1Char('|') + gInfoSistema->UsuarioSistema().toUpper();
-    if (clave.trimmed().size() > kLargoPuesto)
-        return clave.left(kLargoPuesto);
-    return clave;
-}
-
 // Step 8: the parameter text and the main and statistics connections.
 // Returns false when no connection opened (the program has been ended).
 bool conecta(const QString &texto, QString &cadenaConexion, qint32 cursorLocation)
@@ -172,7 +163,9 @@ void preparaBase(const QString &carpeta)
     consulta.gConnString = db.gConnString;
     consulta.gUsarMascarasConsultas = true;
     consulta.gRutaMascaraConsultas = carpeta + QStringLiteral("consultas.qvn");
-    if (!QFileInfo(consulta.gRutaMascaraConsultas).exists()) {
+    // Only a file counts: a folder of that name is no definition file, and
+    // writing over it fails like any other unwritable place.
+    if (!QFileInfo(consulta.gRutaMascaraConsultas).isFile()) {
         // A folder that cannot be written leaves the lookups to build their
         // columns from the tables; the settings still load.
         GeneraMascarasConsultas();
@@ -199,6 +192,14 @@ ParametrosSesion ParametrosSesion::lee(const QString &texto)
     p.usuarioLogeado = valor("@UsuarioLogeado");
     p.caja = valorClave(texto, QStringLiteral("@Caja"), false).value_or(QStringLiteral("1"));
     return p;
+}
+
+QString ArmaPuesto(const QString &equipo, const QString &usuario)
+{
+    const QString clave = equipo.toUpper() + QLatin1Char('|') + usuario.toUpper();
+    if (clave.trimmed().size() > kLargoPuesto)
+        return clave.left(kLargoPuesto);
+    return clave;
 }
 
 void setLineaComandos(const QStringList &arguments)
@@ -243,7 +244,7 @@ void IniciaSistema(bool leeArchivoIni, const QString &parametros, QString &caden
         if (texto.trimmed().isEmpty() && leeArchivoIni)
             texto = parametrosDesdeArchivoIni();
 
-        gPuesto = puestoDeTrabajo();
+        gPuesto = ArmaPuesto(gInfoSistema->NombreEquipo(), gInfoSistema->UsuarioSistema());
         const QString planas
             = gArchivoIni->LeeIni(kArchivoIni, gPuesto, QStringLiteral("FlatToolbars"), QStringLiteral("1"));
         gFlatToolbars = static_cast<qint32>(valorNumerico(planas));

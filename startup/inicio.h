@@ -42,6 +42,11 @@ struct ParametrosSesion {
     static ParametrosSesion lee(const QString &texto);
 };
 
+// The workstation key gPuesto: the computer name and the system user in upper
+// case joined by "|"; a key longer than 50 characters (trimmed) is cut to its
+// first 50.
+QString ArmaPuesto(const QString &equipo, const QString &usuario);
+
 // The program's command line as one parameter text (arguments after the
 // program's path, joined by blanks). Set by main().
 void setLineaComandos(const QStringList &arguments);

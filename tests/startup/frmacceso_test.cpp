@@ -191,6 +191,29 @@ TEST_F(FrmAccesoTest, RegistrarGuardaLaConexionSinPassword)
     EXPECT_EQ(leeBytes(salida), (QStringLiteral("Server=sqlite;DB=") + m_db.path() + QStringLiteral(";|")).toUtf8());
 }
 
+TEST_F(FrmAccesoTest, LaPruebaRapidaUsaLasCredencialesEscritas)
+{
+    // A database name in upper case (relative to the program folder) that
+    // opens as typed: the quick test succeeds and the full test on gDB does
+    // not run.
+    ASSERT_TRUE(QFile::copy(m_db.path(), m_db.folder() + QStringLiteral("EMPRESA.DB")));
+    gDB->gUsuario = QStringLiteral("sin-tocar");
+    ui::ScopedScriptedDialogs dialogos;
+    FrmAcceso d;
+    d.TxtServidor->setText(QStringLiteral("sqlite"));
+    d.TxtDbName->setText(QStringLiteral("EMPRESA.DB"));
+    d.TxtUserId->setText(QStringLiteral("mgarcia"));
+    d.TxtUserPassword->setText(QStringLiteral("secreto"));
+    d.CmdRegistrar->click();
+
+    EXPECT_EQ(dialogos->count(), 0);
+    EXPECT_EQ(gDB->gUsuario, QStringLiteral("sin-tocar"));
+    const QString probada = gDB->gCnn.ConnectionString();
+    EXPECT_TRUE(probada.contains(QStringLiteral("Database =EMPRESA.DB;UId=mgarcia;Pwd=secreto;")))
+        << probada.toStdString();
+    EXPECT_EQ(leeBytes(bases()), QByteArray("EMPRESA.DB / SQLITE,EMPRESA.DB,mgarcia,,sqlite\r\n"));
+}
+
 TEST_F(FrmAccesoTest, RegistrarSinConexionNoGuardaNada)
 {
     for (int respuesta : {ui::vbNo, ui::vbYes}) {

@@ -61,6 +61,30 @@ TEST(NombreServidor, SinProtocoloNiPuerto)
         EXPECT_EQ(NombreServidor(QString::fromUtf8(entrada)), QString::fromUtf8(salida)) << entrada;
 }
 
+TEST(ArmaPuesto, EquipoYUsuarioHasta50Caracteres)
+{
+    struct Caso {
+        QString equipo;
+        QString usuario;
+        QString esperado;
+    };
+    const QString largo = QString(30, QLatin1Char('p'));
+    const Caso casos[] = {
+        {QStringLiteral("pc-01"), QStringLiteral("ana"), QStringLiteral("PC-01|ANA")},
+        // 30 + 1 + 19 = 50: kept whole.
+        {largo, QString(19, QLatin1Char('u')), largo.toUpper() + QLatin1Char('|') + QString(19, QLatin1Char('U'))},
+        // 30 + 1 + 25 = 56: the first 50.
+        {largo, QString(25, QLatin1Char('u')), largo.toUpper() + QLatin1Char('|') + QString(19, QLatin1Char('U'))},
+        // Longer only by its trailing blanks: kept whole, blanks included.
+        {QStringLiteral("pc"), QStringLiteral("ana") + QString(60, QLatin1Char(' ')),
+         QStringLiteral("PC|ANA") + QString(60, QLatin1Char(' '))},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE((c.equipo + QLatin1Char('|') + c.usuario).toStdString());
+        EXPECT_EQ(ArmaPuesto(c.equipo, c.usuario), c.esperado);
+    }
+}
+
 TEST(LineaComandos, ArgumentosSinElPrograma)
 {
     setLineaComandos(
@@ -91,6 +115,9 @@ TEST_F(IniciaSistemaTest, ArrancaRegistraYTermina)
 
     ASSERT_FALSE(m_finPrograma.has_value());
     EXPECT_TRUE(gDB->gOpenFlag);
+    EXPECT_EQ(gPuesto, puesto().left(50));
+    EXPECT_EQ(gDB->gCnn.IsolationLevel(), 256);
+    EXPECT_EQ(gDB->gCnn.CommandTimeout(), 360);
     EXPECT_EQ(gUsuarioLogeado, QStringLiteral("admin"));
     EXPECT_EQ(gCaja, QStringLiteral("2"));
     EXPECT_EQ(gParametroAdicional, QStringLiteral("EXTRA"));
@@ -142,6 +169,26 @@ TEST_F(IniciaSistemaTest, ConexionDelArchivoDeConfiguracion)
     EXPECT_EQ(gParametroAdicional, QString());
 }
 
+TEST_F(IniciaSistemaTest, ClavesDeLaInstalacion)
+{
+    // The default database password of the settings-file variant and the
+    // statistics login's password come from the installation's settings.
+    ASSERT_TRUE(escribeIni(QStringLiteral("[Instalacion]\r\nPasswordBaseDatos=")
+                           + gFunciones->Codifica(QStringLiteral("base#7"))
+                           + QStringLiteral("\r\nPasswordEstadisticas=") + gFunciones->Codifica(QStringLiteral("est;9"))
+                           + QStringLiteral("\r\n[") + puesto()
+                           + QStringLiteral("BaseDeDatos]\r\nServidor=sqlite\r\nDbName=") + m_db.path()
+                           + QStringLiteral("\r\n")));
+    setLineaComandos({});
+    QString cadena;
+    IniciaSistema(true, QString(), cadena, 3);
+    ASSERT_TRUE(gDB->gOpenFlag);
+    EXPECT_EQ(gDB->gUsuario, QStringLiteral("QuorVan"));
+    EXPECT_EQ(gDB->gUserPassWord, QStringLiteral("base#7"));
+    EXPECT_EQ(gDBEstadisticas->gUsuario, QStringLiteral("QV_ESTADISTICAS"));
+    EXPECT_EQ(gDBEstadisticas->gUserPassWord, QStringLiteral("est;9"));
+}
+
 TEST_F(IniciaSistemaTest, ArchivoDeConsultasExistenteNoSeToca)
 {
     ASSERT_TRUE(Win1252::writeFile(m_db.folder() + QStringLiteral("consultas.qvn"), QString()));
@@ -152,9 +199,11 @@ TEST_F(IniciaSistemaTest, ArchivoDeConsultasExistenteNoSeToca)
 
 TEST_F(IniciaSistemaTest, CarpetaSinEscrituraNoImpideLaConfiguracion)
 {
-    // Something that cannot be opened as the lookup-definition file.
+    // Something that cannot be opened as the lookup-definition file: a
+    // folder is no file, so the default file is written and that fails.
     ASSERT_TRUE(QDir(m_db.folder()).mkdir(QStringLiteral("consultas.qvn")));
     inicia(parametros());
+    EXPECT_TRUE(QFileInfo(m_db.folder() + QStringLiteral("consultas.qvn")).isDir());
     EXPECT_EQ(gPeriodo, 2025);
     EXPECT_EQ(filas(QStringLiteral("SELECT ID FROM Control_Acceso")).size(), 1u);
 }
@@ -205,6 +254,30 @@ TEST_F(IniciaSistemaTest, ReintentoRechazadoTerminaElPrograma)
     ASSERT_EQ(dialogos->count(), 1);
     EXPECT_EQ(dialogos->last().title, QStringLiteral(" Error de Conexion a Base de Datos"));
     EXPECT_TRUE(filas(QStringLiteral("SELECT ID FROM Control_Acceso")).empty());
+}
+
+TEST_F(IniciaSistemaTest, ReintentoMuestraElDialogoOtraVez)
+{
+    // A database that does not open: "Yes" to the retry question shows the
+    // connection dialog, whose corrected name opens the connection.
+    ui::ScopedScriptedDialogs dialogos;
+    dialogos->answer(ui::vbYes);
+    int vistos = 0;
+    alAparecer<FrmAcceso>([&](FrmAcceso *d) {
+        ++vistos;
+        EXPECT_EQ(d->TxtDbName->text(), m_db.folder() + QStringLiteral("no-existe.db"));
+        d->TxtDbName->setText(m_db.path());
+        d->bcAceptar->click();
+    });
+    inicia(QStringLiteral("@server=sqlite;@dbname=") + m_db.folder() + QStringLiteral("no-existe.db;@usuario=admin;"));
+
+    EXPECT_FALSE(m_finPrograma.has_value());
+    EXPECT_EQ(vistos, 1);
+    ASSERT_EQ(dialogos->count(), 1);
+    EXPECT_EQ(dialogos->last().title, QStringLiteral(" Error de Conexion a Base de Datos"));
+    EXPECT_TRUE(gDB->gOpenFlag);
+    EXPECT_EQ(gDB->gDBName, m_db.path());
+    EXPECT_EQ(filas(QStringLiteral("SELECT ID FROM Control_Acceso")).size(), 1u);
 }
 
 TEST_F(IniciaSistemaTest, ServidorOracleArmaLaCadena)
