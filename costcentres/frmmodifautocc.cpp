@@ -6,13 +6,17 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -20,6 +24,48 @@ namespace {
 QRect twips(int left, int top, int width, int height)
 {
     return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+// A tall button with its picture above its caption, the caption broken
+// over several lines when it is wider than the button.
+class BotonGrafico : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QStyleOptionButton opcion;
+        initStyleOption(&opcion);
+        opcion.text.clear();
+        opcion.icon = QIcon();
+        style()->drawControl(QStyle::CE_PushButton, &opcion, &p, this);
+
+        const QRect interior = rect().adjusted(4, 4, -4, -4);
+        const int lado = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
+        const QRect dibujo(interior.center().x() - lado / 2, interior.top() + 2, lado, lado);
+        icon().paint(&p, dibujo, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        const QRect leyenda = interior.adjusted(0, lado + 4, 0, 0);
+        style()->drawItemText(&p, leyenda, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic,
+                              palette(), isEnabled(), text(), QPalette::ButtonText);
+    }
+};
+
+// A word-wrapped label whose text does not fit its place gets a smaller
+// font (down to 6 points) rather than losing its last lines.
+void ajustaFuente(QLabel *etiqueta)
+{
+    QFont fuente = etiqueta->font();
+    while (fuente.pointSizeF() > 6) {
+        const QRect ocupa = QFontMetrics(fuente).boundingRect(QRect(0, 0, etiqueta->width(), 10000),
+                                                               Qt::TextWordWrap | Qt::AlignLeft, etiqueta->text());
+        if (ocupa.height() <= etiqueta->height())
+            break;
+        fuente.setPointSizeF(fuente.pointSizeF() - 0.5);
+    }
+    etiqueta->setFont(fuente);
 }
 
 } // namespace
@@ -44,12 +90,13 @@ FrmModifAutoCC::FrmModifAutoCC(QWidget *parent)
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setGeometry(twips(120, 195, 3690, 960));
+    ajustaFuente(Label1);
 
     txtDist = new QLineEdit(Frame1);
     txtDist->setObjectName(QStringLiteral("txtDist"));
     txtDist->setGeometry(twips(135, 1290, 630, 285));
 
-    cmdConsultar = new QPushButton(QStringLiteral("[F5] &Consultar"), Frame1);
+    cmdConsultar = new BotonGrafico(QStringLiteral("[F5] &Consultar"), Frame1);
     cmdConsultar->setObjectName(QStringLiteral("cmdConsultar"));
     cmdConsultar->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     cmdConsultar->setGeometry(twips(3840, 405, 1230, 1095));
