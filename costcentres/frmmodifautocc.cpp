@@ -1,5 +1,7 @@
 #include "costcentres/frmmodifautocc.h"
 
+#include "costcentres/botongrafico.h"
+
 #include "data/db_dll.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/ui/dialogs.h"
@@ -8,15 +10,12 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QPainter>
 #include <QScreen>
 #include <QStyle>
-#include <QStyleOptionButton>
 
 namespace {
 
@@ -25,33 +24,6 @@ QRect twips(int left, int top, int width, int height)
 {
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
-
-// A tall button with its picture above its caption, the caption broken
-// over several lines when it is wider than the button.
-class BotonGrafico : public QPushButton
-{
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        QStyleOptionButton opcion;
-        initStyleOption(&opcion);
-        opcion.text.clear();
-        opcion.icon = QIcon();
-        style()->drawControl(QStyle::CE_PushButton, &opcion, &p, this);
-
-        const QRect interior = rect().adjusted(4, 4, -4, -4);
-        const int lado = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
-        const QRect dibujo(interior.center().x() - lado / 2, interior.top() + 2, lado, lado);
-        icon().paint(&p, dibujo, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-        const QRect leyenda = interior.adjusted(0, lado + 4, 0, 0);
-        style()->drawItemText(&p, leyenda, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic,
-                              palette(), isEnabled(), text(), QPalette::ButtonText);
-    }
-};
 
 // A word-wrapped label whose text does not fit its place gets a smaller
 // font (down to 6 points) rather than losing its last lines.
@@ -96,9 +68,10 @@ FrmModifAutoCC::FrmModifAutoCC(QWidget *parent)
     txtDist->setObjectName(QStringLiteral("txtDist"));
     txtDist->setGeometry(twips(135, 1290, 630, 285));
 
-    cmdConsultar = new BotonGrafico(QStringLiteral("[F5] &Consultar"), Frame1);
+    cmdConsultar = new BotonGrafico(QStringLiteral("[F5] &Consultar"),
+                                    style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                    style()->pixelMetric(QStyle::PM_LargeIconSize), Frame1);
     cmdConsultar->setObjectName(QStringLiteral("cmdConsultar"));
-    cmdConsultar->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     cmdConsultar->setGeometry(twips(3840, 405, 1230, 1095));
 
     lblDist = new QLabel(QStringLiteral("..."), Frame1);
