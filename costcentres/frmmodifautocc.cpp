@@ -1,7 +1,6 @@
 #include "costcentres/frmmodifautocc.h"
 
 #include "costcentres/botongrafico.h"
-
 #include "data/db_dll.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/ui/dialogs.h"

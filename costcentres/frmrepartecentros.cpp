@@ -1,7 +1,6 @@
 #include "costcentres/frmrepartecentros.h"
 
 #include "costcentres/botongrafico.h"
-
 #include "costcentres/filtrosrepartecentros.h"
 #include "costcentres/frmconfirmaccosto.h"
 #include "costcentres/frmmodifautocc.h"
