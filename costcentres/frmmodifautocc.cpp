@@ -1,11 +1,13 @@
 #include "costcentres/frmmodifautocc.h"
 
+#include "costcentres/botongrafico.h"
 #include "data/db_dll.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/ui/dialogs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +22,21 @@ namespace {
 QRect twips(int left, int top, int width, int height)
 {
     return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+// A word-wrapped label whose text does not fit its place gets a smaller
+// font (down to 6 points) rather than losing its last lines.
+void ajustaFuente(QLabel *etiqueta)
+{
+    QFont fuente = etiqueta->font();
+    while (fuente.pointSizeF() > 6) {
+        const QRect ocupa = QFontMetrics(fuente).boundingRect(QRect(0, 0, etiqueta->width(), 10000),
+                                                               Qt::TextWordWrap | Qt::AlignLeft, etiqueta->text());
+        if (ocupa.height() <= etiqueta->height())
+            break;
+        fuente.setPointSizeF(fuente.pointSizeF() - 0.5);
+    }
+    etiqueta->setFont(fuente);
 }
 
 } // namespace
@@ -44,14 +61,16 @@ FrmModifAutoCC::FrmModifAutoCC(QWidget *parent)
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setGeometry(twips(120, 195, 3690, 960));
+    ajustaFuente(Label1);
 
     txtDist = new QLineEdit(Frame1);
     txtDist->setObjectName(QStringLiteral("txtDist"));
     txtDist->setGeometry(twips(135, 1290, 630, 285));
 
-    cmdConsultar = new QPushButton(QStringLiteral("[F5] &Consultar"), Frame1);
+    cmdConsultar = new BotonGrafico(QStringLiteral("[F5] &Consultar"),
+                                    style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                    style()->pixelMetric(QStyle::PM_LargeIconSize), Frame1);
     cmdConsultar->setObjectName(QStringLiteral("cmdConsultar"));
-    cmdConsultar->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     cmdConsultar->setGeometry(twips(3840, 405, 1230, 1095));
 
     lblDist = new QLabel(QStringLiteral("..."), Frame1);

@@ -1,5 +1,6 @@
 #include "costcentres/frmrepartecentros.h"
 
+#include "costcentres/botongrafico.h"
 #include "costcentres/filtrosrepartecentros.h"
 #include "costcentres/frmconfirmaccosto.h"
 #include "costcentres/frmmodifautocc.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QValidator>
 
@@ -33,21 +35,6 @@
 #include <functional>
 
 namespace {
-
-// The words of a caption in lines no wider than `ancho` pixels (a single
-// word wider than that stands on its own line).
-QString partidoEnLineas(const QString &texto, const QFontMetrics &medidas, int ancho)
-{
-    QStringList lineas;
-    for (const QString &palabra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (!lineas.isEmpty()
-            && medidas.horizontalAdvance(lineas.last() + QLatin1Char(' ') + palabra) <= ancho)
-            lineas.last() += QLatin1Char(' ') + palabra;
-        else
-            lineas << palabra;
-    }
-    return lineas.join(QLatin1Char('\n'));
-}
 
 // 15 twips make one pixel.
 int tw(int twips)
@@ -184,13 +171,11 @@ void FrmReparteCentros::creaControles()
     m_frmEncabezado = new QGroupBox(QStringLiteral("Filtros"), centro);
     m_frmEncabezado->setGeometry(tw(15), tw(0), tw(10095), tw(1560));
 
-    const auto boton = [this](const char *nombre, const QString &texto, int left, int top) {
-        auto *b = new QPushButton(texto, m_frmEncabezado);
+    const auto boton = [this](const char *nombre, const QString &texto, QStyle::StandardPixmap dibujo, int left,
+                              int top) {
+        auto *b = new BotonGrafico(texto, style()->standardIcon(dibujo), 24, m_frmEncabezado);
         b->setObjectName(QLatin1String(nombre));
         b->setGeometry(tw(left), tw(top), tw(1170), tw(960));
-        // The buttons are tall and narrow: a caption wider than the button
-        // goes on over several lines instead of being cut.
-        b->setText(partidoEnLineas(texto, b->fontMetrics(), b->width() - 10));
         return b;
     };
 
@@ -248,11 +233,12 @@ void FrmReparteCentros::creaControles()
     m_optSinCC->setChecked(true);
     connect(m_optVerCC, &QRadioButton::clicked, this, &FrmReparteCentros::optVerCC_Click);
 
-    m_cmdCCGlobal = boton("cmdCCGlobal", QStringLiteral("[F2] Aplicar al Grupo"), 5370, 360);
-    m_cmdOjito = boton("cmdOjito", QStringLiteral("[F5] Consultar"), 6495, 345);
-    m_cmdActualizar = boton("CmdActualizar", QStringLiteral("[F9] Cargar"), 7650, 345);
+    m_cmdCCGlobal = boton("cmdCCGlobal", QStringLiteral("[F2] Aplicar al Grupo"), QStyle::SP_DialogApplyButton,
+                          5370, 360);
+    m_cmdOjito = boton("cmdOjito", QStringLiteral("[F5] Consultar"), QStyle::SP_FileDialogContentsView, 6495, 345);
+    m_cmdActualizar = boton("CmdActualizar", QStringLiteral("[F9] Cargar"), QStyle::SP_BrowserReload, 7650, 345);
     m_cmdActualizar->setToolTip(QStringLiteral("[F9] Cargar"));
-    m_cmdClose = boton("cmdClose", QStringLiteral("[Esc] Salir"), 8805, 345);
+    m_cmdClose = boton("cmdClose", QStringLiteral("[Esc] Salir"), QStyle::SP_DialogCloseButton, 8805, 345);
     m_cmdClose->setToolTip(QStringLiteral("[Esc] Cerrar"));
     connect(m_cmdCCGlobal, &QPushButton::clicked, this, &FrmReparteCentros::cmdCCGlobal_Click);
     connect(m_cmdOjito, &QPushButton::clicked, this, &FrmReparteCentros::ConsultarCampo);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +78,13 @@ TEST_F(FrmModifAutoCCTest, NewDialogLooksAsDesigned)
     EXPECT_EQ(frm->chkPide->text(), QStringLiteral("Pide confirmación"));
     EXPECT_FALSE(frm->chkPide->isChecked());
     EXPECT_EQ(frm->cmdConsultar->text(), QStringLiteral("[F5] &Consultar"));
+    EXPECT_FALSE(frm->cmdConsultar->icon().isNull());
+    // The whole instruction fits its place.
+    EXPECT_TRUE(frm->Label1->text().endsWith(QStringLiteral("Asignación y Distribución de Centros de Costos")));
+    EXPECT_LE(QFontMetrics(frm->Label1->font())
+                  .boundingRect(QRect(0, 0, frm->Label1->width(), 10000), Qt::TextWordWrap, frm->Label1->text())
+                  .height(),
+              frm->Label1->height());
     EXPECT_FALSE(frm->cmdAceptar->isDefault() || frm->cmdAceptar->autoDefault());
     EXPECT_FALSE(frm->cmdCancelar->isDefault() || frm->cmdCancelar->autoDefault());
 }

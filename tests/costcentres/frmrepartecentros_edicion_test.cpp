@@ -310,3 +310,46 @@ TEST_F(FrmReparteCentrosEdicion, NoSecondTaskStartsWhileARunIsUnderWay)
     EXPECT_TRUE(m_ventana->ListadoHTML().pSelect.contains(QStringLiteral("Usuario = 'nadie'")));
     QTRY_VERIFY_WITH_TIMEOUT(!m_ventana->isVisible(), 5000);
 }
+
+// A line dated with a time of day and with a blank letter: its "Modificar"
+// link, followed on the rendered page as a person does (keyboard to the
+// link, Enter), reaches the line edit whole.
+TEST_F(FrmReparteCentrosEdicion, LinkFollowedOnThePageBringsBackTheWholeLine)
+{
+    ASSERT_TRUE(m_db.exec(QStringLiteral(
+        "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA,"
+        " [DEBE-HABER], IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, USUARIO, UNEGOCIO) VALUES "
+        "(2025, 5, 9901, '   1', '51020102', 1, '2025-05-06 10:30:00', 'D', 1234.5, '   1', 'FCC', '0007',"
+        " '00000077', ' ', 'Con hora', 'reloj', '   1')")))
+        << m_db.error().toStdString();
+    campo(8)->setText(QStringLiteral("reloj"));
+    refresca();
+    ASSERT_EQ(filasPagina(), 1);
+
+    QString titulo;
+    m_respuestas.editor([&](FrmConfirmaCCosto &f) {
+        titulo = f.LblTitulo->text();
+        RespuestasEdicion::eligeYAcepta(QStringLiteral("   2 "))(f);
+    });
+    m_dialogs->answer(ui::vbYes);
+    QSignalSpy atendido(m_ventana.get(), &FrmReparteCentros::enlaceAtendido);
+    m_ventana->wbExplorer()->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != nullptr
+                                 && m_ventana->wbExplorer()->isAncestorOf(QApplication::focusWidget()), 5000);
+    // The row's links: voucher type, voucher number, "Modificar".
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    esperaLista([&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(atendido.wait(20000));
+    });
+
+    EXPECT_EQ(titulo, QStringLiteral("FCC 000700000077 "));
+    ASSERT_EQ(m_dialogs->count(), 1) << m_dialogs->last().prompt.toStdString();
+    EXPECT_EQ(m_dialogs->last().prompt, QStringLiteral("¿Confirma el cambio?"));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO WHERE [NUMERO ASIENTO] = 9901 AND "
+                                    "SECUENCIA = 1 AND TIPO_REG = '   1' AND MONEDA = '   1' AND MES_OPERATIVO = 5 AND "
+                                    "FECHA = '2025-05-06 10:30:00'")),
+              2);
+    EXPECT_EQ(filasPagina(), 0);
+}

@@ -126,6 +126,31 @@ TEST_F(FrmReparteCentrosTest, LoadFillsThePeriodDatesAndShowsABlankPage)
     EXPECT_FALSE(QFile::exists(m_ventana->ArchivoListado()));
     EXPECT_EQ(m_ventana->wbExplorer()->url(), QUrl(QStringLiteral("about:blank")));
     EXPECT_EQ(m_dialogs->count(), 0) << (m_dialogs->count() ? m_dialogs->last().prompt.toStdString() : "");
+
+    // The four buttons: caption, tool tip, picture.
+    const struct
+    {
+        const char *nombre;
+        const char *texto;
+        const char *ayuda;
+    } botones[] = {
+        {"cmdCCGlobal", "[F2] Aplicar al Grupo", ""},
+        {"cmdOjito", "[F5] Consultar", ""},
+        {"CmdActualizar", "[F9] Cargar", "[F9] Cargar"},
+        {"cmdClose", "[Esc] Salir", "[Esc] Cerrar"},
+    };
+    for (const auto &b : botones) {
+        SCOPED_TRACE(b.nombre);
+        const auto *boton = m_ventana->findChild<QPushButton *>(QLatin1String(b.nombre));
+        ASSERT_NE(boton, nullptr);
+        EXPECT_EQ(boton->text(), QLatin1String(b.texto));
+        EXPECT_EQ(boton->toolTip(), QLatin1String(b.ayuda));
+        EXPECT_FALSE(boton->icon().isNull());
+    }
+    const auto *opcion = m_ventana->findChild<QRadioButton *>(QStringLiteral("optConCC"));
+    ASSERT_NE(opcion, nullptr);
+    EXPECT_EQ(opcion->text(), QStringLiteral("Ver con C. Costos"));
+    EXPECT_EQ(m_ventana->optSinCC()->text(), QStringLiteral("Ver sin C. Costos"));
 }
 
 TEST_F(FrmReparteCentrosTest, F9ListsThePeriodsLinesAndTheOptionSwitchesTheView)
