@@ -117,6 +117,14 @@ TEST_F(ConfirmaCCosto, CargarCcostosLeeUnScriptAnterior)
     EXPECT_EQ(e.lblCuenta, QStringLiteral("5.1.02 Sueldos"));
     EXPECT_EQ(e.lblImporte, QStringLiteral("500"));
 
+    // A comma inside a quoted value does not move the later columns.
+    ::ConfirmaCCosto coma;
+    EXPECT_TRUE(coma.CargarCcostos(QStringLiteral("5.1.02"), Currency::fromInt(500), QString(),
+                                   kCabecera
+                                       + QStringLiteral("'2024',15,'D','   1','   1','15/03/2024',3,'5,1''02',1,"
+                                                        "'C',20,100)\r\n")));
+    EXPECT_EQ(filas(coma), (QList<QStringList>{{"0", "C", "Producción", "20,00", "100,00"}}));
+
     ::ConfirmaCCosto vacio;
     EXPECT_TRUE(vacio.CargarCcostos(QStringLiteral("5.1.02"), Currency::fromInt(500), QString(),
                                     QStringLiteral("  \r\n \r\n")));
@@ -548,6 +556,7 @@ TEST(ConfirmaCCostoPosicionCampo, CuentaDesdeUno)
         {"PERIODO,[NUMERO ASIENTO],CCosto,Porcentaje,Importe) VALUES (1", "ccosto", 3},
         {" a , b , c ", "B", 2},
         {"a,b,c", "zz", 3},
+        {"a,b,", "zz", 2},
         {"", "a", 0},
     };
     for (const Caso &caso : casos)
