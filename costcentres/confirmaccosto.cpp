@@ -261,6 +261,9 @@ void ConfirmaCCosto::MSFLEX_InicializaCC()
 {
     m_celdas = {titulos()};
     ajustaFilaActual();
+    // An edit still open belonged to the rows just removed: its text must
+    // not land in a cell of the new ones.
+    txtEdit2.Visible = false;
 }
 
 QString ConfirmaCCosto::entradaTablaDist(ado::Recordset &rs) const

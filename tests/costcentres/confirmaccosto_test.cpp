@@ -170,7 +170,11 @@ TEST_F(ConfirmaCCosto, ListaDeCodigosReemplazaLasFilas)
     EXPECT_EQ(e.cboTablasDist, (QStringList{QString(), QStringLiteral("  10    - Reparto general - Gastos"),
                                             QStringLiteral("  20    - Tercios - Servicios")}));
     ASSERT_TRUE(e.CargarCcostos(QStringLiteral("5.1.02"), Currency::fromInt(1000)));
+    // An edit left open on the old rows is dropped with them.
+    abre(e, 1, ::ConfirmaCCosto::ColPorcentaje, QStringLiteral("50"));
     e.cboTablasDist_Click(2);
+    EXPECT_FALSE(e.txtEdit2.Visible);
+    e.EscribeEditor();
     // Percentages as the database gives them, amounts formatted.
     EXPECT_EQ(filas(e), (QList<QStringList>{{"1", "A", "Administración", "33,33", "333,30"},
                                             {"2", "B", "Ventas", "33,33", "333,30"},
