@@ -192,6 +192,8 @@ TEST_F(ClsCCosto, HayCuentasCCLeeLasLineasDeCuentasConCentros)
     EXPECT_TRUE(cls.Lineas().isEmpty());
     EXPECT_FALSE(cls.HayCuentasCC({}));
     EXPECT_EQ(cls.SCriptCCosto2(), QString());
+    EXPECT_EQ(cls.SCriptCCosto(), QString());
+    EXPECT_TRUE(contadores.isEmpty());
 }
 
 TEST_F(ClsCCosto, HayCuentasCC2LeeUnaLineaDeCampos)

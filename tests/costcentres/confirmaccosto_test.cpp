@@ -463,6 +463,20 @@ TEST_F(ConfirmaCCosto, PideconfirmacionSegunLaBanderaYLaGrilla)
             EXPECT_EQ(dialogos->last().prompt, mensaje);
         }
     }
+
+    // The running total rounds halves to the even neighbour: 50.5 gives 50,
+    // then 99.5 gives 100, and the grid checks decide. Rows without a
+    // centre or with 0 % do not count.
+    ::ConfirmaCCosto e;
+    e.CargarCcostos(QStringLiteral("5.1.02"), Currency::fromInt(1000));
+    e.MSFLEX_InicializaCC();
+    agrega(e, QStringLiteral("A"), QStringLiteral("50,50"), QStringLiteral("505,00"));
+    agrega(e, QString(), QStringLiteral("30,00"), QString());
+    agrega(e, QStringLiteral("C"), QStringLiteral("0,00"), QStringLiteral("0,00"));
+    agrega(e, QStringLiteral("B"), QStringLiteral("49,50"), QStringLiteral("495,00"));
+    dialogos->clear();
+    EXPECT_FALSE(e.Pideconfirmacion());
+    EXPECT_EQ(dialogos->count(), 0);
 }
 
 TEST_F(ConfirmaCCosto, TeclasDeLaGrilla)
