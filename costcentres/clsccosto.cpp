@@ -264,6 +264,11 @@ QString ClsCCosto::scriptsDelEditor(const QList<LineaCCosto> &lineas, const QStr
         editor->CargarCcostos(linea.Cuenta, linea.Importe, QString(), CCostoActual);
         if (!editor->gHayCCostos)
             continue;
+        // The line's entry number and sequence go into its inserts bare:
+        // refused before the operator works on a distribution that could
+        // not be written.
+        valorDesnudo(linea.NumeroAsiento, kMarcaAsiento, QStringLiteral("Número de asiento"));
+        valorDesnudo(linea.Secuencia, kMarcaSecuencia, QStringLiteral("Secuencia"));
         editor->LblTitulo->setText(linea.TC + QLatin1Char(' ') + linea.Sucursal + QLatin1Char('-') + linea.Numero
                                    + QLatin1Char(' ') + linea.Letra);
 

@@ -1,5 +1,6 @@
 #include "costcentres/confirmaccosto.h"
 
+#include "costcentres/sentenciainsert.h"
 #include "data/db_dll.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/db/adoconst.h"
@@ -144,7 +145,7 @@ bool niegaBandera(const Variant &valor)
 bool esEntero(const QString &texto)
 {
     static const QRegularExpression entero(QStringLiteral("^-?[0-9]+$"));
-    return entero.match(texto).hasMatch();
+    return entero.match(texto.trimmed()).hasMatch();
 }
 
 // The rules of a percentage cell; the message of the first that fails.
@@ -260,6 +261,9 @@ void ConfirmaCCosto::MSFLEX_InicializaCC()
 {
     m_celdas = {titulos()};
     ajustaFilaActual();
+    // An edit still open belonged to the rows just removed: its text must
+    // not land in a cell of the new ones.
+    txtEdit2.Visible = false;
 }
 
 QString ConfirmaCCosto::entradaTablaDist(ado::Recordset &rs) const
@@ -434,20 +438,32 @@ void ConfirmaCCosto::cargaDesdeScript(const QString &script, Currency importe)
         });
         if (vacia)
             continue;
-        // The column list begins after the table name; a line without it
-        // is read from the same place, and yields what it yields.
-        const qsizetype tabla = linea.indexOf(QLatin1String("MV_ASIENTOS"), 0, Qt::CaseInsensitive);
-        const QString columnas = linea.mid(tabla + 17).trimmed().mid(1);
-        const qsizetype values = columnas.indexOf(QLatin1String("VALUES"), 0, Qt::CaseInsensitive);
-        const QString valores = columnas.mid(values + 6).trimmed().mid(1);
-        const QString coma = QStringLiteral(",");
-        const int posCCosto = PosicionCampo(columnas, QStringLiteral("CCosto"), coma);
-        const int posPorcentaje = PosicionCampo(columnas, QStringLiteral("Porcentaje"), coma);
-        const QString apostrofo = QStringLiteral("'");
-        const QString cc =
-            gFunciones->QuitaCaracteres(ObtieneElemento(valores, posCCosto, coma).trimmed(), apostrofo);
-        const QString porcentaje =
-            gFunciones->QuitaCaracteres(ObtieneElemento(valores, posPorcentaje, coma).trimmed(), apostrofo);
+        QString cc;
+        QString porcentaje;
+        // A value between apostrophes may hold commas (an account "1,2"): a
+        // whole insert is read by its lists, so that no value moves into
+        // its neighbour's column.
+        const QString ccosto = QStringLiteral("CCosto");
+        const QString columnaPorcentaje = QStringLiteral("Porcentaje");
+        const auto insert = SentenciaInsert::Lee(linea, QStringLiteral("MV_ASIENTOSCCOSTO"));
+        if (insert && insert->TieneColumna(ccosto) && insert->TieneColumna(columnaPorcentaje)) {
+            cc = insert->Valor(ccosto).trimmed();
+            porcentaje = insert->Valor(columnaPorcentaje).trimmed();
+        } else {
+            // The column list begins after the table name; a line without
+            // it is read from the same place, and yields what it yields.
+            const qsizetype tabla = linea.indexOf(QLatin1String("MV_ASIENTOS"), 0, Qt::CaseInsensitive);
+            const QString columnas = linea.mid(tabla + 17).trimmed().mid(1);
+            const qsizetype values = columnas.indexOf(QLatin1String("VALUES"), 0, Qt::CaseInsensitive);
+            const QString valores = columnas.mid(values + 6).trimmed().mid(1);
+            const QString coma = QStringLiteral(",");
+            const int posCCosto = PosicionCampo(columnas, ccosto, coma);
+            const int posPorcentaje = PosicionCampo(columnas, columnaPorcentaje, coma);
+            const QString apostrofo = QStringLiteral("'");
+            cc = gFunciones->QuitaCaracteres(ObtieneElemento(valores, posCCosto, coma).trimmed(), apostrofo);
+            porcentaje =
+                gFunciones->QuitaCaracteres(ObtieneElemento(valores, posPorcentaje, coma).trimmed(), apostrofo);
+        }
         const Currency p = gFunciones->TextoANumero(porcentaje);
         agregaFila({QString::number(i), cc, descripcionCCosto(cc), fmt(porcentaje),
                     fmt(textoDe((p * importe).toDouble() / 100.0))});
@@ -468,7 +484,8 @@ int ConfirmaCCosto::PosicionCampo(const QString &lista, const QString &nombre, c
             return posicion;
         const QString elemento = resto.left(corte).trimmed();
         resto = resto.mid(corte + separador.size()).trimmed();
-        if (elemento.compare(nombre, Qt::CaseInsensitive) == 0)
+        // A list that ends with its separator has nothing after it.
+        if (elemento.compare(nombre, Qt::CaseInsensitive) == 0 || resto.isEmpty())
             return posicion;
     }
 }

@@ -192,6 +192,8 @@ TEST_F(ClsCCosto, HayCuentasCCLeeLasLineasDeCuentasConCentros)
     EXPECT_TRUE(cls.Lineas().isEmpty());
     EXPECT_FALSE(cls.HayCuentasCC({}));
     EXPECT_EQ(cls.SCriptCCosto2(), QString());
+    EXPECT_EQ(cls.SCriptCCosto(), QString());
+    EXPECT_TRUE(contadores.isEmpty());
 }
 
 TEST_F(ClsCCosto, HayCuentasCC2LeeUnaLineaDeCampos)
@@ -363,6 +365,28 @@ TEST_F(ClsCCosto, SCriptCCostoTomaSinMostrarSoloUnaPropuestaValida)
     EXPECT_EQ(contadores.size(), 1);
     ASSERT_EQ(dialogos->count(), 1);
     EXPECT_EQ(dialogos->last().prompt, QStringLiteral("El Centro de Costo ingresado es inexistente."));
+}
+
+TEST_F(ClsCCosto, SCriptCCostoRechazaElAsientoQueNoEsNumeroAntesDeMostrar)
+{
+    // An entry number that would stand bare in the inserts, not a number:
+    // refused before the editor is shown for that line.
+    QString sentencia = lineaAsiento(QStringLiteral("5.1.09"), 1);
+    sentencia.replace(QStringLiteral("(2024,3,77,"), QStringLiteral("(2024,3,@Asiento,"));
+    ::ClsCCosto cls;
+    ASSERT_TRUE(cls.HayCuentasCC({sentencia}));
+    ASSERT_EQ(cls.Lineas().first().NumeroAsiento, QStringLiteral("@Asiento"));
+    respuestas = {true};
+    EXPECT_THROW(cls.SCriptCCosto(), ErrorEditorCCosto);
+    EXPECT_TRUE(contadores.isEmpty());
+
+    // A number with blanks around it is a number.
+    sentencia = lineaAsiento(QStringLiteral("5.1.09"), 1);
+    sentencia.replace(QStringLiteral("(2024,3,77,"), QStringLiteral("(2024,3,' 77',"));
+    ASSERT_TRUE(cls.HayCuentasCC({sentencia}));
+    respuestas = {true};
+    EXPECT_EQ(cls.SCriptCCosto().count(QStringLiteral("'15/03/2024',3,'5.1.09',1,")), 3);
+    EXPECT_EQ(contadores.size(), 1);
 }
 
 TEST_F(ClsCCosto, SCriptCCostoMuestraLaVentanaDeVerdad)

@@ -117,6 +117,14 @@ TEST_F(ConfirmaCCosto, CargarCcostosLeeUnScriptAnterior)
     EXPECT_EQ(e.lblCuenta, QStringLiteral("5.1.02 Sueldos"));
     EXPECT_EQ(e.lblImporte, QStringLiteral("500"));
 
+    // A comma inside a quoted value does not move the later columns.
+    ::ConfirmaCCosto coma;
+    EXPECT_TRUE(coma.CargarCcostos(QStringLiteral("5.1.02"), Currency::fromInt(500), QString(),
+                                   kCabecera
+                                       + QStringLiteral("'2024',15,'D','   1','   1','15/03/2024',3,'5,1''02',1,"
+                                                        "'C',20,100)\r\n")));
+    EXPECT_EQ(filas(coma), (QList<QStringList>{{"0", "C", "Producción", "20,00", "100,00"}}));
+
     ::ConfirmaCCosto vacio;
     EXPECT_TRUE(vacio.CargarCcostos(QStringLiteral("5.1.02"), Currency::fromInt(500), QString(),
                                     QStringLiteral("  \r\n \r\n")));
@@ -162,7 +170,11 @@ TEST_F(ConfirmaCCosto, ListaDeCodigosReemplazaLasFilas)
     EXPECT_EQ(e.cboTablasDist, (QStringList{QString(), QStringLiteral("  10    - Reparto general - Gastos"),
                                             QStringLiteral("  20    - Tercios - Servicios")}));
     ASSERT_TRUE(e.CargarCcostos(QStringLiteral("5.1.02"), Currency::fromInt(1000)));
+    // An edit left open on the old rows is dropped with them.
+    abre(e, 1, ::ConfirmaCCosto::ColPorcentaje, QStringLiteral("50"));
     e.cboTablasDist_Click(2);
+    EXPECT_FALSE(e.txtEdit2.Visible);
+    e.EscribeEditor();
     // Percentages as the database gives them, amounts formatted.
     EXPECT_EQ(filas(e), (QList<QStringList>{{"1", "A", "Administración", "33,33", "333,30"},
                                             {"2", "B", "Ventas", "33,33", "333,30"},
@@ -451,6 +463,20 @@ TEST_F(ConfirmaCCosto, PideconfirmacionSegunLaBanderaYLaGrilla)
             EXPECT_EQ(dialogos->last().prompt, mensaje);
         }
     }
+
+    // The running total rounds halves to the even neighbour: 50.5 gives 50,
+    // then 99.5 gives 100, and the grid checks decide. Rows without a
+    // centre or with 0 % do not count.
+    ::ConfirmaCCosto e;
+    e.CargarCcostos(QStringLiteral("5.1.02"), Currency::fromInt(1000));
+    e.MSFLEX_InicializaCC();
+    agrega(e, QStringLiteral("A"), QStringLiteral("50,50"), QStringLiteral("505,00"));
+    agrega(e, QString(), QStringLiteral("30,00"), QString());
+    agrega(e, QStringLiteral("C"), QStringLiteral("0,00"), QStringLiteral("0,00"));
+    agrega(e, QStringLiteral("B"), QStringLiteral("49,50"), QStringLiteral("495,00"));
+    dialogos->clear();
+    EXPECT_FALSE(e.Pideconfirmacion());
+    EXPECT_EQ(dialogos->count(), 0);
 }
 
 TEST_F(ConfirmaCCosto, TeclasDeLaGrilla)
@@ -548,6 +574,7 @@ TEST(ConfirmaCCostoPosicionCampo, CuentaDesdeUno)
         {"PERIODO,[NUMERO ASIENTO],CCosto,Porcentaje,Importe) VALUES (1", "ccosto", 3},
         {" a , b , c ", "B", 2},
         {"a,b,c", "zz", 3},
+        {"a,b,", "zz", 2},
         {"", "a", 0},
     };
     for (const Caso &caso : casos)
