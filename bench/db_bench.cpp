@@ -28,6 +28,7 @@ namespace {
 constexpr double kLimit = 1.3;
 constexpr int kQueryRuns = 25;
 constexpr int kTransactions = 1000;
+constexpr int kTransactionRounds = 5;
 
 // The list query as the list writer builds it (lines without a distribution,
 // one month of production accounts), in SQL Server's dialect.
@@ -309,44 +310,54 @@ int main(int argc, char **argv)
         if (!execRaw(db, "COMMIT"))
             return 2;
         execRaw(db, "PRAGMA wal_checkpoint(TRUNCATE)");
-        // Turns of 50 lines: one side replaces their distributions, then the
+        // Turns of 10 lines: one side replaces their distributions, then the
         // other side the same lines', the first place passing from side to
         // side; so the disk's flushes and the warm pages fall on both sides
-        // alike.
-        constexpr size_t kTurn = 50;
-        double layerTx = 0, rawTx = 0;
-        for (size_t from = 0; from < kTransactions; from += kTurn) {
-            const auto layerTurn = [&] {
-                t.start();
-                for (size_t i = from; i < from + kTurn; ++i) {
-                    cn.Execute(layerScripts[i]);
-                    cn.Execute(QStringLiteral("COMMIT TRANSACTION"));
-                }
-                layerTx += t.nsecsElapsed() / 1e6;
-            };
-            const auto rawTurn = [&] {
-                t.start();
-                for (size_t i = from; i < from + kTurn; ++i) {
-                    if (!execRaw(db, "BEGIN IMMEDIATE") || !execRaw(db, rawScripts[i].constData())
-                        || !execRaw(db, "COMMIT"))
-                        return false;
-                }
-                rawTx += t.nsecsElapsed() / 1e6;
-                return true;
-            };
-            const bool layerFirst = (from / kTurn) % 2 == 0;
-            if (layerFirst)
-                layerTurn();
-            if (!rawTurn())
-                return 2;
-            if (!layerFirst)
-                layerTurn();
-            // The log is folded in between turns, untimed: a checkpoint costs
-            // the same whoever's commit sets it off.
-            execRaw(db, "PRAGMA wal_checkpoint(PASSIVE)");
+        // alike. The whole run is repeated and each side's best round
+        // counts, as with the list query: a flush that another program's
+        // writes make slow lands on one side's turn and says nothing of the
+        // layer.
+        constexpr size_t kTurn = 10;
+        std::vector<double> layerRounds, rawRounds;
+        for (int round = 0; round < kTransactionRounds; ++round) {
+            double layerTx = 0, rawTx = 0;
+            for (size_t from = 0; from < kTransactions; from += kTurn) {
+                const auto layerTurn = [&] {
+                    t.start();
+                    for (size_t i = from; i < from + kTurn; ++i) {
+                        cn.Execute(layerScripts[i]);
+                        cn.Execute(QStringLiteral("COMMIT TRANSACTION"));
+                    }
+                    layerTx += t.nsecsElapsed() / 1e6;
+                };
+                const auto rawTurn = [&] {
+                    t.start();
+                    for (size_t i = from; i < from + kTurn; ++i) {
+                        if (!execRaw(db, "BEGIN IMMEDIATE") || !execRaw(db, rawScripts[i].constData())
+                            || !execRaw(db, "COMMIT"))
+                            return false;
+                    }
+                    rawTx += t.nsecsElapsed() / 1e6;
+                    return true;
+                };
+                const bool layerFirst = (from / kTurn + static_cast<size_t>(round)) % 2 == 0;
+                if (layerFirst)
+                    layerTurn();
+                if (!rawTurn())
+                    return 2;
+                if (!layerFirst)
+                    layerTurn();
+                // The log is folded in between turns, untimed: a checkpoint
+                // costs the same whoever's commit sets it off.
+                execRaw(db, "PRAGMA wal_checkpoint(PASSIVE)");
+            }
+            layerRounds.push_back(layerTx);
+            rawRounds.push_back(rawTx);
         }
-        report(qPrintable(QStringLiteral("%1 one-line transactions (delete + 2 inserts)").arg(kTransactions)),
-               layerTx, rawTx, &over);
+        report(qPrintable(QStringLiteral("%1 one-line transactions (delete + 2 inserts, best of %2 rounds)")
+                              .arg(kTransactions)
+                              .arg(kTransactionRounds)),
+               best(layerRounds), best(rawRounds), &over);
     } catch (const ado::DbError &e) {
         std::fprintf(stderr, "layer: %s\n", e.what());
         for (const ado::ErrorItem &item : cn.errors().items())

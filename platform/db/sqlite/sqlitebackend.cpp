@@ -3,6 +3,7 @@
 #include "platform/db/adoconst.h"
 #include "platform/db/batchsplit.h"
 #include "platform/db/sqlite/sqliteextensions.h"
+#include "platform/db/tsqllexer.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -373,11 +374,160 @@ QString objectPart(const char *format, const QString &name)
     return QString::fromLatin1(format).arg(name);
 }
 
+// Binds values to a statement's "?" in order.
+void bindValues(sqlite3_stmt *stmt, const std::vector<Variant> &values)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int p = static_cast<int>(i) + 1;
+        const Variant &v = values[i];
+        switch (v.type()) {
+        case Variant::Type::Empty:
+        case Variant::Type::Null:
+            sqlite3_bind_null(stmt, p);
+            break;
+        case Variant::Type::Boolean:
+            sqlite3_bind_int(stmt, p, v.toBool() ? 1 : 0);
+            break;
+        case Variant::Type::Integer:
+        case Variant::Type::Long:
+        case Variant::Type::LongLong:
+            sqlite3_bind_int64(stmt, p, v.toLongLong());
+            break;
+        case Variant::Type::Single:
+        case Variant::Type::Double:
+            sqlite3_bind_double(stmt, p, v.toDouble());
+            break;
+        case Variant::Type::Currency: {
+            const Currency c = v.toCurrency();
+            if (c.raw() % Currency::kScale == 0)
+                sqlite3_bind_int64(stmt, p, c.raw() / Currency::kScale);
+            else
+                sqlite3_bind_double(stmt, p, c.toDouble());
+            break;
+        }
+        case Variant::Type::Date: {
+            const QDateTime dt = v.toDateTime();
+            const QByteArray iso = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+            sqlite3_bind_text(stmt, p, iso.constData(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case Variant::Type::Bytes: {
+            const QByteArray bytes = v.toBytes();
+            sqlite3_bind_blob(stmt, p, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case Variant::Type::String: {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, p, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+}
+
 } // namespace
+
+// An INSERT ... VALUES of one row whose values are plain literals (texts,
+// numbers, NULL) is run as the same text with "?" in their place and the
+// literals bound: the lines of a script differ only in their values, so the
+// statement compiled for the first line serves the others. Each literal
+// binds as what the engine makes of it: a text as that text, an integer as
+// that integer, a decimal number as its text through CAST(? AS REAL), which
+// the engine converts as it converts the literal. Anything else (an
+// expression, a sub-query, several rows) leaves the text as it is.
+std::optional<SqliteBackend::BoundInsert> SqliteBackend::literalsBound(const QString &sql)
+{
+    using tsql::Keyword;
+    using tsql::Token;
+    using tsql::TokenType;
+    if (!QStringView(sql).trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
+        return std::nullopt;
+    static thread_local std::vector<Token> tokens;
+    tsql::tokenize(sql, tokens);
+    const auto *s = reinterpret_cast<const char16_t *>(sql.utf16());
+    auto isSym = [s](const Token &t, char16_t c) { return t.type == TokenType::Symbol && t.len == 1 && s[t.pos] == c; };
+    size_t k = 0;
+    auto next = [&]() -> const Token * {
+        while (k < tokens.size() && !tsql::isSignificant(tokens[k].type))
+            ++k;
+        return k < tokens.size() ? &tokens[k++] : nullptr;
+    };
+    const Token *t = next();
+    if (!t || !t->is(Keyword::Insert))
+        return std::nullopt;
+    // Table and column names up to VALUES: no literal, no sub-query.
+    for (t = next(); t && !t->is(Keyword::Values); t = next()) {
+        if (t->type == TokenType::String || t->type == TokenType::NString || t->type == TokenType::Number
+            || t->type == TokenType::Variable || t->is(Keyword::Select) || isSym(*t, u';'))
+            return std::nullopt;
+    }
+    if (!t || !(t = next()) || !isSym(*t, u'('))
+        return std::nullopt;
+    BoundInsert out;
+    out.sql.reserve(sql.size());
+    qsizetype copied = 0;
+    auto replace = [&](const Token &lit, QLatin1String with) {
+        out.sql.append(QStringView(sql).mid(copied, lit.pos - copied));
+        out.sql.append(with);
+        copied = lit.end();
+    };
+    for (;;) {
+        t = next();
+        if (t && t->type == TokenType::Symbol && t->len == 1 && (s[t->pos] == u'-' || s[t->pos] == u'+')) {
+            t = next(); // a sign stays in the text, before its bound number
+            if (!t || t->type != TokenType::Number)
+                return std::nullopt;
+        }
+        if (!t)
+            return std::nullopt;
+        if (t->type == TokenType::String) {
+            if (t->len < 2 || s[t->end() - 1] != u'\'')
+                return std::nullopt;
+            QString text = QStringView(sql).mid(t->pos + 1, t->len - 2).toString();
+            if (text.contains(QLatin1Char('\'')))
+                text.replace(QLatin1String("''"), QLatin1String("'"));
+            out.values.emplace_back(std::move(text));
+            replace(*t, QLatin1String("?"));
+        } else if (t->type == TokenType::Number) {
+            const QStringView number = QStringView(sql).mid(t->pos, t->len);
+            bool integer = number.size() <= 18;
+            for (const QChar c : number)
+                integer = integer && c.isDigit();
+            if (integer) {
+                out.values.emplace_back(static_cast<qint64>(number.toLongLong()));
+                replace(*t, QLatin1String("?"));
+            } else {
+                out.values.emplace_back(number.toString());
+                replace(*t, QLatin1String("CAST(? AS REAL)"));
+            }
+        } else if (t->is(Keyword::Null)) {
+            out.values.push_back(Variant::null());
+            replace(*t, QLatin1String("?"));
+        } else {
+            return std::nullopt;
+        }
+        t = next();
+        if (t && isSym(*t, u','))
+            continue;
+        if (t && isSym(*t, u')'))
+            break;
+        return std::nullopt;
+    }
+    // Nothing after the row but an optional ";".
+    t = next();
+    if (t && isSym(*t, u';'))
+        t = next();
+    if (t)
+        return std::nullopt;
+    out.sql.append(QStringView(sql).mid(copied));
+    return out;
+}
 
 struct SqliteBackend::Batch
 {
     std::vector<Rewrite> statements;
+    // Per statement: its literals as bound values, when it has that form.
+    std::vector<std::optional<BoundInsert>> bound;
 };
 
 SqliteBackend::SqliteBackend() = default;
@@ -625,7 +775,7 @@ void SqliteBackend::requireLink(Errors &errs)
 
 void SqliteBackend::finalizeOwnStatements() noexcept
 {
-    for (sqlite3_stmt **stmt : {&m_savepoint, &m_release, &m_rollbackTo}) {
+    for (sqlite3_stmt **stmt : {&m_savepoint, &m_release, &m_rollbackTo, &m_begin, &m_commit, &m_rollback}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -865,6 +1015,22 @@ bool SqliteBackend::execPlain(const char *sql, Errors &errs)
     return true;
 }
 
+bool SqliteBackend::execKept(sqlite3_stmt *&stmt, const char *sql, Errors &errs)
+{
+    armDeadline();
+    if (!stmt && sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        addEngineError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sql), errs);
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        return false;
+    }
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE)
+        addEngineError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sql), errs);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE;
+}
+
 void SqliteBackend::syncTransactionState()
 {
     // An I/O failure or a full disk makes SQLite roll the whole transaction
@@ -880,8 +1046,12 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
     auto batch = std::make_shared<Batch>();
     const QStringList pieces = splitBatch(sql);
     batch->statements.reserve(static_cast<size_t>(pieces.size()));
-    for (const QString &piece : pieces)
-        batch->statements.push_back(rewriteStatement(piece));
+    batch->bound.reserve(static_cast<size_t>(pieces.size()));
+    for (const QString &piece : pieces) {
+        Rewrite r = rewriteStatement(piece);
+        batch->bound.push_back(r.kind == Rewrite::Kind::Statement ? literalsBound(r.sql) : std::nullopt);
+        batch->statements.push_back(std::move(r));
+    }
     if (m_batches.size() >= kBatchCacheSize)
         m_batches.clear();
     m_batches.insert(sql, batch);
@@ -896,7 +1066,8 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
     ExecResult out;
     bool haveResult = false;
     bool batchEnded = false;
-    for (const Rewrite &r : batch->statements) {
+    for (size_t i = 0; i < batch->statements.size(); ++i) {
+        const Rewrite &r = batch->statements[i];
         if (batchEnded)
             break;
         switch (r.kind) {
@@ -920,7 +1091,10 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
             break;
         }
         case Rewrite::Kind::Statement:
-            runStatement(r.sql, out, haveResult, errs);
+            if (const std::optional<BoundInsert> &bound = batch->bound[i])
+                runStatement(bound->sql, out, haveResult, errs, &bound->values);
+            else
+                runStatement(r.sql, out, haveResult, errs);
             if (changesSchema(r.sql))
                 m_widthsStale = true;
             break;
@@ -950,12 +1124,15 @@ bool SqliteBackend::runCondition(const QString &sql, bool &exists, Errors &errs)
     return ok;
 }
 
-bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &haveResult, Errors &errs)
+bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &haveResult, Errors &errs,
+                                 const std::vector<Variant> *values)
 {
-    const Prepared preparedStmt = prepare(sql, errs, sql, Keep::ReadOnly);
+    const Prepared preparedStmt = prepare(sql, errs, sql, values ? Keep::Always : Keep::ReadOnly);
     if (!preparedStmt)
         return false;
     sqlite3_stmt *stmt = preparedStmt.stmt;
+    if (values)
+        bindValues(stmt, *values);
     armDeadline();
     const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
     const int columns = sqlite3_column_count(stmt);
@@ -1040,7 +1217,7 @@ bool SqliteBackend::runTransactionStatement(Rewrite::Kind kind, Errors &errs)
     if (kind == Rewrite::Kind::BeginTransaction) {
         if (m_tranCount == 0) {
             armDeadline();
-            if (!execPlain("BEGIN IMMEDIATE", errs))
+            if (!execKept(m_begin, "BEGIN IMMEDIATE", errs))
                 return false;
         }
         ++m_tranCount;
@@ -1056,14 +1233,14 @@ bool SqliteBackend::runTransactionStatement(Rewrite::Kind kind, Errors &errs)
     }
     if (kind == Rewrite::Kind::RollbackTransaction) {
         m_tranCount = 0;
-        return execPlain("ROLLBACK", errs);
+        return execKept(m_rollback, "ROLLBACK", errs);
     }
     if (m_tranCount > 1) {
         --m_tranCount;
         return true;
     }
     armDeadline();
-    if (!execPlain("COMMIT", errs))
+    if (!execKept(m_commit, "COMMIT", errs))
         return false; // still open (a busy commit can be repeated or rolled back)
     m_tranCount = 0;
     return true;
@@ -1107,52 +1284,7 @@ qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant
     sqlite3_stmt *stmt = preparedStmt.stmt;
     qint64 changed = 0;
     if (stmt) {
-        for (size_t i = 0; i < values.size(); ++i) {
-            const int p = static_cast<int>(i) + 1;
-            const Variant &v = values[i];
-            switch (v.type()) {
-            case Variant::Type::Empty:
-            case Variant::Type::Null:
-                sqlite3_bind_null(stmt, p);
-                break;
-            case Variant::Type::Boolean:
-                sqlite3_bind_int(stmt, p, v.toBool() ? 1 : 0);
-                break;
-            case Variant::Type::Integer:
-            case Variant::Type::Long:
-            case Variant::Type::LongLong:
-                sqlite3_bind_int64(stmt, p, v.toLongLong());
-                break;
-            case Variant::Type::Single:
-            case Variant::Type::Double:
-                sqlite3_bind_double(stmt, p, v.toDouble());
-                break;
-            case Variant::Type::Currency: {
-                const Currency c = v.toCurrency();
-                if (c.raw() % Currency::kScale == 0)
-                    sqlite3_bind_int64(stmt, p, c.raw() / Currency::kScale);
-                else
-                    sqlite3_bind_double(stmt, p, c.toDouble());
-                break;
-            }
-            case Variant::Type::Date: {
-                const QDateTime dt = v.toDateTime();
-                const QByteArray iso = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-                sqlite3_bind_text(stmt, p, iso.constData(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case Variant::Type::Bytes: {
-                const QByteArray bytes = v.toBytes();
-                sqlite3_bind_blob(stmt, p, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case Variant::Type::String: {
-                const QByteArray text = v.toString().toUtf8();
-                sqlite3_bind_text(stmt, p, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
+        bindValues(stmt, values);
         armDeadline();
         const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
         bool tooLong = false;

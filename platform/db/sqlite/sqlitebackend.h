@@ -8,6 +8,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +82,12 @@ public:
 private:
     struct Batch;
     struct StatementError;
+    struct BoundInsert
+    {
+        QString sql;                // the statement with "?" for its literals
+        std::vector<Variant> values; // the literals' values, in order
+    };
+    static std::optional<BoundInsert> literalsBound(const QString &sql);
 
     void requireLink(Errors &errs);
     // A statement of the text, kept for reuse when `keep` says so for it;
@@ -99,11 +106,16 @@ private:
     void addTruncation(Errors &errs);
     std::shared_ptr<const Batch> batchFor(const QString &sql);
 
-    // Runs one rewritten statement; false after adding its errors.
-    bool runStatement(const QString &sql, ExecResult &out, bool &haveResult, Errors &errs);
+    // Runs one rewritten statement, with values for its "?" when given;
+    // false after adding its errors.
+    bool runStatement(const QString &sql, ExecResult &out, bool &haveResult, Errors &errs,
+                      const std::vector<Variant> *values = nullptr);
     bool runCondition(const QString &sql, bool &exists, Errors &errs);
     bool runTransactionStatement(Rewrite::Kind kind, Errors &errs);
     bool execPlain(const char *sql, Errors &errs);
+    // The same for a statement run again and again: compiled on first use
+    // into `stmt`, then reused.
+    bool execKept(sqlite3_stmt *&stmt, const char *sql, Errors &errs);
     void syncTransactionState();
     bool changesSchema(const QString &sql) const;
     void loadWidths();
@@ -135,6 +147,9 @@ private:
     sqlite3_stmt *m_savepoint = nullptr;
     sqlite3_stmt *m_release = nullptr;
     sqlite3_stmt *m_rollbackTo = nullptr;
+    sqlite3_stmt *m_begin = nullptr;
+    sqlite3_stmt *m_commit = nullptr;
+    sqlite3_stmt *m_rollback = nullptr;
 
     QHash<QString, sqlite3_stmt *> m_statements;
     QHash<QString, std::shared_ptr<const Batch>> m_batches;

@@ -221,6 +221,44 @@ TEST_F(Connection, ValuesLongerThanTheirColumnAreRefusedAsTruncation)
               QStringLiteral("1ABC   1.2"));
 }
 
+// The inserts of a script are run with their literals bound, so that one
+// compiled statement serves every line of that shape; what is stored must be
+// exactly what the literal text stores, in columns of every kind of type.
+TEST_F(Connection, InsertedLiteralsStoreWhatTheTextWouldStore)
+{
+    const char *const table = " (A TEXT, B NUMERIC(18,4), C INTEGER, D, E VARCHAR(30), F REAL)";
+    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE VIA_TEXTO") + QLatin1String(table)
+                          + QStringLiteral("; CREATE TABLE VIA_CAPA") + QLatin1String(table)))
+        << file.error().toStdString();
+    const char *const rows[] = {
+        "('O''Brien', '007', '007', '007', 'x''', '1.50')",
+        "(007, 1.50, 1.50, 1.50, 1.50, 1.50)",
+        "(-1.50, -2, +3, - 4, 1e3, .5)",
+        "(12345678901234567, 123456789012345678901, 0.1, 1E-2, 9.99999999999999999, 007.250)",
+        "(NULL, '', ' ab ', '1.5e2', 'NULL', null)",
+        "(1, 2, 3, 4, 5, 6); ",
+        "('una', 'dos', 'tres', 'cuatro', 'cinco', 'seis') -- con un comentario",
+    };
+    QString script;
+    for (const char *row : rows) {
+        SCOPED_TRACE(row);
+        const QString values = QStringLiteral(" (A, B, C, D, E, F) VALUES ") + QString::fromUtf8(row);
+        ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO VIA_TEXTO") + values)) << file.error().toStdString();
+        script += QStringLiteral("INSERT INTO VIA_CAPA") + values + QStringLiteral("\r\n");
+    }
+    // Twice through the layer: the second time the compiled statements are
+    // reused with the same values.
+    EXPECT_EQ(run(script), 0);
+    EXPECT_EQ(run(script), 0);
+    const QString stored = QStringLiteral(
+        "SELECT group_concat(typeof(A) || quote(A) || typeof(B) || quote(B) || typeof(C) || quote(C) || typeof(D) "
+        "|| quote(D) || typeof(E) || quote(E) || typeof(F) || quote(F), '|') FROM ");
+    const QString expected = file.scalar(stored + QStringLiteral("VIA_TEXTO"));
+    const qsizetype n = std::size(rows);
+    EXPECT_EQ(file.scalar(stored + QStringLiteral("(SELECT * FROM VIA_CAPA LIMIT %1)").arg(n)), expected);
+    EXPECT_EQ(file.scalar(stored + QStringLiteral("(SELECT * FROM VIA_CAPA LIMIT -1 OFFSET %1)").arg(n)), expected);
+}
+
 TEST_F(Connection, RecordsAffectedCountsTheChangedRows)
 {
     qint32 affected = -1;
