@@ -13,7 +13,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {

@@ -97,6 +97,10 @@ CREATE TABLE TA_CCOSTO (
     Titulo       BIT NOT NULL DEFAULT 0,
     PRIMARY KEY (CODIGO)
 );
+-- The program's one-row lookups compare trimmed codes
+-- (LTRIM(RTRIM(CODIGO)) = '...'): an index on that very expression answers
+-- them without reading the whole table.
+CREATE INDEX IX_TA_CCOSTO_CODIGO_RECORTADO ON TA_CCOSTO (LTRIM(RTRIM(CODIGO)));
 
 -- Chart of accounts. The code is the concatenation of its levels' digits
 -- (settings Digitos_*). Imputable is 0 for the title accounts of the upper
@@ -115,6 +119,7 @@ CREATE TABLE MA_CUENTAS (
     PRIMARY KEY (Codigo)
 );
 CREATE INDEX IX_MA_CUENTAS_CodigoOpcional ON MA_CUENTAS (CodigoOpcional);
+CREATE INDEX IX_MA_CUENTAS_Codigo_RECORTADO ON MA_CUENTAS (LTRIM(RTRIM(Codigo)));
 
 -- Stored distribution codes: one row per code and cost centre; the code's
 -- name, concept and confirmation flag repeat on each row.
