@@ -5,12 +5,16 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 AutoInstance<Dll_Display> gDisplay;
 
 namespace {
 
 const QString kAbortado = QStringLiteral("Abortado");
+// A frame at 60 Hz: nobody sees a notice repainted faster than this, and a
+// run over a thousand short lines would spend most of its time painting.
+constexpr qint64 kFrameMs = 16;
 
 } // namespace
 
@@ -54,11 +58,30 @@ void Dll_Display::CartelMostrar(bool &Cancelado, const Variant &L1, const Varian
         if (!lineas[i]->isEmpty())
             w->LblCtrol[i]->setText(TextoSinNulo(*lineas[i]));
     }
-    w->repaint();
+    repinta(w);
     // The caption is read before the events run: a click taken in below is
     // reported by the next call.
     Cancelado = w->CmdDisplayCancelar->text() == kAbortado;
     QCoreApplication::processEvents();
+}
+
+void Dll_Display::repinta(Lbf_CtrlDisplay *w)
+{
+    if (!m_ultimoPintado.isValid() || m_ultimoPintado.elapsed() >= kFrameMs) {
+        w->setUpdatesEnabled(true);
+        w->repaint();
+        m_ultimoPintado.start();
+        return;
+    }
+    if (!w->updatesEnabled())
+        return; // the end of the frame is already due to paint
+    // Within the frame the lines change unseen; turning updates back on
+    // paints them as they stand then.
+    w->setUpdatesEnabled(false);
+    QTimer::singleShot(kFrameMs - m_ultimoPintado.elapsed(), w, [this, w] {
+        w->setUpdatesEnabled(true);
+        m_ultimoPintado.start();
+    });
 }
 
 void Dll_Display::CartelCerrar()

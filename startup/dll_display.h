@@ -3,6 +3,7 @@
 #include "platform/lib/autoinstance.h"
 #include "platform/text/variant.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
@@ -26,6 +27,8 @@ public:
     // Lines not passed (Empty variants) keep their text; a Null line is
     // emptied. Cancelado: true once the cancel button was pressed (the
     // caption reads "Abortado"). Lets pending window events run at the end.
+    // The window repaints at once, at most once a frame: calls that come
+    // faster leave their lines to a paint at the end of that frame.
     void CartelMostrar(bool &Cancelado, const Variant &L1 = Variant(), const Variant &l2 = Variant(),
                        const Variant &l3 = Variant());
     // Hides and drops the window; the next operation makes a new one.
@@ -39,8 +42,10 @@ public:
 private:
     Lbf_CtrlDisplay *window();
     static QString TextoSinNulo(const Variant &valor);
+    void repinta(Lbf_CtrlDisplay *w);
 
     std::unique_ptr<Lbf_CtrlDisplay> m_window;
+    QElapsedTimer m_ultimoPintado;
 };
 
 extern AutoInstance<Dll_Display> gDisplay;
