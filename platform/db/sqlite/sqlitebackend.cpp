@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace ado::sqlite {
 
@@ -128,6 +129,18 @@ DeclaredType parseDeclaredType(const char *decl)
         set(Kind::Double, adDouble, 8, 15);
     }
     return t;
+}
+
+// The declared types of a program's columns are a handful of texts met
+// again on every query: each is read once per thread.
+const DeclaredType &declaredType(const char *decl)
+{
+    thread_local std::unordered_map<std::string, DeclaredType> known;
+    const std::string key = decl ? decl : "";
+    auto found = known.find(key);
+    if (found == known.end())
+        found = known.emplace(key, parseDeclaredType(decl)).first;
+    return found->second;
 }
 
 inline int digits(const char *p, int count)
@@ -427,6 +440,86 @@ void bindValues(sqlite3_stmt *stmt, const std::vector<Variant> &values)
 
 } // namespace
 
+// A DELETE ... WHERE is run the same way: the lines of a script delete each
+// line's own rows by their key. A literal that stands alone on the right of
+// a comparison (followed by AND, OR, COLLATE, ")" or the end) is bound: a
+// text as that text, a whole number as that integer; a bound value has no
+// affinity, exactly like the literal, so the rows matched are the same. A
+// decimal number stays in the text (as a cast it would bring an affinity of
+// its own into the comparison), and so does everything else.
+std::optional<SqliteBackend::BoundInsert> SqliteBackend::conditionLiteralsBound(const QString &sql)
+{
+    using tsql::Keyword;
+    using tsql::Token;
+    using tsql::TokenType;
+    static thread_local std::vector<Token> tokens;
+    tsql::tokenize(sql, tokens);
+    static thread_local std::vector<const Token *> sig;
+    sig.clear();
+    for (const Token &t : tokens) {
+        if (tsql::isSignificant(t.type))
+            sig.push_back(&t);
+    }
+    const auto *s = reinterpret_cast<const char16_t *>(sql.utf16());
+    auto isSym = [s](const Token *t, char16_t c) {
+        return t && t->type == TokenType::Symbol && t->len == 1 && s[t->pos] == c;
+    };
+    auto at = [&](size_t k) -> const Token * { return k < sig.size() ? sig[k] : nullptr; };
+    if (!at(0) || !at(0)->is(Keyword::Delete))
+        return std::nullopt;
+    size_t k = 1;
+    for (; at(k) && !at(k)->is(Keyword::Where); ++k) {
+        if (at(k)->type == TokenType::String || at(k)->is(Keyword::Select))
+            return std::nullopt;
+    }
+    if (!at(k))
+        return std::nullopt;
+    BoundInsert out;
+    out.sql.reserve(sql.size());
+    qsizetype copied = 0;
+    for (++k; at(k); ++k) {
+        const Token *t = at(k);
+        if (t->is(Keyword::Select) || t->type == TokenType::Variable)
+            return std::nullopt; // a sub-query or a variable: keep the text
+        if (t->type != TokenType::Symbol)
+            continue;
+        const QStringView op = QStringView(sql).mid(t->pos, t->len);
+        if (op != u"=" && op != u"<>" && op != u"!=" && op != u"<" && op != u">" && op != u"<=" && op != u">=")
+            continue;
+        const Token *lit = at(k + 1);
+        const Token *after = at(k + 2);
+        if (!lit || !(after == nullptr || after->is(Keyword::And) || after->is(Keyword::Or)
+                      || after->is(Keyword::Collate) || isSym(after, u')') || isSym(after, u';')))
+            continue;
+        if (lit->type == TokenType::String) {
+            if (lit->len < 2 || s[lit->end() - 1] != u'\'')
+                return std::nullopt;
+            QString text = QStringView(sql).mid(lit->pos + 1, lit->len - 2).toString();
+            if (text.contains(QLatin1Char('\'')))
+                text.replace(QLatin1String("''"), QLatin1String("'"));
+            out.values.emplace_back(std::move(text));
+        } else if (lit->type == TokenType::Number) {
+            const QStringView number = QStringView(sql).mid(lit->pos, lit->len);
+            bool integer = number.size() <= 18;
+            for (const QChar c : number)
+                integer = integer && c.isDigit();
+            if (!integer)
+                continue;
+            out.values.emplace_back(static_cast<qint64>(number.toLongLong()));
+        } else {
+            continue;
+        }
+        out.sql.append(QStringView(sql).mid(copied, lit->pos - copied));
+        out.sql.append(QLatin1Char('?'));
+        copied = lit->end();
+        ++k;
+    }
+    if (out.values.empty())
+        return std::nullopt;
+    out.sql.append(QStringView(sql).mid(copied));
+    return out;
+}
+
 // An INSERT ... VALUES of one row whose values are plain literals (texts,
 // numbers, NULL) is run as the same text with "?" in their place and the
 // literals bound: the lines of a script differ only in their values, so the
@@ -440,6 +533,8 @@ std::optional<SqliteBackend::BoundInsert> SqliteBackend::literalsBound(const QSt
     using tsql::Keyword;
     using tsql::Token;
     using tsql::TokenType;
+    if (QStringView(sql).trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
+        return conditionLiteralsBound(sql);
     if (!QStringView(sql).trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
         return std::nullopt;
     static thread_local std::vector<Token> tokens;
@@ -581,6 +676,7 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
     }
     if (registerExtensions(m_db) != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    m_readCache.attach(m_db);
     if (sqlite3_prepare_v3(m_db, "SAVEPOINT rc_statement", -1, SQLITE_PREPARE_PERSISTENT, &m_savepoint, nullptr)
             != SQLITE_OK
         || sqlite3_prepare_v3(m_db, "RELEASE rc_statement", -1, SQLITE_PREPARE_PERSISTENT, &m_release, nullptr)
@@ -642,6 +738,7 @@ int widthOf(sqlite3_value *value)
 void SqliteBackend::preUpdate(void *self, sqlite3 *db, int op, const char *dbName, const char *table, qint64, qint64)
 {
     auto *me = static_cast<SqliteBackend *>(self);
+    me->m_readCache.rowChanged(table);
     if (!me->m_watchWidths || op == SQLITE_DELETE || std::strcmp(dbName, "main") != 0)
         return;
     const auto found = me->m_widths.find(std::string_view(table));
@@ -720,6 +817,7 @@ int SqliteBackend::stepChecked(sqlite3_stmt *stmt, bool *tooLong, int *code, QSt
         *tooLong = true;
         sqlite3_step(m_rollbackTo);
         sqlite3_reset(m_rollbackTo);
+        m_readCache.dropAll();
     }
     sqlite3_step(m_release);
     sqlite3_reset(m_release);
@@ -728,6 +826,7 @@ int SqliteBackend::stepChecked(sqlite3_stmt *stmt, bool *tooLong, int *code, QSt
 
 void SqliteBackend::close() noexcept
 {
+    m_readCache.detach();
     clearStatementCache();
     finalizeOwnStatements();
     m_batches.clear();
@@ -786,6 +885,7 @@ void SqliteBackend::clearStatementCache() noexcept
     for (sqlite3_stmt *stmt : std::as_const(m_statements))
         sqlite3_finalize(stmt);
     m_statements.clear();
+    m_readCache.forgetStatements();
 }
 
 void SqliteBackend::armDeadline()
@@ -965,30 +1065,38 @@ SqliteBackend::Prepared SqliteBackend::prepare(const QString &sql, Errors &errs,
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
+    m_readCache.beginPrepare();
     const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()),
                                       keep == Keep::Always ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, &tail);
     if (rc != SQLITE_OK) {
+        m_readCache.discarded();
         addEngineError(sqlite3_extended_errcode(m_db), context, errs);
         sqlite3_finalize(stmt);
         return {};
     }
-    if (!stmt)
+    if (!stmt) {
+        m_readCache.discarded();
         return {}; // blank or a comment only
+    }
     const QByteArray rest = QByteArray(tail).trimmed();
     if (!rest.isEmpty() && rest != ";") {
         // One piece of a batch is one statement here; report a second one
         // rather than drop it.
+        m_readCache.discarded();
         sqlite3_finalize(stmt);
         errs.add(item(kErrCommandText, QStringLiteral("Incorrect syntax near ';'."), 102, QStringLiteral("42000")));
         return {};
     }
     // Changing statements of a script carry their values as literals and
     // rarely come again; queries and bound statements do.
-    if (keep == Keep::ReadOnly && !sqlite3_stmt_readonly(stmt))
+    if (keep == Keep::ReadOnly && !sqlite3_stmt_readonly(stmt)) {
+        m_readCache.discarded();
         return {stmt, false};
+    }
     if (m_statements.size() >= kStatementCacheSize)
         clearStatementCache();
     m_statements.insert(sql, stmt);
+    m_readCache.kept(stmt);
     return {stmt, true};
 }
 
@@ -1035,8 +1143,10 @@ void SqliteBackend::syncTransactionState()
 {
     // An I/O failure or a full disk makes SQLite roll the whole transaction
     // back; SQL Server's @@TRANCOUNT drops to 0 then as well.
-    if (m_db && m_tranCount > 0 && sqlite3_get_autocommit(m_db))
+    if (m_db && m_tranCount > 0 && sqlite3_get_autocommit(m_db)) {
         m_tranCount = 0;
+        m_readCache.dropAll();
+    }
 }
 
 std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QString &sql)
@@ -1086,8 +1196,11 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
         case Rewrite::Kind::IfExists:
         case Rewrite::Kind::IfNotExists: {
             bool exists = false;
-            if (runCondition(r.condition, exists, errs) && exists == (r.kind == Rewrite::Kind::IfExists))
+            if (runCondition(r.condition, exists, errs) && exists == (r.kind == Rewrite::Kind::IfExists)) {
                 runStatement(r.sql, out, haveResult, errs);
+                if (changesSchema(r.sql))
+                    m_readCache.dropAll();
+            }
             break;
         }
         case Rewrite::Kind::Statement:
@@ -1095,8 +1208,10 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
                 runStatement(bound->sql, out, haveResult, errs, &bound->values);
             else
                 runStatement(r.sql, out, haveResult, errs);
-            if (changesSchema(r.sql))
+            if (changesSchema(r.sql)) {
                 m_widthsStale = true;
+                m_readCache.dropAll();
+            }
             break;
         }
         syncTransactionState();
@@ -1127,6 +1242,13 @@ bool SqliteBackend::runCondition(const QString &sql, bool &exists, Errors &errs)
 bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &haveResult, Errors &errs,
                                  const std::vector<Variant> *values)
 {
+    if (!values && !haveResult) {
+        if (std::optional<ResultSet> kept = m_readCache.find(sql)) {
+            out.firstResult = std::move(kept);
+            haveResult = true;
+            return true;
+        }
+    }
     const Prepared preparedStmt = prepare(sql, errs, sql, values ? Keep::Always : Keep::ReadOnly);
     if (!preparedStmt)
         return false;
@@ -1144,7 +1266,7 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
         for (int i = 0; i < columns; ++i) {
             ColumnInfo &c = rs.columns[static_cast<size_t>(i)];
             c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-            const DeclaredType t = parseDeclaredType(sqlite3_column_decltype(stmt, i));
+            const DeclaredType &t = declaredType(sqlite3_column_decltype(stmt, i));
             kinds[static_cast<size_t>(i)] = t.kind;
             c.type = t.type;
             c.definedSize = t.size;
@@ -1186,6 +1308,8 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
                 if (kinds[static_cast<size_t>(i)] == Kind::Auto)
                     typeFromValues(rs.columns[static_cast<size_t>(i)], rs.rows, static_cast<size_t>(i));
             }
+            if (preparedStmt.kept)
+                m_readCache.store(sql, stmt, rs);
             out.firstResult = std::move(rs);
             haveResult = true;
         }
@@ -1193,7 +1317,12 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
         bool tooLong = false;
         int code = SQLITE_OK;
         QString message;
+        const quint64 rowsSeen = m_readCache.rowChanges();
         rc = stepChecked(stmt, &tooLong, &code, &message);
+        // Rows changed where the row hook did not see them: no kept result
+        // can be trusted.
+        if (sqlite3_total_changes64(m_db) != changesBefore && m_readCache.rowChanges() == rowsSeen)
+            m_readCache.dropAll();
         if (tooLong || rc != SQLITE_DONE) {
             if (tooLong)
                 addTruncation(errs);
@@ -1233,6 +1362,7 @@ bool SqliteBackend::runTransactionStatement(Rewrite::Kind kind, Errors &errs)
     }
     if (kind == Rewrite::Kind::RollbackTransaction) {
         m_tranCount = 0;
+        m_readCache.dropAll();
         return execKept(m_rollback, "ROLLBACK", errs);
     }
     if (m_tranCount > 1) {
@@ -1290,7 +1420,10 @@ qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant
         bool tooLong = false;
         int code = SQLITE_OK;
         QString message;
+        const quint64 rowsSeen = m_readCache.rowChanges();
         const int rc = stepChecked(stmt, &tooLong, &code, &message);
+        if (sqlite3_total_changes64(m_db) != changesBefore && m_readCache.rowChanges() == rowsSeen)
+            m_readCache.dropAll();
         if (tooLong)
             addTruncation(errs);
         else if (rc != SQLITE_DONE)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/backend.h"
+#include "platform/db/sqlite/readcache.h"
 #include "platform/db/sqlite/tsqlrewriter.h"
 
 #include <QHash>
@@ -88,6 +89,7 @@ private:
         std::vector<Variant> values; // the literals' values, in order
     };
     static std::optional<BoundInsert> literalsBound(const QString &sql);
+    static std::optional<BoundInsert> conditionLiteralsBound(const QString &sql);
 
     void requireLink(Errors &errs);
     // A statement of the text, kept for reuse when `keep` says so for it;
@@ -152,6 +154,7 @@ private:
     sqlite3_stmt *m_rollback = nullptr;
 
     QHash<QString, sqlite3_stmt *> m_statements;
+    ReadCache m_readCache;
     QHash<QString, std::shared_ptr<const Batch>> m_batches;
 };
 

@@ -1,0 +1,204 @@
+#include "platform/db/sqlite/readcache.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace ado::sqlite {
+
+namespace {
+
+// Results are kept for lookups, not for lists.
+constexpr size_t kMaxRows = 32;
+constexpr qsizetype kMaxEntries = 256;
+
+// Functions whose answer depends on their arguments alone: SQLite's own and
+// the engine's registered ones. A statement calling any other (getdate(),
+// random(), last_insert_rowid(), convert() of the clock) is never kept.
+bool deterministic(const char *name)
+{
+    static const char *const known[] = {
+        "abs",        "avg",         "charindex", "coalesce",    "count",    "day",        "fn_solo_fecha",
+        "glob",       "ifnull",      "instr",     "isnumeric",   "len",      "length",     "like",
+        "lower",      "ltrim",       "max",       "min",         "month",    "nullif",     "replace",
+        "replicate",  "round",       "rtrim",     "space",       "str",      "substr",     "substring",
+        "sum",        "total",       "trim",      "tsql_add",    "tsql_isnull", "tsql_left", "tsql_right",
+        "typeof",     "upper",       "year",
+    };
+    if (!name)
+        return false;
+    for (const char *k : known) {
+        if (sqlite3_stricmp(k, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::string lower(const char *text)
+{
+    std::string s(text);
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+} // namespace
+
+ReadCache::ReadCache() = default;
+
+ReadCache::~ReadCache()
+{
+    detach();
+}
+
+void ReadCache::attach(sqlite3 *db)
+{
+    detach();
+    m_db = db;
+    sqlite3_set_authorizer(db, &ReadCache::authorize, this);
+    if (sqlite3_prepare_v3(db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &m_dataVersion, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(m_dataVersion);
+        m_dataVersion = nullptr;
+    }
+}
+
+void ReadCache::detach() noexcept
+{
+    sqlite3_finalize(m_dataVersion);
+    m_dataVersion = nullptr;
+    m_db = nullptr;
+    m_collecting = false;
+    m_statementTables.clear();
+    dropAll();
+}
+
+int ReadCache::authorize(void *self, int action, const char *a1, const char *a2, const char *, const char *)
+{
+    auto *me = static_cast<ReadCache *>(self);
+    if (!me->m_collecting)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_SELECT:
+        break;
+    case SQLITE_READ:
+        if (a1)
+            me->m_reading.push_back(me->tableId(a1));
+        break;
+    case SQLITE_FUNCTION:
+        if (!deterministic(a2))
+            me->m_cacheable = false;
+        break;
+    default:
+        me->m_cacheable = false;
+        break;
+    }
+    return SQLITE_OK;
+}
+
+void ReadCache::beginPrepare()
+{
+    m_collecting = true;
+    m_cacheable = true;
+    m_reading.clear();
+}
+
+void ReadCache::kept(sqlite3_stmt *stmt)
+{
+    if (m_collecting && m_cacheable && !m_reading.empty() && sqlite3_stmt_readonly(stmt)
+        && sqlite3_column_count(stmt) > 0) {
+        std::sort(m_reading.begin(), m_reading.end());
+        m_reading.erase(std::unique(m_reading.begin(), m_reading.end()), m_reading.end());
+        m_statementTables.insert(stmt, m_reading);
+    } else {
+        m_statementTables.remove(stmt);
+    }
+    m_collecting = false;
+}
+
+void ReadCache::discarded()
+{
+    m_collecting = false;
+}
+
+void ReadCache::forgetStatements()
+{
+    m_statementTables.clear();
+}
+
+int ReadCache::tableId(const char *table)
+{
+    if (m_lastTableId >= 0 && sqlite3_stricmp(m_lastTable.c_str(), table) == 0)
+        return m_lastTableId;
+    std::string key = lower(table);
+    auto found = m_tableIds.find(key);
+    if (found == m_tableIds.end()) {
+        found = m_tableIds.emplace(key, static_cast<int>(m_tableVersions.size())).first;
+        m_tableVersions.push_back(0);
+    }
+    m_lastTable = std::move(key);
+    m_lastTableId = found->second;
+    return m_lastTableId;
+}
+
+bool ReadCache::currentDataVersion(qint64 *version)
+{
+    if (!m_dataVersion)
+        return false;
+    const bool ok = sqlite3_step(m_dataVersion) == SQLITE_ROW;
+    if (ok)
+        *version = sqlite3_column_int64(m_dataVersion, 0);
+    sqlite3_reset(m_dataVersion);
+    return ok;
+}
+
+std::optional<ResultSet> ReadCache::find(const QString &sql)
+{
+    const auto found = m_entries.constFind(sql);
+    if (found == m_entries.constEnd())
+        return std::nullopt;
+    const Entry &e = *found;
+    bool valid = e.generation == m_generation;
+    for (size_t i = 0; valid && i < e.tables.size(); ++i)
+        valid = m_tableVersions[static_cast<size_t>(e.tables[i].first)] == e.tables[i].second;
+    qint64 dataVersion = 0;
+    valid = valid && currentDataVersion(&dataVersion) && dataVersion == e.dataVersion;
+    if (!valid) {
+        m_entries.erase(found);
+        return std::nullopt;
+    }
+    return *e.result;
+}
+
+void ReadCache::store(const QString &sql, sqlite3_stmt *stmt, const ResultSet &result)
+{
+    const auto tables = m_statementTables.constFind(stmt);
+    if (tables == m_statementTables.constEnd() || result.rows.size() > kMaxRows)
+        return;
+    Entry e;
+    if (!currentDataVersion(&e.dataVersion))
+        return;
+    e.generation = m_generation;
+    e.tables.reserve(tables->size());
+    for (int id : *tables)
+        e.tables.emplace_back(id, m_tableVersions[static_cast<size_t>(id)]);
+    e.result = std::make_shared<const ResultSet>(result);
+    if (m_entries.size() >= kMaxEntries)
+        m_entries.clear();
+    m_entries.insert(sql, std::move(e));
+}
+
+void ReadCache::rowChanged(const char *table)
+{
+    ++m_rowChanges;
+    ++m_tableVersions[static_cast<size_t>(tableId(table))];
+}
+
+void ReadCache::dropAll() noexcept
+{
+    ++m_generation;
+    m_entries.clear();
+}
+
+} // namespace ado::sqlite

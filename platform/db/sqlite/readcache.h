@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/db/backend.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ado::sqlite {
+
+// Small query results of one connection kept for their text, so that the
+// one-row lookups a program repeats for every line it writes (a cost
+// centre's name, an account's description) are answered without running
+// again. A kept result is given only while nothing it read can have changed:
+// - every table it read (also through a view) is unchanged since: this
+//   connection's own row changes are counted per table by the caller;
+// - no other connection has committed since (PRAGMA data_version);
+// - nothing happened that undoes changes or alters the schema: a rollback,
+//   a schema change or a change not seen row by row drops every result.
+// Only statements that read tables and call no function outside a fixed set
+// of deterministic ones are kept (getdate(), random() and the like never).
+class ReadCache
+{
+public:
+    ReadCache();
+    ~ReadCache();
+    ReadCache(const ReadCache &) = delete;
+    ReadCache &operator=(const ReadCache &) = delete;
+
+    // Installs the authorizer that learns what each statement reads; call
+    // right after the connection opens (installing it later would make
+    // SQLite prepare every statement again). detach() before closing.
+    void attach(sqlite3 *db);
+    void detach() noexcept;
+
+    // Around sqlite3_prepare of a statement that may be kept: what it reads
+    // is learnt in between; kept() records it, discarded() forgets it.
+    void beginPrepare();
+    void kept(sqlite3_stmt *stmt);
+    void discarded();
+    // The kept statements were finalized.
+    void forgetStatements();
+
+    // The result kept for the text, when it is still what the database
+    // would answer.
+    std::optional<ResultSet> find(const QString &sql);
+    // Keeps a result of the kept statement run for the text.
+    void store(const QString &sql, sqlite3_stmt *stmt, const ResultSet &result);
+
+    // A row of the table was inserted, updated or deleted by this connection.
+    void rowChanged(const char *table);
+    // Something that may not be seen row by row happened: every result goes.
+    void dropAll() noexcept;
+
+    // Rows changes seen so far (to tell a statement that changed rows unseen).
+    quint64 rowChanges() const { return m_rowChanges; }
+
+private:
+    static int authorize(void *self, int action, const char *a1, const char *a2, const char *, const char *);
+    int tableId(const char *table);
+    bool currentDataVersion(qint64 *version);
+
+    struct Entry
+    {
+        std::shared_ptr<const ResultSet> result;
+        std::vector<std::pair<int, quint64>> tables; // table id, its version then
+        quint64 generation = 0;
+        qint64 dataVersion = 0;
+    };
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_dataVersion = nullptr;
+
+    bool m_collecting = false;
+    bool m_cacheable = false;
+    std::vector<int> m_reading;
+    QHash<sqlite3_stmt *, std::vector<int>> m_statementTables;
+
+    std::unordered_map<std::string, int> m_tableIds; // lower-case name
+    std::vector<quint64> m_tableVersions;
+    std::string m_lastTable;
+    int m_lastTableId = -1;
+
+    quint64 m_generation = 1;
+    quint64 m_rowChanges = 0;
+    QHash<QString, Entry> m_entries;
+};
+
+} // namespace ado::sqlite

@@ -1,0 +1,153 @@
+// Repeated lookups are answered from kept results and written rows share one
+// prepared statement; neither may ever show a row other than the one the
+// database holds.
+#include "platform/db/connection.h"
+
+#include "platform/db/recordset.h"
+#include "tests/platform/db/sqlitetestfile.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class ReadCache : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(file.ok()) << file.error().toStdString();
+        cn.Open(file.connectionString());
+    }
+
+    QString nombre(ado::Connection &c, const QString &cuenta = QStringLiteral("1.1"))
+    {
+        ado::Recordset rs = c.Execute(
+            QStringLiteral("SELECT TOP 1 * FROM CUENTAS with(nolock) WHERE LTRIM(RTRIM(CUENTA)) ='%1'").arg(cuenta));
+        return rs.Eof() ? QStringLiteral("<none>") : rs.value(QStringLiteral("NOMBRE")).toString();
+    }
+    qint32 lineas(ado::Connection &c)
+    {
+        return c.Execute(QStringLiteral("SELECT COUNT(*) AS N FROM V_LINEAS")).value(QStringLiteral("N")).toLong();
+    }
+
+    SqliteTestFile file;
+    ado::Connection cn;
+};
+
+} // namespace
+
+TEST_F(ReadCache, ALookupSeesEveryChangeOfTheRowsItRead)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(ado::Connection &, const SqliteTestFile &)> change;
+        QString expected;
+    };
+    const QString renombra = QStringLiteral("UPDATE CUENTAS SET NOMBRE = 'Caja chica' WHERE CUENTA = '1.1'");
+    const std::vector<Case> cases = {
+        {"own update", [&](ado::Connection &c, const SqliteTestFile &) { c.Execute(renombra); }, QStringLiteral("Caja chica")},
+        {"own delete of the whole table",
+         [&](ado::Connection &c, const SqliteTestFile &) { c.Execute(QStringLiteral("DELETE FROM CUENTAS")); }, QStringLiteral("<none>")},
+        {"update rolled back",
+         [&](ado::Connection &c, const SqliteTestFile &) {
+             c.Execute(QStringLiteral("BEGIN TRANSACTION\r\n") + renombra);
+             EXPECT_EQ(nombre(c), QStringLiteral("Caja chica"));
+             c.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+         },
+         QStringLiteral("Caja")},
+        {"another workstation's commit",
+         [&](ado::Connection &, const SqliteTestFile &f) {
+             ado::Connection otra;
+             otra.Open(f.connectionString());
+             otra.Execute(renombra);
+         },
+         QStringLiteral("Caja chica")},
+        {"a change of the table's columns",
+         [&](ado::Connection &c, const SqliteTestFile &) {
+             c.Execute(QStringLiteral("ALTER TABLE CUENTAS ADD APODO VARCHAR(10) NULL"));
+             c.Execute(QStringLiteral("UPDATE CUENTAS SET APODO = 'x'"));
+         },
+         QStringLiteral("Caja")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SqliteTestFile fresh;
+        ASSERT_TRUE(fresh.ok());
+        ado::Connection cnx;
+        cnx.Open(fresh.connectionString());
+        ASSERT_EQ(nombre(cnx), QStringLiteral("Caja"));
+        ASSERT_EQ(nombre(cnx), QStringLiteral("Caja")); // kept now
+        c.change(cnx, fresh);
+        EXPECT_EQ(nombre(cnx), c.expected);
+    }
+}
+
+TEST_F(ReadCache, AViewSeesChangesOfTheTablesBehindIt)
+{
+    EXPECT_EQ(lineas(cn), 0);
+    EXPECT_EQ(lineas(cn), 0);
+    cn.Execute(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA, IMPORTE) VALUES (1, '   1', '1.1', 10.5)"));
+    EXPECT_EQ(lineas(cn), 1);
+    cn.Execute(QStringLiteral("DELETE LINEAS WHERE ID = 1 AND CENTRO = '   1'"));
+    EXPECT_EQ(lineas(cn), 0);
+    // A whole table emptied at once changes no row one by one.
+    cn.Execute(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (2, '   2', '1.2')"));
+    EXPECT_EQ(lineas(cn), 1);
+    EXPECT_EQ(lineas(cn), 1);
+    cn.Execute(QStringLiteral("DELETE FROM LINEAS"));
+    EXPECT_EQ(lineas(cn), 0);
+}
+
+TEST_F(ReadCache, TheClockAndRandomNumbersAreNeverKept)
+{
+    const auto dos = [&](const QString &sql) {
+        const QString a = cn.Execute(sql).field(0).Value().toString();
+        const QString b = cn.Execute(sql).field(0).Value().toString();
+        return a != b;
+    };
+    // random() over a table: two runs differ unless the first was kept.
+    EXPECT_TRUE(dos(QStringLiteral("SELECT random() + NIVEL AS R FROM CUENTAS WHERE CUENTA = '1.1'")));
+}
+
+TEST_F(ReadCache, RowsWrittenThroughOneShapeKeepTheirOwnValues)
+{
+    // Texts, a text with an apostrophe, negative and decimal numbers, a NULL
+    // and an expression: each row stores what its own text says.
+    cn.Execute(QStringLiteral(
+        "INSERT INTO LINEAS (ID, CENTRO, CUENTA, IMPORTE, SALDO, FECHA, ACTIVO) VALUES (1, '   1', '1.1', 10.5, -3, "
+        "'01/02/2025', 1)\r\n"
+        "INSERT INTO LINEAS (ID, CENTRO, CUENTA, IMPORTE, SALDO, FECHA, ACTIVO) VALUES (2, 'O''K', '1.2', -0.25, "
+        "NULL, '28/02/2025 10:30', 0)\r\n"
+        "INSERT INTO LINEAS (ID, CENTRO, CUENTA, IMPORTE, SALDO, FECHA, ACTIVO) VALUES (3, 'X', '5.1', 2 + 3, 7, "
+        "NULL, NULL)"));
+    ado::Recordset rs = cn.Execute(QStringLiteral(
+        "SELECT ID, CENTRO, CUENTA, IMPORTE, SALDO, CONVERT(VARCHAR(10), FECHA, 103) AS F FROM LINEAS ORDER BY ID"));
+    const QStringList esperado = {QStringLiteral("1|   1|1.1|10,5|-3|01/02/2025"),
+                                  QStringLiteral("2|O'K|1.2|-0,25||28/02/2025"), QStringLiteral("3|X|5.1|5|7|")};
+    QStringList leido;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList fila;
+        for (int i = 0; i < 6; ++i)
+            fila << rs.field(i).Value().toString();
+        leido << fila.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(leido, esperado);
+
+    // A DELETE's literals: only the row its own values name goes.
+    cn.Execute(QStringLiteral("DELETE LINEAS WHERE ID = 2 AND CENTRO = 'O''K'\r\n"
+                              "DELETE LINEAS WHERE ID = 3 AND CENTRO = 'Y'"));
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM LINEAS ORDER BY ID)")),
+              QStringLiteral("1,3"));
+
+    // A constraint broken by a shaped row is reported as from its own text.
+    try {
+        cn.Execute(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, '   1', '1.1')"));
+        FAIL() << "a duplicate key was taken";
+    } catch (const ado::DbError &) {
+    }
+    ASSERT_GE(cn.errors().Count(), 1);
+    EXPECT_EQ(cn.errors()[0].nativeError, 2627);
+}
