@@ -514,6 +514,10 @@ QString ConfirmaCCosto::SCriptCCosto(const QString &Periodo, const QString &Nume
 {
     QStringList lineas;
     QString mes;
+    // Everything up to the cost centre is the line's own and the same in
+    // every row.
+    QString cabecera;
+    const QString arroba = QStringLiteral("@");
     for (int r = 1; r < Rows(); ++r) {
         const Currency p = gFunciones->TextoANumero(TextMatrix(r, ColPorcentaje).trimmed());
         const QString cc = TextMatrix(r, ColCCosto).trimmed();
@@ -530,24 +534,30 @@ QString ConfirmaCCosto::SCriptCCosto(const QString &Periodo, const QString &Nume
             if (!fecha.isValid())
                 throw ErrorEditorCCosto(errorDe(13, QStringLiteral("Fecha no válida: ") + Fecha));
             mes = QString::number(fecha.date().month());
+            cabecera = kCabeceraInsert + QLatin1Char('\'') + comillas(Periodo) + QStringLiteral("',") + NumeroAsiento
+                       + QStringLiteral(",'") + comillas(DH) + QStringLiteral("','") + comillas(TipoReg)
+                       + QStringLiteral("','") + comillas(Moneda) + QStringLiteral("','") + comillas(Fecha)
+                       + QStringLiteral("',") + mes + QStringLiteral(",'") + comillas(CuentaCC)
+                       + QStringLiteral("',") + Secuencia + QStringLiteral(",'");
         }
         if (gSecuenciaCCosto != -1) {
             if (gSecuenciaCCosto == std::numeric_limits<qint16>::max())
                 throw ErrorEditorCCosto(errorDe(6, QStringLiteral("Desbordamiento")));
             ++gSecuenciaCCosto;
         }
-        const QString arroba = QStringLiteral("@");
-        lineas.append(kCabeceraInsert + QLatin1Char('\'') + comillas(Periodo) + QStringLiteral("',") + NumeroAsiento
-                      + QStringLiteral(",'") + comillas(DH) + QStringLiteral("','") + comillas(TipoReg)
-                      + QStringLiteral("','") + comillas(Moneda) + QStringLiteral("','") + comillas(Fecha)
-                      + QStringLiteral("',") + mes + QStringLiteral(",'") + comillas(CuentaCC) + QStringLiteral("',")
-                      + Secuencia + QStringLiteral(",'") + comillas(cc) + QStringLiteral("',")
+        lineas.append(cabecera + comillas(cc) + QStringLiteral("',")
                       + gDB->SQLValue(Variant(TextMatrix(r, ColPorcentaje)), arroba).toString() + QLatin1Char(',')
                       + gDB->SQLValue(Variant(TextMatrix(r, ColImporte)), arroba).toString() + QLatin1Char(')'));
     }
     QString texto;
-    for (auto it = lineas.crbegin(); it != lineas.crend(); ++it)
-        texto += *it + QStringLiteral("\r\n");
+    qsizetype largo = 0;
+    for (const QString &l : std::as_const(lineas))
+        largo += l.size() + 2;
+    texto.reserve(largo);
+    for (auto it = lineas.crbegin(); it != lineas.crend(); ++it) {
+        texto += *it;
+        texto += QStringLiteral("\r\n");
+    }
     return texto;
 }
 

@@ -10,6 +10,8 @@
 #include "startup/errorreporter.h"
 #include "startup/modglobal.h"
 
+#include <QStringMatcher>
+
 #include <functional>
 #include <vector>
 
@@ -59,8 +61,18 @@ bool contiene(const QString &texto, QLatin1String palabra)
     return texto.contains(palabra, Qt::CaseInsensitive);
 }
 
+// Case-blind searches in the long texts every statement passes through,
+// with a matcher that skips ahead instead of comparing at every character.
+bool contieneRapido(const QString &texto, const QStringMatcher &palabra)
+{
+    return palabra.indexIn(texto) >= 0;
+}
+
 QString sinMarcas(QString texto)
 {
+    static const QStringMatcher marca(kMarcaAdmin, Qt::CaseInsensitive);
+    if (!contieneRapido(texto, marca))
+        return texto;
     return texto.remove(kMarcaAdmin, Qt::CaseInsensitive);
 }
 
@@ -167,7 +179,8 @@ bool pasoArchivo(DB_Dll &db)
 // The connection string names Oracle at its second character or later.
 bool cadenaOracleAbrir(const ado::Connection &cnn)
 {
-    return cnn.ConnectionString().indexOf(QLatin1String("ORACLE"), 1, Qt::CaseInsensitive) >= 0;
+    static const QStringMatcher oracle(QStringLiteral("ORACLE"), Qt::CaseInsensitive);
+    return oracle.indexIn(cnn.ConnectionString(), 1) >= 0;
 }
 
 // --- the statement runners ---------------------------------------------------
@@ -187,14 +200,15 @@ std::optional<ErrInfo> ejecutaSentencia(DB_Dll &db, QString &sentencia, qint32 *
 {
     ado::Errors &errores = db.gCnn.errors();
     try {
-        const QString mayusculas = sentencia.toUpper();
-        if (mayusculas.contains(QLatin1String("DROP")) && mayusculas.contains(QLatin1String("CREATE"))
-            && !mayusculas.contains(QLatin1String("DELETE")) && !mayusculas.contains(QLatin1String("@ADMIN_")))
+        static const QStringMatcher drop(QStringLiteral("DROP"), Qt::CaseInsensitive);
+        static const QStringMatcher oracle(QStringLiteral("ORACLE"), Qt::CaseInsensitive);
+        if (contieneRapido(sentencia, drop) && contiene(sentencia, QLatin1String("CREATE"))
+            && !contiene(sentencia, QLatin1String("DELETE")) && !contiene(sentencia, QLatin1String("@ADMIN_")))
             sentencia = db.SS_TSinonimos(sentencia);
         else
             sentencia = sinMarcas(sentencia);
 
-        if (contiene(db.gCnn.ConnectionString(), QLatin1String("ORACLE"))) {
+        if (contieneRapido(db.gCnn.ConnectionString(), oracle)) {
             qint32 local = 0;
             scriptOracle(sentencia, registros ? *registros : local);
         } else {
