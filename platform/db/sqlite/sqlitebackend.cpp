@@ -438,6 +438,30 @@ void bindValues(sqlite3_stmt *stmt, const std::vector<Variant> &values)
     }
 }
 
+// The text of a complete '...' literal token, its doubled apostrophes made
+// one; nothing for a literal left open.
+std::optional<QString> textLiteral(const QString &sql, const tsql::Token &t)
+{
+    if (t.len < 2 || sql.at(t.end() - 1) != QLatin1Char('\''))
+        return std::nullopt;
+    QString text = QStringView(sql).mid(t.pos + 1, t.len - 2).toString();
+    if (text.contains(QLatin1Char('\'')))
+        text.replace(QLatin1String("''"), QLatin1String("'"));
+    return text;
+}
+
+// A number token made of digits alone that fits 64 bits for sure.
+std::optional<qint64> wholeNumber(const QString &sql, const tsql::Token &t)
+{
+    const QStringView number = QStringView(sql).mid(t.pos, t.len);
+    bool integer = number.size() <= 18;
+    for (const QChar c : number)
+        integer = integer && c.isDigit();
+    if (!integer)
+        return std::nullopt;
+    return number.toLongLong();
+}
+
 } // namespace
 
 // A DELETE ... WHERE is run the same way: the lines of a script delete each
@@ -492,20 +516,13 @@ std::optional<SqliteBackend::BoundInsert> SqliteBackend::conditionLiteralsBound(
                       || after->is(Keyword::Collate) || isSym(after, u')') || isSym(after, u';')))
             continue;
         if (lit->type == TokenType::String) {
-            if (lit->len < 2 || s[lit->end() - 1] != u'\'')
+            std::optional<QString> text = textLiteral(sql, *lit);
+            if (!text)
                 return std::nullopt;
-            QString text = QStringView(sql).mid(lit->pos + 1, lit->len - 2).toString();
-            if (text.contains(QLatin1Char('\'')))
-                text.replace(QLatin1String("''"), QLatin1String("'"));
-            out.values.emplace_back(std::move(text));
-        } else if (lit->type == TokenType::Number) {
-            const QStringView number = QStringView(sql).mid(lit->pos, lit->len);
-            bool integer = number.size() <= 18;
-            for (const QChar c : number)
-                integer = integer && c.isDigit();
-            if (!integer)
-                continue;
-            out.values.emplace_back(static_cast<qint64>(number.toLongLong()));
+            out.values.emplace_back(std::move(*text));
+        } else if (const std::optional<qint64> n =
+                       lit->type == TokenType::Number ? wholeNumber(sql, *lit) : std::nullopt) {
+            out.values.emplace_back(*n);
         } else {
             continue;
         }
@@ -576,23 +593,17 @@ std::optional<SqliteBackend::BoundInsert> SqliteBackend::literalsBound(const QSt
         if (!t)
             return std::nullopt;
         if (t->type == TokenType::String) {
-            if (t->len < 2 || s[t->end() - 1] != u'\'')
+            std::optional<QString> text = textLiteral(sql, *t);
+            if (!text)
                 return std::nullopt;
-            QString text = QStringView(sql).mid(t->pos + 1, t->len - 2).toString();
-            if (text.contains(QLatin1Char('\'')))
-                text.replace(QLatin1String("''"), QLatin1String("'"));
-            out.values.emplace_back(std::move(text));
+            out.values.emplace_back(std::move(*text));
             replace(*t, QLatin1String("?"));
         } else if (t->type == TokenType::Number) {
-            const QStringView number = QStringView(sql).mid(t->pos, t->len);
-            bool integer = number.size() <= 18;
-            for (const QChar c : number)
-                integer = integer && c.isDigit();
-            if (integer) {
-                out.values.emplace_back(static_cast<qint64>(number.toLongLong()));
+            if (const std::optional<qint64> n = wholeNumber(sql, *t)) {
+                out.values.emplace_back(*n);
                 replace(*t, QLatin1String("?"));
             } else {
-                out.values.emplace_back(number.toString());
+                out.values.emplace_back(QStringView(sql).mid(t->pos, t->len).toString());
                 replace(*t, QLatin1String("CAST(? AS REAL)"));
             }
         } else if (t->is(Keyword::Null)) {
