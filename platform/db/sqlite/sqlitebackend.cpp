@@ -708,6 +708,15 @@ bool SqliteBackend::changesSchema(const QString &sql) const
            || text.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive);
 }
 
+void SqliteBackend::schemaChanged()
+{
+    m_widthsStale = true;
+    // A kept statement may now read other tables (a view defined anew): the
+    // statements are compiled again, so that what they read is learnt again.
+    clearStatementCache();
+    m_readCache.dropAll();
+}
+
 void SqliteBackend::loadWidths()
 {
     m_widths.clear();
@@ -1210,7 +1219,7 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
             if (runCondition(r.condition, exists, errs) && exists == (r.kind == Rewrite::Kind::IfExists)) {
                 runStatement(r.sql, out, haveResult, errs);
                 if (changesSchema(r.sql))
-                    m_readCache.dropAll();
+                    schemaChanged();
             }
             break;
         }
@@ -1219,10 +1228,8 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
                 runStatement(bound->sql, out, haveResult, errs, &bound->values);
             else
                 runStatement(r.sql, out, haveResult, errs);
-            if (changesSchema(r.sql)) {
-                m_widthsStale = true;
-                m_readCache.dropAll();
-            }
+            if (changesSchema(r.sql))
+                schemaChanged();
             break;
         }
         syncTransactionState();

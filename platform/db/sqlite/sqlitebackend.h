@@ -120,6 +120,8 @@ private:
     bool execKept(sqlite3_stmt *&stmt, const char *sql, Errors &errs);
     void syncTransactionState();
     bool changesSchema(const QString &sql) const;
+    // After this connection's CREATE, ALTER or DROP.
+    void schemaChanged();
     void loadWidths();
     // Steps a statement to its end; a changing one runs inside a savepoint
     // and is undone with *tooLong set when it wrote a value too long for its

@@ -151,3 +151,18 @@ TEST_F(ReadCache, RowsWrittenThroughOneShapeKeepTheirOwnValues)
     ASSERT_GE(cn.errors().Count(), 1);
     EXPECT_EQ(cn.errors()[0].nativeError, 2627);
 }
+
+TEST_F(ReadCache, AViewDefinedAnewIsFollowedToItsNewTable)
+{
+    const QString cuenta = QStringLiteral("SELECT COUNT(*) AS N FROM V_CUENTA");
+    const auto cuantas = [&] { return cn.Execute(cuenta).value(QStringLiteral("N")).toLong(); };
+    cn.Execute(QStringLiteral("CREATE VIEW V_CUENTA AS SELECT CUENTA FROM CUENTAS"));
+    EXPECT_EQ(cuantas(), 3);
+    EXPECT_EQ(cuantas(), 3);
+    cn.Execute(QStringLiteral("DROP VIEW V_CUENTA"));
+    cn.Execute(QStringLiteral("CREATE VIEW V_CUENTA AS SELECT CUENTA FROM LINEAS"));
+    EXPECT_EQ(cuantas(), 0);
+    EXPECT_EQ(cuantas(), 0);
+    cn.Execute(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, '   1', '1.1')"));
+    EXPECT_EQ(cuantas(), 1);
+}
