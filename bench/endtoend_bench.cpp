@@ -399,6 +399,21 @@ private:
     QString m_pagina;
 };
 
+// PRAGMA user_version of a database file, -1 when it cannot be read.
+int versionEsquema(const QString &ruta)
+{
+    sqlite3 *db = nullptr;
+    int version = -1;
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return version;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -426,6 +441,14 @@ int main(int argc, char **argv)
     QTemporaryDir tmp;
     if (ruta.isEmpty())
         ruta = tmp.filePath(QStringLiteral("bench.db"));
+    // A database kept from an older schema lacks what the program now relies
+    // on (its indexes): it is made again rather than measured.
+    if (QFile::exists(ruta) && versionEsquema(ruta) != SchemaDb::version()) {
+        std::printf("%s is of another schema version: made again\n", qPrintable(ruta));
+        QFile::remove(ruta);
+        QFile::remove(ruta + QStringLiteral("-wal"));
+        QFile::remove(ruta + QStringLiteral("-shm"));
+    }
     if (!QFile::exists(ruta)) {
         std::printf("generating %lld lines into %s ...\n", static_cast<long long>(lineas), qPrintable(ruta));
         std::fflush(stdout);
