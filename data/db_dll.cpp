@@ -493,15 +493,7 @@ std::optional<QString> DB_Dll::TextoPasswordAccess()
 
 QString DB_Dll::ValorConexion(const QString &texto)
 {
-    // A password such as "ab;c" would otherwise be cut short and its rest
-    // read as a further entry.
-    const QString inicio = texto.trimmed().left(1);
-    if (!texto.contains(QLatin1Char(';')) && inicio != QLatin1String("\"") && inicio != QLatin1String("'")
-        && inicio != QLatin1String("{"))
-        return texto;
-    QString doblado = texto;
-    doblado.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + doblado + QLatin1Char('"');
+    return ado::quoteConnectionValue(texto);
 }
 
 QString DB_Dll::CadenaSQLServer(const QString &Proveedor, const QString &Servidor, const QString &Base,

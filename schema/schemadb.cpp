@@ -3,6 +3,8 @@
 #include "schema/basesqlite.h"
 #include "schema/generadorasientos.h"
 
+#include "platform/db/backend.h"
+
 #include <QFile>
 
 // The SQL lives in this folder and is compiled into the library as the
@@ -126,18 +128,7 @@ bool generate(const QString &path, qint64 lines, quint32 seed, QString *error)
 
 QString connectionString(const QString &path, const QString &user, const QString &password)
 {
-    // A value holding ";" (or starting with a quote) goes between double
-    // quotes with its own doubled, the OLE DB way; otherwise a password such
-    // as "ab;c" would be cut short and its rest read as a further entry.
-    const auto value = [](const QString &text) {
-        const QString start = text.trimmed().left(1);
-        if (!text.contains(QLatin1Char(';')) && start != QLatin1String("\"") && start != QLatin1String("'")
-            && start != QLatin1String("{"))
-            return text;
-        QString doubled = text;
-        doubled.replace(QLatin1String("\""), QLatin1String("\"\""));
-        return QLatin1Char('"') + doubled + QLatin1Char('"');
-    };
+    const auto value = ado::quoteConnectionValue;
     return QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =") + value(path) + QStringLiteral(";UId=")
         + value(user) + QStringLiteral(";Pwd=") + value(password) + QStringLiteral(";");
 }

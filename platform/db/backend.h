@@ -76,6 +76,12 @@ ConnectionSettings parseConnectionString(const QString &connectionString, const 
 // messages and logs.
 QString redactConnectionString(const QString &connectionString);
 
+// A value for a connection string the program builds ("...;Pwd=<value>;"):
+// unchanged, or between double quotes with its own doubled when it holds
+// ";" or starts with a quote or a brace, so that a password such as "ab;c"
+// is read back whole instead of its rest as a further entry.
+QString quoteConnectionValue(const QString &value);
+
 class Backend
 {
 public:

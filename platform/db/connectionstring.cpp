@@ -215,4 +215,15 @@ QString redactConnectionString(const QString &connectionString)
     return out;
 }
 
+QString quoteConnectionValue(const QString &value)
+{
+    const QString start = value.trimmed().left(1);
+    if (!value.contains(QLatin1Char(';')) && start != QLatin1String("\"") && start != QLatin1String("'")
+        && start != QLatin1String("{"))
+        return value;
+    QString doubled = value;
+    doubled.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
 } // namespace ado
