@@ -3,6 +3,7 @@
 #include "costcentres/confirmaccosto.h"
 #include "costcentres/frmconfirmaccosto.h"
 #include "costcentres/sentenciainsert.h"
+#include "costcentres/sqlccosto.h"
 #include "data/db_dll.h"
 #include "platform/db/adoconst.h"
 #include "platform/lib/componentes.h"
@@ -11,36 +12,19 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QRegularExpression>
 
 #include <memory>
 
 namespace {
 
-const QString kCabeceraInsert = QStringLiteral(
-    "INSERT INTO MV_ASIENTOSCCOSTO (PERIODO,[NUMERO ASIENTO],[DEBE-HABER],Tipo_Reg,Moneda,Fecha,"
-    "MES_OPERATIVO,CUENTA,SECUENCIA,CCosto,Porcentaje,Importe) VALUES (");
-const QString kMarcaAsiento = QStringLiteral("@@@@9999");
-const QString kMarcaSecuencia = QStringLiteral("@@@@8888");
-const QString kCancelado = QStringLiteral("CANCELADO");
+using SqlCCosto::comillas;
+using SqlCCosto::errorDe;
+using SqlCCosto::kCabeceraInsert;
+using SqlCCosto::kCancelado;
+using SqlCCosto::kMarcaAsiento;
+using SqlCCosto::kMarcaSecuencia;
+
 const QString kCrLf = QStringLiteral("\r\n");
-
-ErrInfo errorDe(qint32 numero, const QString &descripcion)
-{
-    return ErrInfo{numero, descripcion, QCoreApplication::applicationName()};
-}
-
-// A value for the inside of an SQL text literal.
-QString comillas(QString texto)
-{
-    return texto.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
-bool esEntero(const QString &texto)
-{
-    static const QRegularExpression entero(QStringLiteral("^-?[0-9]+$"));
-    return entero.match(texto.trimmed()).hasMatch();
-}
 
 // A value that goes into a statement without apostrophes: a whole number
 // (its trimmed text) or, when one is allowed, the exact placeholder.
@@ -48,7 +32,7 @@ QString valorDesnudo(const QString &valor, const QString &marca, const QString &
 {
     if (!marca.isEmpty() && valor == marca)
         return valor;
-    if (!esEntero(valor))
+    if (!SqlCCosto::esEntero(valor.trimmed()))
         throw ErrorEditorCCosto(errorDe(13, que + QStringLiteral(" no válido: ") + valor));
     return valor.trimmed();
 }

@@ -1,6 +1,7 @@
 #include "costcentres/confirmaccosto.h"
 
 #include "costcentres/sentenciainsert.h"
+#include "costcentres/sqlccosto.h"
 #include "data/db_dll.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/db/adoconst.h"
@@ -28,22 +29,11 @@ ErrorEditorCCosto::ErrorEditorCCosto(const ErrInfo &info)
 namespace {
 
 const QString kTituloCelda = QStringLiteral("Aviso al operador...");
-const QString kCabeceraInsert = QStringLiteral(
-    "INSERT INTO MV_ASIENTOSCCOSTO (PERIODO,[NUMERO ASIENTO],[DEBE-HABER],Tipo_Reg,Moneda,Fecha,"
-    "MES_OPERATIVO,CUENTA,SECUENCIA,CCosto,Porcentaje,Importe) VALUES (");
-const QString kMarcaAsiento = QStringLiteral("@@@@9999");
-const QString kMarcaSecuencia = QStringLiteral("@@@@8888");
-
-ErrInfo errorDe(qint32 numero, const QString &descripcion)
-{
-    return ErrInfo{numero, descripcion, QCoreApplication::applicationName()};
-}
-
-// A value for the inside of an SQL text literal.
-QString comillas(QString texto)
-{
-    return texto.replace(QLatin1Char('\''), QLatin1String("''"));
-}
+using SqlCCosto::comillas;
+using SqlCCosto::errorDe;
+using SqlCCosto::kCabeceraInsert;
+using SqlCCosto::kMarcaAsiento;
+using SqlCCosto::kMarcaSecuencia;
 
 QString campoTexto(const Variant &valor)
 {
@@ -142,10 +132,10 @@ bool niegaBandera(const Variant &valor)
     }
 }
 
+// A bare value may have blanks around its digits.
 bool esEntero(const QString &texto)
 {
-    static const QRegularExpression entero(QStringLiteral("^-?[0-9]+$"));
-    return entero.match(texto.trimmed()).hasMatch();
+    return SqlCCosto::esEntero(texto.trimmed());
 }
 
 // The rules of a percentage cell; the message of the first that fails.

@@ -1,6 +1,7 @@
 #include "costcentres/edicionrepartecentros.h"
 
 #include "costcentres/confirmaccosto.h"
+#include "costcentres/sqlccosto.h"
 #include "data/db_dll.h"
 #include "platform/db/adoconst.h"
 #include "platform/db/recordset.h"
@@ -11,30 +12,22 @@
 #include "startup/dll_display.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 #include <exception>
 
 namespace {
 
-const QString kCancelado = QStringLiteral("CANCELADO");
+using SqlCCosto::comillas;
+using SqlCCosto::errorDe;
+using SqlCCosto::esEntero;
+using SqlCCosto::kCancelado;
+
 const QString kAtencion = QStringLiteral("ATENCIÓN");
 const QString kAvisoUsuario = QStringLiteral("Aviso al Usuario");
-
-QString comillas(QString texto)
-{
-    return texto.replace(QLatin1Char('\''), QLatin1String("''"));
-}
 
 bool esCancelado(const QString &script)
 {
     return script.compare(kCancelado, Qt::CaseInsensitive) == 0;
-}
-
-bool esEntero(const QString &texto)
-{
-    static const QRegularExpression entero(QStringLiteral("^-?[0-9]+$"));
-    return entero.match(texto).hasMatch();
 }
 
 // An error of this class's own steps, for the error dialog.
@@ -42,11 +35,6 @@ struct FalloPaso
 {
     ErrInfo info;
 };
-
-ErrInfo errorDe(qint32 numero, const QString &texto)
-{
-    return ErrInfo{numero, texto, QCoreApplication::applicationName()};
-}
 
 // The error of a step that failed, as the error dialogs receive it.
 ErrInfo errorActual(const std::exception_ptr &e)

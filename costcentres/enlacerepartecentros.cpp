@@ -1,9 +1,9 @@
 #include "costcentres/enlacerepartecentros.h"
 
+#include "costcentres/sqlccosto.h"
 #include "platform/lib/componentes.h"
 #include "platform/text/variant.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -15,11 +15,7 @@ QString marca(int k)
     return QStringLiteral("|*%1|").arg(k, 2, 10, QLatin1Char('0'));
 }
 
-bool esEntero(const QString &texto)
-{
-    static const QRegularExpression entero(QStringLiteral("^-?[0-9]+$"));
-    return entero.match(texto).hasMatch();
-}
+using SqlCCosto::esEntero;
 
 bool falla(QString *mensaje, const QString &texto)
 {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/lib/errinfo.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QString>
+
+// The pieces of SQL text that the distribution editor, the line edit, its
+// link decoder and the entry-program interface all write, so that a line's
+// cost-centre rows read the same whichever of them wrote it.
+namespace SqlCCosto {
+
+// Head of every insert line of a line's distribution.
+inline const QString kCabeceraInsert = QStringLiteral(
+    "INSERT INTO MV_ASIENTOSCCOSTO (PERIODO,[NUMERO ASIENTO],[DEBE-HABER],Tipo_Reg,Moneda,Fecha,"
+    "MES_OPERATIVO,CUENTA,SECUENCIA,CCosto,Porcentaje,Importe) VALUES (");
+// Placeholders of an entry number and a sequence not known yet, replaced
+// by the entry program before it runs the script.
+inline const QString kMarcaAsiento = QStringLiteral("@@@@9999");
+inline const QString kMarcaSecuencia = QStringLiteral("@@@@8888");
+// A distribution or script that was not accepted.
+inline const QString kCancelado = QStringLiteral("CANCELADO");
+
+// A value for the inside of an SQL text literal: every apostrophe doubled.
+inline QString comillas(QString texto)
+{
+    return texto.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+// A whole number, the only thing written bare into SQL besides the
+// placeholders: digits with an optional minus, nothing around them.
+inline bool esEntero(const QString &texto)
+{
+    static const QRegularExpression entero(QStringLiteral("^-?[0-9]+$"));
+    return entero.match(texto).hasMatch();
+}
+
+// An error of these steps for the error dialogs.
+inline ErrInfo errorDe(qint32 numero, const QString &descripcion)
+{
+    return ErrInfo{numero, descripcion, QCoreApplication::applicationName()};
+}
+
+} // namespace SqlCCosto
