@@ -1394,34 +1394,29 @@ bool SqliteBackend::runTransactionStatement(Rewrite::Kind kind, Errors &errs)
     return true;
 }
 
-void SqliteBackend::beginTrans(Errors &errs)
+void SqliteBackend::transactionCall(Rewrite::Kind kind, Errors &errs)
 {
     requireLink(errs);
     const int before = errs.Count();
-    if (!runTransactionStatement(Rewrite::Kind::BeginTransaction, errs) && errs.Count() > before) {
+    if (!runTransactionStatement(kind, errs) && errs.Count() > before) {
         const ErrorItem &e = errs.Item(before);
         throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
     }
+}
+
+void SqliteBackend::beginTrans(Errors &errs)
+{
+    transactionCall(Rewrite::Kind::BeginTransaction, errs);
 }
 
 void SqliteBackend::commitTrans(Errors &errs)
 {
-    requireLink(errs);
-    const int before = errs.Count();
-    if (!runTransactionStatement(Rewrite::Kind::CommitTransaction, errs) && errs.Count() > before) {
-        const ErrorItem &e = errs.Item(before);
-        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
-    }
+    transactionCall(Rewrite::Kind::CommitTransaction, errs);
 }
 
 void SqliteBackend::rollbackTrans(Errors &errs)
 {
-    requireLink(errs);
-    const int before = errs.Count();
-    if (!runTransactionStatement(Rewrite::Kind::RollbackTransaction, errs) && errs.Count() > before) {
-        const ErrorItem &e = errs.Item(before);
-        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
-    }
+    transactionCall(Rewrite::Kind::RollbackTransaction, errs);
 }
 
 qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs)

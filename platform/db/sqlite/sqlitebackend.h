@@ -114,6 +114,9 @@ private:
                       const std::vector<Variant> *values = nullptr);
     bool runCondition(const QString &sql, bool &exists, Errors &errs);
     bool runTransactionStatement(Rewrite::Kind kind, Errors &errs);
+    // BeginTrans, CommitTrans, RollbackTrans: the statement's first error
+    // raised.
+    void transactionCall(Rewrite::Kind kind, Errors &errs);
     bool execPlain(const char *sql, Errors &errs);
     // The same for a statement run again and again: compiled on first use
     // into `stmt`, then reused.
