@@ -1,5 +1,7 @@
 #include "tests/common/testdb.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "schema/schemadb.h"
 
@@ -35,4 +37,15 @@ bool TestDb::exec(const QString &sql)
     }
     sqlite3_close(db);
     return rc == SQLITE_OK;
+}
+
+qint32 TestDb::cuenta(const QString &sql) const
+{
+    ado::Connection c;
+    c.Open(connectionString());
+    ado::Recordset rs = c.Execute(sql);
+    const qint32 n = rs.field(0).Value().toLong();
+    rs.Close();
+    c.Close();
+    return n;
 }

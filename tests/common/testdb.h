@@ -24,6 +24,10 @@ public:
     // layer under test. Returns false and sets error() on failure.
     bool exec(const QString &sql);
 
+    // The first column of the first row of a query, as a whole number, read
+    // through the database layer on a connection of its own (SQL Server text).
+    qint32 cuenta(const QString &sql) const;
+
 private:
     QTemporaryDir m_dir;
     QString m_path;

@@ -88,16 +88,7 @@ protected:
     }
 
     // Rows of a query in the embedded engine's own dialect.
-    qint32 cuenta(const QString &sql)
-    {
-        ado::Connection c;
-        c.Open(m_db.connectionString());
-        ado::Recordset rs = c.Execute(sql);
-        const qint32 n = rs.field(0).Value().toLong();
-        rs.Close();
-        c.Close();
-        return n;
-    }
+    qint32 cuenta(const QString &sql) { return m_db.cuenta(sql); }
 
     QString pagina() const { return m_dir.path() + QStringLiteral("/RezuZEZA.htm"); }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/scripteddialogs.h"
 #include "startup/inicio.h"
 #include "tests/common/testdb.h"
+#include "tests/costcentres/ventanademo.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,40 +35,9 @@ namespace {
 
 // The main window on the demo database, run as the program runs it, with
 // the main task's dialogs answered by the test.
-class FrmReparteCentrosEdicion : public ::testing::Test
+class FrmReparteCentrosEdicion : public VentanaDemo
 {
 protected:
-    FrmReparteCentrosEdicion() : m_db(true) {}
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_db.ok()) << m_db.error().toStdString();
-        ASSERT_TRUE(m_programa.isValid() && m_temp.isValid());
-        AppPaths::setProgramFolder(m_programa.path());
-        m_tempAnterior = qgetenv("TEMP");
-        qputenv("TEMP", m_temp.path().toUtf8());
-        setLineaComandos({QStringLiteral("reparte-centros"),
-                          QStringLiteral("@server=sqlite;@dbname=%1;@usuario=admin;@Password=;"
-                                         "@UsuarioLogeado=admin;@Caja=1;")
-                              .arg(m_db.path())});
-        m_ventana = std::make_unique<FrmReparteCentros>();
-        m_ventana->show();
-        QApplication::setActiveWindow(m_ventana.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_ventana.get()));
-    }
-
-    void TearDown() override
-    {
-        if (m_ventana && m_ventana->isVisible())
-            m_ventana->close();
-        m_ventana.reset();
-        gDB.release();
-        qputenv("TEMP", m_tempAnterior);
-        AppPaths::setProgramFolder(QString());
-    }
-
-    QLineEdit *campo(int i) const { return m_ventana->txtFields().at(i); }
-
     // Runs `accion` and waits until the browser shows the list page again.
     void esperaLista(const std::function<void()> &accion)
     {
@@ -108,22 +78,8 @@ protected:
         ASSERT_TRUE(atendido.wait(20000));
     }
 
-    qint32 cuenta(const QString &sql)
-    {
-        ado::Connection c;
-        c.Open(m_db.connectionString());
-        ado::Recordset rs = c.Execute(sql);
-        const qint32 n = rs.field(0).Value().toLong();
-        rs.Close();
-        c.Close();
-        return n;
-    }
+    qint32 cuenta(const QString &sql) { return m_db.cuenta(sql); }
 
-    qint32 filasPagina() const
-    {
-        QFile f(m_ventana->ArchivoListado());
-        return f.open(QIODevice::ReadOnly) ? static_cast<qint32>(f.readAll().count("<TR>\r\n")) : -1;
-    }
 
     // Lists one account's lines of the period.
     void listaCuenta(const QString &cuenta)
@@ -133,13 +89,7 @@ protected:
         refresca();
     }
 
-    TestDb m_db;
-    QTemporaryDir m_programa;
-    QTemporaryDir m_temp;
-    QByteArray m_tempAnterior;
-    ui::ScopedScriptedDialogs m_dialogs;
     RespuestasEdicion m_respuestas;
-    std::unique_ptr<FrmReparteCentros> m_ventana;
 };
 
 QString lineaDe(const QString &enlace)
