@@ -105,7 +105,10 @@ bool loadDemo(const QString &path, QString *error)
             *error = QStringLiteral("%1 already holds a company").arg(path);
         return false;
     }
-    return ejecutarRecursos(db, {"master.sql", "demo.sql"}, error);
+    return ejecutarRecursos(db,
+                            {"master.sql", "demo.sql", "demo_consultas.sql", "demo_paginas.sql", "demo_impresion.sql",
+                             "demo_envios.sql"},
+                            error);
 }
 
 bool generate(const QString &path, qint64 lines, quint32 seed, QString *error)

@@ -13,7 +13,7 @@ for a in "$@"; do
   esac
 done
 
-jobs=$(nproc)
+jobs=${RC_JOBS:-$(nproc)}
 export CCACHE_BASEDIR="$here"
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1

@@ -1,0 +1,1 @@
+-- Demo rows for the lookup windows and the voucher picker. Runs after demo.sql.

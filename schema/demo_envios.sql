@@ -1,0 +1,1 @@
+-- Demo rows for the sending by mail, WhatsApp and FTP. Runs after demo.sql.

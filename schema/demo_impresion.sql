@@ -1,0 +1,1 @@
+-- Demo rows for the voucher printing, receipts and order tickets. Runs after demo.sql.

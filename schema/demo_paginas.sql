@@ -1,0 +1,1 @@
+-- Demo rows for the voucher detail pages. Runs after demo.sql.
