@@ -11,16 +11,16 @@
 // IdComprobante values (each between apostrophes, separated by ",").
 struct SeleccionComprobantes
 {
-    QString SucDesde;
-    QString NumDesde;
-    QString LetraDesde;
-    QString ComplDesde;
-    QString SucHasta;
-    QString NumHasta;
-    QString LetraHasta;
-    QString ComplHasta;
-    QString ListaIDs;
-    QString ListaIdComprobantes;
+    QString SucDesde{};
+    QString NumDesde{};
+    QString LetraDesde{};
+    QString ComplDesde{};
+    QString SucHasta{};
+    QString NumHasta{};
+    QString LetraHasta{};
+    QString ComplHasta{};
+    QString ListaIDs{};
+    QString ListaIdComprobantes{};
 };
 
 // The print-row builder: for each voucher of a selection it writes, for this
