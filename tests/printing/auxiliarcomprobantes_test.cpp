@@ -1,12 +1,11 @@
 #include "printing/auxiliarcomprobantes.h"
 
-#include "data/db_dll.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/infosistema.h"
 #include "platform/ui/scripteddialogs.h"
 #include "printing/claveequipousuario.h"
-#include "startup/modglobal.h"
-#include "tests/common/testdb.h"
+#include "tests/common/conexionprincipal.h"
+#include "tests/platform/db/qtprinters.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -15,14 +14,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &texto, std::ostream *os)
-{
-    *os << '"' << texto.toStdString() << '"';
-}
 
 namespace {
 
@@ -42,13 +33,7 @@ protected:
         }
         AppPaths::setProgramFolder(m_carpeta.path());
         puesto(QStringLiteral("PC-Caja1"), QStringLiteral("ana"));
-        gDB.release();
-        gTablaConfiguracion.clear();
-        gDB->gServidor = QStringLiteral("sqlite");
-        gDB->gDBName = m_db.path();
-        gDB->gUsuario = QStringLiteral("admin");
-        gDB->OpenServerADODB(false, 3, QString(), false, false);
-        ASSERT_TRUE(gDB->gOpenFlag);
+        ASSERT_TRUE(abreConexionPrincipal(m_db));
     }
 
     void TearDown() override
