@@ -2,6 +2,8 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <qrencode.h>
 
 #include <memory>
