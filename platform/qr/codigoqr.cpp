@@ -2,10 +2,9 @@
 
 #include <QSaveFile>
 
-#include <algorithm>
-
 #include <qrencode.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace codigoqr {
