@@ -20,12 +20,6 @@ using PasosImpresion::Sentencia;
 
 namespace {
 
-// A text literal: between apostrophes, each apostrophe inside doubled.
-QString literal(const QString &texto)
-{
-    return gDB->SQLValue(Variant(texto)).toString();
-}
-
 bool igual(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -68,6 +62,11 @@ qint64 AuxiliarComprobantes::NumeroDe(const QString &texto)
     if (numero >= double(std::numeric_limits<qint64>::max()) || numero <= double(std::numeric_limits<qint64>::min()))
         return 0;
     return static_cast<qint64>(numero);
+}
+
+QString AuxiliarComprobantes::Literal(const QString &texto)
+{
+    return gDB->SQLValue(Variant(texto)).toString();
 }
 
 const Variant &AuxiliarComprobantes::Campo(const QString &columna)
@@ -114,9 +113,9 @@ QString AuxiliarComprobantes::CondicionSeleccion(QString &TC, const SeleccionCom
             // written again, so that no value can end the literal early.
             if (item.size() >= 2 && item.startsWith(QLatin1Char('\'')) && item.endsWith(QLatin1Char('\'')))
                 item = item.mid(1, item.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-            items << literal(item);
+            items << Literal(item);
         }
-        return QStringLiteral(" WHERE TC = ") + literal(m_tc) + QStringLiteral(" AND IdComprobante IN ( ")
+        return QStringLiteral(" WHERE TC = ") + Literal(m_tc) + QStringLiteral(" AND IdComprobante IN ( ")
             + items.join(QLatin1Char(',')) + QLatin1Char(')');
     }
 
@@ -128,19 +127,19 @@ QString AuxiliarComprobantes::CondicionSeleccion(QString &TC, const SeleccionCom
         return QStringLiteral(" WHERE ID IN(") + numeros(ids) + QLatin1Char(')');
     }
     if (!ids.isEmpty())
-        return QStringLiteral(" WHERE TC = ") + literal(m_tc) + QStringLiteral(" AND ID IN(") + numeros(ids)
+        return QStringLiteral(" WHERE TC = ") + Literal(m_tc) + QStringLiteral(" AND ID IN(") + numeros(ids)
             + QLatin1Char(')');
 
     const QString desde = (s.SucDesde + s.NumDesde + s.LetraDesde).trimmed();
     const QString hasta = (s.SucHasta + s.NumHasta + s.LetraHasta).trimmed();
-    QString condicion = QStringLiteral(" WHERE TC = ") + literal(m_tc) + QStringLiteral(" AND IDCOMPROBANTE >= ")
-        + literal(desde) + QStringLiteral(" AND IDCOMPLEMENTO >= ") + QString::number(NumeroDe(s.ComplDesde));
+    QString condicion = QStringLiteral(" WHERE TC = ") + Literal(m_tc) + QStringLiteral(" AND IDCOMPROBANTE >= ")
+        + Literal(desde) + QStringLiteral(" AND IDCOMPLEMENTO >= ") + QString::number(NumeroDe(s.ComplDesde));
     if (desde.isEmpty() && hasta.isEmpty())
         return condicion;
     if (hasta.isEmpty())
-        return condicion + QStringLiteral(" AND IDCOMPROBANTE <= ") + literal(desde)
+        return condicion + QStringLiteral(" AND IDCOMPROBANTE <= ") + Literal(desde)
             + QStringLiteral(" AND IDCOMPLEMENTO <= ") + QString::number(NumeroDe(s.ComplDesde));
-    return condicion + QStringLiteral(" AND IDCOMPROBANTE <= ") + literal(hasta)
+    return condicion + QStringLiteral(" AND IDCOMPROBANTE <= ") + Literal(hasta)
         + QStringLiteral(" AND IDCOMPLEMENTO <= ") + QString::number(NumeroDe(s.ComplHasta));
 }
 
@@ -155,7 +154,7 @@ void AuxiliarComprobantes::Genera(QString &TC, const SeleccionComprobantes &sele
             // Only this workstation's rows go, of whatever voucher; its QR
             // rows with them, so that neither table keeps more than its last
             // run.
-            const QString clave = literal(ClaveEquipoUsuario().trimmed());
+            const QString clave = Literal(ClaveEquipoUsuario().trimmed());
             Sentencia([&] {
                 QString borra = QStringLiteral("DELETE Aux_MV_Cpte where USUARIO = ") + clave + QLatin1Char(' ');
                 gDB->EjecutaConsultaSQL(borra);
@@ -194,8 +193,8 @@ void AuxiliarComprobantes::CargaComprobante()
     Sentencia([&] {
         m_actual.Cae = gDB->DatosTabla(QStringLiteral("V_MV_CPTE_ELECTRONICOS"), id.trimmed(), QStringLiteral("CAE"),
                                        QStringLiteral("IDCOMPROBANTE"), Variant(qint32(8)),
-                                       QStringLiteral(" TC=") + literal(m_tc) + QStringLiteral(" AND IDCOMPROBANTE=")
-                                           + literal(id))
+                                       QStringLiteral(" TC=") + Literal(m_tc) + QStringLiteral(" AND IDCOMPROBANTE=")
+                                           + Literal(id))
                            .toString();
     });
     Sentencia([&] {
@@ -228,8 +227,8 @@ void AuxiliarComprobantes::CargaComprobante()
         m_actual.Letra = id.mid(12, 1).trimmed();
         m_actual.Complemento = gFunciones->CampoTexto(Campo(QStringLiteral("IdComplemento")));
     });
-    m_actual.Condicion = QStringLiteral(" WHERE TC = ") + literal(gFunciones->FormateaCodigo(m_tc, 4))
-        + QStringLiteral(" AND IDCOMPROBANTE = ") + literal(m_actual.IdComprobante().trimmed())
+    m_actual.Condicion = QStringLiteral(" WHERE TC = ") + Literal(gFunciones->FormateaCodigo(m_tc, 4))
+        + QStringLiteral(" AND IDCOMPROBANTE = ") + Literal(m_actual.IdComprobante().trimmed())
         + QStringLiteral(" AND IDCOMPLEMENTO = ") + QString::number(NumeroDe(m_actual.Complemento));
 }
 
@@ -250,16 +249,16 @@ bool AuxiliarComprobantes::DebeCorrer(Corre cuando) const
 void AuxiliarComprobantes::TituloSeccion(const QString &titulo)
 {
     Rutina([&] {
-        const QString clave = literal(ClaveEquipoUsuario());
-        const QString valores = clave + QLatin1Char(',') + literal(m_tc) + QLatin1Char(',')
-            + literal(m_actual.IdComprobante()) + QLatin1Char(',') + literal(m_actual.Complemento);
+        const QString clave = Literal(ClaveEquipoUsuario());
+        const QString valores = clave + QLatin1Char(',') + Literal(m_tc) + QLatin1Char(',')
+            + Literal(m_actual.IdComprobante()) + QLatin1Char(',') + Literal(m_actual.Complemento);
         const int mitad = m_filasSeccion / 2;
         int i = 0;
         do {
             QString sql = i == mitad
                 ? QStringLiteral("INSERT INTO Aux_MV_Cpte (Usuario, TC , IdComprobante , IdComplemento , Tipo , Seccion) "
                                  "VALUES (")
-                    + valores + QStringLiteral(",'M',") + literal(titulo) + QLatin1Char(')')
+                    + valores + QStringLiteral(",'M',") + Literal(titulo) + QLatin1Char(')')
                 : QStringLiteral("INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,Tipo) VALUES (")
                     + valores + QStringLiteral(",'3')");
             Sentencia([&] { gDB->EjecutaConsultaSQL(sql); });
@@ -271,10 +270,10 @@ void AuxiliarComprobantes::TituloSeccion(const QString &titulo)
 void AuxiliarComprobantes::PasoImporteEnLetras()
 {
     QString sql = QStringLiteral("UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = ")
-        + literal(QLatin1Char(' ') + m_actual.ImporteEnLetras) + QStringLiteral(" WHERE USUARIO = ")
-        + literal(ClaveEquipoUsuario().trimmed()) + QStringLiteral(" AND TC = ")
-        + literal(gFunciones->FormateaCodigo(m_tc, 4)) + QStringLiteral(" AND IDCOMPROBANTE = ")
-        + literal(m_actual.IdComprobante()) + QStringLiteral(" AND IDCOMPLEMENTO = ")
+        + Literal(QLatin1Char(' ') + m_actual.ImporteEnLetras) + QStringLiteral(" WHERE USUARIO = ")
+        + Literal(ClaveEquipoUsuario().trimmed()) + QStringLiteral(" AND TC = ")
+        + Literal(gFunciones->FormateaCodigo(m_tc, 4)) + QStringLiteral(" AND IDCOMPROBANTE = ")
+        + Literal(m_actual.IdComprobante()) + QStringLiteral(" AND IDCOMPLEMENTO = ")
         + QString::number(NumeroDe(m_actual.Complemento));
     Sentencia([&] { gDB->EjecutaConsultaSQL(sql); });
 }

@@ -87,6 +87,8 @@ public:
     // The whole number a text starts with (0 when it starts with none): how
     // complements and IDs are written into SQL.
     static qint64 NumeroDe(const QString &texto);
+    // A text literal for SQL: between apostrophes, each one inside doubled.
+    static QString Literal(const QString &texto);
 
 private:
     // What a step needs in order to run for the current voucher.

@@ -20,11 +20,6 @@ using PasosImpresion::Verifica;
 
 namespace {
 
-QString literal(const QString &texto)
-{
-    return gDB->SQLValue(Variant(texto)).toString();
-}
-
 // Without "-", " " and "/": how document numbers and the CUIT go into the
 // code.
 QString soloDigitos(const QString &texto)
@@ -68,7 +63,7 @@ void AuxiliarComprobantes::PasoQrLogo()
         moneda = Variant(QStringLiteral("DOL"));
         Sentencia([&] {
             const QString dia =
-                literal(Variant(Campo(QStringLiteral("Fecha")).toDateTime().date()).toString());
+                Literal(Variant(Campo(QStringLiteral("Fecha")).toDateTime().date()).toString());
             QString sql = QStringLiteral("SELECT top 1 * FROM TA_COTIZACION WITH(NOLOCK) WHERE "
                                          "DBO.FN_SOLO_FECHA(FECHA_HORA) = ")
                 + dia
@@ -108,9 +103,9 @@ void AuxiliarComprobantes::PasoQrLogo()
     // workstation printing the same voucher keeps its own.
     const QString clave = ClaveEquipoUsuario();
     Sentencia([&] {
-        QString borra = QStringLiteral("DELETE AUX_MV_CPTEQR WHERE TC = ") + literal(m_tc)
-            + QStringLiteral(" AND IDCOMPROBANTE = ") + literal(m_actual.IdComprobante())
-            + QStringLiteral(" AND USUARIO = ") + literal(clave.trimmed());
+        QString borra = QStringLiteral("DELETE AUX_MV_CPTEQR WHERE TC = ") + Literal(m_tc)
+            + QStringLiteral(" AND IDCOMPROBANTE = ") + Literal(m_actual.IdComprobante())
+            + QStringLiteral(" AND USUARIO = ") + Literal(clave.trimmed());
         gDB->EjecutaConsultaSQL(borra);
     });
 
