@@ -16,6 +16,7 @@
 #include "startup/apariencia.h"
 #include "startup/inicio.h"
 #include "startup/modglobal.h"
+#include "startup/utilidades.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -302,8 +303,7 @@ void FrmReparteCentros::Form_Load()
     m_archivoListado = m_carpetaListado + QStringLiteral("RezuZEZA.htm");
 
     if (!ListadoHTML().writeStyleCSS(m_carpetaListado))
-        ui::MsgBox(QStringLiteral("No se puede escribir en la carpeta temporal ") + m_carpetaListado,
-                   ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Aviso al operador..."));
+        AvisoCarpetaTemporal(m_carpetaListado);
 
     m_wbExplorer->navigate(QStringLiteral("about:blank"));
 }
