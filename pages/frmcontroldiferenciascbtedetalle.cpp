@@ -1,17 +1,5 @@
 #include "pages/frmcontroldiferenciascbtedetalle.h"
 
-#include <utility>
-
-namespace {
-
-FrmControlDiferenciasCBTEDetalle::Generador &generador()
-{
-    static FrmControlDiferenciasCBTEDetalle::Generador escritor;
-    return escritor;
-}
-
-} // namespace
-
 FrmControlDiferenciasCBTEDetalle::FrmControlDiferenciasCBTEDetalle() : VentanaDetalle(ReglasDetalle::kCBTEDetalle) {}
 
 bool FrmControlDiferenciasCBTEDetalle::Mostrar(const QString &iTc, const QString &iSucursal, const QString &iNumero,
@@ -23,15 +11,9 @@ bool FrmControlDiferenciasCBTEDetalle::Mostrar(const QString &iTc, const QString
         [&](const QString &ruta) { Generar(ruta, iTc, iSucursal, iNumero, iLetra, EsVenta, Cuenta); });
 }
 
-FrmControlDiferenciasCBTEDetalle::Generador FrmControlDiferenciasCBTEDetalle::setGenerador(Generador escritor)
-{
-    return std::exchange(generador(), std::move(escritor));
-}
-
 void FrmControlDiferenciasCBTEDetalle::Generar(const QString &ruta, const QString &iTc, const QString &iSucursal,
                                                const QString &iNumero, const QString &iLetra, bool EsVenta,
                                                const QString &Cuenta)
 {
-    if (generador())
-        generador()(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, EsVenta, Cuenta);
+    Escritor::escribe(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, EsVenta, Cuenta);
 }

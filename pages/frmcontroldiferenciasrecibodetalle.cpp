@@ -1,17 +1,5 @@
 #include "pages/frmcontroldiferenciasrecibodetalle.h"
 
-#include <utility>
-
-namespace {
-
-FrmControlDiferenciasRECIBODetalle::Generador &generador()
-{
-    static FrmControlDiferenciasRECIBODetalle::Generador escritor;
-    return escritor;
-}
-
-} // namespace
-
 FrmControlDiferenciasRECIBODetalle::FrmControlDiferenciasRECIBODetalle() : VentanaDetalle(ReglasDetalle::kReciboDetalle)
 {}
 
@@ -24,14 +12,8 @@ bool FrmControlDiferenciasRECIBODetalle::Mostrar(const QString &iTc, const QStri
         [&](const QString &ruta) { Generar(ruta, iTc, iSucursal, iNumero, iLetra, EsVenta); });
 }
 
-FrmControlDiferenciasRECIBODetalle::Generador FrmControlDiferenciasRECIBODetalle::setGenerador(Generador escritor)
-{
-    return std::exchange(generador(), std::move(escritor));
-}
-
 void FrmControlDiferenciasRECIBODetalle::Generar(const QString &ruta, const QString &iTc, const QString &iSucursal,
                                                  const QString &iNumero, const QString &iLetra, bool EsVenta)
 {
-    if (generador())
-        generador()(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, EsVenta);
+    Escritor::escribe(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, EsVenta);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "pages/clsrezuzeza_htm.h"
+#include "pages/escritorpagina.h"
 #include "pages/ventanadetalle.h"
 
 #include <QString>
-
-#include <functional>
 
 // A receipt or a payment.
 class FrmControlDiferenciasRECIBODetalle : public VentanaDetalle
@@ -22,14 +21,9 @@ public:
     bool Mostrar(const QString &iTc, const QString &iSucursal, const QString &iNumero, const QString &iLetra,
                  bool EsVenta);
 
-    // The page writer: the page-class object whose head the page opens
-    // with, the page path, then the arguments of Mostrar. It writes the
-    // whole page file and reports its own errors.
-    using Generador =
-        std::function<void(clsRezuZeza_HTM &pagina, const QString &ruta, const QString &iTc, const QString &iSucursal,
-                           const QString &iNumero, const QString &iLetra, bool EsVenta)>;
-    // Puts another writer in place (tests); returns the one there before.
-    static Generador setGenerador(Generador escritor);
+    // The window's page writer (EscritorPagina).
+    using Escritor = EscritorPagina<FrmControlDiferenciasRECIBODetalle, clsRezuZeza_HTM, const QString &,
+                                    const QString &, const QString &, const QString &, bool>;
 
 private:
     void Generar(const QString &ruta, const QString &iTc, const QString &iSucursal, const QString &iNumero,

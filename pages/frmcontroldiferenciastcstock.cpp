@@ -1,17 +1,5 @@
 #include "pages/frmcontroldiferenciastcstock.h"
 
-#include <utility>
-
-namespace {
-
-FrmControlDiferenciasTCSTOCK::Generador &generador()
-{
-    static FrmControlDiferenciasTCSTOCK::Generador escritor;
-    return escritor;
-}
-
-} // namespace
-
 FrmControlDiferenciasTCSTOCK::FrmControlDiferenciasTCSTOCK() : VentanaDetalle(ReglasDetalle::kTCStock) {}
 
 bool FrmControlDiferenciasTCSTOCK::Mostrar(const QString &iTc, const QString &iSucursal, const QString &iNumero,
@@ -23,14 +11,8 @@ bool FrmControlDiferenciasTCSTOCK::Mostrar(const QString &iTc, const QString &iS
         [&](const QString &ruta) { Generar(ruta, iTc, iSucursal, iNumero, iLetra, EsVenta); });
 }
 
-FrmControlDiferenciasTCSTOCK::Generador FrmControlDiferenciasTCSTOCK::setGenerador(Generador escritor)
-{
-    return std::exchange(generador(), std::move(escritor));
-}
-
 void FrmControlDiferenciasTCSTOCK::Generar(const QString &ruta, const QString &iTc, const QString &iSucursal,
                                            const QString &iNumero, const QString &iLetra, bool EsVenta)
 {
-    if (generador())
-        generador()(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, EsVenta);
+    Escritor::escribe(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, EsVenta);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "costcentres/clsrepartecentros.h"
+#include "pages/escritorpagina.h"
 #include "pages/ventanadetalle.h"
 
 #include <QString>
-
-#include <functional>
 
 // The voucher behind a line of the main list. It has no toolbar, keeps its
 // page and the list's style sheet in the main list's folder and runs no
@@ -24,14 +23,9 @@ public:
     bool Mostrar(const QString &iTc, const QString &iSucursal, const QString &iNumero, const QString &iLetra,
                  bool EsVenta, const QString &Cuenta);
 
-    // The page writer: the page-class object whose head the page opens
-    // with, the page path, then the arguments of Mostrar. It writes the
-    // whole page file and reports its own errors.
-    using Generador =
-        std::function<void(clsReparteCentros &pagina, const QString &ruta, const QString &iTc, const QString &iSucursal,
-                           const QString &iNumero, const QString &iLetra, bool EsVenta, const QString &Cuenta)>;
-    // Puts another writer in place (tests); returns the one there before.
-    static Generador setGenerador(Generador escritor);
+    // The window's page writer (EscritorPagina).
+    using Escritor = EscritorPagina<FrmReparteCentrosDetalle, clsReparteCentros, const QString &, const QString &,
+                                    const QString &, const QString &, bool, const QString &>;
 
 private:
     void Generar(const QString &ruta, const QString &iTc, const QString &iSucursal, const QString &iNumero,

@@ -9,84 +9,28 @@
 
 namespace ReglasDetalle {
 
-const Diseno kReparteCentrosDetalle = {"FrmReparteCentrosDetalle",
-                                       "Detalle del Comprobante",
-                                       8895,
-                                       6750,
-                                       -15,
-                                       0,
-                                       5745,
-                                       5895,
-                                       false,
-                                       "ControlDiferenciasCBTEdetalles.htm",
-                                       "Detalle del Comprobante ",
-                                       Carpeta::Listado,
-                                       false};
-const Diseno kTCStock = {"FrmControlDiferenciasTCSTOCK",
-                         "Detalle del Comprobante",
-                         8895,
-                         6750,
-                         -15,
-                         840,
-                         5745,
-                         5895,
-                         true,
-                         "FrmControlDiferenciasTCSTOCK.htm",
-                         "Detalle del Comprobante ",
-                         Carpeta::Detalles,
-                         true};
-const Diseno kCBTECtable = {"FrmControlDiferenciasCBTECTABLE",
-                            "Detalle del Comprobante Contable",
-                            8895,
-                            6750,
-                            -15,
-                            720,
-                            5745,
-                            5895,
-                            true,
-                            "FrmControlDiferenciasCBTECTABLE.htm",
-                            "Detalle del Comprobante Contable ",
-                            Carpeta::Detalles,
-                            true};
-const Diseno kCBTEDetalle = {"FrmControlDiferenciasCBTEDetalle",
-                             "Detalle del Comprobante",
-                             8895,
-                             6750,
-                             -15,
-                             720,
-                             5745,
-                             5895,
-                             true,
-                             "FrmControlDiferenciasCBTEDetalle.htm",
-                             "Detalle del Comprobante ",
-                             Carpeta::Detalles,
-                             true};
-const Diseno kPopUp = {"FrmControlDiferenciasPopUp",
-                       "Detalle de cuenta",
-                       7770,
-                       6405,
-                       0,
-                       720,
-                       5745,
-                       5895,
-                       true,
-                       "FrmControlDiferenciasPopUp.htm",
-                       nullptr,
-                       Carpeta::Detalles,
-                       true};
-const Diseno kReciboDetalle = {"FrmControlDiferenciasRECIBODetalle",
-                               "Detalle del Recibo",
-                               8790,
-                               6660,
-                               0,
-                               720,
-                               6105,
-                               5895,
-                               true,
-                               "FrmControlDiferenciasRECIBODetalle.htm",
-                               "Detalle de ",
-                               Carpeta::Detalles,
-                               true};
+// Name, design caption, client area, browser (left, top, width, height),
+// toolbar, page file, caption prefix, folder, start-up on load.
+// clang-format off
+const Diseno kReparteCentrosDetalle = {"FrmReparteCentrosDetalle", "Detalle del Comprobante", 8895, 6750,
+    -15, 0, 5745, 5895, false, "ControlDiferenciasCBTEdetalles.htm", "Detalle del Comprobante ",
+    Carpeta::Listado, false};
+const Diseno kTCStock = {"FrmControlDiferenciasTCSTOCK", "Detalle del Comprobante", 8895, 6750,
+    -15, 840, 5745, 5895, true, "FrmControlDiferenciasTCSTOCK.htm", "Detalle del Comprobante ",
+    Carpeta::Detalles, true};
+const Diseno kCBTECtable = {"FrmControlDiferenciasCBTECTABLE", "Detalle del Comprobante Contable", 8895, 6750,
+    -15, 720, 5745, 5895, true, "FrmControlDiferenciasCBTECTABLE.htm", "Detalle del Comprobante Contable ",
+    Carpeta::Detalles, true};
+const Diseno kCBTEDetalle = {"FrmControlDiferenciasCBTEDetalle", "Detalle del Comprobante", 8895, 6750,
+    -15, 720, 5745, 5895, true, "FrmControlDiferenciasCBTEDetalle.htm", "Detalle del Comprobante ",
+    Carpeta::Detalles, true};
+const Diseno kPopUp = {"FrmControlDiferenciasPopUp", "Detalle de cuenta", 7770, 6405,
+    0, 720, 5745, 5895, true, "FrmControlDiferenciasPopUp.htm", nullptr,
+    Carpeta::Detalles, true};
+const Diseno kReciboDetalle = {"FrmControlDiferenciasRECIBODetalle", "Detalle del Recibo", 8790, 6660,
+    0, 720, 6105, 5895, true, "FrmControlDiferenciasRECIBODetalle.htm", "Detalle de ",
+    Carpeta::Detalles, true};
+// clang-format on
 
 const Boton kBotones[kCantidadBotones] = {
     {"BUSCAR_TEXTO", "Buscar Texto", "IMG1"},

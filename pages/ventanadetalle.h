@@ -121,5 +121,4 @@ private:
     FindBar *m_barraBuscar = nullptr;
     std::unique_ptr<QPrinter> m_impresora;
     bool m_imprimiendo = false;
-    bool m_descargada = false;
 };

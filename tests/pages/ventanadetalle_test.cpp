@@ -140,11 +140,11 @@ protected:
                 ventanas << v;
         }
         qDeleteAll(ventanas);
-        FrmReparteCentrosDetalle::setGenerador(nullptr);
-        FrmControlDiferenciasTCSTOCK::setGenerador(nullptr);
-        FrmControlDiferenciasCBTECTABLE::setGenerador(nullptr);
-        FrmControlDiferenciasCBTEDetalle::setGenerador(nullptr);
-        FrmControlDiferenciasRECIBODetalle::setGenerador(nullptr);
+        FrmReparteCentrosDetalle::Escritor::poner(nullptr);
+        FrmControlDiferenciasTCSTOCK::Escritor::poner(nullptr);
+        FrmControlDiferenciasCBTECTABLE::Escritor::poner(nullptr);
+        FrmControlDiferenciasCBTEDetalle::Escritor::poner(nullptr);
+        FrmControlDiferenciasRECIBODetalle::Escritor::poner(nullptr);
         ui::setPrintDialogs(std::move(m_dialogosAnteriores));
         FinalizaSistema();
         AppPaths::setProgramFolder(QString());
@@ -161,33 +161,33 @@ protected:
                                          + QStringLiteral("</P>\r\n</BODY></HTML>\r\n"));
         };
         const auto si = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
-        FrmReparteCentrosDetalle::setGenerador([=](clsReparteCentros &p, const QString &ruta, const QString &tc,
+        FrmReparteCentrosDetalle::Escritor::poner([=](clsReparteCentros &p, const QString &ruta, const QString &tc,
                                                    const QString &suc, const QString &num, const QString &letra,
                                                    bool venta, const QString &cuenta) {
             escribe(QStringLiteral("Centros"), p.getCabeceraHTML(QStringLiteral("t")), ruta,
                     {tc, suc, num, letra, si(venta), cuenta});
         });
-        FrmControlDiferenciasTCSTOCK::setGenerador([=](clsRezuZeza_HTM &p, const QString &ruta, const QString &tc,
+        FrmControlDiferenciasTCSTOCK::Escritor::poner([=](clsRezuZeza_HTM &p, const QString &ruta, const QString &tc,
                                                        const QString &suc, const QString &num, const QString &letra,
                                                        bool venta) {
             escribe(QStringLiteral("Stock"), p.getCabeceraHTML(QStringLiteral("BSC001CBTEdetalle")), ruta,
                     {tc, suc, num, letra, si(venta)});
         });
-        FrmControlDiferenciasCBTECTABLE::setGenerador([=](clsRezuZeza_HTM &p, const QString &ruta,
+        FrmControlDiferenciasCBTECTABLE::Escritor::poner([=](clsRezuZeza_HTM &p, const QString &ruta,
                                                           const QString &tc, const QString &suc,
                                                           const QString &num, const QString &letra,
                                                           const QString &cuenta) {
             escribe(QStringLiteral("Contable"), p.getCabeceraHTML(QStringLiteral("t")), ruta,
                     {tc, suc, num, letra, cuenta});
         });
-        FrmControlDiferenciasCBTEDetalle::setGenerador([=](clsRezuZeza_HTM &p, const QString &ruta,
+        FrmControlDiferenciasCBTEDetalle::Escritor::poner([=](clsRezuZeza_HTM &p, const QString &ruta,
                                                            const QString &tc, const QString &suc,
                                                            const QString &num, const QString &letra, bool venta,
                                                            const QString &cuenta) {
             escribe(QStringLiteral("Detallado"), p.getCabeceraHTML(QStringLiteral("t")), ruta,
                     {tc, suc, num, letra, si(venta), cuenta});
         });
-        FrmControlDiferenciasRECIBODetalle::setGenerador([=](clsRezuZeza_HTM &p, const QString &ruta,
+        FrmControlDiferenciasRECIBODetalle::Escritor::poner([=](clsRezuZeza_HTM &p, const QString &ruta,
                                                              const QString &tc, const QString &suc,
                                                              const QString &num, const QString &letra, bool venta) {
             escribe(QStringLiteral("Recibo"), p.getCabeceraHTML(QStringLiteral("t")), ruta,
