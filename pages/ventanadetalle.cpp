@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -79,7 +80,8 @@ VentanaDetalle::VentanaDetalle(const ReglasDetalle::Diseno &diseno) : QWidget(nu
     setGeometry(QRect(twips::punto(1110, 345), twips::tamano(diseno.anchoCliente, diseno.altoCliente)));
     creaControles();
 
-    if (ventanas().isEmpty()) {
+    static bool alSalir = false;
+    if (!std::exchange(alSalir, true)) {
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] {
             const QList<QPointer<VentanaDetalle>> abiertas = std::exchange(ventanas(), {});
             for (const QPointer<VentanaDetalle> &v : abiertas)
