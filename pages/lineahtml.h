@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/text/variant.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+
+// One line of a generated page, built in place at the end of a byte buffer
+// in Windows-1252: literal pieces as they stand, values as their default
+// text with "&", "<", ">" and the quotation mark as character references,
+// link values percent-encoded. What the line wrote stays in the buffer; the
+// buffer's spare room is cut off when the line goes out of scope.
+//
+//   LineaHTML l(bytes);
+//   l << "<TD>" << rs.value("NOMBRE") << "</TD><A HREF=\"_TC_" << Enlace(tc) << "\">";
+//
+// A piece written as a C string literal is a literal of the page (UTF-8 in
+// the source); a QString or a Variant is a value.
+class LineaHTML
+{
+public:
+    // A value inside a link address.
+    struct Enlace
+    {
+        explicit Enlace(QString v) : valor(std::move(v)) {}
+        explicit Enlace(const Variant &v) : valor(v.toString()) {}
+        QString valor;
+    };
+
+    explicit LineaHTML(QByteArray &salida) : m_b(salida), m_usado(salida.size()) {}
+    LineaHTML(const LineaHTML &) = delete;
+    LineaHTML &operator=(const LineaHTML &) = delete;
+    ~LineaHTML() { m_b.truncate(m_usado); }
+
+    // A literal piece of the page.
+    template <std::size_t N>
+    LineaHTML &literal(const char (&texto)[N])
+    {
+        return literalUtf8(texto, N - 1);
+    }
+    // A literal piece chosen at run time (NUL-ended UTF-8).
+    LineaHTML &pieza(const char *utf8);
+    // Page text made elsewhere (the page head), written as it stands.
+    LineaHTML &marcado(const QString &texto);
+    // A value's text: "&", "<", ">" and the quotation mark as character
+    // references, every other character in Windows-1252 ("?" where it has
+    // no form there).
+    LineaHTML &texto(QStringView valor);
+    // A value inside a link address: letters, digits and "-._~" as they are,
+    // every other character as the percent-encoded bytes of its UTF-8 form,
+    // so that blanks, slashes, "#", "?" and "|" reach the link handler
+    // unchanged (it reads the address back with WebBrowser::addressText).
+    LineaHTML &enlace(QStringView valor);
+    // A whole number inside a link address: its digits.
+    LineaHTML &entero(qint64 n);
+
+    template <std::size_t N>
+    LineaHTML &operator<<(const char (&texto)[N])
+    {
+        return literal(texto);
+    }
+    LineaHTML &operator<<(const QString &valor) { return texto(valor); }
+    // The value's default text (Variant::toString: Null "", the regional
+    // short date, with the time when it has one, the general number form).
+    LineaHTML &operator<<(const Variant &valor) { return texto(valor.toString()); }
+    LineaHTML &operator<<(const Enlace &e) { return enlace(e.valor); }
+
+private:
+    LineaHTML &literalUtf8(const char *utf8, qsizetype largo);
+    // Room for `mas` more bytes after what is written; the buffer only grows.
+    char *asegura(qsizetype mas);
+
+    QByteArray &m_b;
+    qsizetype m_usado;
+};

@@ -1,0 +1,160 @@
+#include "pages/paginahtml.h"
+
+#include "costcentres/clsrepartecentros.h"
+#include "pages/consultapagina.h"
+#include "platform/lib/componentes.h"
+
+namespace {
+
+const QString kRutina = QStringLiteral("Generar");
+
+// Error numbers of the file statements, as the error dialog shows them.
+constexpr qint32 kErrAccesoArchivo = 75;
+constexpr qint32 kErrEntradaSalida = 57;
+// Any other failure of a step.
+constexpr qint32 kErrProcedimiento = 5;
+
+// The operator ended the page from the error dialog.
+struct Abandono
+{
+};
+
+ErrInfo errorDe(const std::exception &e)
+{
+    if (const auto *f = dynamic_cast<const FalloPagina *>(&e))
+        return f->error;
+    return Pasos::errorDe(e, kErrProcedimiento, clsReparteCentros::nombreProducto());
+}
+
+Pasos::Accion respuesta(const ErrInfo &error)
+{
+    switch (gFunciones->DialogoError(error, 18, kRutina)) {
+    case 4:
+        return Pasos::Accion::Repetir;
+    case 5:
+        return Pasos::Accion::Seguir;
+    default:
+        return Pasos::Accion::Salir;
+    }
+}
+
+} // namespace
+
+Pasos::Resultado PaginaHTML::Paso(const std::function<void()> &accion)
+{
+    return Pasos::ejecutaPaso(accion, errorDe, respuesta);
+}
+
+PaginaHTML::PaginaHTML(const QString &ruta, const QDate &hoy) : m_ruta(ruta), m_hoy(hoy), m_archivo(ruta) {}
+
+PaginaHTML::~PaginaHTML()
+{
+    // An ended page keeps what was written.
+    if (m_archivo.isOpen()) {
+        try {
+            vuelca();
+        } catch (const FalloPagina &) {
+        }
+        m_archivo.close();
+    }
+}
+
+void PaginaHTML::Escribe(const QString &ruta, const QDate &hoy, const std::function<void(PaginaHTML &)> &pasos)
+{
+    PaginaHTML pagina(ruta, hoy);
+    try {
+        pasos(pagina);
+    } catch (const Abandono &) {
+    }
+}
+
+void PaginaHTML::paso(const std::function<void()> &accion)
+{
+    if (Paso(accion) == Pasos::Resultado::Abandonado)
+        throw Abandono{};
+}
+
+void PaginaHTML::abre()
+{
+    paso([this] {
+        if (m_archivo.isOpen())
+            m_archivo.close();
+        if (!m_archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw FalloPagina(ErrInfo{kErrAccesoArchivo,
+                                      QStringLiteral("No se puede escribir el archivo ") + m_ruta
+                                          + QStringLiteral(": ") + m_archivo.errorString(),
+                                      clsReparteCentros::nombreProducto()});
+    });
+}
+
+void PaginaHTML::vuelca()
+{
+    if (!m_archivo.isOpen())
+        return;
+    const bool ok = m_archivo.seek(0) && m_archivo.write(m_texto) == m_texto.size()
+                    && m_archivo.resize(m_texto.size()) && m_archivo.flush();
+    if (!ok)
+        throw FalloPagina(ErrInfo{kErrEntradaSalida, QStringLiteral("Error de entrada/salida en el archivo ") + m_ruta,
+                                  clsReparteCentros::nombreProducto()});
+}
+
+void PaginaHTML::cierra()
+{
+    paso([this] {
+        vuelca();
+        m_archivo.close();
+    });
+}
+
+void PaginaHTML::linea(const std::function<void(LineaHTML &)> &arma)
+{
+    paso([&] {
+        // A line goes into the page whole or not at all.
+        const qsizetype antes = m_texto.size();
+        try {
+            {
+                LineaHTML l(m_texto);
+                arma(l);
+            }
+            m_texto.append("\r\n", 2);
+        } catch (...) {
+            m_texto.truncate(antes);
+            throw;
+        }
+    });
+}
+
+bool PaginaHTML::prueba(const std::function<bool()> &condicion, const std::function<void()> &alSeguir)
+{
+    bool resultado = true;
+    switch (Paso([&] { resultado = condicion(); })) {
+    case Pasos::Resultado::Hecho:
+        return resultado;
+    case Pasos::Resultado::Ignorado:
+        if (alSeguir)
+            alSeguir();
+        return true;
+    case Pasos::Resultado::Abandonado:
+        break;
+    }
+    throw Abandono{};
+}
+
+void PaginaHTML::consulta(ConsultaPagina &q, const QString &sentencia)
+{
+    paso([&] { q.abre(sentencia); });
+}
+
+bool PaginaHTML::conFilas(ConsultaPagina &q)
+{
+    return prueba([&] { return q.hayFilas(); }, [&] { q.apartar(); });
+}
+
+void PaginaHTML::recorre(ConsultaPagina &q, const std::function<void()> &fila)
+{
+    paso([&] { q.primera(); });
+    while (prueba([&] { return !q.fin(); }, [&] { q.apartar(); })) {
+        fila();
+        paso([&] { q.siguiente(); });
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "pages/lineahtml.h"
+#include "platform/lib/errinfo.h"
+#include "platform/lib/pasos.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QFile>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+class ConsultaPagina;
+
+// A failure of a page step, with the error the operator is shown.
+class FalloPagina : public std::runtime_error
+{
+public:
+    explicit FalloPagina(const ErrInfo &e) : std::runtime_error(e.Description.toStdString()), error(e) {}
+    ErrInfo error;
+};
+
+// The page file a page writer (a window's Generar) writes, and the writers'
+// error model, step by step: every step runs under one handler that shows
+// the common error dialog with the routine "Generar"; the answer 4 runs the
+// failed step again, 5 goes on with the next step (after a failed test of a
+// section or of a loop: the first step inside it), any other answer ends
+// the page, which then keeps what was written.
+//
+// The file stays open after 4 and 5, so one failure asks once rather than
+// once per later line. Lines gather in memory and reach the file when the
+// page is closed or ended; a file that could not be opened, once the
+// operator chose to go on, gets nothing.
+//
+// Lines are Windows-1252, each ended by CR LF.
+class PaginaHTML
+{
+public:
+    // Writes the page at `ruta` with `pasos`; returns when they are done or
+    // the operator ended the page from the dialog. `hoy` is the date the
+    // page shows as today's.
+    static void Escribe(const QString &ruta, const QDate &hoy, const std::function<void(PaginaHTML &)> &pasos);
+
+    // One step under the writers' error dialog, for a writer that runs its
+    // own steps: Hecho, Ignorado (answered 5) or Abandonado (ended).
+    static Pasos::Resultado Paso(const std::function<void()> &accion);
+
+    const QDate &hoy() const { return m_hoy; }
+    const QString &ruta() const { return m_ruta; }
+
+    // The steps a writer is made of.
+    // Opens the page file for output, emptying an existing one.
+    void abre();
+    // Writes what is left and closes the file.
+    void cierra();
+    // Any step.
+    void paso(const std::function<void()> &accion);
+    // A step that writes one line: the line is built whole, then written.
+    void linea(const std::function<void(LineaHTML &)> &arma);
+    template <std::size_t N>
+    void linea(const char (&literal)[N])
+    {
+        linea([&literal](LineaHTML &l) { l.literal(literal); });
+    }
+    // The test of a section or loop: its result, or true when it failed and
+    // the operator went on (the section is entered); `alSeguir` runs then.
+    bool prueba(const std::function<bool()> &condicion, const std::function<void()> &alSeguir = {});
+    // Opens a query (a step).
+    void consulta(ConsultaPagina &q, const QString &sentencia);
+    // The test of a section over a query: true when it has rows. A query
+    // that could not be opened fails the test; when the operator goes on,
+    // the section is entered with no rows and Null values, so the one
+    // failure asks once.
+    bool conFilas(ConsultaPagina &q);
+    // The rows of a query from the first to the last: `fila` for each, the
+    // move to the first and to the next row and the loop's test as steps.
+    void recorre(ConsultaPagina &q, const std::function<void()> &fila);
+
+    ~PaginaHTML();
+    PaginaHTML(const PaginaHTML &) = delete;
+    PaginaHTML &operator=(const PaginaHTML &) = delete;
+
+private:
+    PaginaHTML(const QString &ruta, const QDate &hoy);
+    // Writes what gathered to the file; throws FalloPagina on failure.
+    void vuelca();
+
+    QString m_ruta;
+    QDate m_hoy;
+    QFile m_archivo;
+    QByteArray m_texto;
+};
