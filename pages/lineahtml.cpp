@@ -1,5 +1,7 @@
 #include "pages/lineahtml.h"
 
+#include "platform/text/currency.h"
+#include "platform/text/regional.h"
 #include "platform/text/win1252.h"
 
 #include <algorithm>
@@ -40,18 +42,27 @@ qsizetype largoCaracter(const char16_t *c, const char16_t *fin)
 
 } // namespace
 
-char *LineaHTML::asegura(qsizetype mas)
+void LineaHTML::crece(qsizetype mas)
 {
-    if (m_usado + mas > m_b.size())
-        m_b.resize(std::max(m_b.size() * 2, m_usado + mas));
-    return m_b.data() + m_usado;
+    m_b.resize(std::max(m_b.size() * 2, m_usado + mas));
 }
 
 LineaHTML &LineaHTML::literalUtf8(const char *utf8, qsizetype largo)
 {
-    const auto *u = reinterpret_cast<const unsigned char *>(utf8);
-    if (std::none_of(u, u + largo, [](unsigned char b) { return b >= 0x80; })) {
-        std::memcpy(asegura(largo), utf8, static_cast<size_t>(largo));
+    char *const destino = asegura(largo);
+    std::memcpy(destino, utf8, static_cast<size_t>(largo));
+    // The literals are nearly all ASCII: their bytes are looked at eight at
+    // a time, and one beyond ASCII sends the literal through the codec.
+    quint64 altos = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= largo; i += 8) {
+        quint64 ocho;
+        std::memcpy(&ocho, utf8 + i, sizeof ocho);
+        altos |= ocho;
+    }
+    for (; i < largo; ++i)
+        altos |= static_cast<unsigned char>(utf8[i]);
+    if ((altos & 0x8080808080808080ULL) == 0) {
         m_usado += largo;
         return *this;
     }
@@ -141,4 +152,76 @@ LineaHTML &LineaHTML::entero(qint64 n)
     std::memcpy(asegura(largo), digitos, static_cast<size_t>(largo));
     m_usado += largo;
     return *this;
+}
+
+void LineaHTML::moneda(qint64 diezmilesimos, char separador)
+{
+    const quint64 magnitud = diezmilesimos < 0 ? 0 - quint64(diezmilesimos) : quint64(diezmilesimos);
+    char *const inicio = asegura(32);
+    char *p = inicio;
+    if (diezmilesimos < 0)
+        *p++ = '-';
+    p = std::to_chars(p, inicio + 32, magnitud / quint64(Currency::kScale)).ptr;
+    unsigned fraccion = unsigned(magnitud % quint64(Currency::kScale));
+    if (fraccion != 0) {
+        char cifras[4];
+        for (int k = 3; k >= 0; --k, fraccion /= 10)
+            cifras[k] = char('0' + fraccion % 10);
+        int mostradas = 4;
+        while (cifras[mostradas - 1] == '0')
+            --mostradas;
+        *p++ = separador;
+        std::memcpy(p, cifras, static_cast<size_t>(mostradas));
+        p += mostradas;
+    }
+    m_usado += p - inicio;
+}
+
+LineaHTML &LineaHTML::valor(const Variant &v)
+{
+    // The kinds of value a page shows most are written without a text of
+    // their own; the rest as their default text.
+    switch (v.type()) {
+    case Variant::Type::Empty:
+    case Variant::Type::Null:
+        return *this;
+    case Variant::Type::Integer:
+    case Variant::Type::Long:
+    case Variant::Type::LongLong:
+        return entero(v.toLongLong());
+    case Variant::Type::String:
+        return texto(*v.stringIf());
+    case Variant::Type::Currency: {
+        const QChar separador = Regional::current().decimalSeparator;
+        if (separador.unicode() < 0x80 && !kEspecialHtml[separador.unicode()]) {
+            moneda(v.toCurrency().raw(), static_cast<char>(separador.unicode()));
+            return *this;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return texto(v.toString());
+}
+
+LineaHTML &LineaHTML::operator<<(const Enlace &e)
+{
+    if (!e.valor)
+        return enlace(e.propio);
+    if (const QString *t = e.valor->stringIf())
+        return enlace(*t);
+    return enlace(e.valor->toString());
+}
+
+LineaHTML &LineaHTML::operator<<(const SinBlancos &v)
+{
+    const QString *cadena = v.valor.stringIf();
+    const QString otra = cadena ? QString() : v.valor.toString();
+    QStringView t(cadena ? *cadena : otra);
+    while (!t.isEmpty() && t.front() == QLatin1Char(' '))
+        t = t.mid(1);
+    while (!t.isEmpty() && t.back() == QLatin1Char(' '))
+        t.chop(1);
+    return texto(t);
 }

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <cstddef>
+#include <cstring>
 
 // One line of a generated page, built in place at the end of a byte buffer
 // in Windows-1252: literal pieces as they stand, values as their default
@@ -22,12 +23,22 @@
 class LineaHTML
 {
 public:
-    // A value inside a link address.
+    // A value inside a link address. A Variant is read where it stands: it
+    // must outlive the line's statement.
     struct Enlace
     {
-        explicit Enlace(QString v) : valor(std::move(v)) {}
-        explicit Enlace(const Variant &v) : valor(v.toString()) {}
-        QString valor;
+        explicit Enlace(QString v) : propio(std::move(v)) {}
+        explicit Enlace(const Variant &v) : valor(&v) {}
+        const Variant *valor = nullptr;
+        QString propio;
+    };
+
+    // A value's text without its leading and trailing blanks; the Variant
+    // must outlive the line's statement.
+    struct SinBlancos
+    {
+        explicit SinBlancos(const Variant &v) : valor(v) {}
+        const Variant &valor;
     };
 
     explicit LineaHTML(QByteArray &salida) : m_b(salida), m_usado(salida.size()) {}
@@ -39,7 +50,15 @@ public:
     template <std::size_t N>
     LineaHTML &literal(const char (&texto)[N])
     {
-        return literalUtf8(texto, N - 1);
+        // Inlined, the test of a literal's bytes mostly folds away.
+        constexpr qsizetype largo = N - 1;
+        for (qsizetype i = 0; i < largo; ++i) {
+            if (static_cast<unsigned char>(texto[i]) >= 0x80)
+                return literalUtf8(texto, largo);
+        }
+        std::memcpy(asegura(largo), texto, static_cast<size_t>(largo));
+        m_usado += largo;
+        return *this;
     }
     // A literal piece chosen at run time (NUL-ended UTF-8).
     LineaHTML &pieza(const char *utf8);
@@ -56,6 +75,10 @@ public:
     LineaHTML &enlace(QStringView valor);
     // A whole number inside a link address: its digits.
     LineaHTML &entero(qint64 n);
+    // A value's default text (Variant::toString: Null "", the regional
+    // short date, with the time when it has one, the general number form),
+    // escaped as texto() escapes.
+    LineaHTML &valor(const Variant &v);
 
     template <std::size_t N>
     LineaHTML &operator<<(const char (&texto)[N])
@@ -63,15 +86,22 @@ public:
         return literal(texto);
     }
     LineaHTML &operator<<(const QString &valor) { return texto(valor); }
-    // The value's default text (Variant::toString: Null "", the regional
-    // short date, with the time when it has one, the general number form).
-    LineaHTML &operator<<(const Variant &valor) { return texto(valor.toString()); }
-    LineaHTML &operator<<(const Enlace &e) { return enlace(e.valor); }
+    LineaHTML &operator<<(const Variant &v) { return valor(v); }
+    LineaHTML &operator<<(const Enlace &e);
+    LineaHTML &operator<<(const SinBlancos &v);
 
 private:
     LineaHTML &literalUtf8(const char *utf8, qsizetype largo);
+    // A money amount in ten-thousandths in the general number form.
+    void moneda(qint64 diezmilesimos, char separador);
     // Room for `mas` more bytes after what is written; the buffer only grows.
-    char *asegura(qsizetype mas);
+    char *asegura(qsizetype mas)
+    {
+        if (m_usado + mas > m_b.size())
+            crece(mas);
+        return m_b.data() + m_usado;
+    }
+    void crece(qsizetype mas);
 
     QByteArray &m_b;
     qsizetype m_usado;

@@ -12,6 +12,7 @@ namespace PaginaComprobante {
 
 namespace {
 
+using SinBlancos = LineaHTML::SinBlancos;
 using SeccionesPagina::kInicioSeccion;
 using SeccionesPagina::kTablaSeccion;
 
@@ -70,19 +71,6 @@ QString sqlLineas(const Lineas &lineas, const char *columnas, const ClaveComprob
     else if (o.cuenta)
         condiciones << SqlPagina::IgualTexto("cuenta", *o.cuenta);
     return SqlPagina::Select(columnas, EsVenta ? lineas.venta : lineas.compra, o.sinBloqueo, condiciones);
-}
-
-// A value's text without leading and trailing blanks.
-QString sinBlancos(const Variant &valor)
-{
-    const QString t = valor.toString();
-    qsizetype inicio = 0;
-    qsizetype fin = t.size();
-    while (inicio < fin && t.at(inicio) == QLatin1Char(' '))
-        ++inicio;
-    while (fin > inicio && t.at(fin - 1) == QLatin1Char(' '))
-        --fin;
-    return t.mid(inicio, fin - inicio);
 }
 
 // The head of a line table: its title and captions.
@@ -213,10 +201,10 @@ void Insumos(PaginaHTML &p, const ClaveComprobante &k, bool EsVenta, const Varia
         [&](LineaHTML &l) {
             l << "<TR VALIGN=TOP>";
             if (EsVenta)
-                l << "<TD CLASS=TableROWDetalle>   <font color=BLACK>" << sinBlancos(q["IDARTICULO"]) << "</TD>";
+                l << "<TD CLASS=TableROWDetalle>   <font color=BLACK>" << SinBlancos(q["IDARTICULO"]) << "</TD>";
             else
-                l << "<TD CLASS=TableROWDetalle>  <font color=BLACK>" << sinBlancos(q["IDARTICULO"]) << " </TD>";
-            l << "<TD CLASS=TableROWDetalle> <font color=BLACK>" << sinBlancos(q["DESCRIPCION"]) << " </TD>"
+                l << "<TD CLASS=TableROWDetalle>  <font color=BLACK>" << SinBlancos(q["IDARTICULO"]) << " </TD>";
+            l << "<TD CLASS=TableROWDetalle> <font color=BLACK>" << SinBlancos(q["DESCRIPCION"]) << " </TD>"
               << "<TD CLASS=TableROWDetalle>" << q["IDUNIDAD"] << "</TD>"
               << kCeldaCifra << q["CANTIDAD"] << "</TD>"
               << kCeldaCifra << q["IMPORTE"] << "</TD>";
@@ -244,8 +232,8 @@ void Tareas(PaginaHTML &p, const ClaveComprobante &k, bool EsVenta, const Varian
         },
         [&](LineaHTML &l) {
             l << "<TR VALIGN=TOP>"
-              << "<TD CLASS=TableROWDetalle>   " << sinBlancos(q["IDTAREA"]) << " </TD>"
-              << "<TD CLASS=TableROWDetalle> " << sinBlancos(q["DESCRIPCION"]) << " </TD>"
+              << "<TD CLASS=TableROWDetalle>   " << SinBlancos(q["IDTAREA"]) << " </TD>"
+              << "<TD CLASS=TableROWDetalle> " << SinBlancos(q["DESCRIPCION"]) << " </TD>"
               << kCeldaCifra << TextoHoras(q["HORAS"]) << "</TD>"
               << kCeldaCifra << q["VALORHORA"] << "</TD>"
               << kCeldaCifra << q["TOTAL"] << "</TD>"
@@ -268,7 +256,7 @@ void Observaciones(PaginaHTML &p, const ClaveComprobante &k, bool EsVenta, const
         },
         [&](LineaHTML &l) {
             l << "<TR VALIGN=TOP>"
-              << "<TD CLASS=TableROWDetalle>  " << sinBlancos(q["TIPO_OBS"]) << " </TD>"
+              << "<TD CLASS=TableROWDetalle>  " << SinBlancos(q["TIPO_OBS"]) << " </TD>"
               << "<TD CLASS=TableROWDetalle>" << q["OBSERVACION"] << "</TD>"
               << kCeldaCifra << q["IMPORTE"] << "</TD>"
               << "</TR>";

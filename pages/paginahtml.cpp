@@ -14,18 +14,23 @@ constexpr qint32 kErrEntradaSalida = 57;
 // Any other failure of a step.
 constexpr qint32 kErrProcedimiento = 5;
 
+} // namespace
+
 // The operator ended the page from the error dialog.
-struct Abandono
+struct PaginaHTML::Abandono
 {
 };
 
-ErrInfo errorDe(const std::exception &e)
+ErrInfo PaginaHTML::errorDe(const std::exception &e)
 {
     if (const auto *f = dynamic_cast<const FalloPagina *>(&e))
         return f->error;
     return Pasos::errorDe(e, kErrProcedimiento, clsReparteCentros::nombreProducto());
 }
 
+namespace {
+
+// The operator's answer to a failed step of a page.
 Pasos::Accion respuesta(const ErrInfo &error)
 {
     switch (gFunciones->DialogoError(error, 18, kRutina)) {
@@ -45,7 +50,24 @@ Pasos::Resultado PaginaHTML::Paso(const std::function<void()> &accion)
     return Pasos::ejecutaPaso(accion, errorDe, respuesta);
 }
 
-PaginaHTML::PaginaHTML(const QString &ruta, const QDate &hoy) : m_ruta(ruta), m_hoy(hoy), m_archivo(ruta) {}
+bool PaginaHTML::fallo(const ErrInfo &error)
+{
+    switch (respuesta(error)) {
+    case Pasos::Accion::Repetir:
+    case Pasos::Accion::Reiniciar:
+        return true;
+    case Pasos::Accion::Seguir:
+        return false;
+    case Pasos::Accion::Salir:
+        break;
+    }
+    throw Abandono{};
+}
+
+PaginaHTML::PaginaHTML(const QString &ruta, const QDate &hoy) : m_ruta(ruta), m_hoy(hoy), m_archivo(ruta)
+{
+    m_texto.reserve(64 * 1024);
+}
 
 PaginaHTML::~PaginaHTML()
 {
@@ -68,18 +90,14 @@ void PaginaHTML::Escribe(const QString &ruta, const QDate &hoy, const std::funct
     }
 }
 
-void PaginaHTML::paso(const std::function<void()> &accion)
-{
-    if (Paso(accion) == Pasos::Resultado::Abandonado)
-        throw Abandono{};
-}
-
 void PaginaHTML::abre()
 {
     paso([this] {
         if (m_archivo.isOpen())
             m_archivo.close();
-        if (!m_archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // The page is written over the old file, whose rest is cut off when
+        // the page closes: cheaper than emptying it first.
+        if (!m_archivo.open(QIODevice::ReadWrite))
             throw FalloPagina(ErrInfo{kErrAccesoArchivo,
                                       QStringLiteral("No se puede escribir el archivo ") + m_ruta
                                           + QStringLiteral(": ") + m_archivo.errorString(),
@@ -106,40 +124,6 @@ void PaginaHTML::cierra()
     });
 }
 
-void PaginaHTML::linea(const std::function<void(LineaHTML &)> &arma)
-{
-    paso([&] {
-        // A line goes into the page whole or not at all.
-        const qsizetype antes = m_texto.size();
-        try {
-            {
-                LineaHTML l(m_texto);
-                arma(l);
-            }
-            m_texto.append("\r\n", 2);
-        } catch (...) {
-            m_texto.truncate(antes);
-            throw;
-        }
-    });
-}
-
-bool PaginaHTML::prueba(const std::function<bool()> &condicion, const std::function<void()> &alSeguir)
-{
-    bool resultado = true;
-    switch (Paso([&] { resultado = condicion(); })) {
-    case Pasos::Resultado::Hecho:
-        return resultado;
-    case Pasos::Resultado::Ignorado:
-        if (alSeguir)
-            alSeguir();
-        return true;
-    case Pasos::Resultado::Abandonado:
-        break;
-    }
-    throw Abandono{};
-}
-
 void PaginaHTML::consulta(ConsultaPagina &q, const QString &sentencia)
 {
     paso([&] { q.abre(sentencia); });
@@ -150,11 +134,3 @@ bool PaginaHTML::conFilas(ConsultaPagina &q)
     return prueba([&] { return q.hayFilas(); }, [&] { q.apartar(); });
 }
 
-void PaginaHTML::recorre(ConsultaPagina &q, const std::function<void()> &fila)
-{
-    paso([&] { q.primera(); });
-    while (prueba([&] { return !q.fin(); }, [&] { q.apartar(); })) {
-        fila();
-        paso([&] { q.siguiente(); });
-    }
-}

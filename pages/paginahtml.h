@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/consultapagina.h"
 #include "pages/lineahtml.h"
 #include "platform/lib/errinfo.h"
 #include "platform/lib/pasos.h"
@@ -11,8 +12,6 @@
 
 #include <functional>
 #include <stdexcept>
-
-class ConsultaPagina;
 
 // A failure of a page step, with the error the operator is shown.
 class FalloPagina : public std::runtime_error
@@ -51,14 +50,45 @@ public:
     const QString &ruta() const { return m_ruta; }
 
     // The steps a writer is made of.
-    // Opens the page file for output, emptying an existing one.
+    // Opens the page file for output; what it held before is replaced.
     void abre();
     // Writes what is left and closes the file.
     void cierra();
     // Any step.
-    void paso(const std::function<void()> &accion);
+    template <class Accion>
+    void paso(Accion &&accion)
+    {
+        for (;;) {
+            ErrInfo error;
+            try {
+                accion();
+                return;
+            } catch (const std::exception &e) {
+                error = errorDe(e);
+            }
+            // The dialog is shown outside the handler of the failure.
+            if (!fallo(error))
+                return;
+        }
+    }
     // A step that writes one line: the line is built whole, then written.
-    void linea(const std::function<void(LineaHTML &)> &arma);
+    template <class Arma>
+    void linea(Arma &&arma)
+    {
+        paso([&] {
+            const qsizetype antes = m_texto.size();
+            try {
+                {
+                    LineaHTML l(m_texto);
+                    arma(l);
+                }
+                m_texto.append("\r\n", 2);
+            } catch (...) {
+                m_texto.truncate(antes);
+                throw;
+            }
+        });
+    }
     template <std::size_t N>
     void linea(const char (&literal)[N])
     {
@@ -66,7 +96,27 @@ public:
     }
     // The test of a section or loop: its result, or true when it failed and
     // the operator went on (the section is entered); `alSeguir` runs then.
-    bool prueba(const std::function<bool()> &condicion, const std::function<void()> &alSeguir = {});
+    template <class Condicion, class AlSeguir>
+    bool prueba(Condicion &&condicion, AlSeguir &&alSeguir)
+    {
+        for (;;) {
+            ErrInfo error;
+            try {
+                return condicion();
+            } catch (const std::exception &e) {
+                error = errorDe(e);
+            }
+            if (!fallo(error)) {
+                alSeguir();
+                return true;
+            }
+        }
+    }
+    template <class Condicion>
+    bool prueba(Condicion &&condicion)
+    {
+        return prueba(std::forward<Condicion>(condicion), [] {});
+    }
     // Opens a query (a step).
     void consulta(ConsultaPagina &q, const QString &sentencia);
     // The test of a section over a query: true when it has rows. A query
@@ -76,14 +126,22 @@ public:
     bool conFilas(ConsultaPagina &q);
     // The rows of a query from the first to the last: `fila` for each, the
     // move to the first and to the next row and the loop's test as steps.
-    void recorre(ConsultaPagina &q, const std::function<void()> &fila);
+    template <class Fila>
+    void recorre(ConsultaPagina &q, Fila &&fila);
 
     ~PaginaHTML();
     PaginaHTML(const PaginaHTML &) = delete;
     PaginaHTML &operator=(const PaginaHTML &) = delete;
 
 private:
+    struct Abandono;
+
     PaginaHTML(const QString &ruta, const QDate &hoy);
+    // The error a failed step's exception stands for.
+    static ErrInfo errorDe(const std::exception &e);
+    // Asks the operator about a failed step: true repeats it, false goes on
+    // with the next step; ending the page leaves the writer (Abandono).
+    bool fallo(const ErrInfo &error);
     // Writes what gathered to the file; throws FalloPagina on failure.
     void vuelca();
 
@@ -92,3 +150,13 @@ private:
     QFile m_archivo;
     QByteArray m_texto;
 };
+
+template <class Fila>
+void PaginaHTML::recorre(ConsultaPagina &q, Fila &&fila)
+{
+    paso([&] { q.primera(); });
+    while (prueba([&] { return !q.fin(); }, [&] { q.apartar(); })) {
+        fila();
+        paso([&] { q.siguiente(); });
+    }
+}

@@ -4,16 +4,23 @@
 #include "pages/paginacomprobante.h"
 
 #include "pages/consultapagina.h"
+#include "pages/frmrepartecentrosdetalle.h"
+#include "platform/browser/webbrowser.h"
 #include "platform/lib/apppaths.h"
 #include "platform/text/regional.h"
 #include "platform/text/win1252.h"
 #include "platform/ui/scripteddialogs.h"
 #include "tests/common/conexionprincipal.h"
 #include "tests/common/testdb.h"
+#include "tests/startup/variableentorno.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -443,4 +450,42 @@ TEST_F(PaginaComprobanteTest, UnwritablePageAsksOnce)
     EXPECT_EQ(dialogosGenerar(), 1);
     EXPECT_EQ(m_dialogs->count(), 1);
     EXPECT_FALSE(QFile::exists(m_programa.filePath(QStringLiteral("no/existe.htm"))));
+}
+
+// The page in its window: the link to the accounting entry, followed on the
+// rendered page as a person does (keyboard to the link, Enter), hands the
+// link handler the key and account as written, a blank letter and
+// characters of an address included.
+TEST_F(PaginaComprobanteTest, LinkFollowedOnTheRenderedPageKeepsTheKey)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    VariableEntorno varTemp("TEMP");
+    varTemp.pon(temp.path());
+    auto *ventana = new FrmReparteCentrosDetalle;
+    QPointer<FrmReparteCentrosDetalle> guardada(ventana);
+    QSignalSpy cargada(ventana->wbExplorer(), &WebBrowser::loadFinished);
+    ventana->Muestra(ventana->Mostrar(QStringLiteral("FCC"), QStringLiteral("0001"), QStringLiteral("00000078"),
+                                      QStringLiteral(" "), false, QStringLiteral("5 #1&2?")));
+    ASSERT_TRUE(cargada.wait(20000));
+    ASSERT_TRUE(cargada.last().first().toBool());
+    EXPECT_EQ(ventana->windowTitle(), QStringLiteral("Detalle del Comprobante FCC 000100000078 "));
+
+    QString pulsada;
+    ventana->wbExplorer()->setBeforeNavigate([&](const QUrl &url) -> std::function<void()> {
+        pulsada = WebBrowser::addressText(url);
+        return [] {};
+    });
+    ventana->activateWindow();
+    ventana->wbExplorer()->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != nullptr
+                                 && ventana->wbExplorer()->isAncestorOf(QApplication::focusWidget()),
+                             5000);
+    // The page of a voucher the view lacks has one link: the entry's.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!pulsada.isEmpty(), 10000);
+    EXPECT_TRUE(pulsada.endsWith(QStringLiteral("_VER_ASIENTOTC_FCC_SUCURSAL_0001_NUMERO_00000078_LETRA_ _CUENTA_5 #1&2?")))
+        << pulsada.toStdString();
+    delete guardada.data();
 }
