@@ -55,10 +55,12 @@ QString executableName()
     return QStringLiteral("reparte-centros");
 }
 
-QString privateTempFolder()
+namespace {
+
+// The folder made (mode 0700) when missing; empty when what stands at its
+// path is not a folder of this user's own.
+QString ownFolder(const QString &folder)
 {
-    const QString base = withSlash(QDir::tempPath());
-    const QString folder = base + QStringLiteral("reparte-centros-") + QString::number(::getuid());
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return QString();
@@ -72,12 +74,37 @@ QString privateTempFolder()
     return withSlash(folder);
 }
 
+} // namespace
+
+QString privateTempFolder()
+{
+    const QString base = withSlash(QDir::tempPath());
+    return ownFolder(base + QStringLiteral("reparte-centros-") + QString::number(::getuid()));
+}
+
+bool writableByOthers(const QString &folder)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return true;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return true;
+    return st.st_uid != ::getuid() && (st.st_mode & S_IWUSR) != 0;
+}
+
 QString tempFolder()
 {
     const QString fromEnv = qEnvironmentVariable("TEMP").trimmed();
-    if (!fromEnv.isEmpty())
+    if (!fromEnv.isEmpty() && !writableByOthers(fromEnv))
         return withSlash(fromEnv);
     return privateTempFolder();
+}
+
+QString privateSubfolder(const QString &parent, const QString &name)
+{
+    if (parent.isEmpty())
+        return QString();
+    return ownFolder(withSlash(parent) + name);
 }
 
 } // namespace AppPaths

@@ -54,3 +54,12 @@ void MotorReportes::FinImpresion(int codigo)
     m_formulas.clear();
     m_opciones.clear();
 }
+
+ErrInfo MotorReportes::ExportaArchivo(const QString &archivo, const QString &destino, qint32 formato)
+{
+    Q_UNUSED(destino)
+    Q_UNUSED(formato)
+    return ErrInfo{kErrNoDisponible,
+                   QStringLiteral("El motor de reportes no está disponible todavía (reporte %1).").arg(archivo),
+                   QStringLiteral("MotorReportes")};
+}

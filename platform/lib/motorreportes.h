@@ -9,8 +9,8 @@
 // The report engine's interface as the printing code drives it: the current
 // destination, the printer, formulas and options for the next prints, one
 // call per report and the end of the job. The engine that renders report
-// files is not part of this build yet: ImprimeReporte reports that through
-// the error path.
+// files is not part of this build yet: ImprimeReporte and ExportaArchivo
+// report that through the error path.
 class MotorReportes
 {
 public:
@@ -54,6 +54,11 @@ public:
     // Ends the print job (`codigo` as the caller passes it) and forgets the
     // formulas and options of the job.
     void FinImpresion(int codigo);
+    // Exports the report file `archivo` (with its saved rows) to the file
+    // `destino` in the export format `formato` (31 = PDF), asking nothing.
+    // Number 0 when written; otherwise the failure for the caller's error
+    // handling.
+    ErrInfo ExportaArchivo(const QString &archivo, const QString &destino, qint32 formato);
 
 private:
     QStringList m_formulas;
