@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ModNotificacion {
@@ -104,10 +105,22 @@ void MostrarNotificacion(QWidget *frm, qint32 Ocultar, quint8 Opacidad, qint16 P
     const std::optional<RectanguloBarra> rect =
         pantalla ? BarraDeTareas(area, pantalla->availableGeometry()) : std::nullopt;
 
+    if (Ocultar == 0) {
+        // Topmost, shown without taking the focus.
+        frm->setWindowFlags(frm->windowFlags() | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+        frm->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    // Positions and sizes are the window's outer ones, frame included; the
+    // native window is made first so that its frame is known.
+    frm->winId();
+    const QRect exterior = frm->frameGeometry();
+    const int margenAncho = exterior.width() - frm->width();
+    const int margenAlto = exterior.height() - frm->height();
+
     // Without a taskbar the window keeps its size and sits at the bottom.
     Barra barra;
-    int ancho = frm->width() * kTwipsPorPixel;
-    int alto = frm->height() * kTwipsPorPixel;
+    int ancho = exterior.width() * kTwipsPorPixel;
+    int alto = exterior.height() * kTwipsPorPixel;
     if (rect) {
         ancho = Ancho;
         alto = Alto;
@@ -118,15 +131,16 @@ void MostrarNotificacion(QWidget *frm, qint32 Ocultar, quint8 Opacidad, qint16 P
 
     const int SW = area.width() * kTwipsPorPixel;
     const int SH = area.height() * kTwipsPorPixel;
-    const QPoint actual((frm->x() - area.x()) * kTwipsPorPixel, (frm->y() - area.y()) * kTwipsPorPixel);
+    const QPoint actual((exterior.x() - area.x()) * kTwipsPorPixel, (exterior.y() - area.y()) * kTwipsPorPixel);
     Deslizamiento d{alto, actual.y(), Paso, barra.borde};
     int left = actual.x();
 
     QPointer<QWidget> ventana(frm);
     const auto aplica = [&](const Deslizamiento &paso) {
-        if (ventana)
-            ventana->setGeometry(area.x() + aPixeles(left), area.y() + aPixeles(paso.top), aPixeles(ancho),
-                                 aPixeles(paso.alto));
+        if (!ventana)
+            return;
+        ventana->move(area.x() + aPixeles(left), area.y() + aPixeles(paso.top));
+        ventana->resize(std::max(1, aPixeles(ancho) - margenAncho), std::max(1, aPixeles(paso.alto) - margenAlto));
     };
     const auto pasoConEventos = [&](const Deslizamiento &paso) {
         aplica(paso);
@@ -146,10 +160,6 @@ void MostrarNotificacion(QWidget *frm, qint32 Ocultar, quint8 Opacidad, qint16 P
     const QPoint lugar = Posicion(barra, SW, SH, ancho, alto, actual);
     left = lugar.x();
     d.top = lugar.y();
-    aplica(d);
-    // Topmost, shown without taking the focus.
-    frm->setWindowFlags(frm->windowFlags() | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    frm->setAttribute(Qt::WA_ShowWithoutActivating);
     aplica(d);
     frm->show();
     Desliza(d, true, pasoConEventos);

@@ -117,10 +117,10 @@ TEST(ModNotificacion, MuestraTraslucidaEnLaEsquinaYSeDescarga)
     EXPECT_TRUE(aviso->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(aviso->testAttribute(Qt::WA_ShowWithoutActivating));
     // 120 pixels are 1800 twips, above 1515: the slide-in makes no step.
-    EXPECT_EQ(aviso->width(), 300);
-    EXPECT_EQ(aviso->height(), 120);
-    EXPECT_EQ(aviso->x() + aviso->width(), area.right() + 1);
-    EXPECT_EQ(aviso->y() + aviso->height(), area.bottom() + 1);
+    EXPECT_EQ(aviso->size(), QSize(300, 120));
+    const QRect exterior = aviso->frameGeometry();
+    EXPECT_EQ(exterior.right(), area.right());
+    EXPECT_EQ(exterior.bottom(), area.bottom());
 
     MostrarNotificacion(aviso, -1, 220, 5, 6375, 2190);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
