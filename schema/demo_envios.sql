@@ -19,3 +19,9 @@ INSERT INTO MA_CONTACTOS (CuentaRel, nombre_y_apellido, Domicilio, Localidad, te
     ('P0003', 'Mariela Quiroga', 'Ruta 40 km 12', 'Mendoza', '261 555-0301', 'mquiroga@energiaregional.example', 0, 1, 0),
     ('P0003', 'Mesa de ayuda', 'Ruta 40 km 12', 'Mendoza', '261 555-0300', NULL, 1, 1, 1),
     ('P0005', 'Ramón Aguirre', 'Bv. Oroño 88', 'Rosario', '341 555-0501', 'raguirre@transporteslaruta.example', 1, 1, 1);
+
+-- The suppliers' own mail addresses: Energía Regional's is where its
+-- payments go, since none of its contacts with an address takes them.
+INSERT INTO MA_CUENTASADIC (Codigo, Mail) VALUES
+    ('P0003', 'pagos@energiaregional.example'),
+    ('P0005', 'administracion@transporteslaruta.example');

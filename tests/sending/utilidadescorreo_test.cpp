@@ -158,3 +158,19 @@ TEST_F(UtilidadesCorreo, ArchivoTextoTemporalNoSigueUnEnlace)
     EXPECT_EQ(lee(ajeno), QByteArray("de otro"));
     EXPECT_FALSE(QFileInfo::exists(archivo));
 }
+
+TEST(UtilidadesCorreoDemo, DestinatariosDeLosProveedoresDeLaDemo)
+{
+    TestDb demo(true);
+    ASSERT_TRUE(demo.ok()) << demo.error().toStdString();
+    ui::ScopedScriptedDialogs dialogos;
+    gDB.release();
+    ASSERT_NO_FATAL_FAILURE(conectaPrueba(*gDB, demo.path()));
+    EXPECT_EQ(MailsContactos("PG", "P0001"), "lbenitez@aceroslitoral.example;cobranzas@aceroslitoral.example");
+    EXPECT_EQ(MailsContactos("OC", "P0001"), "lbenitez@aceroslitoral.example");
+    EXPECT_EQ(MailsContactos("PG", "P0003"), "pagos@energiaregional.example");
+    EXPECT_EQ(MailsContactos("OT", "P0005"), "raguirre@transporteslaruta.example");
+    EXPECT_EQ(demo.cuenta("SELECT COUNT(*) FROM TA_CLASIFICACIONES WHERE Color IS NULL"), 1);
+    EXPECT_EQ(dialogos->count(), 0);
+    gDB.release();
+}
