@@ -33,11 +33,7 @@ TEST_F(EMailAux, ArchivoTemporalNombraPorLaHoraYBorraElAnterior)
 
 TEST_F(EMailAux, ArchivoTemporalBorraUnEnlaceYNoSuDestino)
 {
-    QTemporaryDir otro;
-    ASSERT_TRUE(otro.isValid());
-    const QString ajeno = otro.path() + "/ajeno.txt";
-    ASSERT_TRUE(escribe(ajeno, "de otro"));
-    ASSERT_TRUE(QFile::link(ajeno, temp() + "090507.PDF"));
+    const QString ajeno = enlaceAjeno(temp() + "090507.PDF");
     QString extension = QStringLiteral("PDF");
     const QString ruta = eMailAux::ArchivoTemporal(QString(), extension);
     EXPECT_FALSE(QFileInfo(ruta).isSymLink());
@@ -108,12 +104,8 @@ TEST_F(EMailAux, HojaDeEstilosSinClasificacionesYConFilas)
 
 TEST_F(EMailAux, HojaDeEstilosNoSigueUnEnlaceNiEscribeSiFallaLaConsulta)
 {
-    QTemporaryDir otro;
-    ASSERT_TRUE(otro.isValid());
-    const QString ajeno = otro.path() + "/ajeno.css";
-    ASSERT_TRUE(escribe(ajeno, "de otro"));
     ASSERT_TRUE(QDir().mkdir(temp() + "correo"));
-    ASSERT_TRUE(QFile::link(ajeno, temp() + "correo/Style_RezuZEZA.css"));
+    const QString ajeno = enlaceAjeno(temp() + "correo/Style_RezuZEZA.css");
     EXPECT_EQ(eMailAux::CrearHojaEstilos(temp()).Number, 0);
     EXPECT_EQ(lee(ajeno), QByteArray("de otro"));
     EXPECT_EQ(lee(temp() + "correo/Style_RezuZEZA.css"), golden("Style_RezuZEZA_vacia.css"));
@@ -121,9 +113,9 @@ TEST_F(EMailAux, HojaDeEstilosNoSigueUnEnlaceNiEscribeSiFallaLaConsulta)
     // A link in place of the mail folder itself is refused.
     QTemporaryDir otraTemp;
     ASSERT_TRUE(otraTemp.isValid());
-    ASSERT_TRUE(QFile::link(otro.path(), otraTemp.path() + "/correo"));
+    ASSERT_TRUE(QFile::link(m_otro.path(), otraTemp.path() + "/correo"));
     EXPECT_NE(eMailAux::CrearHojaEstilos(otraTemp.path()).Number, 0);
-    EXPECT_FALSE(QFileInfo::exists(otro.path() + "/Style_RezuZEZA.css"));
+    EXPECT_FALSE(QFileInfo::exists(m_otro.path() + "/Style_RezuZEZA.css"));
 
     // A failing query goes back to the caller and the sheet is not touched.
     ASSERT_TRUE(m_db.exec("DROP TABLE TA_CLASIFICACIONES"));

@@ -67,6 +67,16 @@ protected:
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
     }
 
+    // Plants at `enlace` a link to a file "de otro" outside TEMP, as another
+    // user could; returns the linked file's path.
+    QString enlaceAjeno(const QString &enlace)
+    {
+        const QString ajeno = m_otro.path() + QStringLiteral("/ajeno");
+        EXPECT_TRUE(escribe(ajeno, "de otro"));
+        EXPECT_TRUE(QFile::link(ajeno, enlace));
+        return ajeno;
+    }
+
     static QByteArray golden(const char *nombre)
     {
         return lee(QStringLiteral(RC_SENDING_GOLDEN "/") + QLatin1String(nombre)).value_or(QByteArray("(missing)"));
@@ -75,6 +85,7 @@ protected:
     TestDb m_db;
     QTemporaryDir m_temp;
     QTemporaryDir m_programa;
+    QTemporaryDir m_otro;
     VariableEntorno m_variableTemp{"TEMP"};
     ui::ScopedScriptedDialogs m_dialogos;
     Relojes::Fuente m_relojAnterior;

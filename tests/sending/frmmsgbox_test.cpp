@@ -10,12 +10,22 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// A notice as the caller fills it before the modal show.
+void prepara(FrmMsgBox &frm, const char *titulo, const char *mensaje, qint16 espera)
+{
+    frm.Titulo = QString::fromUtf8(titulo);
+    frm.mensaje = QString::fromUtf8(mensaje);
+    frm.Espera = espera;
+}
+
+} // namespace
+
 TEST(FrmMsgBox, SeOcultaSolaAlTerminarLaEspera)
 {
     FrmMsgBox frm;
-    frm.Titulo = QStringLiteral("Aviso del mail");
-    frm.mensaje = QStringLiteral("Mensaje Enviado correctamente");
-    frm.Espera = 1;
+    prepara(frm, "Aviso del mail", "Mensaje Enviado correctamente", 1);
     QString titulo;
     QString mensaje;
     bool visible = false;
@@ -43,9 +53,7 @@ TEST(FrmMsgBox, SeOcultaSolaAlTerminarLaEspera)
 TEST(FrmMsgBox, AceptarDuranteLaEsperaLaQuitaYElLlamadorEsperaIgual)
 {
     FrmMsgBox frm;
-    frm.Titulo = QStringLiteral("Aviso");
-    frm.mensaje = QStringLiteral("Hola");
-    frm.Espera = 1;
+    prepara(frm, "Aviso", "Hola", 1);
     bool visibleTrasAceptar = true;
     QTimer::singleShot(200, &frm, [&] { QTest::mouseClick(frm.CmdAceptar, Qt::LeftButton); });
     QTimer::singleShot(400, &frm, [&] { visibleTrasAceptar = frm.isVisible(); });
@@ -61,9 +69,7 @@ TEST(FrmMsgBox, AceptarDuranteLaEsperaLaQuitaYElLlamadorEsperaIgual)
 TEST(FrmMsgBox, SinEsperaQuedaHastaAceptarYActualizaLeyenda)
 {
     FrmMsgBox frm;
-    frm.Titulo = QStringLiteral("Primero");
-    frm.mensaje = QStringLiteral("uno");
-    frm.Espera = 0;
+    prepara(frm, "Primero", "uno", 0);
     QString leyenda;
     QTimer::singleShot(100, &frm, [&] {
         frm.Titulo = QStringLiteral("Segundo");

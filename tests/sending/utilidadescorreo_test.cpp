@@ -147,11 +147,7 @@ TEST_F(UtilidadesCorreo, ArchivoTextoTemporalXlsYAbrirMinimizado)
 
 TEST_F(UtilidadesCorreo, ArchivoTextoTemporalNoSigueUnEnlace)
 {
-    QTemporaryDir otro;
-    ASSERT_TRUE(otro.isValid());
-    const QString ajeno = otro.path() + "/ajeno.txt";
-    ASSERT_TRUE(escribe(ajeno, "de otro"));
-    ASSERT_TRUE(QFile::link(ajeno, temp() + "090507.txt"));
+    const QString ajeno = enlaceAjeno(temp() + "090507.txt");
     QString archivo;
     ArchivoTextoTemporal(1, QStringLiteral("nuevo"), QStringLiteral("txt"), archivo);
     ArchivoTextoTemporal(4, QString(), QString(), archivo);
