@@ -274,11 +274,6 @@ CREATE TABLE MA_CONTACTOS (
 -- The recipients of an account's mail are read by account and flag.
 CREATE INDEX IX_MA_CONTACTOS_CUENTAREL ON MA_CONTACTOS (CuentaRel, mailPGCB);
 
--- Additional data of an account: its own mail address.
-CREATE TABLE MA_CUENTASADIC (
-    Codigo  VARCHAR(20)  COLLATE CI_AS NOT NULL,
-    Mail    VARCHAR(255) COLLATE CI_AS,
-    PRIMARY KEY (Codigo)
 -- ---------------------------------------------------------------------------
 -- Vouchers. A voucher is keyed by its type TC and IDCOMPROBANTE, the branch
 -- (4 digits), number (8) and letter (1) joined; a sale voucher also by its
