@@ -51,14 +51,12 @@ public:
                            const QString &f4 = QString(), const QString &f5 = QString(),
                            const QString &s1 = QString(), const QString &s2 = QString(),
                            const QString &s3 = QString());
+    // Writes the report file `archivo` (a saved report prints its own rows;
+    // a definition reads the database) to `destino` in file type `formato`.
+    ErrInfo ExportaArchivo(const QString &archivo, const QString &destino, int formato);
     // Ends the print job (`codigo` as the caller passes it) and forgets the
     // formulas and options of the job.
     void FinImpresion(int codigo);
-    // Exports the report file `archivo` (with its saved rows) to the file
-    // `destino` in the export format `formato` (31 = PDF), asking nothing.
-    // Number 0 when written; otherwise the failure for the caller's error
-    // handling.
-    ErrInfo ExportaArchivo(const QString &archivo, const QString &destino, qint32 formato);
 
 private:
     QStringList m_formulas;

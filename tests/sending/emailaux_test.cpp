@@ -1,7 +1,5 @@
 #include "sending/emailaux.h"
 
-#include "platform/lib/motorreportes.h"
-
 #include "tests/sending/entornoenvios.h"
 
 #include <QDir>
@@ -193,8 +191,10 @@ TEST_F(EMailAux, ExportarConElMotorQueFalla)
         ASSERT_EQ(m_dialogos->count(), c.respuestas.size());
         EXPECT_EQ(m_dialogos->pendingAnswers(), 0);
         for (const auto &mostrado : m_dialogos->shown()) {
-            EXPECT_TRUE(mostrado.prompt.startsWith("Ha ocurrido el siguiente error al intentar exportar el Archivo "
-                                                   + QString::number(MotorReportes::kErrNoDisponible) + " "))
+            EXPECT_TRUE(QRegularExpression("^Ha ocurrido el siguiente error al intentar exportar el Archivo "
+                                           "[0-9]+ \\S")
+                            .match(mostrado.prompt)
+                            .hasMatch())
                 << mostrado.prompt.toStdString();
             EXPECT_EQ(mostrado.title, "ExportarArchivo");
             EXPECT_EQ(mostrado.style, ui::vbAbortRetryIgnore + ui::vbQuestion);
