@@ -55,12 +55,11 @@ QString executableName()
     return QStringLiteral("reparte-centros");
 }
 
-namespace {
-
-// The folder made (mode 0700) when missing; empty when what stands at its
-// path is not a folder of this user's own.
-QString ownFolder(const QString &folder)
+QString privateSubfolder(const QString &parent, const QString &name)
 {
+    if (parent.isEmpty() || name.isEmpty())
+        return QString();
+    const QString folder = withSlash(parent) + name;
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return QString();
@@ -74,12 +73,9 @@ QString ownFolder(const QString &folder)
     return withSlash(folder);
 }
 
-} // namespace
-
 QString privateTempFolder()
 {
-    const QString base = withSlash(QDir::tempPath());
-    return ownFolder(base + QStringLiteral("reparte-centros-") + QString::number(::getuid()));
+    return privateSubfolder(QDir::tempPath(), QStringLiteral("reparte-centros-") + QString::number(::getuid()));
 }
 
 bool writableByOthers(const QString &folder)
@@ -98,13 +94,6 @@ QString tempFolder()
     if (!fromEnv.isEmpty() && !writableByOthers(fromEnv))
         return withSlash(fromEnv);
     return privateTempFolder();
-}
-
-QString privateSubfolder(const QString &parent, const QString &name)
-{
-    if (parent.isEmpty())
-        return QString();
-    return ownFolder(withSlash(parent) + name);
 }
 
 } // namespace AppPaths
