@@ -78,6 +78,14 @@ QString privateTempFolder()
     return privateSubfolder(QDir::tempPath(), QStringLiteral("reparte-centros-") + QString::number(::getuid()));
 }
 
+QString tempFolder()
+{
+    const QString fromEnv = qEnvironmentVariable("TEMP").trimmed();
+    if (!fromEnv.isEmpty() && !writableByOthers(fromEnv))
+        return withSlash(fromEnv);
+    return privateTempFolder();
+}
+
 bool writableByOthers(const QString &folder)
 {
     struct stat st {};
@@ -86,14 +94,6 @@ bool writableByOthers(const QString &folder)
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return true;
     return st.st_uid != ::getuid() && (st.st_mode & S_IWUSR) != 0;
-}
-
-QString tempFolder()
-{
-    const QString fromEnv = qEnvironmentVariable("TEMP").trimmed();
-    if (!fromEnv.isEmpty() && !writableByOthers(fromEnv))
-        return withSlash(fromEnv);
-    return privateTempFolder();
 }
 
 } // namespace AppPaths
