@@ -9,8 +9,8 @@
 // The report engine's interface as the printing code drives it: the current
 // destination, the printer, formulas and options for the next prints, one
 // call per report and the end of the job. The engine that renders report
-// files is not part of this build yet: ImprimeReporte and ExportaArchivo
-// report that through the error path.
+// files is not part of this build yet: ImprimeReporte reports that through
+// the error path.
 class MotorReportes
 {
 public:
