@@ -1,6 +1,7 @@
 #include "sending/emailaux.h"
 
 #include "data/db_dll.h"
+#include "pages/clsrezuzeza_htm.h"
 #include "platform/db/errors.h"
 #include "platform/db/recordset.h"
 #include "platform/lib/apppaths.h"
@@ -16,56 +17,26 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-#include <span>
 
 namespace eMailAux {
 
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
-const QString kNombreHoja = QStringLiteral("Style_RezuZEZA.css");
 const QString kSubcarpetaCorreo = QStringLiteral("correo");
 
 // Error number of a file that cannot be written, as the error dialogs show it.
 constexpr qint32 kErrAccesoArchivo = 75;
 
-// The sheet's fixed lines: lines 1 to 22 come before the classification
-// rules, the rest after them.
-constexpr int kLineasAntesDeClasificaciones = 22;
-const char *const kHojaEstilos[] = {
-    "/* Zavozav ud Ozazovizuvi: style sheet */",
-    "/* Define colores, fuentes y atributos de estilo  */",
-    "/* Background de página */",
-    "body { background-color: #FFFFFF }",
-    "/* Colores de los enlaces */",
-    "A:active { COLOR: red; text-decoration: none}",
-    "A:link { COLOR: black; text-decoration: none }",
-    "A:visited { COLOR: black; text-decoration: none }",
-    "A {COLOR: black; text-decoration: none }",
-    "/* Colores generales */",
-    ".Header { background: #EEEEEE; font-size: 17; FONT-WEIGHT: bolder; color: black;}",
-    ".SubroutineHeader { COLOR: #3333cc; FONT-SIZE: 15; FONT-WEIGHT: bolder; Text-Decoration: Underline;}",
-    "/* Colores de tabla */",
-    ".TableTitulo{ background: #000066; font-size: 11; FONT-FAMILY: Verdana; Text-Decoration: Bold; color: #FFFFFF; }",
-    ".TableCaption { background: #000066; font-size: 10; FONT-FAMILY: Verdana; color: #FFFFFF;}",
-    ".TableSubcaption { background: #EEEEEE; font-size: 12; FONT-WEIGHT: bolder; color: #AA00AA;}",
-    ".TableDetalles{ Border=0 CellPadding=3 CellSpacing=1;}",
+// The mail sheet is the detail pages' sheet with their one table-row rule
+// replaced by five rules of its own, followed by the classification rules.
+constexpr qsizetype kReglaFilaPaginas = 17;
+const char *const kReglasFila[] = {
     ".TableRow{ background: #E6E6E6; font-size: 10; FONT-FAMILY: Verdana; font-color: black;}",
     ".TableRow2{ background: #f0dab9; font-size: 10; FONT-FAMILY: Verdana; font-color: black;}",
     ".TableRowPar{ background: #E6E6E6; font-size: 10; FONT-FAMILY: Verdana; font-color: black;}",
     ".TableRowImpar{ background: white; font-size: 10; FONT-FAMILY: Verdana; font-color: black;}",
     ".TableNormal{ background: #E6E6E6; font-size: 10; FONT-FAMILY: Verdana; font-color: black;}",
-    ".TableRowAbierto{  font-size: 10; FONT-FAMILY: Verdana; font-color: black;}",
-    ".TableRowColor { background: #FFFFFF; }",
-    ".RowHeader { background: #EEEEFF;}",
-    ".TableCABDetalle{ font-size: 10; FONT-FAMILY: verdana; font-color: black; Text-Decoration: Bold;}",
-    ".TableRowDetalle{ font-size: 10; FONT-FAMILY: verdana; font-color: black; Text-Decoration: Italic;}",
-    ".TableCabeceraCaption{ font-size: 11; FONT-FAMILY: arial; font-color: black; Text-Decoration: Bold;}",
-    ".TableCabeceraValor{ font-size: 10; FONT-FAMILY: arial; font-color: black; Text-Decoration: Bold;}",
-    ".TableCABpIE{ font-size: 10; FONT-FAMILY: verdana; font-color: black; Text-Decoration: Bold;}",
-    "/* Barra de navegación */",
-    ".BotonEnabled {background-color:#EEEEFF; color:#0000FF;}",
-    ".BotonDisabled {background-color:#CCCCFF; color:#000000;}",
 };
 
 // The report file is looked for as a plain, visible file.
@@ -147,10 +118,12 @@ ErrInfo CrearHojaEstilos(const QString &Carpeta)
                        QStringLiteral("CrearHojaEstilos")};
     }
 
+    const QStringList paginas = clsRezuZeza_HTM::lineasHojaEstilo();
     QString texto;
-    int linea = 0;
-    for (; linea < kLineasAntesDeClasificaciones; ++linea)
-        texto += QString::fromUtf8(kHojaEstilos[linea]) + kCRLF;
+    for (const QString &linea : paginas.mid(0, kReglaFilaPaginas))
+        texto += linea + kCRLF;
+    for (const char *linea : kReglasFila)
+        texto += QString::fromUtf8(linea) + kCRLF;
 
     QString sql = QStringLiteral("select * from ta_clasificaciones");
     ado::Recordset rs;
@@ -175,10 +148,10 @@ ErrInfo CrearHojaEstilos(const QString &Carpeta)
     if (error.Number != 0)
         return error;
 
-    for (const char *resto : std::span(kHojaEstilos).subspan(linea))
-        texto += QString::fromUtf8(resto) + kCRLF;
-    if (!SafeFile::write(carpeta + kNombreHoja, Win1252::encode(texto))) {
-        return ErrInfo{kErrAccesoArchivo, QStringLiteral("No se puede escribir %1").arg(carpeta + kNombreHoja),
+    for (const QString &linea : paginas.mid(kReglaFilaPaginas + 1))
+        texto += linea + kCRLF;
+    if (!SafeFile::write(carpeta + clsRezuZeza_HTM::nombreHojaEstilo(), Win1252::encode(texto))) {
+        return ErrInfo{kErrAccesoArchivo, QStringLiteral("No se puede escribir %1").arg(carpeta + clsRezuZeza_HTM::nombreHojaEstilo()),
                        QStringLiteral("CrearHojaEstilos")};
     }
     return ErrInfo{};
