@@ -386,6 +386,7 @@ TEST_F(DBDll, ValorConexionCitaSoloLoQuePodriaLeerseComoOtraEntrada)
         {"\"ab", "\"\"\"ab\""},    // begins with a quote: inner quotes doubled
         {"  'ab", "\"  'ab\""},    // leading blanks do not hide the quote
         {"{ab}", "\"{ab}\""},
+        {" ab ", "\" ab \""},    // blanks around are kept
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.valor);
