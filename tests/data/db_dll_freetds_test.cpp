@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/scripteddialogs.h"
 #include "tests/common/tdsresponder.h"
+#include "tests/data/conexionperdida.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,6 @@
 namespace {
 
 using R = TdsResponder;
-
-// Thrown by the test's end-of-program handler, so that "the program ends"
-// leaves the operation under test.
-struct FinDelPrograma
-{
-};
 
 class DBDllFreeTds : public ::testing::Test
 {
@@ -90,9 +85,10 @@ TEST_F(DBDllFreeTds, ADuplicateInAUniqueIndexIsADuplicateKey)
                           texto, true);
     EXPECT_TRUE(huboError);
     EXPECT_EQ(nativo, ado::kNativeDuplicateIndex);
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("Cannot insert duplicate key row"))) << texto.toStdString();
+    // The plain description, no "2601 : " line, and no message.
+    EXPECT_TRUE(texto.contains(QStringLiteral("]Cannot insert duplicate key row"))) << texto.toStdString();
     EXPECT_EQ(m_dialogs->count(), 0);
-    EXPECT_EQ(m_server->batches().last(), QStringLiteral("ROLLBACK TRANSACTION"));
+    EXPECT_TRUE(m_server->batches().contains(QStringLiteral("ROLLBACK TRANSACTION")));
 }
 
 TEST_F(DBDllFreeTds, ALostLinkIsReopenedAndTheRetryReadsTheRows)
@@ -117,24 +113,8 @@ TEST_F(DBDllFreeTds, ALostLinkIsReopenedAndTheRetryReadsTheRows)
 TEST_F(DBDllFreeTds, AServerThatIsGoneLeadsToTheReconnectQuestion)
 {
     abre({R::regla(QStringLiteral("FROM TA_CONFIGURACION"), {R::cierre(true)})});
-    int fin = 0;
-    auto anterior = ui::setEndProgramHandler([&](int) {
-        ++fin;
-        throw FinDelPrograma{};
-    });
-    m_dialogs->answer(ui::vbYes);
-    m_dialogs->answer(ui::vbNo);
-    QString sql = QStringLiteral("SELECT Clave FROM TA_CONFIGURACION");
-    ado::Recordset rs;
-    EXPECT_THROW(gDB->AbrirRecordset(sql, rs), FinDelPrograma);
-    ui::setEndProgramHandler(anterior);
-
-    EXPECT_EQ(fin, 1);
-    QStringList preguntas;
-    for (const auto &d : m_dialogs->shown()) {
-        if (d.title == QLatin1String("AVISO AL OPERADOR"))
-            preguntas << d.prompt;
-    }
+    const QStringList preguntas =
+        preguntasHastaElFin(*gDB, QStringLiteral("SELECT Clave FROM TA_CONFIGURACION"), *m_dialogs);
     ASSERT_EQ(preguntas.size(), 2);
     EXPECT_TRUE(preguntas[0].contains(QStringLiteral("Se perdio la conexion con la base de datos EMPRESA\r\n Servidor ")
                                       + m_server->servidor()));

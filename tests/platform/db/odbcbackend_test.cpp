@@ -488,7 +488,7 @@ TEST(OdbcErrorNumbers, FollowTheSqlStateAndTheNativeCode)
         {"HY000", 8152, ado::kErrDataOverflow, false},
         // FreeTDS's own link failures, whatever state they come with.
         {"01000", 20017, ado::kErrUnspecified, true}, {"HY000", 20004, ado::kErrUnspecified, true},
-        {"HYT00", 20006, ado::kErrTimeout, true},     {"08001", 20009, ado::kErrUnspecified, true},
+        {"HY000", 20006, ado::kErrUnspecified, true}, {"08001", 20009, ado::kErrUnspecified, true},
         {"HY000", 20020, ado::kErrUnspecified, true},
     };
     for (const Case &c : cases) {
