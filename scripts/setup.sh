@@ -15,6 +15,8 @@ packages=(
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libcurl4-openssl-dev libqrencode-dev
+  libxlsxwriter-dev xdg-utils
+  poppler-utils unzip
 )
 
 missing=()
