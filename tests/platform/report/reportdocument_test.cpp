@@ -180,3 +180,61 @@ TEST_F(ReportDocument, FaultsNameTheFileThePlaceAndTheCause)
     EXPECT_EQ(roto.number(), report::kErrReportInvalid);
     EXPECT_TRUE(roto.description().startsWith(QStringLiteral("Roto.rpt: línea 1: "))) << roto.description().toStdString();
 }
+
+TEST_F(ReportDocument, VoucherFormReadsItsRowsByTypeAndItsQrPicture)
+{
+    QImage qr(21, 21, QImage::Format_Mono);
+    qr.fill(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    qr.save(&buffer, "PNG");
+    ASSERT_TRUE(m_db.exec(QStringLiteral(
+        "INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, NOMBRE) VALUES ('FC', '000100000042A', 0, 'Cliente Uno');"
+        "INSERT INTO AUX_MV_CPTE (TC, USUARIO, TIPO, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, COLUMNA2) VALUES "
+        "('FC', 'PC01|ana', 'IN', '000100000042A', 0, 'ART-1', 'Tornillo'),"
+        "('FC', 'PC01|ana', 'OB', '000100000042A', 0, '{\\rtf1\\ansi Entregar\\par por la tarde}', NULL),"
+        "('FC', 'PC01|ana', 'IN', '000100000042A', 0, 'ART-2', 'Tuerca'),"
+        "('FC', 'OTRO|pepe', 'IN', '000100000042A', 0, 'ART-9', 'De otro puesto');"
+        "INSERT INTO AUX_MV_CPTEQR (Usuario, TC, IdComprobante, QR_AFIP) VALUES ('PC01|ana', 'FC', '000100000042A', "
+        "X'%1');")
+                              .arg(QString::fromLatin1(png.toHex()))))
+        << m_db.error().toStdString();
+    escribe(QStringLiteral("FC-A.RPT"), R"(<report name="FC-A">
+  <page size="A4" margin="10"/>
+  <data table="V_MV_CPTE">
+    <join table="AUX_MV_CPTE" alias="Aux_MV_Cpte" type="inner">
+      <on field="TC" equals="V_MV_CPTE.TC"/>
+      <on field="IDCOMPROBANTE" equals="V_MV_CPTE.IDCOMPROBANTE"/>
+      <on field="IDCOMPLEMENTO" equals="V_MV_CPTE.IDCOMPLEMENTO"/>
+    </join>
+    <join table="AUX_MV_CPTEQR">
+      <on field="TC" equals="V_MV_CPTE.TC"/>
+      <on field="IdComprobante" equals="V_MV_CPTE.IDCOMPROBANTE"/>
+      <on field="Usuario" equals="AUX_MV_CPTE.USUARIO"/>
+    </join>
+    <sort field="AUX_MV_CPTE.ID"/>
+  </data>
+  <reportHeader height="30">
+    <field field="V_MV_CPTE.NOMBRE" x="0" y="0" width="80" height="6"/>
+    <picture field="AUX_MV_CPTEQR.QR_AFIP" x="150" y="0" width="25" height="25"/>
+  </reportHeader>
+  <detail height="6" when="{AUX_MV_CPTE.TIPO} = 'IN'">
+    <field field="AUX_MV_CPTE.COLUMNA1" x="0" y="0" width="30" height="5"/>
+    <field field="AUX_MV_CPTE.COLUMNA2" x="35" y="0" width="60" height="5"/>
+  </detail>
+  <detail height="6" when="{AUX_MV_CPTE.TIPO} = 'OB'">
+    <text x="0" y="0" width="30" height="5">Observaciones</text>
+    <field field="AUX_MV_CPTE.COLUMNA1" rtf="plain" canGrow="true" x="35" y="0" width="100" height="5"/>
+  </detail>
+</report>)");
+    report::PrintRequest pedido;
+    // The print driver's voucher selection: a leading blank, the view's
+    // name in another case, the complement bare.
+    pedido.selection = QStringLiteral(" {V_MV_CPTE.TC} = 'FC' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000042A' AND "
+                                      "{V_MV_CPTE.IDCOMPLEMENTO} = 0 AND {Aux_MV_CPte.USUARIO} = 'PC01|ana'");
+    const QString archivo = pdf(QStringLiteral("fc-a.rpt"), pedido);
+    EXPECT_EQ(pdftools::images(archivo), 1);
+    const QString t = texto(archivo);
+    EXPECT_EQ(t, QStringLiteral("Cliente Uno ART-1 Tornillo Observaciones Entregar por la tarde ART-2 Tuerca"));
+}
