@@ -6,6 +6,7 @@
 // One side per process (--lado motor|base), so each one's peak memory is its
 // own; run_print_bench.sh runs both and compares. Prints the side's best
 // time of several runs and its peak resident memory; keeps its PDF.
+#include "bench/medicion.h"
 #include "data/db_dll.h"
 #include "data/fuentereportes.h"
 #include "platform/db/sqlite/sqliteextensions.h"
@@ -82,29 +83,6 @@ QString seleccion()
         .arg(QLatin1String(kPuesto));
 }
 
-long picoMemoria()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &l : status.readAll().split('\n')) {
-            if (l.startsWith("VmHWM:"))
-                return l.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
-}
-
-bool ejecuta(sqlite3 *db, const char *sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
-        sqlite3_free(error);
-        return false;
-    }
-    return true;
-}
-
 // The voucher and its rows (the same every run, so both sides read the same).
 bool preparaBase(const QString &ruta)
 {
@@ -116,7 +94,7 @@ bool preparaBase(const QString &ruta)
     sqlite3 *db = nullptr;
     if (sqlite3_open(ruta.toUtf8().constData(), &db) != SQLITE_OK || ado::sqlite::registerExtensions(db) != SQLITE_OK)
         return false;
-    bool ok = ejecuta(db, "BEGIN") && ejecuta(db, "INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, NOMBRE) "
+    bool ok = medicion::ejecutaSqlite(db, "BEGIN") && medicion::ejecutaSqlite(db, "INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, NOMBRE) "
                                                   "VALUES ('FC', '000100000777A', 0, 'Ferretería Industrial del Sur S.A.')");
     sqlite3_stmt *st = nullptr;
     ok = ok
@@ -140,7 +118,7 @@ bool preparaBase(const QString &ruta)
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    ok = ok && ejecuta(db, "COMMIT");
+    ok = ok && medicion::ejecutaSqlite(db, "COMMIT");
     sqlite3_close(db);
     return ok;
 }
@@ -326,6 +304,6 @@ int main(int argc, char **argv)
             tiempos.push_back(t.nsecsElapsed() / 1e6);
     }
     std::printf("%s %.2f %ld %lld\n", qPrintable(lado), *std::min_element(tiempos.begin(), tiempos.end()),
-                picoMemoria(), static_cast<long long>(QFileInfo(pdf).size()));
+                medicion::picoMemoria(), static_cast<long long>(QFileInfo(pdf).size()));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/report/bandlines.h"
 
+#include <QBuffer>
+
 #include <algorithm>
 
 namespace report {
@@ -31,6 +33,20 @@ QList<QList<const PlacedElement *>> bandLines(const PlacedBand &band)
         });
     }
     return lines;
+}
+
+QByteArray pictureAsPng(const QByteArray &bytes, QImage *image)
+{
+    QImage read;
+    if (bytes.isEmpty() || !read.loadFromData(bytes))
+        return QByteArray();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    read.save(&buffer, "PNG");
+    if (image)
+        *image = read;
+    return png;
 }
 
 QString pageElementText(const PlacedElement &element, int page, int count)

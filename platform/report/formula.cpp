@@ -202,31 +202,22 @@ private:
         return add(node);
     }
 
-    int parseOr()
+    // A chain of operands joined by one word (OR, AND), left to right.
+    int parseChain(Token::Kind word, Node::Kind kind, int (Parser::*operand)())
     {
-        int left = parseAnd();
-        while (left >= 0 && peek().kind == Token::Kind::Or) {
+        int left = (this->*operand)();
+        while (left >= 0 && peek().kind == word) {
             const int pos = take().position;
-            const int right = parseAnd();
+            const int right = (this->*operand)();
             if (right < 0)
                 return -1;
-            left = binary(Node::Kind::Or, left, right, pos);
+            left = binary(kind, left, right, pos);
         }
         return left;
     }
 
-    int parseAnd()
-    {
-        int left = parseNot();
-        while (left >= 0 && peek().kind == Token::Kind::And) {
-            const int pos = take().position;
-            const int right = parseNot();
-            if (right < 0)
-                return -1;
-            left = binary(Node::Kind::And, left, right, pos);
-        }
-        return left;
-    }
+    int parseOr() { return parseChain(Token::Kind::Or, Node::Kind::Or, &Parser::parseAnd); }
+    int parseAnd() { return parseChain(Token::Kind::And, Node::Kind::And, &Parser::parseNot); }
 
     int parseNot()
     {
@@ -260,18 +251,7 @@ private:
         return node;
     }
 
-    int parseConcat()
-    {
-        int left = parsePrimary();
-        while (left >= 0 && peek().kind == Token::Kind::Amp) {
-            const int pos = take().position;
-            const int right = parsePrimary();
-            if (right < 0)
-                return -1;
-            left = binary(Node::Kind::Concat, left, right, pos);
-        }
-        return left;
-    }
+    int parseConcat() { return parseChain(Token::Kind::Amp, Node::Kind::Concat, &Parser::parsePrimary); }
 
     int parsePrimary()
     {

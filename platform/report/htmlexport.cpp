@@ -2,8 +2,6 @@
 
 #include "platform/report/bandlines.h"
 
-#include <QBuffer>
-#include <QImage>
 
 namespace report {
 
@@ -23,13 +21,9 @@ QString cellText(const QString &text)
 
 QString pictureTag(const QByteArray &bytes, const Element &e)
 {
-    QImage image;
-    if (bytes.isEmpty() || !image.loadFromData(bytes))
+    const QByteArray png = pictureAsPng(bytes);
+    if (png.isEmpty())
         return QString();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
     return QStringLiteral("<img src=\"data:image/png;base64,%1\" style=\"max-width:%2;max-height:%3\" alt=\"\">")
         .arg(QString::fromLatin1(png.toBase64()), mm(e.width), mm(e.height));
 }

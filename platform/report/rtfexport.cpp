@@ -2,8 +2,6 @@
 
 #include "platform/report/bandlines.h"
 
-#include <QBuffer>
-#include <QImage>
 
 namespace report {
 
@@ -39,12 +37,9 @@ QString escaped(const QString &text)
 QString picture(const QByteArray &bytes, const Element &e)
 {
     QImage image;
-    if (bytes.isEmpty() || !image.loadFromData(bytes))
+    const QByteArray png = pictureAsPng(bytes, &image);
+    if (png.isEmpty())
         return QString();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
     QSizeF size = QSizeF(image.size()).scaled(QSizeF(e.width, e.height), Qt::KeepAspectRatio);
     return QStringLiteral("{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4 %5}")
         .arg(image.width())
