@@ -17,12 +17,13 @@ if [ ! -f "$db" ]; then
   "$here/build/schema/rc-makedb" --demo "$db"
   echo "run: demo database created at $db"
 fi
-# The default report files, copied into the program folder when missing (a
-# copy there of any letter case, perhaps edited, is kept).
-for rpt in "$here"/reports/*.rpt; do
-  name="$(basename "$rpt")"
+# The default report files and their pictures, copied into the program
+# folder when missing (a copy there of any letter case, perhaps edited, is
+# kept).
+for file in "$here"/reports/*; do
+  name="$(basename "$file")"
   if [ -z "$(find "$data" -maxdepth 1 -iname "$name" -print -quit)" ]; then
-    cp "$rpt" "$data/$name"
+    cp "$file" "$data/$name"
   fi
 done
 exec "$here/build/app/reparte-centros" "@server=sqlite;@dbname=demo.db;@usuario=admin;@Password=;@UsuarioLogeado=admin;@Caja=1;" "$@"
