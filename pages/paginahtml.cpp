@@ -66,7 +66,7 @@ bool PaginaHTML::fallo(const ErrInfo &error)
 
 PaginaHTML::PaginaHTML(const QString &ruta, const QDate &hoy) : m_ruta(ruta), m_hoy(hoy), m_archivo(ruta)
 {
-    m_texto.reserve(64 * 1024);
+    m_texto.reserve(kTramo + 4 * 1024);
 }
 
 PaginaHTML::~PaginaHTML()
@@ -109,11 +109,27 @@ void PaginaHTML::vuelca()
 {
     if (!m_archivo.isOpen())
         return;
-    const bool ok = m_archivo.seek(0) && m_archivo.write(m_texto) == m_texto.size()
-                    && m_archivo.resize(m_texto.size()) && m_archivo.flush();
+    const qint64 fin = m_escritos + m_texto.size();
+    const bool ok = m_archivo.seek(m_escritos) && m_archivo.write(m_texto) == m_texto.size()
+                    && m_archivo.resize(fin) && m_archivo.flush();
     if (!ok)
         throw FalloPagina(ErrInfo{kErrEntradaSalida, QStringLiteral("Error de entrada/salida en el archivo ") + m_ruta,
                                   clsReparteCentros::nombreProducto()});
+    m_escritos = fin;
+    m_texto.resize(0);
+}
+
+void PaginaHTML::adelanta()
+{
+    if (m_sinTramos || !m_archivo.isOpen())
+        return;
+    // Written where it belongs, so that the close can write it again.
+    if (m_archivo.seek(m_escritos) && m_archivo.write(m_texto) == m_texto.size()) {
+        m_escritos += m_texto.size();
+        m_texto.resize(0);
+    } else {
+        m_sinTramos = true;
+    }
 }
 
 void PaginaHTML::cierra()

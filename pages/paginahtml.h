@@ -29,9 +29,10 @@ public:
 // the page, which then keeps what was written.
 //
 // The file stays open after 4 and 5, so one failure asks once rather than
-// once per later line. Lines gather in memory and reach the file when the
-// page is closed or ended; a file that could not be opened, once the
-// operator chose to go on, gets nothing.
+// once per later line. Lines gather in memory and reach the file a piece at
+// a time and when the page is closed or ended; a piece that cannot be
+// written stays in memory, and the close reports it. A file that could not
+// be opened, once the operator chose to go on, gets nothing.
 //
 // Lines are Windows-1252, each ended by CR LF.
 class PaginaHTML
@@ -88,6 +89,8 @@ public:
                 throw;
             }
         });
+        if (m_texto.size() >= kTramo)
+            adelanta();
     }
     template <std::size_t N>
     void linea(const char (&literal)[N])
@@ -144,11 +147,20 @@ private:
     bool fallo(const ErrInfo &error);
     // Writes what gathered to the file; throws FalloPagina on failure.
     void vuelca();
+    // Writes what gathered as a piece of the page, quietly: after a failure
+    // the rest waits for the close, which asks about it.
+    void adelanta();
+
+    // What gathers before it is written as a piece.
+    static constexpr qsizetype kTramo = 32 * 1024;
 
     QString m_ruta;
     QDate m_hoy;
     QFile m_archivo;
     QByteArray m_texto;
+    // Bytes of the page already in the file, before m_texto.
+    qint64 m_escritos = 0;
+    bool m_sinTramos = false;
 };
 
 template <class Fila>
