@@ -42,6 +42,10 @@
 
 namespace {
 
+using medicion::DialogosBench;
+using medicion::informa;
+using medicion::mejor;
+
 constexpr double kLimiteF9 = 1.5;
 constexpr double kLimiteAplicar = 2.0;
 constexpr int kCorridasF9 = 25;
@@ -60,37 +64,6 @@ FiltrosListado filtros()
     f.Cuenta_Hasta = QStringLiteral("59999999");
     return f;
 }
-
-double mejor(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
-bool informa(const char *que, double programa, double crudo, double limite)
-{
-    const double razon = programa / crudo;
-    const bool pasa = razon <= limite;
-    std::printf("%-62s program %9.2f ms   raw %9.2f ms   ratio %.2f (target %.1f)%s\n", que, programa, crudo, razon,
-                limite, pasa ? "" : "   OVER");
-    std::fflush(stdout);
-    return pasa;
-}
-
-// Every question answered Yes, every message OK.
-class DialogosBench : public ui::Dialogs
-{
-public:
-    int msgBox(const QString &, int style, const QString &) override
-    {
-        ++mostrados;
-        return (style & 7) == ui::vbYesNo ? ui::vbYes : ui::vbOK;
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-    int mostrados = 0;
-};
 
 bool reiniciaPico()
 {
@@ -197,25 +170,6 @@ public:
         return f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count("<TR>\r\n")) : -1;
     }
 
-    // Reads the query to its last row, every column, as the raw side.
-    int leeCrudo(const QByteArray &sql)
-    {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "raw prepare: %s\n", sqlite3_errmsg(m_db));
-            return -1;
-        }
-        int filas = 0;
-        qint64 suma = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                suma += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) != nullptr);
-            ++filas;
-        }
-        sqlite3_finalize(st);
-        return suma >= 0 ? filas : -1;
-    }
-
     bool f9()
     {
         std::vector<double> programa, crudo;
@@ -231,7 +185,7 @@ public:
                 return false;
             const double p = t.nsecsElapsed() / 1e6;
             t.start();
-            filasCrudas = leeCrudo(sql);
+            filasCrudas = medicion::leeCrudo(m_db, sql);
             const double c = t.nsecsElapsed() / 1e6;
             filas = filasPagina();
             if (corrida > 0) { // the first run warms the caches of both sides
@@ -372,21 +326,6 @@ private:
     QString m_pagina;
 };
 
-// PRAGMA user_version of a database file, -1 when it cannot be read.
-int versionEsquema(const QString &ruta)
-{
-    sqlite3 *db = nullptr;
-    int version = -1;
-    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            version = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return version;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -416,7 +355,7 @@ int main(int argc, char **argv)
         ruta = tmp.filePath(QStringLiteral("bench.db"));
     // A database kept from an older schema lacks what the program now relies
     // on (its indexes): it is made again rather than measured.
-    if (QFile::exists(ruta) && versionEsquema(ruta) != SchemaDb::version()) {
+    if (QFile::exists(ruta) && medicion::versionEsquema(ruta) != SchemaDb::version()) {
         std::printf("%s is of another schema version: made again\n", qPrintable(ruta));
         QFile::remove(ruta);
         QFile::remove(ruta + QStringLiteral("-wal"));

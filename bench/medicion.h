@@ -1,14 +1,22 @@
 #pragma once
 
 // Small helpers shared by the benches: a raw SQLite statement that reports
-// its failure, and the process's peak resident memory.
+// its failure, a query read to its last row on the raw side, the report line
+// of a measure beside its baseline, the schema version of a kept database,
+// dialogs answered without a window, and the process's peak resident memory.
+#include "platform/ui/dialogs.h"
+
 #include <QByteArray>
 #include <QFile>
+#include <QString>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace medicion {
 
@@ -24,6 +32,74 @@ inline bool ejecutaSqlite(sqlite3 *db, const char *sql)
     }
     return true;
 }
+
+// Reads a statement to its last row, the text of every column, as the raw
+// side; the rows read, -1 when it does not prepare.
+inline int leeCrudo(sqlite3 *db, const QByteArray &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "raw prepare: %s\n", sqlite3_errmsg(db));
+        return -1;
+    }
+    int filas = 0;
+    qint64 suma = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            suma += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) != nullptr);
+        ++filas;
+    }
+    sqlite3_finalize(st);
+    return suma >= 0 ? filas : -1;
+}
+
+inline double mejor(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+// Prints a measure beside its raw baseline and the ratio; false when the
+// ratio is over the limit.
+inline bool informa(const char *que, double programa, double crudo, double limite)
+{
+    const double razon = programa / crudo;
+    const bool pasa = razon <= limite;
+    std::printf("%-62s program %9.2f ms   raw %9.2f ms   ratio %.2f (target %.1f)%s\n", que, programa, crudo, razon,
+                limite, pasa ? "" : "   OVER");
+    std::fflush(stdout);
+    return pasa;
+}
+
+// PRAGMA user_version of a database file, -1 when it cannot be read.
+inline int versionEsquema(const QString &ruta)
+{
+    sqlite3 *db = nullptr;
+    int version = -1;
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return version;
+}
+
+// Every question answered Yes, every message OK; counts what was shown.
+class DialogosBench : public ui::Dialogs
+{
+public:
+    int msgBox(const QString &, int style, const QString &) override
+    {
+        ++mostrados;
+        return (style & 7) == ui::vbYesNo ? ui::vbYes : ui::vbOK;
+    }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &, bool) override
+    {
+        return std::nullopt;
+    }
+    int mostrados = 0;
+};
 
 // Peak resident memory in KiB since the last reset (the kernel's high-water
 // mark, which /proc/self/clear_refs resets), else of the whole process.
