@@ -123,31 +123,15 @@ public:
     bool abre()
     {
         // The raw side runs with the same settings as the program's engine.
-        if (sqlite3_open_v2(QFile::encodeName(m_ruta).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                            nullptr)
-                != SQLITE_OK
-            || ado::sqlite::registerExtensions(m_db) != SQLITE_OK
-            || !medicion::ejecutaSqlite(m_db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;"))
+        m_db = medicion::abreCrudo(m_ruta);
+        if (!m_db)
             return false;
-        sqlite3_busy_timeout(m_db, 30000);
         medicion::ejecutaSqlite(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
 
         // The program starts as the run command starts it.
-        if (!m_programa.isValid())
+        if (!m_programa.isValid()
+            || !medicion::iniciaPrograma(m_ruta, m_programa.path(), m_dialogos = new DialogosBench))
             return false;
-        AppPaths::setProgramFolder(m_programa.path());
-        qputenv("TEMP", m_programa.path().toUtf8());
-        ui::setDialogs(std::unique_ptr<ui::Dialogs>(m_dialogos = new DialogosBench));
-        setLineaComandos({QStringLiteral("reparte-centros"),
-                          QStringLiteral("@server=sqlite;@dbname=%1;@usuario=admin;@Password=;@UsuarioLogeado=admin;"
-                                         "@Caja=1;")
-                              .arg(QDir(m_ruta).absolutePath())});
-        QString sinCadena;
-        IniciaSistema(false, QString(), sinCadena, 3);
-        if (gDB->gCnn.State() != 1) {
-            std::fprintf(stderr, "the program could not open the database\n");
-            return false;
-        }
         m_pagina = m_programa.filePath(QStringLiteral("RezuZEZA.htm"));
         return m_listado.writeStyleCSS(m_programa.path());
     }

@@ -1,12 +1,19 @@
 #pragma once
 
-// Small helpers shared by the benches: a raw SQLite statement that reports
-// its failure, a query read to its last row on the raw side, the report line
-// of a measure beside its baseline, the schema version of a kept database,
-// dialogs answered without a window, and the process's peak resident memory.
+// Small helpers shared by the benches: the raw side's connection, a raw
+// SQLite statement that reports its failure, a query read to its last row
+// on the raw side, the program started on a database as the run command
+// starts it, the report line of a measure beside its baseline, the schema
+// version of a kept database, dialogs answered without a window, and the
+// process's peak resident memory.
+#include "data/db_dll.h"
+#include "platform/db/sqlite/sqliteextensions.h"
+#include "platform/lib/apppaths.h"
 #include "platform/ui/dialogs.h"
+#include "startup/inicio.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -15,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,6 +39,23 @@ inline bool ejecutaSqlite(sqlite3 *db, const char *sql)
         return false;
     }
     return true;
+}
+
+// The database opened on the raw side with the settings of the program's
+// engine (its functions and collation, foreign keys, the write-ahead log);
+// nullptr on failure.
+inline sqlite3 *abreCrudo(const QString &ruta)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK
+        || ado::sqlite::registerExtensions(db) != SQLITE_OK
+        || !ejecutaSqlite(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;")) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 30000);
+    return db;
 }
 
 // Reads a statement to its last row, the text of every column, as the raw
@@ -100,6 +125,28 @@ public:
     }
     int mostrados = 0;
 };
+
+// Starts the program on the database as the run command starts it, with
+// `carpeta` as its program folder and TEMP, and every dialog answered by
+// `dialogos` (which it takes); false when the program could not open the
+// database.
+inline bool iniciaPrograma(const QString &ruta, const QString &carpeta, DialogosBench *dialogos)
+{
+    AppPaths::setProgramFolder(carpeta);
+    qputenv("TEMP", carpeta.toUtf8());
+    ui::setDialogs(std::unique_ptr<ui::Dialogs>(dialogos));
+    setLineaComandos({QStringLiteral("reparte-centros"),
+                      QStringLiteral("@server=sqlite;@dbname=%1;@usuario=admin;@Password=;@UsuarioLogeado=admin;"
+                                     "@Caja=1;")
+                          .arg(QDir(ruta).absolutePath())});
+    QString sinCadena;
+    IniciaSistema(false, QString(), sinCadena, 3);
+    if (gDB->gCnn.State() != 1) {
+        std::fprintf(stderr, "the program could not open the database\n");
+        return false;
+    }
+    return true;
+}
 
 // Peak resident memory in KiB since the last reset (the kernel's high-water
 // mark, which /proc/self/clear_refs resets), else of the whole process.
