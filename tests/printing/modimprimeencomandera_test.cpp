@@ -603,3 +603,57 @@ TEST_F(ImprimeEnComanderaPuerto, ReintentarEnviaSoloLoQueFaltaba)
     EXPECT_EQ(legible(recibido.mid(relleno)), legible(golden("cocina.bin")));
     EXPECT_FALSE(PuertoComandera().PortOpen());
 }
+
+TEST(ImprimeEnComanderaDemo, ElPedidoYLasComanderasDeMuestra)
+{
+    QFile muestra(QStringLiteral(RC_REPORTS_DIR "/Comanderas.cfg"));
+    ASSERT_TRUE(muestra.open(QIODevice::ReadOnly));
+    const QByteArray archivo = muestra.readAll();
+    ASSERT_EQ(archivo.size(), 3 * RegistroComandera::kLargo);
+
+    TestDb demo(true);
+    ASSERT_TRUE(demo.ok()) << demo.error().toStdString();
+    ASSERT_TRUE(abreConexionPrincipal(demo));
+    ui::ScopedScriptedDialogs dialogos;
+
+    struct Caso
+    {
+        const char *impresora;
+        bool enCocina;
+        bool enBarra;
+        QStringList lineas;
+    };
+    const Caso casos[] = {
+        {"CAJA", false, false,
+         {QStringLiteral("Av. Colon 1234 - Cordoba\n"), QStringLiteral("MESA:12  Mozo:Julián Ferreyra\n"),
+          QStringLiteral("Martina Gómez\n"), QStringLiteral("[0,25 X $ 36000,00] Jamó$ 9000,00\n"),
+          QStringLiteral("TOTAL $ 76700,00\n"), QStringLiteral("Gracias por su visita\n")}},
+        {"COCINA", true, false,
+         {QStringLiteral("COCINA\n"), QStringLiteral("1,00  Bife de chorizo con papas\n"),
+          QStringLiteral("1,00  Provoleta a la parrilla\n"), QStringLiteral("0,25  Jamón crudo al peso (kg)\n"),
+          QStringLiteral("2,00  Limonada con menta y jengib\n"), QStringLiteral("** COCINA **\n")}},
+        {"BARRA", false, true,
+         {QStringLiteral("BARRA\n"), QStringLiteral("1,00  Vino Malbec reserva 750 ml\n"),
+          QStringLiteral("1,00  Limonada con menta y jengib\n"), QStringLiteral("** BARRA **\n")}},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const Caso &c = casos[i];
+        SCOPED_TRACE(c.impresora);
+        const RegistroComandera r = RegistroComandera::desdeBytes(archivo.mid(i * RegistroComandera::kLargo));
+        EXPECT_EQ(r.Impresora.trimmed(), QLatin1String(c.impresora));
+        EXPECT_EQ(NumeroPuertoComandera(r.Puerto), i + 1);
+        const auto escrituras = ArmaTicketComandera(kTC, QStringLiteral("000300000001X"), r, c.enCocina, c.enBarra);
+        ASSERT_TRUE(escrituras);
+        QStringList lineas;
+        for (const QString &e : *escrituras) {
+            if (c.lineas.contains(e))
+                lineas << e;
+        }
+        EXPECT_EQ(lineas, c.lineas);
+        if (c.enCocina || c.enBarra) {
+            EXPECT_FALSE(escrituras->join(QString()).contains(QStringLiteral("Agua")));
+        }
+    }
+    EXPECT_EQ(dialogos->count(), 0);
+    gDB.release();
+}
