@@ -43,11 +43,7 @@ protected:
 
     static FilaComandera fila(const QString &puesto, const QString &impresora, const QString &puerto = QStringLiteral("COM1"))
     {
-        FilaComandera f;
-        f.puesto = puesto;
-        f.impresora = impresora;
-        f.puerto = puerto;
-        return f;
+        return FilaComandera::de(puesto, impresora, puerto);
     }
 
     QTemporaryDir m_carpeta;

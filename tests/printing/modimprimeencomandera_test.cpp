@@ -102,11 +102,7 @@ std::string legible(const QByteArray &bytes)
 // The record of each ticket of the golden files.
 FilaComandera fila(const QString &impresora, const QString &puerto = QStringLiteral("COM3"))
 {
-    FilaComandera f;
-    f.puesto = QStringLiteral("Caja01|ana");
-    f.impresora = impresora;
-    f.puerto = puerto;
-    return f;
+    return FilaComandera::de(QStringLiteral("Caja01|ana"), impresora, puerto);
 }
 
 FilaComandera caja()

@@ -4,10 +4,21 @@
 #include <QString>
 
 // The bytes of one record of "Comanderas.cfg" as the suite's configuration
-// tool writes it: each field Windows-1252, left-aligned and padded with
-// blanks to its width (the fixed layout, written out here on its own).
+// tool writes it: each field left-aligned and padded with blanks to its
+// width (the fixed layout, written out here on its own; the texts of the
+// tests are the same in Latin-1 and Windows-1252).
 struct FilaComandera
 {
+    // A record with every flag off.
+    static FilaComandera de(const QString &puesto, const QString &impresora, const QString &puerto)
+    {
+        FilaComandera f;
+        f.puesto = puesto;
+        f.impresora = impresora;
+        f.puerto = puerto;
+        return f;
+    }
+
     QString puesto;
     QString impresora;
     QString puerto = QStringLiteral("COM3");
