@@ -55,10 +55,11 @@ QString executableName()
     return QStringLiteral("reparte-centros");
 }
 
-QString privateTempFolder()
+QString privateSubfolder(const QString &parent, const QString &name)
 {
-    const QString base = withSlash(QDir::tempPath());
-    const QString folder = base + QStringLiteral("reparte-centros-") + QString::number(::getuid());
+    if (parent.isEmpty() || name.isEmpty())
+        return QString();
+    const QString folder = withSlash(parent) + name;
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return QString();
@@ -72,12 +73,27 @@ QString privateTempFolder()
     return withSlash(folder);
 }
 
+QString privateTempFolder()
+{
+    return privateSubfolder(QDir::tempPath(), QStringLiteral("reparte-centros-") + QString::number(::getuid()));
+}
+
 QString tempFolder()
 {
     const QString fromEnv = qEnvironmentVariable("TEMP").trimmed();
-    if (!fromEnv.isEmpty())
+    if (!fromEnv.isEmpty() && !writableByOthers(fromEnv))
         return withSlash(fromEnv);
     return privateTempFolder();
+}
+
+bool writableByOthers(const QString &folder)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return true;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return true;
+    return st.st_uid != ::getuid() && (st.st_mode & S_IWUSR) != 0;
 }
 
 } // namespace AppPaths

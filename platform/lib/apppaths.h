@@ -24,8 +24,21 @@ QString executableName();
 // made safe.
 QString privateTempFolder();
 
+// The folder `name` inside `parent`, private to this user (mode 0700),
+// created when missing without following a link planted in its place. Empty
+// when it cannot be made safe.
+QString privateSubfolder(const QString &parent, const QString &name);
+
 // The folder named by TEMP when set and not blank, else privateTempFolder().
+// A TEMP folder that other users can write into (group or world writable,
+// or another user's) is not used either: files with fixed or time-based
+// names there could be replaced by a planted link; privateTempFolder()
+// stands in for it.
 QString tempFolder();
+
+// True when users other than this one can create entries in the folder.
+// A folder that cannot be examined counts as writable by others.
+bool writableByOthers(const QString &folder);
 
 // The folder with exactly one trailing "/".
 QString withSlash(const QString &folder);
