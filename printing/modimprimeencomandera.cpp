@@ -1,7 +1,6 @@
 #include "printing/modimprimeencomandera.h"
 
 #include "data/db_dll.h"
-#include "platform/db/adoconst.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/autoinstance.h"
 #include "platform/lib/componentes.h"
