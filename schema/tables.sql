@@ -9,11 +9,13 @@
 -- - DATETIME columns hold ISO text 'yyyy-mm-dd hh:mm:ss', always with the
 --   time part (midnight for plain dates), so that text order is date order;
 -- - yes/no flags are BIT holding 0 or 1;
--- - codes of record types, currencies and business units are kept
---   right-aligned in four characters ('   1'); cost-centre and voucher-type
---   codes are kept as typed, without padding; distribution codes are kept
---   right-aligned in four characters; a voucher's branch is four zero-filled
---   digits, its number eight, its letter one character.
+-- - numeric codes of record types, currencies, business units and
+--   distributions are kept right-aligned in four characters ('   1'), as
+--   the program fits them; letter codes (voucher types, letters, any code
+--   that is not digits alone) are kept as typed, trimmed and without
+--   padding ('FCC', 'A'); cost-centre codes are kept as typed; a voucher's
+--   branch is four zero-filled digits, its number eight, its letter one
+--   character.
 
 -- Settings of the company, one row per key.
 CREATE TABLE TA_CONFIGURACION (

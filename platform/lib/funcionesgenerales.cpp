@@ -234,7 +234,14 @@ QString FuncionesGenerales::AlineaDerecha(const QString &text, int width) const
 
 QString FuncionesGenerales::FormateaCodigo(const QString &code, int width) const
 {
-    return code.trimmed().rightJustified(width, QLatin1Char(' '));
+    const QString trimmed = code.trimmed();
+    const bool onlyDigits = !trimmed.isEmpty()
+        && std::all_of(trimmed.cbegin(), trimmed.cend(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    // Numeric codes are stored right-aligned ("   1"); letter codes as typed
+    // ("FC", "A"), so that a fitted letter code equals the stored one both in
+    // SQL, where leading blanks count, and in plain text comparisons.
+    return onlyDigits ? trimmed.rightJustified(width, QLatin1Char(' ')) : trimmed;
 }
 
 int FuncionesGenerales::DialogoError(const ErrInfo &err, int buttons, const QString &routine) const

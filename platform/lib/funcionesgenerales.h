@@ -58,10 +58,12 @@ public:
     // The text blank-padded on the left to `width`; a longer text keeps its
     // first `width` characters, as AlineaIzquierda does.
     QString AlineaDerecha(const QString &text, int width) const;
-    // The code fitted to the stored fixed-width form: trimmed and
-    // right-aligned with blanks ("1" → "   1" for width 4). Fitting a fitted
-    // code gives the same text. A trimmed code longer than the width is
-    // returned whole (trimmed): cutting it would make different codes equal.
+    // The code fitted to its stored form: a code of digits alone (after
+    // trimming) is right-aligned with blanks in the width ("1" → "   1" for
+    // width 4, "0001" unchanged); any other code is only trimmed ("FC", "A",
+    // " " → ""), as letter codes are stored as typed. Fitting a fitted code
+    // gives the same text. A trimmed code longer than the width is returned
+    // whole: cutting it would make different codes equal.
     QString FormateaCodigo(const QString &code, int width = 4) const;
     // The common error dialog (ui::errorDialog; Abort, Retry, Ignore by
     // default); answer as RespuestaOperador: 3 abort, 4 retry, 5 ignore; 0

@@ -74,7 +74,7 @@ TEST(EnlaceReparteCentros, DecodesTheTwelveValuesOfAnEditLink)
     v[8] = QStringLiteral("15/01/2025 10:30:00");
     const auto m = EnlaceReparteCentros::DecodificaEdicion(enlaceEdicion(v));
     ASSERT_TRUE(m.has_value());
-    EXPECT_EQ(m->MONEDA, QStringLiteral("    "));
+    EXPECT_EQ(m->MONEDA, QString());
     EXPECT_EQ(m->FECHA, QStringLiteral("15/01/2025 10:30:00"));
 }
 

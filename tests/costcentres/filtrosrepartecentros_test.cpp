@@ -44,7 +44,7 @@ TEST(FiltrosReparteCentros, BusinessUnitsBecomeFittedLiterals)
         {"1", "'   1'"},
         {"1,3", "'   1','   3'"},
         {"1, 2", "'   1','   2'"},
-        {"a'b", "' a''b'"},
+        {"a'b", "'a''b'"},
         {"12345", "'12345'"},
     };
     for (const auto &c : casos) {

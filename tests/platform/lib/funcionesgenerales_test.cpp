@@ -30,19 +30,29 @@ Currency money(qint64 tenThousandths)
 }
 
 
-TEST_F(FuncionesGenerales, FormateaCodigoRightAlignsTrimmedCodes)
+TEST_F(FuncionesGenerales, FormateaCodigoRightAlignsDigitCodesAndTrimsTheRest)
 {
     struct Case { QString code; int width; QString expected; };
     const Case cases[] = {
+        // Letter codes come back as typed, trimmed, never padded.
+        {"FCC", 4, "FCC"},
+        {"oc", 4, "oc"},
+        {"A", 4, "A"},
+        {" RM ", 4, "RM"},
+        {"ABC-123", 25, "ABC-123"},
+        {"1A", 4, "1A"},
+        {" ", 4, ""},
+        {"", 4, ""},
+        // Codes of digits alone are right-aligned with blanks.
         {"1", 4, "   1"},
         {"   1", 4, "   1"},
         {" 12 ", 4, "  12"},
-        {"OC", 4, "  OC"},
-        {"", 4, "    "},
+        {"0001", 4, "0001"},
         {"7", 8, "       7"},
-        {"ABC-123", 25, QString(18, ' ') + "ABC-123"},
+        {"00001234", 8, "00001234"},
         // Longer than the width: kept whole, so different codes stay different.
-        {"12345", 4, "12345"},
+        {"ABCDE", 4, "ABCDE"},
+        {"123456", 4, "123456"},
         {" 02345 ", 4, "02345"},
     };
     for (const Case &c : cases) {
