@@ -85,6 +85,27 @@ TEST_F(BusquedaServidorTest, SentenciasNarrowed)
         {"where only inside a literal",
          QStringLiteral("SELECT Descripcion, 'where' AS Nota FROM MA_CUENTAS "), "Descripcion", "caja", false,
          QStringLiteral("SELECT Descripcion, 'where' AS Nota FROM MA_CUENTAS  WHERE Descripcion LIKE 'caja%' "), 3},
+        {"article view prefix",
+         QStringLiteral("SELECT v_ma_articulos.DESCRIPCION, v_ma_articulos.IDARTICULO FROM v_ma_articulos "
+                        "ORDER BY v_ma_articulos.DESCRIPCION "),
+         "DESCRIPCION", "tornillo hex", true,
+         QStringLiteral("SELECT v_ma_articulos.DESCRIPCION, v_ma_articulos.IDARTICULO FROM v_ma_articulos  WHERE "
+                        "v_ma_articulos.DESCRIPCION LIKE '%tornillo%hex%' ORDER BY v_ma_articulos.DESCRIPCION "),
+         2},
+        {"both prefixes: the article view's wins",
+         QStringLiteral("SELECT stk_ma_articulos.DESCRIPCION, v_ma_articulos.PRECIO1 FROM stk_ma_articulos JOIN "
+                        "v_ma_articulos ON v_ma_articulos.IDARTICULO = stk_ma_articulos.IDARTICULO "),
+         "DESCRIPCION", "arandela", false,
+         QStringLiteral("SELECT stk_ma_articulos.DESCRIPCION, v_ma_articulos.PRECIO1 FROM stk_ma_articulos JOIN "
+                        "v_ma_articulos ON v_ma_articulos.IDARTICULO = stk_ma_articulos.IDARTICULO  WHERE "
+                        "v_ma_articulos.DESCRIPCION LIKE 'arandela%' "),
+         2},
+        {"stock view prefix",
+         QStringLiteral("SELECT stk_ma_articulos.DESCRIPCION, stk_ma_articulos.STOCK FROM stk_ma_articulos "),
+         "DESCRIPCION", "disco", false,
+         QStringLiteral("SELECT stk_ma_articulos.DESCRIPCION, stk_ma_articulos.STOCK FROM stk_ma_articulos  WHERE "
+                        "stk_ma_articulos.DESCRIPCION LIKE 'disco%' "),
+         2},
         {"a name with a blank", QStringLiteral("SELECT PERIODO, [NUMERO ASIENTO] FROM MV_ASIENTOS "),
          "NUMERO ASIENTO", "1", false,
          QStringLiteral("SELECT PERIODO, [NUMERO ASIENTO] FROM MV_ASIENTOS  WHERE [NUMERO ASIENTO] LIKE '1%' "), -2},

@@ -3,6 +3,8 @@
 #include "lookup/consultalista.h"
 #include "lookup/medidaslista.h"
 #include "platform/lib/apppaths.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/lib/ayudateclado.h"
 #include "platform/lib/componentes.h"
 #include "platform/listview/listview.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -590,6 +593,164 @@ TEST_F(LibFrmCons3Test, DesplazamientoHorizontalMueveLasCajasYLaLista)
     const int antes = frm->picFields->x();
     frm->HScroll1->setValue(480);
     EXPECT_EQ(frm->picFields->x(), antes - 32);
+}
+
+TEST_F(LibFrmCons3Test, EncabezadosDePrecioSoloEnListasDePrecios)
+{
+    struct Caso {
+        const char *vista;
+        const char *valoresDefault;
+        const char *encabezado;
+        int letrasDescripcion;
+    };
+    const Caso casos[] = {
+        {"STK_MA_ARTICULOS", "@10", "Mayorista", 60},
+        {"V_MA_ARTICULOS", "", "Mayorista", 60},
+        {"VT_MA_ARTICULOS", "@10", "PRECIO3", 70},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.vista);
+        frm = std::make_unique<Lib_FrmCons3>();
+        frm->ValoresDefault = QString::fromUtf8(c.valoresDefault);
+        frm->sql = QStringLiteral("SELECT DESCRIPCION, IDARTICULO, PRECIO3 FROM %1").arg(QLatin1String(c.vista));
+        frm->Form_Load();
+        ASSERT_EQ(lista().columnCount(), 3);
+        EXPECT_EQ(lista().columnHeading(2), QLatin1String(c.encabezado));
+        EXPECT_EQ(lista().columnWidthTwips(0), letrasX(c.letrasDescripcion));
+        EXPECT_EQ(caja(2).property(AyudaTeclado::kDataField).toString(), QStringLiteral("PRECIO3"));
+    }
+}
+
+TEST_F(LibFrmCons3Test, ColoresDeStock)
+{
+    const QString sql = QStringLiteral("SELECT DESCRIPCION, IDARTICULO, PUNTOPEDIDO, STOCK FROM STK_MA_ARTICULOS "
+                                       "WHERE IDARTICULO IN ('1006', '1001', '1002', '1003', '1007', '2005')");
+    struct Caso {
+        const char *articulo;
+        int nivel;
+    };
+    // Reorder point and stock: 0 and 2500, 200 and 850, 200 and 120, 500
+    // and 500, 0 and 0, 0 and -6.
+    const Caso casos[] = {{"1006", 1}, {"1001", 2}, {"1002", 3}, {"1003", 4}, {"1007", 4}, {"2005", 4}};
+    const QColor colores[] = {QColor(0, 128, 0), QColor(0, 0, 128), QColor(255, 0, 0), QColor(255, 128, 0)};
+    struct Variante {
+        const char *nombre;
+        const char *muestra;
+        const char *nivel4;
+    };
+    for (const Variante v : {Variante{"all four colours", "si", "33023"}, Variante{"a blank colour", "SI", " "},
+                             Variante{"colours off", "NO", "33023"}}) {
+        SCOPED_TRACE(v.nombre);
+        frm = std::make_unique<Lib_FrmCons3>();
+        frm->MuestraStock = QString::fromUtf8(v.muestra);
+        frm->StkNivel1 = Variant(QStringLiteral("32768"));
+        frm->StkNivel2 = Variant(qint32(8388608));
+        frm->StkNivel3 = Variant(QStringLiteral("255"));
+        frm->StkNivel4 = Variant(QString::fromUtf8(v.nivel4));
+        frm->sql = sql;
+        frm->Form_Load();
+        ASSERT_EQ(lista().rowCount(), 6);
+        for (const Caso &c : casos) {
+            SCOPED_TRACE(c.articulo);
+            const int r = fila(1, QLatin1String(c.articulo));
+            ASSERT_GE(r, 0);
+            const bool coloreada = QLatin1String(v.muestra) == QLatin1String("si") ||
+                (QLatin1String(v.muestra) == QLatin1String("SI") && c.nivel != 4);
+            for (int col = 0; col < 4; ++col) {
+                EXPECT_EQ(lista().isBold(r, col), coloreada) << col;
+                EXPECT_EQ(lista().colour(r, col),
+                          coloreada ? std::optional<QColor>(colores[c.nivel - 1]) : std::nullopt)
+                    << col;
+            }
+        }
+    }
+}
+
+TEST_F(LibFrmCons3Test, F12InformaUnFaltante)
+{
+    gDB->gUsuario = QStringLiteral("ana");
+    muestra(QStringLiteral("SELECT DESCRIPCION, IDARTICULO, STOCK FROM V_MA_ARTICULOS ORDER BY DESCRIPCION"));
+    ASSERT_TRUE(frm->EsArticulos());
+    const QString faltantes = QStringLiteral("SELECT COUNT(*) FROM V_MV_FALTANTES");
+
+    // No row selected: nothing to report.
+    lista().setFocus();
+    QTest::keyClick(&lista(), Qt::Key_F12);
+    EXPECT_EQ(dialogos->count(), 0);
+
+    lista().setSelectedRow(fila(1, QStringLiteral("1008")));
+    dialogos->answer(ui::vbNo);
+    QTest::keyClick(&lista(), Qt::Key_F12);
+    ASSERT_EQ(dialogos->count(), 1);
+    EXPECT_EQ(dialogos->last().prompt,
+              QStringLiteral("Desea informar el articulo 1008 Bulón 5/8 x 4\" con tuerca\r\ncomo un faltante de stock?"));
+    EXPECT_EQ(dialogos->last().title, QStringLiteral("Atención!"));
+    EXPECT_EQ(dialogos->last().style, ui::vbYesNo + ui::vbQuestion);
+    EXPECT_EQ(db.cuenta(faltantes), 0);
+
+    // From a search box too: the window sees the key first.
+    caja(0).setFocus();
+    dialogos->answer(ui::vbYes);
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
+    QTest::keyClick(&caja(0), Qt::Key_F12);
+    ASSERT_EQ(db.cuenta(faltantes), 1);
+    EXPECT_EQ(caja(0).currentText(), QString());
+    ado::Connection cn;
+    cn.Open(db.connectionString());
+    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT FechaHora, IdArticulo, Descripcion, Usuario FROM V_MV_FALTANTES"));
+    EXPECT_EQ(rs.value(QStringLiteral("IdArticulo")).toString(), QStringLiteral("1008").rightJustified(25));
+    EXPECT_EQ(rs.value(QStringLiteral("Descripcion")).toString(), QStringLiteral("Bulón 5/8 x 4\" con tuerca"));
+    EXPECT_EQ(rs.value(QStringLiteral("Usuario")).toString(), QStringLiteral("ana"));
+    const QDateTime cuando = rs.value(QStringLiteral("FechaHora")).toDateTime();
+    EXPECT_GE(cuando, antes);
+    EXPECT_LE(cuando, QDateTime::currentDateTime());
+}
+
+TEST_F(LibFrmCons3Test, F12FueraDeListasDeArticulosSigueAlControl)
+{
+    muestra(kCuentas);
+    lista().setFocus();
+    lista().setSelectedRow(1);
+    QTest::keyClick(&lista(), Qt::Key_F12);
+    EXPECT_EQ(dialogos->count(), 0);
+    EXPECT_EQ(caja(0).currentText(), QString());
+}
+
+TEST_F(LibFrmCons3Test, StkMaArticulosCompartenLaLineaDeVtMaArticulos)
+{
+    ASSERT_TRUE(Win1252::writeFile(db.folder() + QStringLiteral("KRELMAT.INI"),
+                                   QStringLiteral("[Instalacion]\r\nProgramasMantenimiento=tablas,,,,articulos\r\n")));
+    for (const char *p : {"tablas", "articulos"}) {
+        QFile f(db.folder() + QLatin1String(p));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QString programa;
+    QStringList argumentos;
+    setIniciaProceso([&](const QString &p, const QStringList &a) {
+        programa = p;
+        argumentos = a;
+        return qint64(7);
+    });
+    const QString sql = QStringLiteral("SELECT DESCRIPCION, IDARTICULO FROM Stk_ma_articulos");
+
+    // Without a width file the table keeps its name.
+    frm->sql = sql;
+    frm->Form_Load();
+    EXPECT_EQ(frm->TablaConsulta(), QStringLiteral("Stk_ma_articulos"));
+    frm->CmdNuevo_Click();
+    EXPECT_EQ(programa, db.folder() + QStringLiteral("tablas"));
+    EXPECT_TRUE(argumentos.last().contains(QStringLiteral("@ParametroAdicional=Stk_ma_articulos;")));
+
+    ASSERT_TRUE(Win1252::writeFile(db.folder() + QStringLiteral("CONSULTASLEN.QVN"),
+                                   QStringLiteral("\"VT_MA_ARTICULOS\",\"3000|1200|\"\r\n")));
+    frm = std::make_unique<Lib_FrmCons3>();
+    frm->sql = sql;
+    frm->Form_Load();
+    EXPECT_EQ(frm->TablaConsulta(), QStringLiteral("VT_MA_ARTICULOS"));
+    EXPECT_EQ(lista().columnWidthTwips(0), 3000);
+    EXPECT_EQ(lista().columnWidthTwips(1), 1200);
+    frm->CmdNuevo_Click();
+    EXPECT_EQ(programa, db.folder() + QStringLiteral("articulos"));
 }
 
 } // namespace
