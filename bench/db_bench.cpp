@@ -3,6 +3,7 @@
 // (TOP 1000 with a date and account filter) and one-line distribution
 // transactions (delete + inserts), each run both ways on the same file. Prints both times and their ratio; exits 1 when
 // the layer costs more than 1.3 times the raw API on either.
+#include "bench/comun.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlite/sqliteextensions.h"
@@ -117,17 +118,6 @@ QByteArray scriptSqlite(const Line &l)
     return s.toUtf8();
 }
 
-bool execRaw(sqlite3 *db, const char *sql)
-{
-    char *err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite: %s\n", err ? err : "?");
-        sqlite3_free(err);
-        return false;
-    }
-    return true;
-}
-
 // Entry lines that have a distribution, to be replaced.
 std::vector<Line> linesWithDistribution(sqlite3 *db, int count)
 {
@@ -147,13 +137,6 @@ std::vector<Line> linesWithDistribution(sqlite3 *db, int count)
     }
     sqlite3_finalize(stmt);
     return lines;
-}
-
-// The best run: what the work costs when nothing else on the machine gets
-// in its way.
-double best(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
 }
 
 void report(const char *what, double layer, double raw, bool *over)
@@ -211,14 +194,14 @@ int main(int argc, char **argv)
                         nullptr)
             != SQLITE_OK
         || ado::sqlite::registerExtensions(db) != SQLITE_OK
-        || !execRaw(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;")) {
+        || !bench::ejecuta(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;")) {
         std::fprintf(stderr, "raw open failed\n");
         return 2;
     }
     sqlite3_busy_timeout(db, 30000);
     // A freshly generated file leaves a long log: fold it in first, so that
     // neither side pays for it.
-    execRaw(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    bench::ejecuta(db, "PRAGMA wal_checkpoint(TRUNCATE)");
 
     bool over = false;
     int layerRows = 0, rawRows = 0;
@@ -283,7 +266,7 @@ int main(int argc, char **argv)
         if (layerRows != rawRows)
             std::fprintf(stderr, "row counts differ: layer %d, raw %d\n", layerRows, rawRows);
         report(qPrintable(QStringLiteral("list query, %1 rows (best of %2 runs)").arg(layerRows).arg(kQueryRuns)),
-               best(layerMs), best(rawMs), &over);
+               bench::mejor(layerMs), bench::mejor(rawMs), &over);
 
         // Transactions: BEGIN with the delete and the inserts in one batch,
         // then COMMIT, as the line edit sends them; both sides replace the
@@ -301,15 +284,15 @@ int main(int argc, char **argv)
         }
         // Every line first gets the same two rows (untimed), so that neither
         // side meets lines with more rows to delete than the other.
-        if (!execRaw(db, "BEGIN IMMEDIATE"))
+        if (!bench::ejecuta(db, "BEGIN IMMEDIATE"))
             return 2;
         for (const Line &l : lines) {
-            if (!execRaw(db, scriptSqlite(l).constData()))
+            if (!bench::ejecuta(db, scriptSqlite(l).constData()))
                 return 2;
         }
-        if (!execRaw(db, "COMMIT"))
+        if (!bench::ejecuta(db, "COMMIT"))
             return 2;
-        execRaw(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+        bench::ejecuta(db, "PRAGMA wal_checkpoint(TRUNCATE)");
         // Turns of 10 lines: one side replaces their distributions, then the
         // other side the same lines', the first place passing from side to
         // side; so the disk's flushes and the warm pages fall on both sides
@@ -333,8 +316,8 @@ int main(int argc, char **argv)
                 const auto rawTurn = [&] {
                     t.start();
                     for (size_t i = from; i < from + kTurn; ++i) {
-                        if (!execRaw(db, "BEGIN IMMEDIATE") || !execRaw(db, rawScripts[i].constData())
-                            || !execRaw(db, "COMMIT"))
+                        if (!bench::ejecuta(db, "BEGIN IMMEDIATE") || !bench::ejecuta(db, rawScripts[i].constData())
+                            || !bench::ejecuta(db, "COMMIT"))
                             return false;
                     }
                     rawTx += t.nsecsElapsed() / 1e6;
@@ -349,7 +332,7 @@ int main(int argc, char **argv)
                     layerTurn();
                 // The log is folded in between turns, untimed: a checkpoint
                 // costs the same whoever's commit sets it off.
-                execRaw(db, "PRAGMA wal_checkpoint(PASSIVE)");
+                bench::ejecuta(db, "PRAGMA wal_checkpoint(PASSIVE)");
             }
             layerRounds.push_back(layerTx);
             rawRounds.push_back(rawTx);
@@ -357,7 +340,7 @@ int main(int argc, char **argv)
         report(qPrintable(QStringLiteral("%1 one-line transactions (delete + 2 inserts, best of %2 rounds)")
                               .arg(kTransactions)
                               .arg(kTransactionRounds)),
-               best(layerRounds), best(rawRounds), &over);
+               bench::mejor(layerRounds), bench::mejor(rawRounds), &over);
     } catch (const ado::DbError &e) {
         std::fprintf(stderr, "layer: %s\n", e.what());
         for (const ado::ErrorItem &item : cn.errors().items())

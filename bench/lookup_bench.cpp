@@ -18,6 +18,7 @@
 // Without --db the database is generated into a temporary folder; with --db
 // an existing file of this schema version is used as it is, any other is
 // made again. Exits 1 when a target is missed, 2 on a failure.
+#include "bench/comun.h"
 #include "data/db_dll.h"
 #include "lookup/lib_frmcons3.h"
 #include "platform/db/sqlite/sqliteextensions.h"
@@ -46,6 +47,10 @@
 
 namespace {
 
+using bench::ejecuta;
+using bench::informa;
+using bench::mejor;
+
 constexpr double kLimiteCarga = 3.0;
 constexpr double kLimiteTeclas = 1.0;
 constexpr double kLimiteF5 = 2.0;
@@ -62,17 +67,6 @@ const char *const kProductos[] = {"ARANDELA", "BISAGRA", "BULON", "CADENA", "CAN
 const char *const kMateriales[] = {"ACERO", "ALUMINIO", "BRONCE", "COBRE", "GALVANIZADO", "HIERRO", "INOXIDABLE",
                                    "LATON", "NYLON", "ZINC"};
 const char *const kMedidas[] = {"1/8", "3/16", "1/4", "5/16", "3/8", "1/2", "5/8", "3/4", "1", "M6", "M8", "M10"};
-
-bool ejecuta(sqlite3 *db, const char *sql)
-{
-    char *err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite: %s\n", err ? err : "?");
-        sqlite3_free(err);
-        return false;
-    }
-    return true;
-}
 
 // The articles, written straight into the file.
 bool generaArticulos(const QString &ruta, int cantidad)
@@ -111,34 +105,6 @@ bool generaArticulos(const QString &ruta, int cantidad)
     ok = ok && ejecuta(db, "COMMIT") && ejecuta(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     sqlite3_close(db);
     return ok;
-}
-
-int versionEsquema(const QString &ruta)
-{
-    sqlite3 *db = nullptr;
-    int version = -1;
-    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            version = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return version;
-}
-
-double mejor(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
-bool informa(const QString &que, double programa, double crudo, double limite)
-{
-    const double razon = programa / crudo;
-    const bool pasa = razon <= limite;
-    std::printf("%-58s program %9.2f ms   raw %9.2f ms   ratio %.2f (target %.1f)%s\n", qPrintable(que), programa,
-                crudo, razon, limite, pasa ? "" : "   MISSED");
-    return pasa;
 }
 
 class Bench
@@ -347,19 +313,14 @@ int main(int argc, char **argv)
     QTemporaryDir tmp;
     if (ruta.isEmpty())
         ruta = tmp.filePath(QStringLiteral("lookup.db"));
-    if (QFile::exists(ruta) && versionEsquema(ruta) != SchemaDb::version()) {
-        std::printf("%s is of another schema version: made again\n", qPrintable(ruta));
-        for (const char *sufijo : {"", "-wal", "-shm"})
-            QFile::remove(ruta + QLatin1String(sufijo));
-    }
+    bench::descartaOtraVersion(ruta);
     if (!QFile::exists(ruta)) {
         std::printf("generating %d articles into %s ...\n", articulos, qPrintable(ruta));
         std::fflush(stdout);
         QString error;
         if (!SchemaDb::create(ruta, &error) || !generaArticulos(ruta, articulos)) {
             std::fprintf(stderr, "could not build the bench database: %s\n", qPrintable(error));
-            for (const char *sufijo : {"", "-wal", "-shm"})
-                QFile::remove(ruta + QLatin1String(sufijo));
+            bench::borraBase(ruta);
             return 2;
         }
     }

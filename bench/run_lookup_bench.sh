@@ -8,14 +8,8 @@
 # non-zero when a target is missed.
 # Usage: bench/run_lookup_bench.sh [--db FILE] [--articles N]
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${BUILD_DIR:-$here/build}"
-export CCACHE_BASEDIR="$here"
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
-cmake --build "$build" --target lookup_bench -j "${RC_JOBS:-$(nproc)}"
+source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
+construye_bench lookup_bench
 
 db="$build/bench-data/lookup-100k.db"
 articles=100000

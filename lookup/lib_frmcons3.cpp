@@ -88,6 +88,19 @@ ErrInfo errorDe(const std::exception &e)
     return Pasos::errorDe(e, 5, QCoreApplication::applicationName());
 }
 
+// The handler of an operation's steps: the error dialog under the
+// routine's name; Retry repeats the failed step, Ignore goes on with the
+// next one, anything else leaves the operation.
+Pasos::AlFallar informaError(const QString &rutina)
+{
+    return [rutina](const ErrInfo &error) {
+        const RespuestaOperador respuesta = InformaError(error, std::nullopt, rutina);
+        if (respuesta == ui::vbRetry)
+            return Pasos::Accion::Repetir;
+        return respuesta == ui::vbIgnore ? Pasos::Accion::Seguir : Pasos::Accion::Salir;
+    };
+}
+
 // How a step under an error dialog ended.
 enum class Fin { Hecho, Saltado, Terminado };
 
@@ -106,10 +119,10 @@ Fin paso(const QString &rutina, F &&f)
         } catch (const std::exception &e) {
             fallo = errorDe(e);
         }
-        const RespuestaOperador respuesta = InformaError(fallo, std::nullopt, rutina);
-        if (respuesta == ui::vbRetry)
+        const Pasos::Accion accion = informaError(rutina)(fallo);
+        if (accion == Pasos::Accion::Repetir)
             continue;
-        return respuesta == ui::vbIgnore ? Fin::Saltado : Fin::Terminado;
+        return accion == Pasos::Accion::Seguir ? Fin::Saltado : Fin::Terminado;
     }
 }
 
@@ -336,12 +349,7 @@ void Lib_FrmCons3::Form_Load()
             return true;
         },
     };
-    Pasos::ejecuta(pasos, errorDe, [](const ErrInfo &error) {
-        const RespuestaOperador respuesta = InformaError(error, std::nullopt, QStringLiteral("FORM_LOAD"));
-        if (respuesta == ui::vbRetry)
-            return Pasos::Accion::Repetir;
-        return respuesta == ui::vbIgnore ? Pasos::Accion::Seguir : Pasos::Accion::Salir;
-    });
+    Pasos::ejecuta(pasos, errorDe, informaError(QStringLiteral("FORM_LOAD")));
 }
 
 void Lib_FrmCons3::Encolumnar()
@@ -839,12 +847,7 @@ void Lib_FrmCons3::CmdAceptar_Click()
             return true;
         },
     };
-    Pasos::ejecuta(pasos, errorDe, [](const ErrInfo &error) {
-        const RespuestaOperador respuesta = InformaError(error, std::nullopt, QStringLiteral("CmdAceptar_Click"));
-        if (respuesta == ui::vbRetry)
-            return Pasos::Accion::Repetir;
-        return respuesta == ui::vbIgnore ? Pasos::Accion::Seguir : Pasos::Accion::Salir;
-    });
+    Pasos::ejecuta(pasos, errorDe, informaError(QStringLiteral("CmdAceptar_Click")));
 }
 
 void Lib_FrmCons3::cmdCancelar_Click()

@@ -90,9 +90,31 @@ protected:
 
     int letrasX(int letras) { return ConsultaLista::AnchoLetras(frm->fontMetrics(), letras); }
 
+    // The maintenance programs of the installation, as files in the program
+    // folder; a start is recorded in `programa` and `argumentos` instead.
+    void instalaProgramas(const QString &lista)
+    {
+        ASSERT_TRUE(Win1252::writeFile(db.folder() + QStringLiteral("KRELMAT.INI"),
+                                       QStringLiteral("[Instalacion]\r\nProgramasMantenimiento=") + lista
+                                           + QStringLiteral("\r\n")));
+        for (const QString &p : lista.split(QLatin1Char(','))) {
+            if (p.trimmed().isEmpty())
+                continue;
+            QFile f(db.folder() + p.trimmed());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        setIniciaProceso([this](const QString &p, const QStringList &a) {
+            programa = p;
+            argumentos = a;
+            return qint64(4242);
+        });
+    }
+
     TestDb db{true};
     ui::ScopedScriptedDialogs dialogos;
     std::unique_ptr<Lib_FrmCons3> frm;
+    QString programa;
+    QStringList argumentos;
 };
 
 const QString kCuentas = QStringLiteral("SELECT Codigo, Descripcion FROM MA_CUENTAS ORDER BY Codigo");
@@ -416,20 +438,7 @@ TEST_F(LibFrmCons3Test, TeclasDeCantidadSinColumnaAvisan)
 
 TEST_F(LibFrmCons3Test, NuevoIniciaElProgramaDeLaTabla)
 {
-    ASSERT_TRUE(Win1252::writeFile(db.folder() + QStringLiteral("KRELMAT.INI"),
-                                   QStringLiteral("[Instalacion]\r\nProgramasMantenimiento=tablas, clientes,,"
-                                                  "vendedores,articulos\r\n")));
-    for (const char *p : {"tablas", "clientes", "vendedores", "articulos"}) {
-        QFile f(db.folder() + QLatin1String(p));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    QString programa;
-    QStringList argumentos;
-    setIniciaProceso([&](const QString &p, const QStringList &a) {
-        programa = p;
-        argumentos = a;
-        return qint64(4242);
-    });
+    instalaProgramas(QStringLiteral("tablas, clientes,,vendedores,articulos"));
     struct Caso {
         const char *tabla;
         const char *programa; // "" none started
@@ -718,19 +727,7 @@ TEST_F(LibFrmCons3Test, F12FueraDeListasDeArticulosSigueAlControl)
 
 TEST_F(LibFrmCons3Test, StkMaArticulosCompartenLaLineaDeVtMaArticulos)
 {
-    ASSERT_TRUE(Win1252::writeFile(db.folder() + QStringLiteral("KRELMAT.INI"),
-                                   QStringLiteral("[Instalacion]\r\nProgramasMantenimiento=tablas,,,,articulos\r\n")));
-    for (const char *p : {"tablas", "articulos"}) {
-        QFile f(db.folder() + QLatin1String(p));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    QString programa;
-    QStringList argumentos;
-    setIniciaProceso([&](const QString &p, const QStringList &a) {
-        programa = p;
-        argumentos = a;
-        return qint64(7);
-    });
+    instalaProgramas(QStringLiteral("tablas,,,,articulos"));
     const QString sql = QStringLiteral("SELECT DESCRIPCION, IDARTICULO FROM Stk_ma_articulos");
 
     // Without a width file the table keeps its name.

@@ -1,0 +1,85 @@
+#pragma once
+
+// What the benches that set the program against the raw SQLite C API share:
+// running raw statements, the best of several runs, the line that prints a
+// measure beside its baseline, and the check that a kept bench database is
+// of this schema version.
+
+#include "schema/schemadb.h"
+
+#include <QFile>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace bench {
+
+// Runs raw statements; a failure is printed.
+inline bool ejecuta(sqlite3 *db, const char *sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n", err ? err : "?");
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+// The best run: what the work costs when nothing else on the machine gets
+// in its way.
+inline double mejor(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+// Prints a measure beside its baseline and their ratio; true when the ratio
+// meets the target.
+inline bool informa(const QString &que, double programa, double crudo, double limite)
+{
+    const double razon = programa / crudo;
+    const bool pasa = razon <= limite;
+    std::printf("%-62s program %9.2f ms   raw %9.2f ms   ratio %.2f (target %.1f)%s\n", qPrintable(que), programa,
+                crudo, razon, limite, pasa ? "" : "   OVER");
+    std::fflush(stdout);
+    return pasa;
+}
+
+// PRAGMA user_version of a database file, -1 when it cannot be read.
+inline int versionEsquema(const QString &ruta)
+{
+    sqlite3 *db = nullptr;
+    int version = -1;
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return version;
+}
+
+// A database file with its log files removed.
+inline void borraBase(const QString &ruta)
+{
+    for (const char *sufijo : {"", "-wal", "-shm"})
+        QFile::remove(ruta + QLatin1String(sufijo));
+}
+
+// A database kept from an older schema lacks what the program now relies on
+// (its tables and indexes): it is removed, to be made again rather than
+// measured.
+inline void descartaOtraVersion(const QString &ruta)
+{
+    if (QFile::exists(ruta) && versionEsquema(ruta) != SchemaDb::version()) {
+        std::printf("%s is of another schema version: made again\n", qPrintable(ruta));
+        borraBase(ruta);
+    }
+}
+
+} // namespace bench
