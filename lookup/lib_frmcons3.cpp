@@ -208,6 +208,8 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget *parent)
     // The window sees every key before the control that has the focus.
     for (QWidget *control : findChildren<QWidget *>())
         control->installEventFilter(this);
+    // The window opens ready to search its first column.
+    CmbSearch.first()->setFocus();
 }
 
 Lib_FrmCons3::~Lib_FrmCons3()

@@ -229,6 +229,7 @@ TEST_F(LibFrmCons3Test, TeclearEnUnaCajaSeleccionaLaFila)
 {
     frm->FiltroInicial = QStringLiteral("5102");
     muestra(kCuentas);
+    EXPECT_TRUE(caja(0).hasFocus());
     EXPECT_EQ(caja(0).currentText(), QStringLiteral("5102"));
     EXPECT_EQ(lista().selectedRow(), fila(0, QStringLiteral("5102")));
 
