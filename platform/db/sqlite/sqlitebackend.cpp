@@ -364,6 +364,16 @@ QString nearToken(const QString &msg)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// An INSERT without a column list whose values do not match the table's
+// columns: "table T has 3 columns but 2 values were supplied", or, once the
+// rewrite gave the statement its column list, "2 values for 3 columns".
+bool isColumnCountMismatch(const QString &msg, bool columnsAdded)
+{
+    static const QRegularExpression noList(QStringLiteral("^table \\S+ has \\d+ columns but \\d+ values were supplied$"));
+    static const QRegularExpression added(QStringLiteral("^\\d+ values for \\d+ columns$"));
+    return noList.match(msg).hasMatch() || (columnsAdded && added.match(msg).hasMatch());
+}
+
 bool isLengthCheck(const QString &check)
 {
     static const QRegularExpression len(QStringLiteral("^(length|len)\\s*\\(|^(ck_)?len_"),
@@ -711,6 +721,9 @@ bool SqliteBackend::changesSchema(const QString &sql) const
 void SqliteBackend::schemaChanged()
 {
     m_widthsStale = true;
+    // The column lists of inserts without one follow the tables.
+    m_insertColumns.clear();
+    m_batches.clear();
     // A kept statement may now read other tables (a view defined anew): the
     // statements are compiled again, so that what they read is learnt again.
     clearStatementCache();
@@ -736,6 +749,48 @@ void SqliteBackend::loadWidths()
                                                                                            t.size);
     }
     sqlite3_finalize(stmt);
+}
+
+QString SqliteBackend::insertColumns(const QString &table)
+{
+    const QString key = table.toLower();
+    if (const auto found = m_insertColumns.constFind(key); found != m_insertColumns.cend())
+        return *found;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name, hidden FROM pragma_table_xinfo(?1) ORDER BY cid", -1, &stmt, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return QString();
+    }
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+    QStringList columns;
+    bool known = false;
+    bool identity = false;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        known = true;
+        if (sqlite3_column_int(stmt, 1) != 0)
+            continue; // generated columns take no value
+        const auto *column = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        int autoIncrement = 0;
+        if (sqlite3_table_column_metadata(m_db, nullptr, name.constData(), column, nullptr, nullptr, nullptr, nullptr,
+                                          &autoIncrement)
+                == SQLITE_OK
+            && autoIncrement) {
+            identity = true;
+            continue;
+        }
+        QString quoted = QString::fromUtf8(column);
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        columns << QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    sqlite3_finalize(stmt);
+    if (!known)
+        return QString(); // not kept: the table may be made later
+    const QString list =
+        identity ? QLatin1Char('(') + columns.join(QLatin1String(", ")) + QLatin1Char(')') : QString();
+    m_insertColumns.insert(key, list);
+    return list;
 }
 
 namespace {
@@ -1052,6 +1107,10 @@ void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs, c
         } else if (msg.startsWith(QLatin1String("no such function: "))) {
             e = item(kErrCommandText, objectPart("'%1' is not a recognized built-in function name.", afterColon(msg)),
                      195, QStringLiteral("42000"));
+        } else if (isColumnCountMismatch(msg, m_columnsAdded)) {
+            e = item(kErrCommandText,
+                     QStringLiteral("Column name or number of supplied values does not match table definition."), 213,
+                     QStringLiteral("21S01"));
         } else if (msg.startsWith(QLatin1String("duplicate column name: "))) {
             e = item(kErrCommandText,
                      objectPart("Column names in each table must be unique. Column name '%1' is specified more "
@@ -1177,8 +1236,9 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
     const QStringList pieces = splitBatch(sql);
     batch->statements.reserve(static_cast<size_t>(pieces.size()));
     batch->bound.reserve(static_cast<size_t>(pieces.size()));
+    const InsertColumns columns = [this](const QString &table) { return insertColumns(table); };
     for (const QString &piece : pieces) {
-        Rewrite r = rewriteStatement(piece);
+        Rewrite r = rewriteStatement(piece, columns);
         batch->bound.push_back(r.kind == Rewrite::Kind::Statement ? literalsBound(r.sql) : std::nullopt);
         batch->statements.push_back(std::move(r));
     }
@@ -1217,17 +1277,21 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
         case Rewrite::Kind::IfNotExists: {
             bool exists = false;
             if (runCondition(r.condition, exists, errs) && exists == (r.kind == Rewrite::Kind::IfExists)) {
+                m_columnsAdded = r.columnsAdded;
                 runStatement(r.sql, out, haveResult, errs);
+                m_columnsAdded = false;
                 if (changesSchema(r.sql))
                     schemaChanged();
             }
             break;
         }
         case Rewrite::Kind::Statement:
+            m_columnsAdded = r.columnsAdded;
             if (const std::optional<BoundInsert> &bound = batch->bound[i])
                 runStatement(bound->sql, out, haveResult, errs, &bound->values);
             else
                 runStatement(r.sql, out, haveResult, errs);
+            m_columnsAdded = false;
             if (changesSchema(r.sql))
                 schemaChanged();
             break;

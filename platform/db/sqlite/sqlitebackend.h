@@ -126,6 +126,9 @@ private:
     // After this connection's CREATE, ALTER or DROP.
     void schemaChanged();
     void loadWidths();
+    // The column list an INSERT without one needs on `table`: its columns
+    // but the identity, "" for a table without identity (InsertColumns).
+    QString insertColumns(const QString &table);
     // Steps a statement to its end; a changing one runs inside a savepoint
     // and is undone with *tooLong set when it wrote a value too long for its
     // column. The engine's error code and text are taken before the savepoint
@@ -161,6 +164,10 @@ private:
     QHash<QString, sqlite3_stmt *> m_statements;
     ReadCache m_readCache;
     QHash<QString, std::shared_ptr<const Batch>> m_batches;
+    // insertColumns() by table name in lower case; known tables only.
+    QHash<QString, QString> m_insertColumns;
+    // The statement being run got its column list from the rewrite.
+    bool m_columnsAdded = false;
 };
 
 } // namespace ado::sqlite

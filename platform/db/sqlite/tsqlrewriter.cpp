@@ -51,9 +51,10 @@ bool gluesTo(QChar c)
 class Rewriter
 {
 public:
-    explicit Rewriter(const QString &sql)
+    Rewriter(const QString &sql, const InsertColumns &insertColumns)
         : m_src(sql)
         , m_text(sql)
+        , m_insertColumns(insertColumns)
     {
         static thread_local std::vector<Token> tokens;
         static thread_local std::vector<int> sig;
@@ -135,6 +136,7 @@ public:
                 r.condition = apply(endOf(g), c < m_n ? posOf(c) : int(m_src.size()));
                 if (body < m_n)
                     r.sql = apply(posOf(body), int(m_src.size()));
+                r.columnsAdded = m_columnsAdded;
                 return r;
             }
         }
@@ -145,6 +147,7 @@ public:
             sortEdits();
             r.sql = apply(0, int(m_src.size()));
         }
+        r.columnsAdded = m_columnsAdded;
         return r;
     }
 
@@ -325,8 +328,44 @@ private:
             selectInto(b, e);
         } else if (kw(b, Keyword::Alter) && kw(b + 1, Keyword::Table)) {
             alterAdd(b, e);
+        } else if (kw(b, Keyword::Insert) && m_insertColumns) {
+            insertColumnList(b, e);
         }
         range(b, e);
+    }
+
+    // INSERT [INTO] t [WITH (hints)] VALUES|SELECT|(SELECT: the list of the
+    // columns the values fill, when the table's identity must be left out.
+    void insertColumnList(int b, int e)
+    {
+        int k = b + 1;
+        if (kw(k, Keyword::Into))
+            ++k;
+        if (kw(k, Keyword::Dbo) && k + 2 < e && isSym(k + 1, u'.'))
+            k += 2;
+        if (k >= e || !isNamePart(k))
+            return;
+        int last = k;
+        while (last + 2 < e && isSym(last + 1, u'.') && isNamePart(last + 2))
+            last += 2;
+        int next = last + 1;
+        if (kw(next, Keyword::With) && next + 1 < e && isSym(next + 1, u'(') && isHintGroup(next + 1))
+            next = close(next + 1) + 1;
+        const bool rows = kw(next, Keyword::Values) || kw(next, Keyword::Select)
+            || (next + 1 < e && isSym(next, u'(') && kw(next + 1, Keyword::Select));
+        if (!rows)
+            return;
+        const Token &t = tk(last);
+        QString table = textOf(last).toString();
+        if (t.type == TokenType::Bracketed || t.type == TokenType::Quoted)
+            table = table.mid(1, table.size() - 2);
+        else if (table.startsWith(u'#'))
+            return; // a temporary table made by SELECT ... INTO has no identity
+        const QString columns = m_insertColumns(table);
+        if (columns.isEmpty())
+            return;
+        insert(endOf(last), QLatin1Char(' ') + columns, kClose);
+        m_columnsAdded = true;
     }
 
     // SELECT ... INTO t FROM ... -> CREATE TABLE t AS SELECT ... FROM ...
@@ -752,13 +791,15 @@ private:
     std::vector<char> *m_dropped = nullptr;
     std::vector<Edit> *m_edits = nullptr;
     int m_n = 0;
+    const InsertColumns &m_insertColumns;
+    bool m_columnsAdded = false;
 };
 
 } // namespace
 
-Rewrite rewriteStatement(const QString &tsql)
+Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns)
 {
-    return Rewriter(tsql).run();
+    return Rewriter(tsql, insertColumns).run();
 }
 
 } // namespace ado::sqlite

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace ado::sqlite {
 
 // One SQL Server statement turned into what the embedded engine runs with the
@@ -20,7 +22,15 @@ struct Rewrite
     Kind kind = Kind::Statement;
     QString sql;
     QString condition;
+    // An INSERT without a column list got one (see InsertColumns).
+    bool columnsAdded = false;
 };
+
+// The column list an INSERT without one needs on a table whose identity
+// the engine gives: the other columns in their order, written "(A, B, C)";
+// an empty text when the table has no identity column (or is unknown), so
+// the statement is left as it is.
+using InsertColumns = std::function<QString(const QString &table)>;
 
 // Rewrites one statement (as splitBatch returns it). Never changes the text
 // inside string literals or bracketed names. What it does:
@@ -45,7 +55,10 @@ struct Rewrite
 // - SET NOCOUNT/DATEFORMAT/ANSI_.../TRANSACTION ISOLATION LEVEL... are NoOp;
 //   BEGIN/COMMIT/ROLLBACK TRAN[SACTION] give their kinds; a lone BEGIN or
 //   END (a block of statements, never a transaction in SQL Server) is NoOp;
-//   IF [NOT] EXISTS (SELECT ...) statement gives IfExists/IfNotExists.
-Rewrite rewriteStatement(const QString &tsql);
+//   IF [NOT] EXISTS (SELECT ...) statement gives IfExists/IfNotExists;
+// - INSERT [INTO] t VALUES/SELECT without a column list gets the list that
+//   insertColumns gives for t, so the values fill the columns other than
+//   the identity in their order, as SQL Server does.
+Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns = {});
 
 } // namespace ado::sqlite

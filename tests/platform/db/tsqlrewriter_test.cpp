@@ -196,6 +196,47 @@ TEST(TsqlRewriter, StatementKinds)
     }
 }
 
+// An INSERT without a column list into a table whose identity the engine
+// gives is told the other columns; any other INSERT is left alone.
+TEST(TsqlRewriter, InsertWithoutColumnListGetsTheColumnsTheValuesFill)
+{
+    QStringList asked;
+    const ado::sqlite::InsertColumns columns = [&asked](const QString &table) {
+        asked << table;
+        return table.compare(QLatin1String("Aux T"), Qt::CaseInsensitive) == 0
+                || table.compare(QLatin1String("AUX_MV_CPTE"), Qt::CaseInsensitive) == 0
+            ? QStringLiteral("(\"TC\", \"Tipo\")")
+            : QString();
+    };
+    const Case cases[] = {
+        {"INSERT INTO AUX_MV_CPTE VALUES ('FC', '1')", "INSERT INTO AUX_MV_CPTE (\"TC\", \"Tipo\") VALUES ('FC', '1')"},
+        {"insert aux_mv_cpte select TC, '2' from AUX_MV_CPTE where Tipo = '1'",
+         "insert aux_mv_cpte (\"TC\", \"Tipo\") select TC, '2' from AUX_MV_CPTE where Tipo = '1'"},
+        {" INSERT INTO dbo.[Aux T] (SELECT TC, Tipo FROM U)", " INSERT INTO [Aux T] (\"TC\", \"Tipo\") (SELECT TC, Tipo FROM U)"},
+        {"INSERT INTO AUX_MV_CPTE WITH (TABLOCK) VALUES ('FC', '1')",
+         "INSERT INTO AUX_MV_CPTE (\"TC\", \"Tipo\") VALUES ('FC', '1')"},
+        // a column list, no identity, a temporary table, words in a literal
+        {"INSERT INTO AUX_MV_CPTE (TC) VALUES ('FC')", nullptr},
+        {"INSERT INTO TA_CCOSTO VALUES ('1', 'x', 0)", nullptr},
+        {"INSERT INTO #copia VALUES (1)", "INSERT INTO \"#copia\" VALUES (1)"},
+        {"SELECT 'INSERT INTO AUX_MV_CPTE VALUES (1)' AS x", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tsql);
+        const Rewrite r = rewriteStatement(QString::fromUtf8(c.tsql), columns);
+        EXPECT_EQ(r.sql, QString::fromUtf8(c.sqlite ? c.sqlite : c.tsql));
+        EXPECT_EQ(r.columnsAdded, r.sql.contains(QLatin1String("\"TC\"")));
+    }
+    EXPECT_FALSE(asked.contains(QStringLiteral("#copia")));
+
+    const Rewrite guarded = rewriteStatement(
+        QStringLiteral("if not exists(select 1 from AUX_MV_CPTE where Tipo = 'X') INSERT INTO AUX_MV_CPTE VALUES ('FC', 'X')"),
+        columns);
+    EXPECT_EQ(guarded.kind, Rewrite::Kind::IfNotExists);
+    EXPECT_EQ(guarded.sql, QStringLiteral("INSERT INTO AUX_MV_CPTE (\"TC\", \"Tipo\") VALUES ('FC', 'X')"));
+    EXPECT_TRUE(guarded.columnsAdded);
+}
+
 // The rewritten text runs on the embedded engine with our functions and
 // gives what SQL Server gives.
 TEST(TsqlRewriter, RewrittenTextRunsOnTheEmbeddedEngine)
@@ -253,7 +294,9 @@ TEST(TsqlRewriter, SurvivesMalformedText)
         "SELECT", "TOP", "5", "(", ")", "+", "-", "*", ",", "a", "dbo", ".", "FROM", "WHERE", "=", "'x'",
         "'01/02/2024'", "N'y'", "[b]", "CASE", "WHEN", "THEN", "END", "WITH", "NOLOCK", "INTO", "CAST", "AS",
         "CONVERT", "ISNULL", "LEFT", "IF", "EXISTS", "NOT", "DELETE", "UNION", "PERCENT", "\r\n", ";", "@@IDENTITY",
+        "INSERT", "VALUES", "T",
     };
+    const ado::sqlite::InsertColumns columns = [](const QString &) { return QStringLiteral("(A, B)"); };
     QRandomGenerator random(42);
     for (int round = 0; round < 3000; ++round) {
         QString text;
@@ -262,9 +305,9 @@ TEST(TsqlRewriter, SurvivesMalformedText)
             text += QString::fromUtf8(words[random.bounded(int(std::size(words)))]);
             text += QLatin1Char(' ');
         }
-        rewriteStatement(text);
+        rewriteStatement(text, columns);
         for (const QString &statement : ado::splitBatch(text))
-            rewriteStatement(statement);
+            rewriteStatement(statement, columns);
     }
 }
 
