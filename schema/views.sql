@@ -174,3 +174,8 @@ BEGIN
     INSERT INTO MV_FALTANTES (FechaHora, IdArticulo, Descripcion, Usuario)
     VALUES (NEW.FechaHora, NEW.IdArticulo, NEW.Descripcion, NEW.Usuario);
 END;
+-- Electronic vouchers: a row marks the voucher as electronic, with its
+-- authorisation code and its date.
+CREATE VIEW V_MV_CPTE_ELECTRONICOS AS
+SELECT E.TC AS TC, E.IDCOMPROBANTE AS IDCOMPROBANTE, E.CAE AS CAE, E.FECHA_CPTE AS fecha_CPTE
+FROM MV_CPTE_ELECTRONICOS E;

@@ -256,6 +256,9 @@ TEST(SchemaDb, CreateBuildsEveryTableAndViewAtTheSchemaVersion)
         // Stock shortages, written through their view.
         {"table", "MV_FALTANTES"},         {"view", "V_MV_FALTANTES"},
         {"trigger", "TR_V_MV_FALTANTES_INSERT"},
+        // Electronic vouchers, currencies and rates of the voucher printing.
+        {"table", "MV_CPTE_ELECTRONICOS"}, {"view", "V_MV_CPTE_ELECTRONICOS"},
+        {"table", "TA_MONEDAS"},           {"table", "TA_COTIZACION"},
     };
     for (const auto &[type, name] : objects) {
         SCOPED_TRACE(name);
