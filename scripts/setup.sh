@@ -16,6 +16,7 @@ packages=(
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libcurl4-openssl-dev libqrencode-dev
   zbar-tools
+  poppler-utils
 )
 
 missing=()

@@ -55,10 +55,11 @@ QString executableName()
     return QStringLiteral("reparte-centros");
 }
 
-QString privateTempFolder()
+QString privateSubfolder(const QString &parent, const QString &name)
 {
-    const QString base = withSlash(QDir::tempPath());
-    const QString folder = base + QStringLiteral("reparte-centros-") + QString::number(::getuid());
+    if (parent.isEmpty() || name.isEmpty())
+        return QString();
+    const QString folder = withSlash(parent) + name;
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return QString();
@@ -70,6 +71,11 @@ QString privateTempFolder()
     if ((st.st_mode & 0077) != 0 && ::chmod(path.constData(), 0700) != 0)
         return QString();
     return withSlash(folder);
+}
+
+QString privateTempFolder()
+{
+    return privateSubfolder(QDir::tempPath(), QStringLiteral("reparte-centros-") + QString::number(::getuid()));
 }
 
 QString tempFolder()
