@@ -2,6 +2,7 @@
 
 #include "platform/lib/funcionesgenerales.h"
 #include "platform/text/regional.h"
+#include "platform/ui/twips.h"
 
 #include <QFontMetrics>
 
@@ -9,7 +10,6 @@ namespace ConsultaLista {
 
 namespace {
 
-constexpr int kTwipsPorPixel = 15;
 constexpr int kTipoMoneda = 6;    // currency
 constexpr int kTipoNumerico = 131; // numeric
 constexpr int kMaximoLetras = 60;
@@ -74,7 +74,7 @@ int AnchoLetras(const QFontMetrics &metricas, int letras)
 {
     if (letras <= 0)
         return 0;
-    return metricas.horizontalAdvance(QString(letras, QLatin1Char('X'))) * kTwipsPorPixel;
+    return twips::desdePx(metricas.horizontalAdvance(QString(letras, QLatin1Char('X'))));
 }
 
 int ClasePrecio(const QString &columna)

@@ -9,6 +9,7 @@
 #include "platform/lib/pasos.h"
 #include "platform/listview/listview.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/twips.h"
 #include "platform/ui/virtualkeys.h"
 #include "startup/configuracion.h"
 #include "startup/errorreporter.h"
@@ -29,7 +30,6 @@
 #include <QScreen>
 #include <QScrollBar>
 
-#include <cmath>
 #include <stdexcept>
 
 AutoInstance<DB_Dll> gDBAlterno;
@@ -38,7 +38,6 @@ namespace {
 
 using ConsultaLista::RolMantenimiento;
 
-constexpr int kTwipsPorPixel = 15;
 // The nominal frame and title of the window, in twips: the layout rules
 // work with the window's outer size.
 constexpr int kMarcoAncho = 120;
@@ -46,20 +45,8 @@ constexpr int kMarcoAlto = 375;
 
 const QString kColumnaCantidad = QStringLiteral("**Cantidad**");
 
-int px(int twips)
-{
-    return static_cast<int>(std::lround(twips / double(kTwipsPorPixel)));
-}
-
-int tw(int pixels)
-{
-    return pixels * kTwipsPorPixel;
-}
-
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(px(left), px(top), px(width), px(height));
-}
+using twips::desdePx;
+using twips::px;
 
 // Errors of the window's own checks, with the number the error dialog shows.
 class ErrorVentana : public std::runtime_error
@@ -145,12 +132,12 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget *parent)
 
     CmdNuevo = new QPushButton(QStringLiteral("N&uevo"), this);
     CmdNuevo->setObjectName(QStringLiteral("CmdNuevo"));
-    CmdNuevo->setGeometry(twips(0, 0, 1095, 375));
+    CmdNuevo->setGeometry(twips::rect(0, 0, 1095, 375));
     CmdNuevo->setFont(calibri);
 
     Label1 = new QLabel(QStringLiteral("CONSULTA"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(twips(1080, 0, 6135, 375));
+    Label1->setGeometry(twips::rect(1080, 0, 6135, 375));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFont(calibri);
     Label1->setAutoFillBackground(true);
@@ -160,20 +147,20 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget *parent)
 
     CmdTodos = new QPushButton(QStringLiteral("&Marcar"), this);
     CmdTodos->setObjectName(QStringLiteral("CmdTodos"));
-    CmdTodos->setGeometry(twips(1680, 0, 1455, 375));
+    CmdTodos->setGeometry(twips::rect(1680, 0, 1455, 375));
     CmdTodos->setFont(calibri);
 
     picFields = new QWidget(this);
     picFields->setObjectName(QStringLiteral("picFields"));
-    picFields->setGeometry(twips(0, 360, 7200, 4215));
-    nuevoBuscador(0)->setGeometry(twips(0, 0, 1815, 315));
+    picFields->setGeometry(twips::rect(0, 360, 7200, 4215));
+    nuevoBuscador(0)->setGeometry(twips::rect(0, 0, 1815, 315));
     ListView1 = new ListView(picFields);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setGeometry(twips(0, 360, 7335, 3495));
+    ListView1->setGeometry(twips::rect(0, 360, 7335, 3495));
 
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
-    HScroll1->setGeometry(twips(0, 4200, 7215, 255));
+    HScroll1->setGeometry(twips::rect(0, 4200, 7215, 255));
     HScroll1->setSingleStep(480);
     HScroll1->setPageStep(480);
     HScroll1->setMaximum(0);
@@ -181,17 +168,17 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget *parent)
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::NoFrame);
-    Frame1->setGeometry(twips(15, 4560, 7080, 375));
+    Frame1->setGeometry(twips::rect(15, 4560, 7080, 375));
     CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), Frame1);
     CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
-    CmdAceptar->setGeometry(twips(323, 0, 1695, 375));
+    CmdAceptar->setGeometry(twips::rect(323, 0, 1695, 375));
     CmdAceptar->setDefault(true);
     cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), Frame1);
     cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-    cmdCancelar->setGeometry(twips(2760, 0, 1695, 375));
+    cmdCancelar->setGeometry(twips::rect(2760, 0, 1695, 375));
     CmdNueva = new QPushButton(QStringLiteral("&Nueva Busqueda"), Frame1);
     CmdNueva->setObjectName(QStringLiteral("CmdNueva"));
-    CmdNueva->setGeometry(twips(5160, 0, 1695, 375));
+    CmdNueva->setGeometry(twips::rect(5160, 0, 1695, 375));
 
     connect(CmdAceptar, &QPushButton::clicked, this, &Lib_FrmCons3::CmdAceptar_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, &Lib_FrmCons3::cmdCancelar_Click);
@@ -251,12 +238,12 @@ int Lib_FrmCons3::indiceBuscador(const QObject *control) const
 
 int Lib_FrmCons3::anchoExterior() const
 {
-    return tw(width()) + kMarcoAncho;
+    return desdePx(width()) + kMarcoAncho;
 }
 
 int Lib_FrmCons3::altoExterior() const
 {
-    return tw(height()) + kMarcoAlto;
+    return desdePx(height()) + kMarcoAlto;
 }
 
 // --- load ---------------------------------------------------------------------
@@ -482,7 +469,7 @@ void Lib_FrmCons3::CalcularAncho()
 {
     const int columnas = ListView1->columnCount();
     // The columns start where the list's inside starts.
-    const int bordeLista = tw(ListView1->x() + ListView1->viewport()->x());
+    const int bordeLista = desdePx(ListView1->x() + ListView1->viewport()->x());
     QList<int> anchos;
     anchos.reserve(columnas);
     for (int i = 0; i < columnas; ++i) {
@@ -495,7 +482,7 @@ void Lib_FrmCons3::CalcularAncho()
         anchos.append(ancho);
     }
     const QScreen *pantalla = screen();
-    const int anchoPantalla = tw(pantalla ? pantalla->geometry().width() : 1024);
+    const int anchoPantalla = desdePx(pantalla ? pantalla->geometry().width() : 1024);
     const MedidasLista::Medidas m = MedidasLista::Calcula(anchos, anchoPantalla);
     ListView1->resize(px(m.anchoLista), ListView1->height());
     picFields->resize(px(m.anchoPicFields), picFields->height());
@@ -504,9 +491,9 @@ void Lib_FrmCons3::CalcularAncho()
     setAnchoVentana(m.anchoVentana);
 }
 
-void Lib_FrmCons3::setAnchoVentana(int twips)
+void Lib_FrmCons3::setAnchoVentana(int ancho)
 {
-    resize(std::max(1, px(twips - kMarcoAncho)), height());
+    resize(std::max(1, px(ancho - kMarcoAncho)), height());
     // A hidden window gets its resize event only when shown.
     Form_Resize();
 }
@@ -516,14 +503,14 @@ void Lib_FrmCons3::Form_Resize()
     MedidasLista::Entrada e;
     e.altoVentana = altoExterior();
     e.anchoVentana = anchoExterior();
-    e.altoFrame = tw(Frame1->height());
-    e.altoScroll = tw(HScroll1->height());
-    e.anchoAceptar = tw(CmdAceptar->width());
-    e.anchoCancelar = tw(cmdCancelar->width());
-    e.anchoNuevo = tw(CmdNuevo->width());
+    e.altoFrame = desdePx(Frame1->height());
+    e.altoScroll = desdePx(HScroll1->height());
+    e.anchoAceptar = desdePx(CmdAceptar->width());
+    e.anchoCancelar = desdePx(cmdCancelar->width());
+    e.anchoNuevo = desdePx(CmdNuevo->width());
     e.nuevaVisible = !CmdNueva->isHidden();
     const MedidasLista::Disposicion d = MedidasLista::Dispone(e);
-    const auto medida = [](int twips) { return std::max(0, px(twips)); };
+    const auto medida = [](int largo) { return std::max(0, px(largo)); };
     picFields->resize(medida(d.anchoPicFields), medida(d.altoPicFields));
     ListView1->resize(medida(d.anchoLista), medida(d.altoLista));
     Frame1->setGeometry(px(d.leftFrame), px(d.topFrame), medida(d.anchoFrame), Frame1->height());

@@ -185,7 +185,7 @@ private:
     std::optional<QString> GrabarAnchosColumnas();
     QString rutaAnchos() const;
     QString valorEnColumna(int fila, const QString &columna);
-    void setAnchoVentana(int twips);
+    void setAnchoVentana(int ancho);
 
     FuncionesGenerales m_funciones;
     ado::Recordset m_rsConsulta;

@@ -1,20 +1,10 @@
 #include "platform/listview/listview.h"
 
+#include "platform/ui/twips.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 
-#include <cmath>
-
-namespace {
-
-constexpr int kTwipsPerPixel = 15;
-
-int toPixels(int twips)
-{
-    return static_cast<int>(std::lround(twips / double(kTwipsPerPixel)));
-}
-
-} // namespace
 
 ListView::ListView(QWidget *parent)
     : QTreeView(parent)
@@ -51,7 +41,7 @@ void ListView::clearColumns()
 void ListView::addColumn(const QString &heading, int widthTwips)
 {
     m_model->addColumn(heading);
-    header()->resizeSection(m_model->columnCount() - 1, toPixels(widthTwips));
+    header()->resizeSection(m_model->columnCount() - 1, twips::px(widthTwips));
 }
 
 int ListView::columnCount() const
@@ -66,17 +56,17 @@ QString ListView::columnHeading(int column) const
 
 int ListView::columnLeftTwips(int column) const
 {
-    return header()->sectionPosition(column) * kTwipsPerPixel;
+    return header()->sectionPosition(column) * twips::kPorPixel;
 }
 
 int ListView::columnWidthTwips(int column) const
 {
-    return header()->sectionSize(column) * kTwipsPerPixel;
+    return header()->sectionSize(column) * twips::kPorPixel;
 }
 
-void ListView::setColumnWidthTwips(int column, int twips)
+void ListView::setColumnWidthTwips(int column, int widthTwips)
 {
-    header()->resizeSection(column, toPixels(std::max(0, twips)));
+    header()->resizeSection(column, twips::px(std::max(0, widthTwips)));
 }
 
 void ListView::clearRows()

@@ -35,7 +35,7 @@ public:
     // list's horizontal scroll.
     int columnLeftTwips(int column) const;
     int columnWidthTwips(int column) const;
-    void setColumnWidthTwips(int column, int twips);
+    void setColumnWidthTwips(int column, int widthTwips);
 
     // --- rows ----------------------------------------------------------------
     void clearRows();
