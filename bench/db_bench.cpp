@@ -3,7 +3,7 @@
 // (TOP 1000 with a date and account filter) and one-line distribution
 // transactions (delete + inserts), each run both ways on the same file. Prints both times and their ratio; exits 1 when
 // the layer costs more than 1.3 times the raw API on either.
-#include "bench/comun.h"
+#include "bench/medicion.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlite/sqliteextensions.h"
@@ -194,14 +194,14 @@ int main(int argc, char **argv)
                         nullptr)
             != SQLITE_OK
         || ado::sqlite::registerExtensions(db) != SQLITE_OK
-        || !bench::ejecuta(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;")) {
+        || !medicion::ejecutaSqlite(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;")) {
         std::fprintf(stderr, "raw open failed\n");
         return 2;
     }
     sqlite3_busy_timeout(db, 30000);
     // A freshly generated file leaves a long log: fold it in first, so that
     // neither side pays for it.
-    bench::ejecuta(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    medicion::ejecutaSqlite(db, "PRAGMA wal_checkpoint(TRUNCATE)");
 
     bool over = false;
     int layerRows = 0, rawRows = 0;
@@ -266,7 +266,7 @@ int main(int argc, char **argv)
         if (layerRows != rawRows)
             std::fprintf(stderr, "row counts differ: layer %d, raw %d\n", layerRows, rawRows);
         report(qPrintable(QStringLiteral("list query, %1 rows (best of %2 runs)").arg(layerRows).arg(kQueryRuns)),
-               bench::mejor(layerMs), bench::mejor(rawMs), &over);
+               medicion::mejor(layerMs), medicion::mejor(rawMs), &over);
 
         // Transactions: BEGIN with the delete and the inserts in one batch,
         // then COMMIT, as the line edit sends them; both sides replace the
@@ -284,15 +284,15 @@ int main(int argc, char **argv)
         }
         // Every line first gets the same two rows (untimed), so that neither
         // side meets lines with more rows to delete than the other.
-        if (!bench::ejecuta(db, "BEGIN IMMEDIATE"))
+        if (!medicion::ejecutaSqlite(db, "BEGIN IMMEDIATE"))
             return 2;
         for (const Line &l : lines) {
-            if (!bench::ejecuta(db, scriptSqlite(l).constData()))
+            if (!medicion::ejecutaSqlite(db, scriptSqlite(l).constData()))
                 return 2;
         }
-        if (!bench::ejecuta(db, "COMMIT"))
+        if (!medicion::ejecutaSqlite(db, "COMMIT"))
             return 2;
-        bench::ejecuta(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+        medicion::ejecutaSqlite(db, "PRAGMA wal_checkpoint(TRUNCATE)");
         // Turns of 10 lines: one side replaces their distributions, then the
         // other side the same lines', the first place passing from side to
         // side; so the disk's flushes and the warm pages fall on both sides
@@ -316,8 +316,9 @@ int main(int argc, char **argv)
                 const auto rawTurn = [&] {
                     t.start();
                     for (size_t i = from; i < from + kTurn; ++i) {
-                        if (!bench::ejecuta(db, "BEGIN IMMEDIATE") || !bench::ejecuta(db, rawScripts[i].constData())
-                            || !bench::ejecuta(db, "COMMIT"))
+                        if (!medicion::ejecutaSqlite(db, "BEGIN IMMEDIATE")
+                            || !medicion::ejecutaSqlite(db, rawScripts[i].constData())
+                            || !medicion::ejecutaSqlite(db, "COMMIT"))
                             return false;
                     }
                     rawTx += t.nsecsElapsed() / 1e6;
@@ -332,7 +333,7 @@ int main(int argc, char **argv)
                     layerTurn();
                 // The log is folded in between turns, untimed: a checkpoint
                 // costs the same whoever's commit sets it off.
-                bench::ejecuta(db, "PRAGMA wal_checkpoint(PASSIVE)");
+                medicion::ejecutaSqlite(db, "PRAGMA wal_checkpoint(PASSIVE)");
             }
             layerRounds.push_back(layerTx);
             rawRounds.push_back(rawTx);
@@ -340,7 +341,7 @@ int main(int argc, char **argv)
         report(qPrintable(QStringLiteral("%1 one-line transactions (delete + 2 inserts, best of %2 rounds)")
                               .arg(kTransactions)
                               .arg(kTransactionRounds)),
-               bench::mejor(layerRounds), bench::mejor(rawRounds), &over);
+               medicion::mejor(layerRounds), medicion::mejor(rawRounds), &over);
     } catch (const ado::DbError &e) {
         std::fprintf(stderr, "layer: %s\n", e.what());
         for (const ado::ErrorItem &item : cn.errors().items())

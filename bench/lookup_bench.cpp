@@ -18,7 +18,7 @@
 // Without --db the database is generated into a temporary folder; with --db
 // an existing file of this schema version is used as it is, any other is
 // made again. Exits 1 when a target is missed, 2 on a failure.
-#include "bench/comun.h"
+#include "bench/medicion.h"
 #include "data/db_dll.h"
 #include "lookup/lib_frmcons3.h"
 #include "platform/db/sqlite/sqliteextensions.h"
@@ -47,9 +47,8 @@
 
 namespace {
 
-using bench::ejecuta;
-using bench::informa;
-using bench::mejor;
+using medicion::informa;
+using medicion::mejor;
 
 constexpr double kLimiteCarga = 3.0;
 constexpr double kLimiteTeclas = 1.0;
@@ -78,7 +77,7 @@ bool generaArticulos(const QString &ruta, int cantidad)
         return false;
     }
     sqlite3_stmt *st = nullptr;
-    bool ok = ejecuta(db, "BEGIN IMMEDIATE")
+    bool ok = medicion::ejecutaSqlite(db, "BEGIN IMMEDIATE")
         && sqlite3_prepare_v2(db,
                               "INSERT INTO MA_ARTICULOS (IDARTICULO, DESCRIPCION, PUNTOPEDIDO, STOCK, SUSPENDIDO, "
                               "PRECIO1) VALUES (?, ?, ?, ?, 0, ?)",
@@ -102,7 +101,8 @@ bool generaArticulos(const QString &ruta, int cantidad)
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    ok = ok && ejecuta(db, "COMMIT") && ejecuta(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    ok = ok && medicion::ejecutaSqlite(db, "COMMIT")
+        && medicion::ejecutaSqlite(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     sqlite3_close(db);
     return ok;
 }
@@ -126,7 +126,8 @@ public:
         if (sqlite3_open_v2(QFile::encodeName(m_ruta).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                             nullptr)
                 != SQLITE_OK
-            || ado::sqlite::registerExtensions(m_db) != SQLITE_OK || !ejecuta(m_db, "PRAGMA journal_mode = WAL;"))
+            || ado::sqlite::registerExtensions(m_db) != SQLITE_OK
+            || !medicion::ejecutaSqlite(m_db, "PRAGMA journal_mode = WAL;"))
             return false;
         sqlite3_busy_timeout(m_db, 30000);
         if (!m_programa.isValid())
@@ -313,14 +314,14 @@ int main(int argc, char **argv)
     QTemporaryDir tmp;
     if (ruta.isEmpty())
         ruta = tmp.filePath(QStringLiteral("lookup.db"));
-    bench::descartaOtraVersion(ruta);
+    medicion::descartaOtraVersion(ruta);
     if (!QFile::exists(ruta)) {
         std::printf("generating %d articles into %s ...\n", articulos, qPrintable(ruta));
         std::fflush(stdout);
         QString error;
         if (!SchemaDb::create(ruta, &error) || !generaArticulos(ruta, articulos)) {
             std::fprintf(stderr, "could not build the bench database: %s\n", qPrintable(error));
-            bench::borraBase(ruta);
+            medicion::borraBase(ruta);
             return 2;
         }
     }

@@ -1,25 +1,27 @@
 #pragma once
 
-// What the benches that set the program against the raw SQLite C API share:
-// running raw statements, the best of several runs, the line that prints a
-// measure beside its baseline, and the check that a kept bench database is
-// of this schema version.
-
+// Small helpers shared by the benches: a raw SQLite statement that reports
+// its failure, the process's peak resident memory, the best of several runs,
+// the line that prints a measure beside its baseline, and the check that a
+// kept bench database is of this schema version.
 #include "schema/schemadb.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-namespace bench {
+namespace medicion {
 
-// Runs raw statements; a failure is printed.
-inline bool ejecuta(sqlite3 *db, const char *sql)
+// Runs SQL on a raw handle; prints the engine's message and returns false
+// on failure.
+inline bool ejecutaSqlite(sqlite3 *db, const char *sql)
 {
     char *err = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
@@ -28,6 +30,22 @@ inline bool ejecuta(sqlite3 *db, const char *sql)
         return false;
     }
     return true;
+}
+
+// Peak resident memory in KiB since the last reset (the kernel's high-water
+// mark, which /proc/self/clear_refs resets), else of the whole process.
+inline long picoMemoria()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &l : status.readAll().split('\n')) {
+            if (l.startsWith("VmHWM:"))
+                return l.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss;
 }
 
 // The best run: what the work costs when nothing else on the machine gets
@@ -82,4 +100,4 @@ inline void descartaOtraVersion(const QString &ruta)
     }
 }
 
-} // namespace bench
+} // namespace medicion
