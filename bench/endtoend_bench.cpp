@@ -386,16 +386,9 @@ int main(int argc, char **argv)
     QTemporaryDir tmp;
     if (ruta.isEmpty())
         ruta = tmp.filePath(QStringLiteral("bench.db"));
-    medicion::descartaOtraVersion(ruta);
-    if (!QFile::exists(ruta)) {
-        std::printf("generating %lld lines into %s ...\n", static_cast<long long>(lineas), qPrintable(ruta));
-        std::fflush(stdout);
-        QString error;
-        if (!SchemaDb::create(ruta, &error) || !SchemaDb::generate(ruta, lineas, 1, &error)) {
-            std::fprintf(stderr, "could not build the bench database: %s\n", qPrintable(error));
-            return 2;
-        }
-    }
+    if (!medicion::preparaBase(ruta, QStringLiteral("%1 lines").arg(lineas),
+                               [&](QString *error) { return SchemaDb::generate(ruta, lineas, 1, error); }))
+        return 2;
 
     Bench bench(ruta, QStringLiteral("1"));
     if (!bench.abre()) {

@@ -314,17 +314,9 @@ int main(int argc, char **argv)
     QTemporaryDir tmp;
     if (ruta.isEmpty())
         ruta = tmp.filePath(QStringLiteral("lookup.db"));
-    medicion::descartaOtraVersion(ruta);
-    if (!QFile::exists(ruta)) {
-        std::printf("generating %d articles into %s ...\n", articulos, qPrintable(ruta));
-        std::fflush(stdout);
-        QString error;
-        if (!SchemaDb::create(ruta, &error) || !generaArticulos(ruta, articulos)) {
-            std::fprintf(stderr, "could not build the bench database: %s\n", qPrintable(error));
-            medicion::borraBase(ruta);
-            return 2;
-        }
-    }
+    if (!medicion::preparaBase(ruta, QStringLiteral("%1 articles").arg(articulos),
+                               [&](QString *) { return generaArticulos(ruta, articulos); }))
+        return 2;
 
     bool pasa = true;
     {

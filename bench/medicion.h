@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace medicion {
@@ -98,6 +99,26 @@ inline void descartaOtraVersion(const QString &ruta)
         std::printf("%s is of another schema version: made again\n", qPrintable(ruta));
         borraBase(ruta);
     }
+}
+
+// The bench database: one kept from this schema version is used as it is;
+// otherwise the schema is made and `genera` fills it. A failure is printed
+// and the half-built file removed.
+inline bool preparaBase(const QString &ruta, const QString &contenido,
+                        const std::function<bool(QString *error)> &genera)
+{
+    descartaOtraVersion(ruta);
+    if (QFile::exists(ruta))
+        return true;
+    std::printf("generating %s into %s ...\n", qPrintable(contenido), qPrintable(ruta));
+    std::fflush(stdout);
+    QString error;
+    if (!SchemaDb::create(ruta, &error) || !genera(&error)) {
+        std::fprintf(stderr, "could not build the bench database: %s\n", qPrintable(error));
+        borraBase(ruta);
+        return false;
+    }
+    return true;
 }
 
 } // namespace medicion
