@@ -181,9 +181,7 @@ public:
             std::fprintf(stderr, "rows differ: page %d, raw %d\n", filas, filasCrudas);
             return false;
         }
-        return informa(qPrintable(QStringLiteral("[F9] list query + page of %1 rows (best of %2)")
-                                      .arg(filas)
-                                      .arg(kCorridasF9)),
+        return informa(QStringLiteral("[F9] list query + page of %1 rows (best of %2)").arg(filas).arg(kCorridasF9),
                        mejor(programa), mejor(crudo), kLimiteF9);
     }
 
@@ -235,7 +233,8 @@ public:
         // delete and insert the same rows on every run.
         const auto corridaCruda = [&] {
             for (const QByteArray &s : scripts) {
-                if (!medicion::ejecutaSqlite(m_db, "BEGIN IMMEDIATE") || !medicion::ejecutaSqlite(m_db, s.constData()) || !medicion::ejecutaSqlite(m_db, "COMMIT"))
+                if (!medicion::ejecutaSqlite(m_db, "BEGIN IMMEDIATE") || !medicion::ejecutaSqlite(m_db, s.constData())
+                    || !medicion::ejecutaSqlite(m_db, "COMMIT"))
                     return false;
             }
             return true;
@@ -285,10 +284,10 @@ public:
             }
         }
         const bool pasa =
-            informa(qPrintable(QStringLiteral("apply to group, %1 lines x %2 centres, unseen (best of %3)")
-                                   .arg(kLineas)
-                                   .arg(centros.size())
-                                   .arg(kCorridasAplicar)),
+            informa(QStringLiteral("apply to group, %1 lines x %2 centres, unseen (best of %3)")
+                        .arg(kLineas)
+                        .arg(centros.size())
+                        .arg(kCorridasAplicar),
                     mejor(programa), mejor(crudo), kLimiteAplicar);
         if (pico > 0)
             std::printf("%-62s %ld KiB (%.1f MiB)\n", "peak memory of the apply run (resident)", pico, pico / 1024.0);
@@ -337,23 +336,9 @@ int main(int argc, char **argv)
     QTemporaryDir tmp;
     if (ruta.isEmpty())
         ruta = tmp.filePath(QStringLiteral("bench.db"));
-    // A database kept from an older schema lacks what the program now relies
-    // on (its indexes): it is made again rather than measured.
-    if (QFile::exists(ruta) && medicion::versionEsquema(ruta) != SchemaDb::version()) {
-        std::printf("%s is of another schema version: made again\n", qPrintable(ruta));
-        QFile::remove(ruta);
-        QFile::remove(ruta + QStringLiteral("-wal"));
-        QFile::remove(ruta + QStringLiteral("-shm"));
-    }
-    if (!QFile::exists(ruta)) {
-        std::printf("generating %lld lines into %s ...\n", static_cast<long long>(lineas), qPrintable(ruta));
-        std::fflush(stdout);
-        QString error;
-        if (!SchemaDb::create(ruta, &error) || !SchemaDb::generate(ruta, lineas, 1, &error)) {
-            std::fprintf(stderr, "could not build the bench database: %s\n", qPrintable(error));
-            return 2;
-        }
-    }
+    if (!medicion::preparaBase(ruta, QStringLiteral("%1 lines").arg(lineas),
+                               [&](QString *error) { return SchemaDb::generate(ruta, lineas, 1, error); }))
+        return 2;
 
     Bench bench(ruta, QStringLiteral("1"));
     if (!bench.abre()) {

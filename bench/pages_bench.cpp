@@ -52,16 +52,14 @@ const ClaveComprobante kClave{QStringLiteral("FCC"), QStringLiteral("0099"), QSt
 // history row each and a payment for every tenth, then the measured
 // invoice with `items` items, tasks, notes, applications both ways and
 // history.
-bool genera(const QString &ruta, int comprobantes, int items)
+bool genera(const QString &ruta, int comprobantes, int items, QString *error)
 {
-    QString error;
-    if (!SchemaDb::create(ruta, &error) || !SchemaDb::generate(ruta, 0, 1, &error)) {
-        std::fprintf(stderr, "could not build the bench database: %s\n", qPrintable(error));
+    if (!SchemaDb::generate(ruta, 0, 1, error))
         return false;
-    }
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
         || ado::sqlite::registerExtensions(db) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
         return false;
     }
@@ -123,6 +121,8 @@ bool genera(const QString &ruta, int comprobantes, int items)
           "COMMIT; ANALYZE; PRAGMA wal_checkpoint(TRUNCATE);";
     const bool ok = ejecutaSqlite(db, sql.constData());
     sqlite3_close(db);
+    if (!ok)
+        *error = QStringLiteral("the vouchers could not be written");
     return ok;
 }
 
@@ -210,10 +210,10 @@ public:
                 crudo.push_back(c);
             }
         }
-        return informa(qPrintable(QStringLiteral("voucher page, %1 items, %2 statements (best of %3)")
-                                      .arg(items)
-                                      .arg(crudas.size())
-                                      .arg(kCorridas)),
+        return informa(QStringLiteral("voucher page, %1 items, %2 statements (best of %3)")
+                           .arg(items)
+                           .arg(crudas.size())
+                           .arg(kCorridas),
                        mejor(programa), mejor(crudo), kLimiteComprobante);
     }
 
@@ -253,19 +253,9 @@ int main(int argc, char **argv)
     QTemporaryDir tmp;
     if (ruta.isEmpty())
         ruta = tmp.filePath(QStringLiteral("bench.db"));
-    // A database kept from an older schema lacks what the pages now read: it
-    // is made again rather than measured.
-    if (QFile::exists(ruta) && versionEsquema(ruta) != SchemaDb::version()) {
-        std::printf("%s is of another schema version: made again\n", qPrintable(ruta));
-        for (const char *sufijo : {"", "-wal", "-shm"})
-            QFile::remove(ruta + QLatin1String(sufijo));
-    }
-    if (!QFile::exists(ruta)) {
-        std::printf("generating %d vouchers into %s ...\n", comprobantes, qPrintable(ruta));
-        std::fflush(stdout);
-        if (!genera(ruta, comprobantes, items))
-            return 2;
-    }
+    if (!preparaBase(ruta, QStringLiteral("%1 vouchers").arg(comprobantes),
+                     [&](QString *error) { return genera(ruta, comprobantes, items, error); }))
+        return 2;
 
     Bench bench(ruta);
     if (!bench.abre()) {
