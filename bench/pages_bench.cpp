@@ -47,7 +47,8 @@ constexpr int kCorridas = 50;
 const ClaveComprobante kClave{QStringLiteral("FCC"), QStringLiteral("0099"), QStringLiteral("00000001"),
                               QStringLiteral("A")};
 
-// Fills a database made by SchemaDb::create: the demo company's master data,
+// Fills a database made by SchemaDb::create (amounts in cents, as stored
+// money is): the demo company's master data,
 // `comprobantes` purchase invoices of 13 suppliers with three items, one
 // history row each and a payment for every tenth, then the measured
 // invoice with `items` items, tasks, notes, applications both ways and
@@ -80,7 +81,7 @@ bool genera(const QString &ruta, int comprobantes, int items, QString *error)
           "INSERT INTO C_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, CUENTA, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD,"
           " IMPORTE, TOTAL) "
           "SELECT 'FCC', printf('%04d%08dA', 1 + i % 20, i), printf('P%04d', 1 + i % 13), 'ART-' || k,"
-          " 'Artículo ' || k, 'UN', k, i / 3.0, i * k / 3.0 FROM bench_numero, (SELECT 1 AS k UNION ALL SELECT 2"
+          " 'Artículo ' || k, 'UN', k, ROUND(i / 3.0, 2), ROUND(i * k / 3.0, 2) FROM bench_numero, (SELECT 1 AS k UNION ALL SELECT 2"
           " UNION ALL SELECT 3);"
           "INSERT INTO MV_CPTEACCIONES (TC, IDCOMPROBANTE, TIPO_ACCION, FECHAHORA, USUARIO, PC, SYSTEMUSER) "
           "SELECT 'FCC', printf('%04d%08dA', 1 + i % 20, i), 'A', '2025-01-01 10:00:00', 'admin', 'PUESTO-01',"
@@ -103,7 +104,8 @@ bool genera(const QString &ruta, int comprobantes, int items, QString *error)
           "INSERT INTO C_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, CUENTA, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD,"
           " IMPORTE, TOTAL) "
           "SELECT 'FCC', '009900000001A', 'P0009', ' ART-' || k || ' ', 'Artículo nº ' || k || ' <serie & lote>',"
-          " 'UN', 1 + k % 7, 1000000.0 / " + m + " / (1 + k % 7), 1000000.0 / " + m + " FROM bench_item;"
+          " 'UN', 1 + k % 7, ROUND(1000000.0 / " + m + " / (1 + k % 7), 2), ROUND(1000000.0 / " + m + ", 2)"
+          " FROM bench_item;"
           "INSERT INTO C_MV_CPTETAREAS (TC, IDCOMPROBANTE, CUENTA, IDTAREA, DESCRIPCION, HORAS, VALORHORA, TOTAL) "
           "SELECT 'FCC', '009900000001A', 'P0009', 'T' || k, 'Tarea ' || k, 30 * k, 12000, 6000 * k FROM bench_item"
           " WHERE k <= 10;"
