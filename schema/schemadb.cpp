@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {

@@ -1,7 +1,8 @@
 -- The suite's views, SQLite dialect. Every column is qualified by its source,
 -- so the views can be joined with each other and with the tables freely.
 
--- Entry lines without cost-centre rows, with their account's description.
+-- Entry lines without cost-centre rows, with their account's description;
+-- only lines whose account uses cost centres take a distribution.
 CREATE VIEW VT_CCOSTO_ASIENTOS_SIN AS
 SELECT A.PERIODO          AS PERIODO,
        A.MES_OPERATIVO    AS MES_OPERATIVO,
@@ -26,14 +27,14 @@ SELECT A.PERIODO          AS PERIODO,
        -- carries the voucher and the counterpart's name.
        A.DETALLE          AS NOMBRE
 FROM MV_ASIENTOS A
-LEFT JOIN MA_CUENTAS C ON C.Codigo = A.CUENTA
+JOIN MA_CUENTAS C ON C.Codigo = A.CUENTA AND C.USACCOSTOS = 1
 WHERE NOT EXISTS (SELECT 1 FROM MV_ASIENTOSCCOSTO D
                   WHERE D.PERIODO = A.PERIODO AND D.MES_OPERATIVO = A.MES_OPERATIVO
                     AND D.[NUMERO ASIENTO] = A.[NUMERO ASIENTO] AND D.TIPO_REG = A.TIPO_REG
                     AND D.CUENTA = A.CUENTA AND D.SECUENCIA = A.SECUENCIA);
 
 -- Entry lines with cost-centre rows: one row per line, whatever the number
--- of its cost centres.
+-- of its cost centres; only lines whose account uses cost centres.
 CREATE VIEW VT_CCOSTO_ASIENTOS_CON AS
 SELECT A.PERIODO          AS PERIODO,
        A.MES_OPERATIVO    AS MES_OPERATIVO,
@@ -58,7 +59,7 @@ SELECT A.PERIODO          AS PERIODO,
        -- carries the voucher and the counterpart's name.
        A.DETALLE          AS NOMBRE
 FROM MV_ASIENTOS A
-LEFT JOIN MA_CUENTAS C ON C.Codigo = A.CUENTA
+JOIN MA_CUENTAS C ON C.Codigo = A.CUENTA AND C.USACCOSTOS = 1
 WHERE EXISTS (SELECT 1 FROM MV_ASIENTOSCCOSTO D
               WHERE D.PERIODO = A.PERIODO AND D.MES_OPERATIVO = A.MES_OPERATIVO
                 AND D.[NUMERO ASIENTO] = A.[NUMERO ASIENTO] AND D.TIPO_REG = A.TIPO_REG

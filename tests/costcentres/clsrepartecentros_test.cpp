@@ -112,8 +112,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_db.exec(QStringLiteral(
-            "INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion) VALUES "
-            "('51010101', 'MATPRI', 'Materias <primas> & \"insumos\"');"
+            "INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion, USACCOSTOS) VALUES "
+            "('51010101', 'MATPRI', 'Materias <primas> & \"insumos\"', 1);"
             "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA,"
             " [DEBE-HABER], IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, CABCUENTA, USUARIO, UNEGOCIO) VALUES "
             "(2025, 3, 18, '   1', '51010101', 2, '2025-03-06 10:30:00', 'H', 480000, '   1', 'FCC', '0001',"
@@ -342,7 +342,7 @@ TEST(ClsReparteCentros, LinkValuesArePercentEncodedAsUrlsDo)
 TEST_F(ClsReparteCentrosTest, RowBeyondAsciiIsWrittenAsWindows1252)
 {
     ASSERT_TRUE(m_db.exec(QStringLiteral(
-        "INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('5.1', 'Energía € ñ');"
+        "INSERT INTO MA_CUENTAS (Codigo, Descripcion, USACCOSTOS) VALUES ('5.1', 'Energía € ñ', 1);"
         "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA,"
         " [DEBE-HABER], IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, USUARIO) VALUES "
         "(2025, 3, 18, '   1', '5.1', 2, '2025-03-06 00:00:00', 'H', 10, '   1', 'FÇ', '0001', '00001235', 'A',"
