@@ -15,6 +15,7 @@ packages=(
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libcurl4-openssl-dev libqrencode-dev
+  qt6-translations-l10n
 )
 
 missing=()
