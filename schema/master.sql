@@ -177,17 +177,52 @@ INSERT INTO MA_CUENTASCCOSTO_UNEG (CODIGO, UNEGOCIO, CCOSTO, PORCENTAJE) VALUES
     ('51020102', '   2', '203', 30),
     ('51020102', '   3', '202', 100);
 
+-- Voucher types. SISTEMA names the module that issues each one; the
+-- programs compare 'COMPRAS' (purchases, kept in C_MV_CPTE), 'STOCK' (stock
+-- vouchers, kept in MV_STOCK) and 'CONTABLE' (accounting entries).
 INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES
     ('FCC', 'Factura de compra', 'COMPRAS'),
     ('NCC', 'Nota de crédito de compra', 'COMPRAS'),
     ('NDC', 'Nota de débito de compra', 'COMPRAS'),
     ('OC', 'Orden de compra', 'COMPRAS'),
     ('RMC', 'Remito de compra', 'COMPRAS'),
+    ('LNCC', 'Nota de crédito de compra (libro)', 'COMPRAS'),
+    ('LNDC', 'Nota de débito de compra (libro)', 'COMPRAS'),
+    ('NCCP', 'Nota de crédito de compra proforma', 'COMPRAS'),
+    ('FPC', 'Factura proforma de compra', 'COMPRAS'),
+    ('NCPE', 'Nota de crédito de proveedor', 'COMPRAS'),
+    ('NDPR', 'Nota de débito de proveedor', 'COMPRAS'),
     ('FC', 'Factura de venta', 'VENTAS'),
+    ('FCE', 'Factura de crédito electrónica', 'VENTAS'),
     ('NC', 'Nota de crédito de venta', 'VENTAS'),
+    ('ND', 'Nota de débito de venta', 'VENTAS'),
+    ('FP', 'Factura proforma', 'VENTAS'),
+    ('NCFP', 'Nota de crédito proforma', 'VENTAS'),
+    ('TK', 'Ticket', 'VENTAS'),
+    ('TKFC', 'Ticket factura', 'VENTAS'),
+    ('RM', 'Remito', 'VENTAS'),
+    ('NP', 'Nota de pedido', 'VENTAS'),
+    ('OT', 'Orden de trabajo', 'VENTAS'),
+    ('PR', 'Presupuesto', 'VENTAS'),
+    ('PE', 'Pedido', 'VENTAS'),
+    ('PEC', 'Comanda', 'VENTAS'),
+    ('PECO', 'Comanda de cocina', 'VENTAS'),
+    ('PEBA', 'Comanda de barra', 'VENTAS'),
+    ('PEBR', 'Comanda de barra 2', 'VENTAS'),
+    ('T3', 'Comprobante de terceros', 'VENTAS'),
+    ('VJ', 'Viaje', 'VENTAS'),
+    ('IR', 'Informe de recepción', 'STOCK'),
     ('CB', 'Recibo de cobranza', 'COBRANZAS'),
+    ('CBCT', 'Recibo de contado', 'COBRANZAS'),
+    ('CBFP', 'Recibo de factura proforma', 'COBRANZAS'),
     ('OP', 'Orden de pago', 'PAGOS'),
-    ('AS', 'Asiento manual', 'CONTABILIDAD');
+    ('PG', 'Pago a proveedor', 'PAGOS'),
+    ('OPG', 'Orden de pago a proveedor', 'PAGOS'),
+    ('PGFP', 'Pago de factura proforma', 'PAGOS'),
+    ('IBR', 'Retención de ingresos brutos', 'PAGOS'),
+    ('IVA', 'Retención de IVA', 'PAGOS'),
+    ('GAN', 'Retención de ganancias', 'PAGOS'),
+    ('AS', 'Asiento manual', 'CONTABLE');
 
 -- Entry types: 1 general journal, 2 purchases, 3 sales, 4 cash and banks.
 INSERT INTO MA_SUBDIARIOSCOMPROBANTES (TC, SUBDIARIO) VALUES

@@ -28,9 +28,17 @@ CREATE TABLE TA_CONFIGURACION (
 );
 
 -- Business units.
+-- PDV is the branch (point of sale) of the unit's voucher numbers, usaefc
+-- marks a unit that issues electronic vouchers, ruta_reporte the folder of
+-- its report files; razon_social and Cuit name the unit as a company.
 CREATE TABLE TA_UNIDADNEGOCIO (
-    CODIGO       VARCHAR(4)  COLLATE CI_AS NOT NULL,
-    DESCRIPCION  VARCHAR(60) COLLATE CI_AS,
+    CODIGO        VARCHAR(4)   COLLATE CI_AS NOT NULL,
+    DESCRIPCION   VARCHAR(60)  COLLATE CI_AS,
+    PDV           VARCHAR(4)   COLLATE CI_AS,
+    usaefc        BIT DEFAULT 0,
+    ruta_reporte  VARCHAR(255) COLLATE CI_AS,
+    razon_social  VARCHAR(100) COLLATE CI_AS,
+    Cuit          VARCHAR(13)  COLLATE CI_AS,
     PRIMARY KEY (CODIGO)
 );
 
@@ -170,7 +178,13 @@ CREATE TABLE MA_SUBDIARIOSCOMPROBANTES (
 );
 
 -- Accounting-entry lines. CABCUENTA is the account of the voucher's header
--- (the supplier of a purchase), DETALLE the line's concept.
+-- (the supplier of a purchase), DETALLE the line's concept. A line of a
+-- receipt or payment carries its means of payment: cheque or bank-voucher
+-- number, bank, due date, own-cheque flag and the card's coupon, member and
+-- instalments. tc_origen and Cpte_Origen (branch, number, letter) name the
+-- voucher the entry comes from; cabnombre, CABIMPORTE and FECHASUBDIARIO
+-- repeat the voucher header's name, amount and journal date; Estado and
+-- conciliado are the reconciliation state of the line.
 CREATE TABLE MV_ASIENTOS (
     PERIODO           SMALLINT    NOT NULL,
     MES_OPERATIVO     SMALLINT    NOT NULL,
@@ -190,6 +204,21 @@ CREATE TABLE MV_ASIENTOS (
     CABCUENTA         VARCHAR(20) COLLATE CI_AS,
     USUARIO           VARCHAR(50) COLLATE CI_AS,
     UNEGOCIO          VARCHAR(4)  COLLATE CI_AS,
+    NROCOMPROBANTEBANCARIO VARCHAR(20) COLLATE CI_AS,
+    IdBanco           VARCHAR(10) COLLATE CI_AS,
+    VENCIMIENTO       DATETIME,
+    ChPropio          BIT DEFAULT 0,
+    tj_cuotas         SMALLINT,
+    TJ_NroCupon       VARCHAR(20) COLLATE CI_AS,
+    TJ_NroSocio       VARCHAR(30) COLLATE CI_AS,
+    tj_observaciones  VARCHAR(255) COLLATE CI_AS,
+    tc_origen         VARCHAR(4)  COLLATE CI_AS,
+    Cpte_Origen       VARCHAR(13) COLLATE CI_AS,
+    cabnombre         VARCHAR(100) COLLATE CI_AS,
+    CABIMPORTE        NUMERIC(18,4),
+    FECHASUBDIARIO    DATETIME,
+    Estado            SMALLINT,
+    conciliado        BIT NOT NULL DEFAULT 0,
     PRIMARY KEY (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA)
 );
 -- The list of the review window filters by date and account and sorts by
@@ -217,4 +246,444 @@ CREATE TABLE MV_ASIENTOSCCOSTO (
     PRIMARY KEY (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, CCOSTO),
     FOREIGN KEY (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA)
         REFERENCES MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA)
+);
+
+-- ---------------------------------------------------------------------------
+-- Vouchers. A voucher is keyed by its type TC and IDCOMPROBANTE, the branch
+-- (4 digits), number (8) and letter (1) joined; a sale voucher also by its
+-- complement IDCOMPLEMENTO (0 for most vouchers), a purchase voucher by its
+-- supplier's account CUENTA. ID numbers the rows of each table in the order
+-- they were written. The line tables repeat their voucher's key. Yes/no
+-- flags that lists compare with 0 are never Null.
+-- ---------------------------------------------------------------------------
+
+-- Vouchers the company issues: sales (invoices, credit and debit notes,
+-- delivery notes, orders, work orders, quotes, pro-forma invoices, tickets),
+-- collection receipts and payment orders. CUENTA is the customer's (or
+-- supplier's) account; TcOrigen and ComprobanteOrigen name the voucher this
+-- one was made from.
+CREATE TABLE MV_CPTE (
+    ID                        INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC                        VARCHAR(4)   COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE             VARCHAR(13)  COLLATE CI_AS NOT NULL,
+    IDCOMPLEMENTO             INTEGER      NOT NULL DEFAULT 0,
+    FECHA                     DATETIME,
+    CUENTA                    VARCHAR(20)  COLLATE CI_AS,
+    NOMBRE                    VARCHAR(100) COLLATE CI_AS,
+    DOMICILIO                 VARCHAR(100) COLLATE CI_AS,
+    LOCALIDAD                 VARCHAR(60)  COLLATE CI_AS,
+    CODIGOPOSTAL              VARCHAR(10)  COLLATE CI_AS,
+    TELEFONO                  VARCHAR(50)  COLLATE CI_AS,
+    CondicionIva              VARCHAR(4)   COLLATE CI_AS,
+    documentotipo             SMALLINT,
+    documentonumero           VARCHAR(20)  COLLATE CI_AS,
+    COMENTARIOS               VARCHAR(255) COLLATE CI_AS,
+    OBSERVACIONES             VARCHAR(1000) COLLATE CI_AS,
+    UNEGOCIO                  VARCHAR(4)   COLLATE CI_AS,
+    IdVendedor                VARCHAR(10)  COLLATE CI_AS,
+    IDCOND_CPRA_VTA           VARCHAR(4)   COLLATE CI_AS,
+    transporte                VARCHAR(50)  COLLATE CI_AS,
+    MONEDA                    VARCHAR(4)   COLLATE CI_AS,
+    cotizacion                NUMERIC(18,4),
+    IMPORTE                   NUMERIC(18,4),
+    IMPORTE_S_IVA             NUMERIC(18,4),
+    PORCDESCUENTO1            NUMERIC(9,4),
+    IMPDESCUENTO1             NUMERIC(18,4),
+    PORCDESCUENTO2            NUMERIC(9,4),
+    IMPDESCUENTO2             NUMERIC(18,4),
+    PORCDESCUENTO3            NUMERIC(9,4),
+    IMPDESCUENTO3             NUMERIC(18,4),
+    PORCDESCUENTO4            NUMERIC(9,4),
+    IMPDESCUENTO4             NUMERIC(18,4),
+    ImporteImpuestosInternos  NUMERIC(18,4),
+    AlicIva                   NUMERIC(9,4),
+    ImporteIva                NUMERIC(18,4),
+    AlicIva2                  NUMERIC(9,4),
+    ImporteIva2               NUMERIC(18,4),
+    AlicIva3                  NUMERIC(9,4),
+    ImpIVA3                   NUMERIC(18,4),
+    AlicIva4                  NUMERIC(9,4),
+    ImpIVA4                   NUMERIC(18,4),
+    AlicIvaRec                NUMERIC(9,4),
+    ImporteIvaRec             NUMERIC(18,4),
+    RETGAN_IMPORTE            NUMERIC(18,4),
+    RETIBR_IMPORTE            NUMERIC(18,4),
+    RETIVA_IMPORTE            NUMERIC(18,4),
+    RETSUSS_IMPORTE           NUMERIC(18,4),
+    MATRICULA                 VARCHAR(20)  COLLATE CI_AS,
+    MODELO                    VARCHAR(60)  COLLATE CI_AS,
+    SERIE                     VARCHAR(60)  COLLATE CI_AS,
+    FECHAESTINICIO            DATETIME,
+    FECHAESTFIN               DATETIME,
+    CodCpteAfip               SMALLINT,
+    TcOrigen                  VARCHAR(4)   COLLATE CI_AS,
+    ComprobanteOrigen         VARCHAR(13)  COLLATE CI_AS,
+    ANULADA                   BIT NOT NULL DEFAULT 0,
+    APROBADO                  BIT NOT NULL DEFAULT 0,
+    FINALIZADA                BIT NOT NULL DEFAULT 0,
+    BLOQUEADA                 BIT NOT NULL DEFAULT 0,
+    COMPLEMENTARIO            BIT NOT NULL DEFAULT 0,
+    FechaPreparacion          DATETIME,
+    IdPalm                    VARCHAR(50)  COLLATE CI_AS,
+    FechaHora_Grabacion       DATETIME,
+    FechaHora_Modificacion    DATETIME
+);
+CREATE UNIQUE INDEX IX_MV_CPTE_COMPROBANTE ON MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO);
+
+-- Item lines of the vouchers of MV_CPTE. CANTIDAD_ORIGEN is the quantity of
+-- the line in the voucher it was made from; Cantidadpreparada and
+-- CANTIDADAFACTURAR what the kitchen or bar prepared and what is still to be
+-- invoiced of an order.
+CREATE TABLE MV_CPTEINSUMOS (
+    ID                  INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC                  VARCHAR(4)   COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE       VARCHAR(13)  COLLATE CI_AS NOT NULL,
+    IDCOMPLEMENTO       INTEGER      NOT NULL DEFAULT 0,
+    IDARTICULO          VARCHAR(25)  COLLATE CI_AS,
+    DESCRIPCION         VARCHAR(255) COLLATE CI_AS,
+    IDUNIDAD            VARCHAR(10)  COLLATE CI_AS,
+    CANTIDAD            NUMERIC(18,4),
+    IMPORTE             NUMERIC(18,4),
+    PorcDto             NUMERIC(9,4),
+    IMPORTEDTO          NUMERIC(18,4),
+    TOTAL               NUMERIC(18,4),
+    IMPORTE_S_IVA       NUMERIC(18,4),
+    AlicIVA             NUMERIC(9,4),
+    Impuestos           NUMERIC(18,4),
+    Nro_Lote            VARCHAR(50)  COLLATE CI_AS,
+    Nro_Serie           VARCHAR(50)  COLLATE CI_AS,
+    ControladoPor       VARCHAR(50)  COLLATE CI_AS,
+    CantidadUd          NUMERIC(18,4),
+    IdUnidadBase        VARCHAR(10)  COLLATE CI_AS,
+    Equiv_UDBase        NUMERIC(18,4),
+    Ud_Pr               VARCHAR(10)  COLLATE CI_AS,
+    Importe_Ud          NUMERIC(18,4),
+    CANTIDAD_ORIGEN     NUMERIC(18,4),
+    Cantidadpreparada   NUMERIC(18,4),
+    CANTIDADAFACTURAR   NUMERIC(18,4)
+);
+CREATE INDEX IX_MV_CPTEINSUMOS_COMPROBANTE ON MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, ID);
+
+-- Task lines of the vouchers of MV_CPTE (work orders). HORAS holds minutes.
+CREATE TABLE MV_CPTETAREAS (
+    ID                    INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC                    VARCHAR(4)   COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE         VARCHAR(13)  COLLATE CI_AS NOT NULL,
+    IDCOMPLEMENTO         INTEGER      NOT NULL DEFAULT 0,
+    IDTAREA               VARCHAR(10)  COLLATE CI_AS,
+    DESCRIPCION           VARCHAR(255) COLLATE CI_AS,
+    descripcionadicional  TEXT         COLLATE CI_AS,
+    HORAS                 NUMERIC(18,4),
+    VALORHORA             NUMERIC(18,4),
+    valorHora_S_Iva       NUMERIC(18,4),
+    TOTAL                 NUMERIC(18,4)
+);
+CREATE INDEX IX_MV_CPTETAREAS_COMPROBANTE ON MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, ID);
+
+-- Notes of the vouchers of MV_CPTE. TIPO_OBS tells the kind: 'EN' header,
+-- 'PP' footer, 'OC' other concept (an extra charge with its amounts and, for
+-- a trip, its date and number).
+CREATE TABLE MV_CPTE_OBSERV (
+    ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC             VARCHAR(4)   COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE  VARCHAR(13)  COLLATE CI_AS NOT NULL,
+    IDCOMPLEMENTO  INTEGER      NOT NULL DEFAULT 0,
+    TIPO_OBS       VARCHAR(4)   COLLATE CI_AS,
+    OBSERVACION    TEXT         COLLATE CI_AS,
+    IMPORTE        NUMERIC(18,4),
+    IMPORTE_S_IVA  NUMERIC(18,4),
+    fechavj        DATETIME,
+    NroViaje       VARCHAR(20)  COLLATE CI_AS
+);
+CREATE INDEX IX_MV_CPTE_OBSERV_COMPROBANTE ON MV_CPTE_OBSERV (TC, IDCOMPROBANTE, IDCOMPLEMENTO, ID);
+
+-- Purchase vouchers and purchase orders, keyed by type, number and the
+-- supplier's account CUENTA. Garantia marks a warranty order; FINALIZADO an
+-- order that is complete.
+CREATE TABLE C_MV_CPTE (
+    ID                        INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC                        VARCHAR(4)   COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE             VARCHAR(13)  COLLATE CI_AS NOT NULL,
+    CUENTA                    VARCHAR(20)  COLLATE CI_AS NOT NULL,
+    FECHA                     DATETIME,
+    NOMBRE                    VARCHAR(100) COLLATE CI_AS,
+    DOMICILIO                 VARCHAR(100) COLLATE CI_AS,
+    LOCALIDAD                 VARCHAR(60)  COLLATE CI_AS,
+    CODIGOPOSTAL              VARCHAR(10)  COLLATE CI_AS,
+    TELEFONO                  VARCHAR(50)  COLLATE CI_AS,
+    COMENTARIOS               VARCHAR(255) COLLATE CI_AS,
+    OBSERVACIONES             VARCHAR(1000) COLLATE CI_AS,
+    UNEGOCIO                  VARCHAR(4)   COLLATE CI_AS,
+    IMPORTE                   NUMERIC(18,4),
+    IMPORTE_S_IVA             NUMERIC(18,4),
+    PORCDESCUENTO1            NUMERIC(9,4),
+    IMPDESCUENTO1             NUMERIC(18,4),
+    PORCDESCUENTO2            NUMERIC(9,4),
+    IMPDESCUENTO2             NUMERIC(18,4),
+    PORCDESCUENTO3            NUMERIC(9,4),
+    IMPDESCUENTO3             NUMERIC(18,4),
+    PORCDESCUENTO4            NUMERIC(9,4),
+    IMPDESCUENTO4             NUMERIC(18,4),
+    ImporteImpuestosInternos  NUMERIC(18,4),
+    AlicIva                   NUMERIC(9,4),
+    ImporteIva                NUMERIC(18,4),
+    AlicIva2                  NUMERIC(9,4),
+    ImporteIva2               NUMERIC(18,4),
+    AlicIvaRec                NUMERIC(9,4),
+    ImporteIvaRec             NUMERIC(18,4),
+    ANULADA                   BIT NOT NULL DEFAULT 0,
+    APROBADO                  BIT NOT NULL DEFAULT 0,
+    FINALIZADO                BIT NOT NULL DEFAULT 0,
+    Garantia                  BIT NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX IX_C_MV_CPTE_COMPROBANTE ON C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA);
+
+-- Item lines of the purchase vouchers.
+CREATE TABLE C_MV_CPTEINSUMOS (
+    ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC             VARCHAR(4)   COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE  VARCHAR(13)  COLLATE CI_AS NOT NULL,
+    CUENTA         VARCHAR(20)  COLLATE CI_AS NOT NULL,
+    IDARTICULO     VARCHAR(25)  COLLATE CI_AS,
+    DESCRIPCION    VARCHAR(255) COLLATE CI_AS,
+    IDUNIDAD       VARCHAR(10)  COLLATE CI_AS,
+    CANTIDAD       NUMERIC(18,4),
+    IMPORTE        NUMERIC(18,4),
+    TOTAL          NUMERIC(18,4)
+);
+CREATE INDEX IX_C_MV_CPTEINSUMOS_COMPROBANTE ON C_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, CUENTA, ID);
+
+-- Task lines of the purchase vouchers. HORAS holds minutes.
+CREATE TABLE C_MV_CPTETAREAS (
+    ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC             VARCHAR(4)   COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE  VARCHAR(13)  COLLATE CI_AS NOT NULL,
+    CUENTA         VARCHAR(20)  COLLATE CI_AS NOT NULL,
+    IDTAREA        VARCHAR(10)  COLLATE CI_AS,
+    DESCRIPCION    VARCHAR(255) COLLATE CI_AS,
+    HORAS          NUMERIC(18,4),
+    VALORHORA      NUMERIC(18,4),
+    TOTAL          NUMERIC(18,4)
+);
+CREATE INDEX IX_C_MV_CPTETAREAS_COMPROBANTE ON C_MV_CPTETAREAS (TC, IDCOMPROBANTE, CUENTA, ID);
+
+-- Notes of the purchase vouchers (TIPO_OBS as in MV_CPTE_OBSERV).
+CREATE TABLE C_MV_CPTE_OBSERV (
+    ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC             VARCHAR(4)   COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE  VARCHAR(13)  COLLATE CI_AS NOT NULL,
+    CUENTA         VARCHAR(20)  COLLATE CI_AS NOT NULL,
+    TIPO_OBS       VARCHAR(4)   COLLATE CI_AS,
+    OBSERVACION    TEXT         COLLATE CI_AS,
+    IMPORTE        NUMERIC(18,4)
+);
+CREATE INDEX IX_C_MV_CPTE_OBSERV_COMPROBANTE ON C_MV_CPTE_OBSERV (TC, IDCOMPROBANTE, CUENTA, ID);
+
+-- Applications between vouchers: one row per amount IMPORTE that the
+-- applying voucher (TC, branch, number, letter, IDCOMPROBANTE) applies to
+-- the applied one (TCO_ORIGEN ... IDCOMPROBANTE_ORIGEN) on the account
+-- CUENTA. TC_PRINT and IDCOMPROBANTE_PRINT name the receipt or payment whose
+-- printout lists the row.
+CREATE TABLE MV_APLICACION (
+    ID                    INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC                    VARCHAR(4)  COLLATE CI_AS NOT NULL,
+    SUCURSAL              VARCHAR(4)  COLLATE CI_AS NOT NULL,
+    NUMERO                VARCHAR(8)  COLLATE CI_AS NOT NULL,
+    LETRA                 VARCHAR(1)  COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE         VARCHAR(13) COLLATE CI_AS NOT NULL,
+    TCO_ORIGEN            VARCHAR(4)  COLLATE CI_AS NOT NULL,
+    SUCURSAL_ORIGEN       VARCHAR(4)  COLLATE CI_AS NOT NULL,
+    NUMERO_ORIGEN         VARCHAR(8)  COLLATE CI_AS NOT NULL,
+    LETRA_ORIGEN          VARCHAR(1)  COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE_ORIGEN  VARCHAR(13) COLLATE CI_AS NOT NULL,
+    CUENTA                VARCHAR(20) COLLATE CI_AS,
+    IMPORTE               NUMERIC(18,4) NOT NULL,
+    TC_PRINT              VARCHAR(4)  COLLATE CI_AS,
+    IDCOMPROBANTE_PRINT   VARCHAR(13) COLLATE CI_AS
+);
+-- What a voucher applies, what applies to it (both also by account), the
+-- rows of a printout and the balance of an applied voucher.
+CREATE INDEX IX_MV_APLICACION_APLICA ON MV_APLICACION (TC, SUCURSAL, NUMERO, LETRA, CUENTA);
+CREATE INDEX IX_MV_APLICACION_APLICADO ON MV_APLICACION (TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, CUENTA);
+CREATE INDEX IX_MV_APLICACION_PRINT ON MV_APLICACION (TC_PRINT, IDCOMPROBANTE_PRINT);
+CREATE INDEX IX_MV_APLICACION_ORIGEN ON MV_APLICACION (TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, CUENTA);
+
+-- Stock vouchers (receiving reports, delivery notes, transfers), one row per
+-- item: each row carries the voucher's header (warehouse, supplier, trip,
+-- reviewed flag, the voucher it comes from) and one item in its line
+-- SECUENCIA. PRECIOVENTA is the item's sale price; ANULADO marks a cancelled
+-- voucher.
+CREATE TABLE MV_STOCK (
+    ID                    INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC                    VARCHAR(4)   COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE         VARCHAR(13)  COLLATE CI_AS NOT NULL,
+    IDCOMPLEMENTO         INTEGER      NOT NULL DEFAULT 0,
+    SECUENCIA             INTEGER      NOT NULL,
+    FECHA                 DATETIME,
+    IDDEPOSITO            VARCHAR(4)   COLLATE CI_AS,
+    UNEGOCIO              VARCHAR(4)   COLLATE CI_AS,
+    CUENTAPROVEEDOR       VARCHAR(20)  COLLATE CI_AS,
+    CONTROLADOPOR         VARCHAR(50)  COLLATE CI_AS,
+    IDVIAJE               VARCHAR(10)  COLLATE CI_AS,
+    Revisado              BIT NOT NULL DEFAULT 0,
+    TC_ORIGEN             VARCHAR(4)   COLLATE CI_AS,
+    IDCOMPROBANTE_ORIGEN  VARCHAR(13)  COLLATE CI_AS,
+    IDARTICULO            VARCHAR(25)  COLLATE CI_AS,
+    DESCRIPCION           VARCHAR(255) COLLATE CI_AS,
+    IDUNIDAD              VARCHAR(10)  COLLATE CI_AS,
+    CANTIDAD              NUMERIC(18,4),
+    COSTO                 NUMERIC(18,4),
+    PRECIOVENTA           NUMERIC(18,4),
+    ANULADO               BIT NOT NULL DEFAULT 0
+);
+CREATE INDEX IX_MV_STOCK_COMPROBANTE ON MV_STOCK (TC, IDCOMPROBANTE, SECUENCIA);
+CREATE INDEX IX_MV_STOCK_ORIGEN ON MV_STOCK (TC_ORIGEN, IDCOMPROBANTE_ORIGEN, SECUENCIA);
+
+-- Print rows of vouchers: the lines, titles and spacers a voucher report
+-- prints, written just before printing. USUARIO is the workstation key
+-- (computer and user, uncut); ascending ID is the order the rows were
+-- written. TIPO is the kind of row; COLUMNA1 to COLUMNA17 the printed
+-- columns. The first columns after ID keep the order the copies of a receipt
+-- are inserted in. IDARTICULO is the article code of an item row ('IN'),
+-- which its writer puts into COLUMNA1.
+CREATE TABLE AUX_MV_CPTE (
+    ID               INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC               VARCHAR(4)   COLLATE CI_AS,
+    USUARIO          VARCHAR(255) COLLATE CI_AS,
+    TIPO             VARCHAR(4)   COLLATE CI_AS,
+    SECCION          TEXT         COLLATE CI_AS,
+    IDCOMPROBANTE    VARCHAR(13)  COLLATE CI_AS,
+    IDCOMPLEMENTO    INTEGER,
+    COLUMNA1         TEXT         COLLATE CI_AS,
+    COLUMNA2         TEXT         COLLATE CI_AS,
+    COLUMNA3         TEXT         COLLATE CI_AS,
+    COLUMNA4         TEXT         COLLATE CI_AS,
+    COLUMNA5         TEXT         COLLATE CI_AS,
+    COLUMNA6         TEXT         COLLATE CI_AS,
+    COLUMNA7         TEXT         COLLATE CI_AS,
+    COLUMNA8         TEXT         COLLATE CI_AS,
+    Encabezado       TEXT         COLLATE CI_AS,
+    PieDePagina      TEXT         COLLATE CI_AS,
+    COLUMNA9         TEXT         COLLATE CI_AS,
+    COLUMNA10        TEXT         COLLATE CI_AS,
+    COLUMNA11        TEXT         COLLATE CI_AS,
+    COLUMNA12        TEXT         COLLATE CI_AS,
+    COLUMNA13        TEXT         COLLATE CI_AS,
+    COLUMNA14        TEXT         COLLATE CI_AS,
+    COLUMNA15        TEXT         COLLATE CI_AS,
+    COLUMNA16        TEXT         COLLATE CI_AS,
+    COLUMNA17        NUMERIC(18,4),
+    CANTIDAD_ORIGEN  NUMERIC(18,4),
+    IMPORTEENLETRAS  TEXT         COLLATE CI_AS,
+    IDARTICULO       VARCHAR(25)  COLLATE CI_AS
+                     GENERATED ALWAYS AS (CASE WHEN TIPO = 'IN' THEN COLUMNA1 END) VIRTUAL
+);
+CREATE INDEX IX_AUX_MV_CPTE_COMPROBANTE ON AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO);
+
+-- The QR code and logo pictures of a voucher's printout, one row per
+-- voucher and workstation key.
+CREATE TABLE AUX_MV_CPTEQR (
+    ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+    Usuario        VARCHAR(255) COLLATE CI_AS,
+    TC             VARCHAR(4)   COLLATE CI_AS,
+    IdComprobante  VARCHAR(13)  COLLATE CI_AS,
+    muestra_logo   VARCHAR(2)   COLLATE CI_AS,
+    QR_AFIP        BLOB,
+    IMG_AFIP       BLOB,
+    LOGO_EMPRESA   BLOB
+);
+CREATE INDEX IX_AUX_MV_CPTEQR_COMPROBANTE ON AUX_MV_CPTEQR (Usuario, TC, IdComprobante);
+
+-- ---------------------------------------------------------------------------
+-- Master data the vouchers refer to.
+-- ---------------------------------------------------------------------------
+
+-- Articles. STOCK is the quantity on hand, PUNTOPEDIDO the reorder point,
+-- PRECIO1 to PRECIO8 the prices of the eight price classes. idrubro is the
+-- article group, talledefault the stations that prepare it ('C' kitchen,
+-- 'B' bar), Pesable marks an article sold by weight.
+CREATE TABLE MA_ARTICULOS (
+    IDARTICULO          VARCHAR(25)  COLLATE CI_AS NOT NULL,
+    DESCRIPCION         VARCHAR(100) COLLATE CI_AS,
+    idrubro             VARCHAR(4)   COLLATE CI_AS,
+    CodigoArtProveedor  VARCHAR(25)  COLLATE CI_AS,
+    PUNTOPEDIDO         NUMERIC(18,4),
+    STOCK               NUMERIC(18,4),
+    SUSPENDIDO          BIT NOT NULL DEFAULT 0,
+    Pesable             BIT NOT NULL DEFAULT 0,
+    talledefault        VARCHAR(10)  COLLATE CI_AS,
+    PRECIO1             NUMERIC(18,4),
+    PRECIO2             NUMERIC(18,4),
+    PRECIO3             NUMERIC(18,4),
+    PRECIO4             NUMERIC(18,4),
+    PRECIO5             NUMERIC(18,4),
+    PRECIO6             NUMERIC(18,4),
+    PRECIO7             NUMERIC(18,4),
+    PRECIO8             NUMERIC(18,4),
+    PRIMARY KEY (IDARTICULO)
+);
+CREATE INDEX IX_MA_ARTICULOS_DESCRIPCION ON MA_ARTICULOS (DESCRIPCION);
+CREATE INDEX IX_MA_ARTICULOS_IDARTICULO_RECORTADO ON MA_ARTICULOS (LTRIM(RTRIM(IDARTICULO)));
+
+-- Additional data of an account (customer or supplier): its contact and mail
+-- address. It shares no column but CODIGO with the voucher tables it is
+-- joined with.
+CREATE TABLE MA_CUENTASADIC (
+    CODIGO    VARCHAR(20)  COLLATE CI_AS NOT NULL,
+    CONTACTO  VARCHAR(60)  COLLATE CI_AS,
+    MAIL      VARCHAR(255) COLLATE CI_AS,
+    PRIMARY KEY (CODIGO)
+);
+
+-- Customers; FAX holds the messaging number. Dada_De_Baja marks a customer
+-- no longer in use.
+CREATE TABLE MA_CLIENTES (
+    CODIGO        VARCHAR(20)  COLLATE CI_AS NOT NULL,
+    RAZON_SOCIAL  VARCHAR(100) COLLATE CI_AS,
+    CONTACTO      VARCHAR(60)  COLLATE CI_AS,
+    FAX           VARCHAR(50)  COLLATE CI_AS,
+    Dada_De_Baja  BIT NOT NULL DEFAULT 0,
+    PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_MA_CLIENTES_RAZON_SOCIAL ON MA_CLIENTES (RAZON_SOCIAL);
+
+-- Suppliers. Dada_De_Baja marks a supplier no longer in use.
+CREATE TABLE MA_PROVEEDORES (
+    CODIGO        VARCHAR(20)  COLLATE CI_AS NOT NULL,
+    RAZON_SOCIAL  VARCHAR(100) COLLATE CI_AS,
+    CONTACTO      VARCHAR(60)  COLLATE CI_AS,
+    Dada_De_Baja  BIT NOT NULL DEFAULT 0,
+    PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_MA_PROVEEDORES_RAZON_SOCIAL ON MA_PROVEEDORES (RAZON_SOCIAL);
+
+-- Banks, by the code the entry lines carry in IdBanco.
+CREATE TABLE TA_BANCOS (
+    IDBANCO      VARCHAR(10) COLLATE CI_AS NOT NULL,
+    DESCRIPCION  VARCHAR(60) COLLATE CI_AS,
+    PRIMARY KEY (IDBANCO)
+);
+
+-- Warehouses and their business unit. Confidencial keeps a warehouse out of
+-- the restricted view read by logins without administrator rights.
+CREATE TABLE TA_DEPOSITO (
+    IDDEPOSITO     VARCHAR(4)  COLLATE CI_AS NOT NULL,
+    DESCRIPCION    VARCHAR(60) COLLATE CI_AS,
+    UNIDADNEGOCIO  VARCHAR(4)  COLLATE CI_AS,
+    Confidencial   BIT NOT NULL DEFAULT 0,
+    PRIMARY KEY (IDDEPOSITO)
+);
+
+-- Salespeople (and waiters).
+CREATE TABLE TA_VENDEDORES (
+    IDVENDEDOR  VARCHAR(10) COLLATE CI_AS NOT NULL,
+    NOMBRE      VARCHAR(60) COLLATE CI_AS,
+    PRIMARY KEY (IDVENDEDOR)
+);
+
+-- Conditions of sale and purchase (cash, current account, ...).
+CREATE TABLE TA_CPRA_VTA (
+    IDCOND_CPRA_VTA  VARCHAR(4)  COLLATE CI_AS NOT NULL,
+    DESCRIPCION      VARCHAR(60) COLLATE CI_AS,
+    PRIMARY KEY (IDCOND_CPRA_VTA)
 );

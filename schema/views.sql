@@ -70,14 +70,93 @@ CREATE VIEW VT_TA_CPTE AS
 SELECT T.CODIGO AS CODIGO, T.DESCRIPCION AS DESCRIPCION, T.SISTEMA AS SISTEMA
 FROM TA_COMPROBANTES T;
 
--- Business units.
+-- Voucher types: the code, its name and the module (SISTEMA) that issues
+-- it.
+CREATE VIEW V_TA_CPTE AS
+SELECT T.CODIGO AS CODIGO, T.DESCRIPCION AS DESCRIPCION, T.SISTEMA AS SISTEMA
+FROM TA_COMPROBANTES T;
+
+-- Business units, with the branch of their voucher numbers, electronic
+-- vouchers, report folder and company name and tax id.
 CREATE VIEW V_TA_UNIDADNEGOCIO AS
-SELECT U.CODIGO AS CODIGO, U.DESCRIPCION AS DESCRIPCION
+SELECT U.CODIGO AS CODIGO, U.DESCRIPCION AS DESCRIPCION, U.PDV AS PDV, U.usaefc AS usaefc,
+       U.ruta_reporte AS ruta_reporte, U.razon_social AS razon_social, U.Cuit AS Cuit
 FROM TA_UNIDADNEGOCIO U;
+
+-- Vouchers and their lines, as the programs read them. Each view is its
+-- table whole, so the two can be joined freely and a column added to the
+-- table appears in the view. The purchase vouchers and their lines are read
+-- as their tables (C_MV_CPTE, C_MV_CPTEINSUMOS, ...).
+CREATE VIEW V_MV_CPTE AS
+SELECT C.* FROM MV_CPTE C;
+
+CREATE VIEW V_MV_CPTEINSUMOS AS
+SELECT I.* FROM MV_CPTEINSUMOS I;
+
+CREATE VIEW V_MV_CPTETAREAS AS
+SELECT T.* FROM MV_CPTETAREAS T;
+
+CREATE VIEW V_MV_CPTE_OBSERV AS
+SELECT O.* FROM MV_CPTE_OBSERV O;
+
+-- Stock vouchers, one row per item with the voucher's header.
+CREATE VIEW V_MV_STOCK AS
+SELECT S.* FROM MV_STOCK S;
+
+-- Articles: the article lists read V_ or VT_, the stock lists STK_ (with the
+-- quantity on hand in Stock). None has a voucher column (TC,
+-- IDCOMPROBANTE, UNEGOCIO), which the item queries leave unqualified.
+CREATE VIEW V_MA_ARTICULOS AS
+SELECT A.* FROM MA_ARTICULOS A;
+
+CREATE VIEW VT_MA_ARTICULOS AS
+SELECT A.* FROM MA_ARTICULOS A;
+
+CREATE VIEW STK_MA_ARTICULOS AS
+SELECT A.* FROM MA_ARTICULOS A;
+
+-- Customers and suppliers, as the lookups and the mailing read them.
+CREATE VIEW VT_CLIENTES AS
+SELECT C.CODIGO AS CODIGO, C.RAZON_SOCIAL AS RAZON_SOCIAL, C.CONTACTO AS CONTACTO, C.FAX AS FAX,
+       C.Dada_De_Baja AS Dada_De_Baja
+FROM MA_CLIENTES C;
+
+CREATE VIEW VT_PROVEEDORES AS
+SELECT P.CODIGO AS CODIGO, P.RAZON_SOCIAL AS RAZON_SOCIAL, P.CONTACTO AS CONTACTO,
+       P.Dada_De_Baja AS Dada_De_Baja
+FROM MA_PROVEEDORES P;
+
+-- Banks.
+CREATE VIEW V_TA_BANCOS AS
+SELECT B.IDBANCO AS IDBANCO, B.DESCRIPCION AS DESCRIPCION
+FROM TA_BANCOS B;
+
+-- Warehouses. The stock page joins them with the stock vouchers and the
+-- business units; none of their columns is one that join leaves
+-- unqualified (TC, IDCOMPROBANTE, FECHA, UNEGOCIO, ...).
+CREATE VIEW V_TA_DEPOSITO AS
+SELECT D.IDDEPOSITO AS IDDEPOSITO, D.DESCRIPCION AS DESCRIPCION, D.UNIDADNEGOCIO AS UNIDADNEGOCIO
+FROM TA_DEPOSITO D;
+
+-- Salespeople.
+CREATE VIEW V_TA_VENDEDORES AS
+SELECT V.IDVENDEDOR AS IDVENDEDOR, V.NOMBRE AS NOMBRE
+FROM TA_VENDEDORES V;
+
+-- Conditions of sale and purchase.
+CREATE VIEW V_TA_CPRA_VTA AS
+SELECT C.IDCOND_CPRA_VTA AS IDCOND_CPRA_VTA, C.DESCRIPCION AS DESCRIPCION
+FROM TA_CPRA_VTA C;
 
 -- Restricted synonyms read in place of the tables by logins without
 -- administrator rights: confidential accounts and their entry lines are left
--- out.
+-- out, and so are confidential warehouses (with the same columns as the view
+-- they stand for).
+CREATE VIEW SS_V_TA_DEPOSITO AS
+SELECT D.IDDEPOSITO AS IDDEPOSITO, D.DESCRIPCION AS DESCRIPCION, D.UNIDADNEGOCIO AS UNIDADNEGOCIO
+FROM TA_DEPOSITO D
+WHERE D.Confidencial = 0;
+
 CREATE VIEW SS_MA_CUENTAS AS
 SELECT C.* FROM MA_CUENTAS C WHERE C.Confidencial = 0;
 

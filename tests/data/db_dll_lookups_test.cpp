@@ -6,16 +6,15 @@
 namespace {
 
 // Accounts with a code stored between blanks, a name with an apostrophe, a
-// Null description and one that uses cost centres; and a small table of
-// article codes with a price for the aggregates.
+// Null description and one that uses cost centres; and a few articles with a
+// price for the aggregates.
 const QString kFilas = QStringLiteral(
     "INSERT INTO MA_CUENTAS (Codigo, Descripcion, USACCOSTOS) VALUES (' 110 ', 'Caja', 0);"
     "INSERT INTO MA_CUENTAS (Codigo, Descripcion, USACCOSTOS) VALUES ('O''Neil', 'Cuenta de O''Neil', 1);"
     "INSERT INTO MA_CUENTAS (Codigo, Descripcion, USACCOSTOS) VALUES ('210', NULL, 0);");
 
 const QString kArticulos = QStringLiteral(
-    "CREATE TABLE V_MA_ARTICULOS (idarticulo VARCHAR(20), precio NUMERIC(18,4));"
-    "INSERT INTO V_MA_ARTICULOS VALUES ('0999', 12.5), (' 120', 3.25), ('0500', 7);"
+    "INSERT INTO MA_ARTICULOS (IDARTICULO, PRECIO1) VALUES ('0999', 12.5), (' 120', 3.25), ('0500', 7);"
     "CREATE TABLE ARTICULOS_VACIA (idarticulo VARCHAR(20), alta DATETIME);");
 
 TEST_F(DBDll, DatosTablaPorTipoDeDato)
@@ -157,25 +156,25 @@ TEST_F(DBDll, BuscaMaximoMinimoYUltimoCodigo)
 {
     abre(kArticulos);
     const QString t = QStringLiteral("V_MA_ARTICULOS");
-    EXPECT_EQ(gDB->BuscaMaximo(t, QStringLiteral("precio")), Variant(12.5));
-    EXPECT_EQ(gDB->BuscaMinimo(t, QStringLiteral("precio")), Variant(3.25));
-    EXPECT_EQ(gDB->BuscaUltimoCodigo(t, QStringLiteral("precio"), Variant(), QStringLiteral("precio < 10")),
+    EXPECT_EQ(gDB->BuscaMaximo(t, QStringLiteral("precio1")), Variant(12.5));
+    EXPECT_EQ(gDB->BuscaMinimo(t, QStringLiteral("precio1")), Variant(3.25));
+    EXPECT_EQ(gDB->BuscaUltimoCodigo(t, QStringLiteral("precio1"), Variant(), QStringLiteral("precio1 < 10")),
               Variant(7.0));
-    Variant condicion(QStringLiteral(" precio > 5 "));
-    EXPECT_EQ(gDB->BuscaMinimo(t, QStringLiteral("precio"), Variant(), condicion), Variant(7.0));
+    Variant condicion(QStringLiteral(" precio1 > 5 "));
+    EXPECT_EQ(gDB->BuscaMinimo(t, QStringLiteral("precio1"), Variant(), condicion), Variant(7.0));
     // Type 7 gives the text of the largest value, in the regional form.
-    EXPECT_EQ(gDB->BuscaMaximo(t, QStringLiteral("precio"), Variant(qint32(7))), Variant(QStringLiteral("12,5")));
+    EXPECT_EQ(gDB->BuscaMaximo(t, QStringLiteral("precio1"), Variant(qint32(7))), Variant(QStringLiteral("12,5")));
 
     // Article codes: a largest code that begins with 0 is asked again
     // without those codes, and the caller's condition shows it.
-    Variant filtro(QStringLiteral("precio < 10"));
+    Variant filtro(QStringLiteral("precio1 < 10"));
     EXPECT_EQ(gDB->BuscaMaximo(t, QStringLiteral("idarticulo"), Variant(), &filtro), Variant(120.0));
-    EXPECT_EQ(filtro, Variant(QStringLiteral("precio < 10 and substring(ltrim(idarticulo),1,1)<>'0'")));
+    EXPECT_EQ(filtro, Variant(QStringLiteral("precio1 < 10 and substring(ltrim(idarticulo),1,1)<>'0'")));
     Variant sinCondicion;
     EXPECT_EQ(gDB->BuscaMaximo(t, QStringLiteral("idarticulo"), Variant(), &sinCondicion), Variant(120.0));
     EXPECT_EQ(sinCondicion, Variant(QStringLiteral(" substring(ltrim(idarticulo),1,1)<>'0'")));
     // Only once: codes that all begin with 0 give the second answer.
-    Variant soloCeros(QStringLiteral("precio > 5"));
+    Variant soloCeros(QStringLiteral("precio1 > 5"));
     EXPECT_EQ(gDB->BuscaMaximo(t, QStringLiteral("idarticulo"), Variant(), &soloCeros), Variant(0.0));
 }
 

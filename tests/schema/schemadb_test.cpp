@@ -1,6 +1,8 @@
 #include "schema/schemadb.h"
 
 #include "platform/db/backend.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "tests/common/testdb.h"
 
@@ -231,6 +233,26 @@ TEST(SchemaDb, CreateBuildsEveryTableAndViewAtTheSchemaVersion)
         {"view", "VT_TA_CPTE"},            {"view", "V_TA_UNIDADNEGOCIO"},
         {"table", "MA_SUBDIARIOSCOMPROBANTES"}, {"view", "SS_MA_CUENTAS"},
         {"view", "SS_MV_ASIENTOS"},
+        // The vouchers: the programs read the sale ones through views and the
+        // purchase ones as tables.
+        {"table", "MV_CPTE"},              {"view", "V_MV_Cpte"},
+        {"table", "MV_CPTEINSUMOS"},       {"view", "V_MV_CPTEInsumos"},
+        {"table", "MV_CPTETAREAS"},        {"view", "V_MV_CPTETareas"},
+        {"table", "MV_CPTE_OBSERV"},       {"view", "V_MV_CPTE_Observ"},
+        {"table", "C_MV_Cpte"},            {"table", "C_mv_CPTEInsumos"},
+        {"table", "C_mv_CPTETareas"},      {"table", "C_mv_CPTE_Observ"},
+        {"table", "mv_aplicacion"},        {"table", "MV_STOCK"},
+        {"view", "V_MV_Stock"},            {"table", "AUX_MV_CPTE"},
+        {"table", "AUX_MV_CPTEQR"},        {"table", "MA_ARTICULOS"},
+        {"view", "V_MA_ARTICULOS"},        {"view", "VT_MA_ARTICULOS"},
+        {"view", "STK_MA_ARTICULOS"},      {"table", "MA_CUENTASADIC"},
+        {"table", "MA_CLIENTES"},          {"view", "VT_CLIENTES"},
+        {"table", "MA_PROVEEDORES"},       {"view", "VT_PROVEEDORES"},
+        {"table", "TA_BANCOS"},            {"view", "V_TA_BANCOS"},
+        {"table", "TA_DEPOSITO"},          {"view", "V_TA_DEPOSITO"},
+        {"view", "SS_V_TA_DEPOSITO"},      {"table", "TA_VENDEDORES"},
+        {"view", "v_ta_vendedores"},       {"table", "TA_CPRA_VTA"},
+        {"view", "v_ta_cpra_vta"},         {"view", "V_TA_CPTE"},
     };
     for (const auto &[type, name] : objects) {
         SCOPED_TRACE(name);
@@ -571,4 +593,241 @@ TEST(SchemaDb, MakeDbToolBuildsTheDemoAndNeverOverwrites)
     EXPECT_EQ(run({QStringLiteral("--generate"), QStringLiteral("ten"), dir.path() + QStringLiteral("/g.db")}), 1);
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/g.db")));
     EXPECT_EQ(run({QStringLiteral("--bogus")}), 2);
+}
+
+namespace {
+
+// Runs SQL Server text through the database layer; returns the error's
+// description, empty on success.
+std::string ejecutar(const TestDb &db, const QString &sql)
+{
+    try {
+        ado::Connection c;
+        c.Open(db.connectionString());
+        ado::Recordset rs = c.Execute(sql);
+        c.Close();
+    } catch (const ado::DbError &e) {
+        return e.description().toStdString();
+    }
+    return {};
+}
+
+} // namespace
+
+// The programs join the voucher tables and views with each other and with
+// the master tables, and leave many columns unqualified: each such column
+// must exist in exactly one source of its statement.
+TEST(SchemaDb, TheProgramsJoinsNameEveryColumnOnce)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    const std::vector<std::pair<const char *, QString>> statements = {
+        {"sale voucher page header",
+         QStringLiteral(
+             "SELECT NOMBRE, v_mv_cpte.DOMICILIO, v_mv_cpte.LOCALIDAD,CUENTA,IDCOMPLEMENTO, CODIGOPOSTAL, FECHA, "
+             "v_mv_cpte.observaciones,v_mv_cpte.comentarios, v_mv_cpte.TELEFONO, MATRICULA,MODELO,SERIE, "
+             "FECHAESTINICIO,FECHAESTFIN, ma_cuentasadic.contacto, unegocio, V_TA_UnidadNegocio.descripcion as "
+             "unegociodescripcion,ANULADA,v_mv_cpte.IdVendedor, v_mv_cpte.IDCOND_CPRA_VTA, "
+             "importe,v_mv_cpte.cotizacion, V_MV_Cpte.importe_s_iva, V_MV_Cpte.porcdescuento1, "
+             "V_MV_Cpte.impdescuento1 , V_MV_Cpte.porcdescuento2, V_MV_Cpte.impdescuento2 , "
+             "V_MV_Cpte.porcdescuento3, V_MV_Cpte.impdescuento3, V_MV_Cpte.porcdescuento4, V_MV_Cpte.impdescuento4, "
+             "V_MV_Cpte.ImporteImpuestosInternos,     V_MV_Cpte.AlicIva,V_MV_Cpte.AlicIva2,V_MV_Cpte.AlicIva3,"
+             "V_MV_Cpte.AlicIva4, V_MV_Cpte.ImporteIva,v_mv_cpte.AlicIvaRec, V_MV_Cpte.ImporteIvaRec,"
+             "V_MV_Cpte.ImporteIva2,V_MV_Cpte.ImpIVA3,V_MV_Cpte.ImpIVA4,v_mv_cpte.MONEDA,RETIVA_IMPORTE,"
+             "RETGAN_IMPORTE,RETIBR_IMPORTE FROM V_MV_Cpte with(nolock) LEFT OUTER JOIN MA_CUENTASADIC ON "
+             "V_MV_Cpte.CUENTA = MA_CUENTASADIC.CODIGO LEFT OUTER JOIN V_TA_UnidadNegocio ON V_MV_Cpte.UNEGOCIO = "
+             "V_TA_UnidadNegocio.Codigo WHERE V_MV_Cpte.TC = 'FC' AND V_MV_Cpte.idcomprobante = '000100000001A'")},
+        {"receipt page header",
+         QStringLiteral(
+             "SELECT NOMBRE,COMENTARIOS, v_mv_cpte.DOMICILIO, v_mv_cpte.LOCALIDAD,CUENTA,IDCOMPLEMENTO, "
+             "CODIGOPOSTAL, FECHA, v_mv_cpte.comentarios, v_mv_cpte.TELEFONO, MATRICULA,MODELO,SERIE, "
+             "FECHAESTINICIO,FECHAESTFIN, ma_cuentasadic.contacto,unegocio, V_TA_UnidadNegocio.descripcion as "
+             "unegociodescripcion, isnull(importe,0) as importe, isnull(RETGAN_Importe,0) as RETGAN_Importe ,"
+             "isnull(RETIBR_Importe,0) as RETIBR_Importe,isnull(RETIVA_Importe,0) as RETIVA_Importe,  "
+             "(V_MV_Cpte.impdescuento1 + V_MV_Cpte.impdescuento2 + V_MV_Cpte.impdescuento3 + "
+             "V_MV_Cpte.impdescuento4) AS DESCUENTOS FROM V_MV_Cpte with(nolock) LEFT OUTER JOIN MA_CUENTASADIC ON "
+             "V_MV_Cpte.CUENTA = MA_CUENTASADIC.CODIGO LEFT OUTER JOIN V_TA_UnidadNegocio ON V_MV_Cpte.UNEGOCIO = "
+             "V_TA_UnidadNegocio.Codigo WHERE V_MV_Cpte.TC = 'CB' AND V_MV_Cpte.idcomprobante = '000100000001X'")},
+        {"purchase voucher page header",
+         QStringLiteral(
+             "SELECT NOMBRE,COMENTARIOS, c_mv_cpte.DOMICILIO, c_mv_cpte.LOCALIDAD,CUENTA, CODIGOPOSTAL, FECHA, "
+             "c_mv_cpte.comentarios,c_mv_cpte.OBSERVACIONES, c_mv_cpte.TELEFONO,  ma_cuentasadic.contacto, "
+             "unegocio, V_TA_UnidadNegocio.descripcion as unegociodescripcion, isnull(importe,0) as importe, "
+             "c_mv_Cpte.importe_s_iva, c_mv_Cpte.porcdescuento1, c_mv_Cpte.impdescuento1 , "
+             "c_mv_Cpte.porcdescuento4, c_mv_Cpte.impdescuento4, c_mv_Cpte.ImporteImpuestosInternos, "
+             "C_MV_Cpte.AlicIva,C_MV_Cpte.AlicIva2,   c_mv_Cpte.ImporteIva,c_mv_cpte.AlicIvaRec, "
+             "c_mv_Cpte.ImporteIvaRec,c_mv_Cpte.ImporteIva2 FROM C_MV_Cpte with(nolock) LEFT OUTER JOIN "
+             "MA_CUENTASADIC ON C_MV_Cpte.CUENTA = MA_CUENTASADIC.CODIGO LEFT OUTER JOIN V_TA_UnidadNegocio ON "
+             "C_MV_Cpte.UNEGOCIO = V_TA_UnidadNegocio.Codigo WHERE C_MV_Cpte.TC = 'FCC' AND "
+             "C_MV_Cpte.idcomprobante = '000100001260A' AND Cuenta = 'P0009'")},
+        {"entry search",
+         QStringLiteral("SELECT * FROM mv_asientos with(nolock) LEFT OUTER JOIN V_TA_UnidadNegocio ON "
+                        "mv_asientos.unegocio = V_TA_UnidadNegocio.codigo WHERE TC = 'PG' AND sucursal = '0001' "
+                        "AND numero = '00000001' AND letra = 'X' AND Cuenta = '11010101'")},
+        {"entry and payment lines",
+         QStringLiteral("SELECT CUENTA, MA_CUENTAS.DESCRIPCION,NROCOMPROBANTEBANCARIO, V_TA_BANCOS.IDBANCO, "
+                        "tj_cuotas, V_TA_BANCOS.DESCRIPCION AS DESCRIPCIONBANCO,VENCIMIENTO,[DEBE-HABER],IMPORTE "
+                        "FROM MV_ASIENTOS with(nolock) LEFT JOIN MA_CUENTAS ON MA_CUENTAS.Codigo = "
+                        "MV_ASIENTOS.Cuenta LEFT JOIN V_TA_BANCOS ON V_TA_BANCOS.IdBanco = MV_ASIENTOS.IdBanco "
+                        "WHERE TC = 'PG' AND SUCURSAL = '0001' AND NUMERO = '00000001' AND LETRA = 'X' AND "
+                        "Tipo_Reg = '   4' AND Mes_Operativo = 3 AND [Numero Asiento] = 12 AND cuenta <> 'P0001'")},
+        {"stock page header",
+         QStringLiteral("SELECT TC, IDCOMPROBANTE, FECHA,CUENTAPROVEEDOR,IDCOMPLEMENTO, CONTROLADOPOR, UNEGOCIO, "
+                        "V_TA_UnidadNegocio.descripcion as unegociodescripcion,V_MV_STOCK.IDDEPOSITO,"
+                        "V_TA_DEPOSITO.DESCRIPCION AS DESCDEP FROM V_MV_STOCK with(nolock) LEFT OUTER JOIN "
+                        "V_TA_DEPOSITO ON V_MV_STOCK.IDDEPOSITO = V_TA_DEPOSITO.IDDEPOSITO LEFT OUTER JOIN "
+                        "V_TA_UnidadNegocio ON V_MV_STOCK.UNEGOCIO = V_TA_UnidadNegocio.Codigo WHERE TC = 'IR' "
+                        "AND idcomprobante = '000100000001X'")},
+        {"settled vouchers",
+         QStringLiteral("SELECT C_MV_CPTE.FECHA,C_MV_CPTE.IMPORTE, MV_APLICACION.TCO_ORIGEN,"
+                        "MV_APLICACION.SUCURSAL_ORIGEN,MV_APLICACION.NUMERO_ORIGEN,MV_APLICACION.LETRA_ORIGEN,"
+                        "MV_APLICACION.IDCOMPROBANTE_ORIGEN, MV_APLICACION.IMPORTE AS APLICADO FROM MV_APLICACION "
+                        "INNER JOIN C_MV_CPTE ON MV_APLICACION.TCO_ORIGEN = C_MV_CPTE.TC AND "
+                        "MV_APLICACION.IDCOMPROBANTE_ORIGEN = C_MV_CPTE.IDCOMPROBANTE WHERE MV_APLICACION.TC = 'PG' "
+                        "AND MV_APLICACION.SUCURSAL = '0001' AND MV_APLICACION.NUMERO = '00000001' AND "
+                        "MV_APLICACION.LETRA = 'X'")},
+        {"receipt applications",
+         QStringLiteral("SELECT CUENTA,TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUM(IMPORTE) AS IMPORTE, TC_PRINT, "
+                        "IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN From MV_APLICACION  "
+                        "WHERE TC_PRINT = 'CB' AND IDCOMPROBANTE_PRINT = '000100000001X' GROUP BY CUENTA, "
+                        "TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, "
+                        "NUMERO_ORIGEN, LETRA_ORIGEN ORDER BY TCO_ORIGEN, IDCOMPROBANTE_ORIGEN")},
+        {"cash and card of a receipt",
+         QStringLiteral("Select cuenta,importe, mediodepago, [DEBE-HABER], DESCRIPCION  from mv_asientos INNER JOIN "
+                        "ma_cuentas on cuenta = codigo where tc = 'CBCT' and sucursal = '0001' and numero = "
+                        "'00000001' and letra = 'X'  and not MedioDePago is null")},
+        {"partial-print items",
+         QStringLiteral("SELECT a.TC,a.IDCOMPROBANTE,a.unegocio,b.IDARTICULO,b.descripcion, c.idrubro  from "
+                        "V_MV_Cpte a LEFT JOIN V_MV_CpteInsumos b on a.TC=b.TC and a.IDCOMPROBANTE = "
+                        "b.IDCOMPROBANTE and a.IDCOMPLEMENTO = b.IDCOMPLEMENTO  LEFT JOIN V_MA_ARTICULOS c ON "
+                        "b.IDARTICULO=c.IDARTICULO WHERE a.TC='NP' and a.IDCOMPROBANTE='000100000001X'  and  "
+                        "( idrubro='   1' )  and ( unegocio='   1' ) ")},
+        {"order ticket items",
+         QStringLiteral("SELECT V_MV_CpteInsumos.IDARTICULO,V_MV_CpteInsumos.DESCRIPCION,V_MV_CpteInsumos.CANTIDAD,"
+                        "V_MV_CpteInsumos.Cantidadpreparada,V_MV_CpteInsumos.CANTIDADAFACTURAR, "
+                        "V_MV_CpteInsumos.IMPORTE_S_IVA, V_MV_CpteInsumos.IMPORTE, v_ma_articulos.Pesable, "
+                        "v_ma_articulos.talledefault FROM V_MV_CPTEINSUMOS LEFT OUTER JOIN dbo.V_MA_ARTICULOS ON "
+                        "dbo.V_MV_CpteInsumos.IDARTICULO = dbo.V_MA_ARTICULOS.IDARTICULO WHERE TC = 'PE' AND "
+                        "IDCOMPROBANTE = '000100000001X' ORDER BY V_MV_CpteInsumos.ID")},
+        {"transport delivery notes",
+         QStringLiteral("SELECT dbo.V_MV_Stock.TC, dbo.V_MV_Stock.IDCOMPROBANTE, dbo.V_MV_Stock.IDCOMPLEMENTO, "
+                        "dbo.V_MV_Stock.FECHA,dbo.V_MV_Stock.CUENTAPROVEEDOR  FROM         dbo.V_MV_Stock LEFT OUTER "
+                        "JOIN dbo.MV_APLICACION ON dbo.V_MV_Stock.IDCOMPROBANTE = dbo.MV_APLICACION.IDComprobante_Origen "
+                        "AND dbo.V_MV_Stock.TC = dbo.MV_APLICACION.Tco_Origen WHERE     (dbo.V_MV_Stock.TC = N'RM') AND "
+                        "(dbo.V_MV_Stock.IDVIAJE = N'TTE') AND (dbo.V_MV_Stock.Revisado = 0) AND "
+                        "(dbo.MV_APLICACION.TC = N'FC' OR dbo.MV_APLICACION.TC = N'TKFC' OR dbo.MV_APLICACION.TC = "
+                        "N'TK')  GROUP BY dbo.V_MV_Stock.TC,dbo.V_MV_Stock.IDCOMPROBANTE,dbo.V_MV_Stock.IDCOMPLEMENTO,"
+                        "dbo.V_MV_Stock.FECHA,dbo.V_MV_Stock.CUENTAPROVEEDOR ORDER BY dbo.V_MV_Stock.FECHA DESC,"
+                        "dbo.V_MV_Stock.IDCOMPROBANTE,dbo.V_MV_Stock.IDCOMPLEMENTO")},
+        {"pending orders",
+         QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE,IDCOMPLEMENTO, ID,FECHA, "
+                        "Importe,FechaPreparacion,fechahora_grabacion,IdPalm,Observaciones,Fechahora_grabacion,"
+                        "fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE TC = 'NP' AND NOMBRE LIKE '%a%' "
+                        "AND FINALIZADA = 0 and anulada = 0 AND COMPLEMENTARIO = 0 AND BLOQUEADA = 0 ORDER BY "
+                        "IDCOMPROBANTE DESC")},
+        {"purchase orders",
+         QStringLiteral(" SELECT FECHA, CUENTA , NOMBRE, ANULADA, APROBADO, TC,IDCOMPROBANTE, ID,Importe, comentarios, "
+                        "Garantia FROM C_MV_CPTE  with(nolock) WHERE TC = 'OC' AND (APROBADO = 1) AND (FINALIZADO = "
+                        "0) AND (ANULADA = 0) ORDER BY IDCOMPROBANTE DESC")},
+        {"unreconciled entries",
+         QStringLiteral("SELECT fecha, tc_origen, Cpte_Origen, cabcuenta, cabnombre, importe, tc, sucursal, numero, "
+                        "letra, isnull(Estado,0) AS ESTADO FROM mv_asientos with(nolock) WHERE tc = 'NCPE' AND "
+                        "SECUENCIA = 1 AND conciliado = 0 AND (cabCUENTA BETWEEN '1' AND '999999999999999' OR "
+                        "CUENTA BETWEEN '1' AND '999999999999999') AND substring(cpte_origen,1,4) = '0001' AND "
+                        "( mv_asientos.estado =0 OR  mv_asientos.estado =1) ORDER BY FECHA DESC")},
+        {"receipt lines' bank, card and origin",
+         QStringLiteral("SELECT ChPropio, tj_observaciones, TJ_NroCupon, TJ_NroSocio, FECHASUBDIARIO, CABIMPORTE "
+                        "FROM MV_ASIENTOS WHERE TC = 'FC' AND SUCURSAL + NUMERO + LETRA = '000100000001A'")},
+        {"voucher type", QStringLiteral("SELECT DESCRIPCION FROM V_TA_CPTE with(nolock) WHERE CODIGO = 'FC' AND "
+                                        "SISTEMA = 'VENTAS'")},
+        {"salesperson", QStringLiteral("SELECT Nombre FROM v_ta_vendedores WHERE IdVendedor = '1'")},
+        {"sale condition", QStringLiteral("SELECT Descripcion FROM v_ta_cpra_vta WHERE IdCond_Cpra_Vta = '1'")},
+        {"customers", QStringLiteral("SELECT TOP 1000 RAZON_SOCIAL,CODIGO,CONTACTO,fax FROM VT_CLIENTES  with(nolock)  "
+                                     "WHERE Dada_De_Baja = 0 ORDER BY RAZON_SOCIAL")},
+        {"suppliers", QStringLiteral("SELECT TOP 1000 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_PROVEEDORES  with(nolock)  "
+                                     "WHERE  (Dada_De_Baja = 0)  ORDER BY RAZON_SOCIAL")},
+        {"account mail", QStringLiteral("SELECT contacto, Mail FROM ma_cuentasadic WHERE Codigo = 'P1'")},
+        {"banks", QStringLiteral("SELECT DESCRIPCION FROM V_TA_BANCOS WHERE IDBANCO = '1'")},
+        {"warehouses", QStringLiteral("SELECT TOP 1000 Descripcion,IdDeposito,UnidadNegocio FROM V_TA_DEPOSITO  "
+                                      "ORDER BY IDDEPOSITO")},
+        {"business unit's report folder",
+         QStringLiteral("SELECT * FROM V_TA_UNIDADNEGOCIO WHERE LTRIM(PDV)='0001' AND usaefc = 1 AND "
+                        "razon_social <> '' AND Cuit <> '' AND ruta_reporte <> ''")},
+        {"articles", QStringLiteral("SELECT TOP 500 DESCRIPCION,IDARTICULO,PUNTOPEDIDO,Stock,PRECIO1,PRECIO8 FROM "
+                                    "VT_MA_ARTICULOS  with(nolock)  WHERE SUSPENDIDO = 0 ORDER BY DESCRIPCION")},
+        {"stock articles", QStringLiteral("SELECT DESCRIPCION,IDARTICULO,PUNTOPEDIDO,Stock,PRECIO3 FROM "
+                                          "STK_MA_ARTICULOS ORDER BY DESCRIPCION")},
+        {"supplier's article code", QStringLiteral("SELECT CodigoArtProveedor, idrubro FROM V_MA_ARTICULOS WHERE "
+                                                   "idarticulo = 'A-100'")},
+    };
+    for (const auto &[name, sql] : statements) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ejecutar(db, sql), "");
+    }
+}
+
+// The print rows' article code follows COLUMNA1 in item rows only; the
+// writers' INSERTs never name it and pass the width check of the layer.
+TEST(SchemaDb, PrintRowsTakeTheArticleCodeOfItemRows)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    const QString clave = QStringLiteral("PC-01|") + QString(300, QLatin1Char('u')).left(200);
+    EXPECT_EQ(ejecutar(db, QStringLiteral("INSERT INTO Aux_MV_Cpte (Usuario, TC , IdComprobante , IdComplemento , "
+                                          "Tipo , Seccion) VALUES ('%1','FC','000100000001A','0','M','ITEMS')")
+                               .arg(clave)),
+              "");
+    EXPECT_EQ(ejecutar(db, QStringLiteral("INSERT INTO Aux_MV_Cpte (Usuario,TC,IdComprobante,IdComplemento,Tipo,"
+                                          "COLUMNA1,COLUMNA2,COLUMNA17,CANTIDAD_ORIGEN) VALUES ('%1','FC',"
+                                          "'000100000001A',0,'IN','A-100','Tornillo',21,2.5)")
+                               .arg(clave)),
+              "");
+    EXPECT_EQ(ejecutar(db, QStringLiteral("UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = ' Pesos cien' WHERE USUARIO = "
+                                          "'%1' AND TC = 'FC' AND IDCOMPROBANTE = '000100000001A' AND "
+                                          "IDCOMPLEMENTO = 0")
+                               .arg(clave)),
+              "");
+    Raw raw(db.path());
+    EXPECT_EQ(raw.column("SELECT IFNULL(IDARTICULO, '-') || '/' || IDCOMPLEMENTO || '/' || IMPORTEENLETRAS FROM "
+                         "AUX_MV_CPTE ORDER BY ID"),
+              (std::vector<std::string>{"-/0/ Pesos cien", "A-100/0/ Pesos cien"}));
+    EXPECT_EQ(raw.count("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE IDARTICULO = 'a-100  '"), 1);
+    // The QR row's key is as wide as the print rows'.
+    EXPECT_EQ(ejecutar(db, QStringLiteral("INSERT INTO AUX_MV_CPTEQR (Usuario, TC, IdComprobante, muestra_logo) "
+                                          "VALUES ('%1','FC','000100000001A','CE')")
+                               .arg(clave)),
+              "");
+}
+
+TEST(SchemaDb, RestrictedWarehousesLeaveOutConfidentialOnes)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO TA_DEPOSITO (IDDEPOSITO, DESCRIPCION, UNIDADNEGOCIO, "
+                                       "Confidencial) VALUES ('   1', 'Central', '   1', 0), ('   2', 'Reserva', "
+                                       "'   1', 1);")))
+        << db.error().toStdString();
+    Raw raw(db.path());
+    EXPECT_EQ(raw.column("SELECT DESCRIPCION FROM V_TA_DEPOSITO ORDER BY IDDEPOSITO"),
+              (std::vector<std::string>{"Central", "Reserva"}));
+    EXPECT_EQ(raw.column("SELECT DESCRIPCION FROM SS_V_TA_DEPOSITO"), std::vector<std::string>{"Central"});
+    // The same columns, so a statement reads either.
+    EXPECT_EQ(raw.column("SELECT name FROM pragma_table_info('SS_V_TA_DEPOSITO')"),
+              raw.column("SELECT name FROM pragma_table_info('V_TA_DEPOSITO')"));
+}
+
+// The modules the programs compare: purchases for the review window's list
+// and the applied vouchers of a payment, stock and accounting vouchers for
+// the print driver.
+TEST(SchemaDb, VoucherTypesCarryTheModulesTheProgramsCompare)
+{
+    TestDb db(true);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    Raw raw(db.path());
+    EXPECT_EQ(raw.column("SELECT CODIGO FROM V_TA_CPTE WHERE SISTEMA = 'CONTABLE'"), std::vector<std::string>{"AS"});
+    EXPECT_EQ(raw.column("SELECT CODIGO FROM V_TA_CPTE WHERE SISTEMA = 'STOCK'"), std::vector<std::string>{"IR"});
+    for (const char *tc : {"FCC", "NCC", "NDC", "OC", "RMC", "NCPE", "NDPR"}) {
+        SCOPED_TRACE(tc);
+        EXPECT_EQ(raw.text(std::string("SELECT SISTEMA FROM VT_TA_CPTE WHERE CODIGO = '") + tc + "'"), "COMPRAS");
+    }
 }
