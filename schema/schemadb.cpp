@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 3;
+constexpr int kVersion = 4;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {
