@@ -4,6 +4,7 @@
 #include "platform/db/adoconst.h"
 #include "platform/db/errors.h"
 #include "platform/db/recordset.h"
+#include "platform/lib/archivoseguro.h"
 #include "platform/lib/componentes.h"
 #include "platform/lib/errinfo.h"
 #include "platform/text/win1252.h"
@@ -595,7 +596,7 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
     } fin{m_escribiendo};
 
     const QString ruta = strNombreArchivo.toString();
-    QFile archivo(ruta);
+    QFile archivo;
     const auto escribe = [&archivo, &ruta](QByteArrayView bytes) {
         if (!archivo.isOpen() || archivo.write(bytes.data(), bytes.size()) != bytes.size())
             throw FalloPaso{ErrInfo{kErrEntradaSalida, QStringLiteral("Error de entrada/salida en el archivo ") + ruta,
@@ -631,10 +632,12 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
     };
 
     if (paso([&] {
-            if (!archivo.open(QIODevice::ReadWrite))
+            // Never through a link planted at the page's name.
+            QString motivo;
+            if (!ArchivoSeguro::abre(archivo, ruta, QIODevice::ReadWrite, &motivo))
                 throw FalloPaso{ErrInfo{kErrAccesoArchivo,
                                         QStringLiteral("No se puede escribir el archivo ") + ruta + QStringLiteral(": ")
-                                            + archivo.errorString(),
+                                            + motivo,
                                         nombreProducto()}};
         }) == Siguiente::Terminar)
         return termina(false);

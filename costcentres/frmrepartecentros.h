@@ -55,6 +55,8 @@ public:
     static MuestraModal setMuestraModal(MuestraModal muestra);
     // The distribution editor window for one line.
     static std::unique_ptr<EditorLinea> NuevoEditorVentana(QWidget *parent);
+    // Shown when there is no private temporary folder for the list page.
+    static QString MensajeSinCarpetaTemporal();
 
     // Controls and state, for the window's other handlers and for tests.
     const QList<QLineEdit *> &txtFields() const { return m_txtFields; }

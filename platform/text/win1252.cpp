@@ -1,7 +1,8 @@
 #include "platform/text/win1252.h"
 
+#include "platform/lib/archivoseguro.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace Win1252 {
 
@@ -65,25 +66,17 @@ QString decode(const QByteArray &bytes)
 bool writeFile(const QString &path, const QString &text, Mode mode)
 {
     const QByteArray bytes = encode(text);
-    if (mode == Mode::Append) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return false;
-        if (file.write(bytes) != bytes.size())
-            return false;
-        if (!file.flush())
-            return false;
-        file.close();
-        return file.error() == QFileDevice::NoError;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (mode == Mode::Truncate)
+        return ArchivoSeguro::reemplaza(path, bytes);
+    QFile file;
+    if (!ArchivoSeguro::abre(file, path, QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (file.write(bytes) != bytes.size())
         return false;
-    }
-    return file.commit();
+    if (!file.flush())
+        return false;
+    file.close();
+    return file.error() == QFileDevice::NoError;
 }
 
 std::optional<QString> readFile(const QString &path)
