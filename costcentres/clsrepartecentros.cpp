@@ -1,6 +1,7 @@
 #include "costcentres/clsrepartecentros.h"
 
 #include "data/db_dll.h"
+#include "pages/clsrezuzeza_htm.h"
 #include "platform/db/adoconst.h"
 #include "platform/db/errors.h"
 #include "platform/db/recordset.h"
@@ -35,38 +36,10 @@ const QString kRutina = QStringLiteral("Generar");
 constexpr qint32 kErrAccesoArchivo = 75;
 constexpr qint32 kErrEntradaSalida = 57;
 
-const char *const kHojaEstilo[] = {
-    "/* Zavozav ud Ozazovizuvi: style sheet */",
-    "/* Define colores, fuentes y atributos de estilo  */",
-    "/* Background de página */",
-    "body { background-color: #FFFFFF }",
-    "/* Colores de los enlaces */",
-    "A:active { COLOR: red; text-decoration: none}",
-    "A:link { COLOR: black; text-decoration: none }",
-    "A:visited { COLOR: black; text-decoration: none }",
-    "A {COLOR: black; text-decoration: none }",
-    "/* Colores generales */",
-    ".Header { background: #EEEEEE; font-size: 17; FONT-WEIGHT: bolder; color: black;}",
-    ".SubroutineHeader { COLOR: #3333cc; FONT-SIZE: 15; FONT-WEIGHT: bolder; Text-Decoration: Underline;}",
-    "/* Colores de tabla */",
-    ".TableTitulo{ background: #000066; font-size: 11; FONT-FAMILY: Verdana; Text-Decoration: Bold; color: #FFFFFF; }",
-    ".TableCaption { background: #000066; font-size: 10; FONT-FAMILY: Verdana; color: #FFFFFF;}",
-    ".TableSubcaption { background: #EEEEEE; font-size: 12; FONT-WEIGHT: bolder; color: #AA00AA;}",
-    ".TableDetalles{ Border=0 CellPadding=3 CellSpacing=1;}",
-    ".TableRow{ background: #34cccc; font-size: 10; FONT-FAMILY: Verdana; font-color: black;}",
+// The list's own row classes, right after the detail pages' ".TableRow" rule.
+const char *const kFilasLista[] = {
     ".TableRow2{ background: #EEEEEE; font-size: 10; FONT-FAMILY: Verdana; font-color: black;}",
     ".TableRow3{ background: #FFAAAA ; font-size: 10; FONT-FAMILY: Verdana; font-color: black;}",
-    ".TableRowAbierto{  font-size: 10; FONT-FAMILY: Verdana; font-color: black;}",
-    ".TableRowColor { background: #FFFFFF; }",
-    ".RowHeader { background: #EEEEFF;}",
-    ".TableCABDetalle{ font-size: 10; FONT-FAMILY: verdana; font-color: black; Text-Decoration: Bold;}",
-    ".TableRowDetalle{ font-size: 10; FONT-FAMILY: verdana; font-color: black; Text-Decoration: Italic;}",
-    ".TableCabeceraCaption{ font-size: 11; FONT-FAMILY: arial; font-color: black; Text-Decoration: Bold;}",
-    ".TableCabeceraValor{ font-size: 10; FONT-FAMILY: arial; font-color: black; Text-Decoration: Bold;}",
-    ".TableCABpIE{ font-size: 10; FONT-FAMILY: verdana; font-color: black; Text-Decoration: Bold;}",
-    "/* Barra de navegación */",
-    ".BotonEnabled {background-color:#EEEEFF; color:#0000FF;}",
-    ".BotonDisabled {background-color:#CCCCFF; color:#000000;}",
 };
 
 const char *const kCaptions[] = {
@@ -191,29 +164,23 @@ QString clsReparteCentros::nombreProducto()
 
 bool clsReparteCentros::writeStyleCSS(const QString &strDirectorio) const
 {
-    const QString ruta = gFunciones->AgregaBarra(strDirectorio) + QStringLiteral("Style_RezuZEZA.css");
+    const QString carpeta = gFunciones->AgregaBarra(strDirectorio);
+    if (carpeta.isEmpty())
+        return false;
     QString texto;
-    for (const char *linea : kHojaEstilo)
-        texto += QString::fromUtf8(linea) + kCRLF;
-    return Win1252::writeFile(ruta, texto);
+    for (const QString &linea : clsRezuZeza_HTM::lineasHojaEstilo()) {
+        texto += linea + kCRLF;
+        if (linea.startsWith(QLatin1String(".TableRow{"))) {
+            for (const char *fila : kFilasLista)
+                texto += QString::fromUtf8(fila) + kCRLF;
+        }
+    }
+    return Win1252::writeFile(carpeta + clsRezuZeza_HTM::nombreHojaEstilo(), texto);
 }
 
 QString clsReparteCentros::getCabeceraHTML(const QString &Titulo, bool blnWithFrames) const
 {
-    const QString q2 = QStringLiteral("\"\"");
-    QString t = QStringLiteral("<HTML>") + QStringLiteral("<HEAD>");
-    t += QStringLiteral("<META NAME=") + q2 + QStringLiteral("; GENERATOR; ") + q2 + QStringLiteral("; CONTENT = ")
-         + q2 + nombreProducto() + q2 + QStringLiteral(" > ");
-    t += QStringLiteral("<META HTTP-EQUIV=") + q2 + QStringLiteral("Content-Type") + q2 + QStringLiteral("; CONTENT = ")
-         + q2 + QStringLiteral("; Text / html; Charset = iso - 8859 - 1; ") + q2 + QStringLiteral(" > ");
-    t += QStringLiteral("<!-- Generado por Zavozav ud Ozazovizuvi - ")
-         + QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral("-->");
-    t += QStringLiteral("<TITLE> ") + Titulo + QStringLiteral("</TITLE>");
-    t += QStringLiteral("<LINK REL =\"stylesheet\" TYPE=\"text/css\" HREF=\"Style_RezuZEZA.css\" TITLE=\"Style\">");
-    t += QStringLiteral("</HEAD>");
-    if (!blnWithFrames)
-        t += QStringLiteral("<BODY>");
-    return t;
+    return clsRezuZeza_HTM::cabecera(Titulo, blnWithFrames, QDate::currentDate());
 }
 
 QString clsReparteCentros::FormatoDigitos(const QString &valor, int ancho)

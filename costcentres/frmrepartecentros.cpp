@@ -10,17 +10,19 @@
 #include "platform/lib/componentes.h"
 #include "platform/lib/errinfo.h"
 #include "platform/text/regional.h"
+#include "platform/ui/classicframe.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/twips.h"
 #include "startup/apariencia.h"
 #include "startup/inicio.h"
 #include "startup/modglobal.h"
+#include "startup/utilidades.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,11 +38,7 @@
 
 namespace {
 
-// 15 twips make one pixel.
-int tw(int twips)
-{
-    return (twips + 7) / 15;
-}
+using twips::px;
 
 // The maximum length of what the operator types or pastes into a field; the
 // program's own assignments (a looked-up code, an account's real code) are
@@ -163,24 +161,28 @@ FrmReparteCentros::~FrmReparteCentros()
 void FrmReparteCentros::creaControles()
 {
     setWindowTitle(QStringLiteral("Modificación de Centros de Costos"));
-    resize(tw(10155), tw(4920));
+    resize(twips::tamano(10155, 4920));
 
     auto *centro = new QWidget(this);
     setCentralWidget(centro);
 
-    m_frmEncabezado = new QGroupBox(QStringLiteral("Filtros"), centro);
-    m_frmEncabezado->setGeometry(tw(15), tw(0), tw(10095), tw(1560));
+    // The frames place their children as the classic frame measured them,
+    // below a caption that sits on the border line.
+    m_frmEncabezado = new ClassicFrame(QStringLiteral("Filtros"), centro);
+    m_frmEncabezado->setObjectName(QStringLiteral("frmEncabezado"));
+    m_frmEncabezado->setDesignGeometry(twips::rect(15, 0, 10095, 1560));
 
     const auto boton = [this](const char *nombre, const QString &texto, QStyle::StandardPixmap dibujo, int left,
                               int top) {
         auto *b = new BotonGrafico(texto, style()->standardIcon(dibujo), 24, m_frmEncabezado);
         b->setObjectName(QLatin1String(nombre));
-        b->setGeometry(tw(left), tw(top), tw(1170), tw(960));
+        m_frmEncabezado->place(b, twips::rect(left, top, 1170, 960));
         return b;
     };
 
-    m_frame1 = new QGroupBox(m_frmEncabezado);
-    m_frame1->setGeometry(tw(4410), tw(135), tw(2145), tw(1245));
+    m_frame1 = new ClassicFrame(QString(), m_frmEncabezado);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_frmEncabezado->place(m_frame1, twips::rect(4410, 135, 2145, 1245));
     const struct
     {
         const char *nombre;
@@ -193,16 +195,20 @@ void FrmReparteCentros::creaControles()
         {"Label6", "TC.............:", 120, 780}, {"Label7", "Cpte...:", 1755, 765},
         {"Label8", "Usuario......:", 120, 1050}, {"Label5", "UNegocio..:", 120, 1335},
     };
+    // The filter rows: labels and fields never overlap, though the design's
+    // rows and captions touch.
+    QList<QWidget *> filas;
     for (const auto &e : etiquetas) {
         auto *l = new QLabel(QString::fromUtf8(e.texto), m_frmEncabezado);
         l->setObjectName(QLatin1String(e.nombre));
-        l->move(tw(e.left), tw(e.top));
-        l->adjustSize();
+        m_frmEncabezado->place(l, twips::punto(e.left, e.top));
+        filas << l;
     }
 
     for (int i = 0; i < FiltrosReparteCentros::kCantidadCampos; ++i) {
         const FiltrosReparteCentros::Campo &c = FiltrosReparteCentros::kCampos[i];
-        auto *t = new QLineEdit(c.visible ? static_cast<QWidget *>(m_frmEncabezado) : m_frame1);
+        ClassicFrame *marco = c.visible ? m_frmEncabezado : m_frame1;
+        auto *t = new QLineEdit(marco);
         t->setObjectName(QStringLiteral("txtFields_%1").arg(i));
         t->setProperty(AyudaTeclado::kDataField, QLatin1String(c.dataField));
         t->setProperty("Tag", QLatin1String(c.tag));
@@ -212,16 +218,19 @@ void FrmReparteCentros::creaControles()
             t->setProperty(AyudaTeclado::kTipoCampo, QStringLiteral("fecha"));
         else if (i == 5 || i == 6)
             t->setProperty(AyudaTeclado::kTipoCampo, QStringLiteral("entero"));
-        t->setGeometry(tw(c.left), tw(c.top), tw(c.width), tw(285));
+        marco->place(t, twips::rect(c.left, c.top, c.width, 285));
         t->setVisible(c.visible);
         t->installEventFilter(this);
         m_txtFields << t;
+        if (c.visible)
+            filas << t;
     }
+    m_frmEncabezado->keepApart(filas);
 
     const auto opcion = [this](const char *nombre, const QString &texto, int top, int width) {
         auto *o = new QRadioButton(texto, m_frame1);
         o->setObjectName(QLatin1String(nombre));
-        o->setGeometry(tw(90), tw(top), tw(width), std::max(tw(195), o->sizeHint().height()));
+        m_frame1->place(o, QRect(twips::punto(90, top), QSize(px(width), std::max(px(195), o->sizeHint().height()))));
         return o;
     };
     // The fields come first in the focus order, then the options and the
@@ -247,7 +256,7 @@ void FrmReparteCentros::creaControles()
 
     m_wbExplorer = new WebBrowser(centro);
     m_wbExplorer->setObjectName(QStringLiteral("wbExplorer"));
-    m_wbExplorer->setGeometry(tw(0), tw(1575), tw(10095), tw(2895));
+    m_wbExplorer->setGeometry(twips::rect(0, 1575, 10095, 2895));
     m_wbExplorer->setBeforeNavigate([this](const QUrl &url) { return wbExplorer_BeforeNavigate2(url); });
 
     m_edicion.NuevoEditor = [this](bool visible) {
@@ -305,8 +314,7 @@ void FrmReparteCentros::Form_Load()
         m_carpetaListado = gFunciones->AgregaBarra(temp);
         m_archivoListado = m_carpetaListado + QStringLiteral("RezuZEZA.htm");
         if (!ListadoHTML().writeStyleCSS(m_carpetaListado))
-            ui::MsgBox(QStringLiteral("No se puede escribir en la carpeta temporal ") + m_carpetaListado,
-                       ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Aviso al operador..."));
+            AvisoCarpetaTemporal(m_carpetaListado);
     }
 
     m_wbExplorer->navigate(QStringLiteral("about:blank"));
@@ -639,17 +647,17 @@ void FrmReparteCentros::resizeEvent(QResizeEvent *event)
 void FrmReparteCentros::Form_Resize()
 {
     QWidget *b = m_wbExplorer;
-    b->move(tw(20), b->y());
+    b->move(px(20), b->y());
     b->move(b->x(), m_frmEncabezado->y() + m_frmEncabezado->height());
-    b->resize(b->width(), std::max(0, height() - b->y() - tw(700)));
-    b->resize(std::max(0, width() - b->x() - tw(200)), b->height());
-    m_frmEncabezado->resize(std::max(0, width() - tw(200)), m_frmEncabezado->height());
-    const int separacion = tw(100);
+    b->resize(b->width(), std::max(0, height() - b->y() - px(700)));
+    b->resize(std::max(0, width() - b->x() - px(200)), b->height());
+    m_frmEncabezado->resize(std::max(0, width() - px(200)), m_frmEncabezado->height());
+    const int separacion = px(100);
     m_cmdClose->move(m_frmEncabezado->width() - m_cmdClose->width() - separacion, m_cmdClose->y());
     m_cmdActualizar->move(m_cmdClose->x() - m_cmdActualizar->width() - separacion, m_cmdActualizar->y());
     m_cmdOjito->move(m_cmdActualizar->x() - m_cmdOjito->width() - separacion, m_cmdOjito->y());
     m_cmdCCGlobal->move(m_cmdOjito->x() - m_cmdCCGlobal->width() - separacion, m_cmdCCGlobal->y());
-    m_panelEstado->setFixedWidth(std::max(0, statusBar()->width() - tw(150)));
+    m_panelEstado->setFixedWidth(std::max(0, statusBar()->width() - px(150)));
 }
 
 void FrmReparteCentros::closeEvent(QCloseEvent *event)

@@ -15,11 +15,11 @@
 
 class FrmModifAutoCC;
 class QDialog;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class ClassicFrame;
 class WebBrowser;
 
 // The program's main window: filters over the accounting-entry lines, the
@@ -126,12 +126,12 @@ private:
     bool m_cierrePendiente = false;
     bool m_descargado = false;
 
-    QGroupBox *m_frmEncabezado = nullptr;
+    ClassicFrame *m_frmEncabezado = nullptr;
     QPushButton *m_cmdCCGlobal = nullptr;
     QPushButton *m_cmdOjito = nullptr;
     QPushButton *m_cmdActualizar = nullptr;
     QPushButton *m_cmdClose = nullptr;
-    QGroupBox *m_frame1 = nullptr;
+    ClassicFrame *m_frame1 = nullptr;
     QRadioButton *m_optSinCC = nullptr;
     QRadioButton *m_optConCC = nullptr;
     QRadioButton *m_optVerCC = nullptr;

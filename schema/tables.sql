@@ -687,3 +687,37 @@ CREATE TABLE TA_CPRA_VTA (
     DESCRIPCION      VARCHAR(60) COLLATE CI_AS,
     PRIMARY KEY (IDCOND_CPRA_VTA)
 );
+
+-- ---------------------------------------------------------------------------
+-- Electronic vouchers, currencies and exchange rates, as the voucher
+-- printing reads them.
+-- ---------------------------------------------------------------------------
+
+-- The tax agency's authorisation of an electronic voucher of MV_CPTE: its
+-- code CAE and the voucher's date as authorised, FECHA_CPTE.
+CREATE TABLE MV_CPTE_ELECTRONICOS (
+    ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC             VARCHAR(4)  COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE  VARCHAR(13) COLLATE CI_AS NOT NULL,
+    CAE            VARCHAR(20) COLLATE CI_AS,
+    FECHA_CPTE     DATETIME
+);
+CREATE UNIQUE INDEX IX_MV_CPTE_ELECTRONICOS_COMPROBANTE ON MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE);
+
+-- Currencies, by the four-character code the vouchers carry in MONEDA
+-- ('   1' the local one).
+CREATE TABLE TA_MONEDAS (
+    CODIGO       VARCHAR(4)  COLLATE CI_AS NOT NULL,
+    DESCRIPCION  VARCHAR(60) COLLATE CI_AS,
+    PRIMARY KEY (CODIGO)
+);
+
+-- Exchange rates as they were recorded: MONEDA2 and MONEDA3 are the rates of
+-- the currencies '   2' and '   3'; of several rows of one day the last one
+-- (highest ID) counts.
+CREATE TABLE TA_COTIZACION (
+    ID          INTEGER PRIMARY KEY AUTOINCREMENT,
+    FECHA_HORA  DATETIME NOT NULL,
+    MONEDA2     NUMERIC(18,6),
+    MONEDA3     NUMERIC(18,6)
+);

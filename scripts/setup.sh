@@ -16,6 +16,8 @@ packages=(
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libcurl4-openssl-dev libqrencode-dev
   qt6-translations-l10n
+  zbar-tools
+  poppler-utils
 )
 
 missing=()

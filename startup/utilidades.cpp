@@ -4,6 +4,7 @@
 #include "platform/grid/flexgrid.h"
 #include "platform/lib/componentes.h"
 #include "platform/text/regional.h"
+#include "platform/ui/dialogs.h"
 #include "startup/configuracion.h"
 #include "startup/modglobal.h"
 
@@ -53,6 +54,12 @@ bool ExisteArchivo(QString &ruta)
     QString limpia = ruta;
     limpia.remove(QLatin1Char('"'));
     return ArchivoAccesible(limpia);
+}
+
+void AvisoCarpetaTemporal(const QString &carpeta)
+{
+    ui::MsgBox(QStringLiteral("No se puede escribir en la carpeta temporal ") + carpeta,
+               ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Aviso al operador..."));
 }
 
 QString FormatoFechaHora()

@@ -18,6 +18,9 @@ bool ArchivoAccesible(const QString &ruta);
 // The same after removing every double quote from the path (`ruta` itself
 // is not changed).
 bool ExisteArchivo(QString &ruta);
+// Tells the operator that the temporary folder cannot be written (a page
+// or its style sheet could not be put there).
+void AvisoCarpetaTemporal(const QString &carpeta);
 // Date and time patterns of the classic formatter: "dd/mm/yy hh:mm" (day,
 // month, two-digit year, 24-hour hours and minutes; after the hours "mm"
 // means minutes; "/" and ":" stand for the regional separators).

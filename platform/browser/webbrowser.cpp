@@ -3,11 +3,14 @@
 #include <QMetaObject>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+
+#include <utility>
 
 namespace {
 
@@ -70,6 +73,8 @@ struct WebBrowser::Private
     QWebEngineView *view = nullptr;
     bool loading = false;
     QUrl pending;
+    std::function<void(bool)> printDone;
+    std::function<void(bool)> pdfDone;
 };
 
 WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>())
@@ -105,6 +110,16 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent), d(std::make_unique<Pr
             d->page->load(next);
         }
     });
+    connect(d->view, &QWebEngineView::printFinished, this, [this](bool ok) {
+        const auto done = std::exchange(d->printDone, nullptr);
+        if (done)
+            done(ok);
+    });
+    connect(d->view, &QWebEngineView::pdfPrintingFinished, this, [this](const QString &, bool ok) {
+        const auto done = std::exchange(d->pdfDone, nullptr);
+        if (done)
+            done(ok);
+    });
 }
 
 WebBrowser::~WebBrowser()
@@ -137,6 +152,39 @@ QUrl WebBrowser::url() const
     const QUrl requested = d->page->requestedUrl();
     const QUrl shown = d->page->url();
     return shown.isEmpty() ? requested : shown;
+}
+
+void WebBrowser::print(QPrinter *printer, std::function<void(bool ok)> done)
+{
+    if (!done)
+        done = [](bool) {};
+    if (d->printDone || d->pdfDone || !printer) {
+        done(false);
+        return;
+    }
+    d->printDone = std::move(done);
+    d->view->print(printer);
+}
+
+void WebBrowser::printToPdf(const QString &path, const QPageLayout &layout, std::function<void(bool ok)> done)
+{
+    if (!done)
+        done = [](bool) {};
+    if (d->printDone || d->pdfDone) {
+        done(false);
+        return;
+    }
+    d->pdfDone = std::move(done);
+    d->view->printToPdf(path, layout);
+}
+
+void WebBrowser::findText(const QString &text, bool backward, std::function<void(bool found)> done)
+{
+    d->page->findText(text, backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags(),
+                      [done = std::move(done)](const QWebEngineFindTextResult &result) {
+                          if (done)
+                              done(result.numberOfMatches() > 0);
+                      });
 }
 
 void WebBrowser::setBeforeNavigate(BeforeNavigate callback)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QPageLayout>
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+
+class QPrinter;
 
 // The embedded browser of the program's windows: shows local pages only
 // (files and "about:blank"), with scripts off, no remote content and
@@ -31,6 +34,19 @@ public:
     // empty function lets the browser load the address.
     using BeforeNavigate = std::function<std::function<void()>(const QUrl &url)>;
     void setBeforeNavigate(BeforeNavigate callback);
+
+    // Prints the page shown onto `printer`, then calls `done` with the
+    // result. One print at a time: one asked for while another runs gets
+    // false at once. The printer must live until `done` runs.
+    void print(QPrinter *printer, std::function<void(bool ok)> done);
+    // Writes the page shown as a PDF file with its text, on the paper and
+    // margins of `layout`, then calls `done` with the result. One at a time,
+    // as print() (which hands the printer pictures of the pages).
+    void printToPdf(const QString &path, const QPageLayout &layout, std::function<void(bool ok)> done);
+    // Finds the next (or previous) match of the text in the page shown and
+    // highlights it, then calls `done` with whether there was one. An empty
+    // text clears the highlight.
+    void findText(const QString &text, bool backward, std::function<void(bool found)> done);
 
     // The address text a link was written with: the URL with its
     // percent-encoding undone once.

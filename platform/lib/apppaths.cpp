@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace AppPaths {
 
 namespace {
@@ -70,6 +72,19 @@ bool isPrivateFolder(const QByteArray &path)
 }
 
 } // namespace
+
+QString privateSubfolder(const QString &parent, const QString &name)
+{
+    if (parent.isEmpty() || name.isEmpty())
+        return QString();
+    const QString folder = withSlash(parent) + name;
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    // A link, a file or another user's folder planted under our name, or a
+    // folder open to others, is refused.
+    return isPrivateFolder(path) ? withSlash(folder) : QString();
+}
 
 QString privateTempFolder()
 {

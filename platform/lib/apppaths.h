@@ -26,6 +26,11 @@ QString executableName();
 // can be had: the caller then writes nothing.
 QString privateTempFolder();
 
+// The folder `name` inside `parent`, private to this user (mode 0700),
+// created when missing without following a link planted in its place. Empty
+// when it cannot be made safe.
+QString privateSubfolder(const QString &parent, const QString &name);
+
 // The folder named by TEMP when set and not blank, else privateTempFolder().
 QString tempFolder();
 

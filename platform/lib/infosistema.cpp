@@ -19,15 +19,25 @@ InfoSistema::OpenHandler &openHandler()
     return handler;
 }
 
+std::optional<InfoSistema::Identidad> &identidadPrueba()
+{
+    static std::optional<InfoSistema::Identidad> identidad;
+    return identidad;
+}
+
 } // namespace
 
 QString InfoSistema::NombreEquipo() const
 {
+    if (identidadPrueba())
+        return identidadPrueba()->equipo;
     return QSysInfo::machineHostName();
 }
 
 QString InfoSistema::UsuarioSistema() const
 {
+    if (identidadPrueba())
+        return identidadPrueba()->usuario;
     // The account database first: the environment can be missing or stale
     // (su, services).
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -78,5 +88,12 @@ InfoSistema::OpenHandler InfoSistema::setOpenHandler(OpenHandler handler)
 {
     OpenHandler previous = std::move(openHandler());
     openHandler() = std::move(handler);
+    return previous;
+}
+
+std::optional<InfoSistema::Identidad> InfoSistema::setIdentidad(std::optional<Identidad> identidad)
+{
+    std::optional<Identidad> previous = std::move(identidadPrueba());
+    identidadPrueba() = std::move(identidad);
     return previous;
 }

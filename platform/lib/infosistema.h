@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -29,4 +30,14 @@ public:
     // handler restores the desktop. Returns the previous handler.
     using OpenHandler = std::function<bool(const QString &target)>;
     static OpenHandler setOpenHandler(OpenHandler handler);
+
+    // Tests act as another workstation: the two texts given are returned by
+    // NombreEquipo and UsuarioSistema as they stand; nothing restores the
+    // real ones. Returns the previous replacement.
+    struct Identidad
+    {
+        QString equipo;
+        QString usuario;
+    };
+    static std::optional<Identidad> setIdentidad(std::optional<Identidad> identidad);
 };

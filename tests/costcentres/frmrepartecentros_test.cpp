@@ -6,17 +6,19 @@
 #include "platform/db/recordset.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/funcionesgenerales.h"
+#include "platform/ui/classicframe.h"
 #include "platform/ui/scripteddialogs.h"
 #include "startup/inicio.h"
 #include "platform/text/win1252.h"
 #include "tests/common/testdb.h"
-#include "tests/common/variableentorno.h"
+#include "tests/startup/variableentorno.h"
 #include "tests/costcentres/ventanademo.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -284,4 +286,62 @@ TEST_F(FrmReparteCentrosTest, EscClosesTheWindowAndRecordsTheExit)
     EXPECT_FALSE(m_ventana->isVisible());
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE Egreso IS NULL")), 0);
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), 1);
+}
+
+TEST_F(FrmReparteCentrosTest, FilterRowsLieInsideTheirFramesBelowTheCaption)
+{
+    const auto *filtros = m_ventana->findChild<ClassicFrame *>(QStringLiteral("frmEncabezado"));
+    const auto *frame1 = m_ventana->findChild<ClassicFrame *>(QStringLiteral("Frame1"));
+    ASSERT_NE(filtros, nullptr);
+    ASSERT_NE(frame1, nullptr);
+    EXPECT_EQ(filtros->title(), QStringLiteral("Filtros"));
+    // The caption sits on the border line, at the frame's top.
+    EXPECT_EQ(filtros->captionRect().top(), 0);
+
+    const QString etiquetas[] = {QStringLiteral("Label2"), QStringLiteral("Label1"), QStringLiteral("Label3"),
+                                 QStringLiteral("Label4"), QStringLiteral("Label6"), QStringLiteral("Label7"),
+                                 QStringLiteral("Label8"), QStringLiteral("Label5")};
+    QList<QWidget *> filas;
+    for (const QString &nombre : etiquetas)
+        filas << m_ventana->findChild<QLabel *>(nombre);
+    for (QLineEdit *t : m_ventana->txtFields()) {
+        if (t->parentWidget() == filtros)
+            filas << t;
+    }
+    ASSERT_EQ(filas.size(), 18);
+
+    for (const ClassicFrame *marco : {filtros, frame1}) {
+        for (const QWidget *hijo : marco->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            SCOPED_TRACE(hijo->objectName().toStdString());
+            EXPECT_TRUE(marco->contentsRect().contains(hijo->geometry()))
+                << hijo->geometry().y() << " " << hijo->geometry().bottom();
+            EXPECT_GE(hijo->y(), marco->contentsTop());
+        }
+    }
+    // Every child keeps its designed place relative to the others: one
+    // offset for the whole frame.
+    EXPECT_EQ(m_ventana->txtFields().at(0)->y() - filtros->offset(), 10);
+    EXPECT_GE(filtros->height(), 104 + filtros->offset());
+    EXPECT_EQ(m_ventana->wbExplorer()->y(), filtros->geometry().bottom() + 1);
+
+    for (qsizetype i = 0; i < filas.size(); ++i) {
+        for (qsizetype j = i + 1; j < filas.size(); ++j) {
+            SCOPED_TRACE(filas[i]->objectName().toStdString() + " / " + filas[j]->objectName().toStdString());
+            EXPECT_FALSE(filas[i]->geometry().intersects(filas[j]->geometry()));
+        }
+    }
+
+    // Tab goes through the fields in their order, then the options and the
+    // buttons.
+    QStringList orden;
+    QWidget *w = campo(0);
+    do {
+        if (w->isVisibleTo(m_ventana.get()) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            orden << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != campo(0) && orden.size() < 16);
+    EXPECT_EQ(orden.join(QLatin1Char(' ')),
+              QStringLiteral("txtFields_0 txtFields_1 txtFields_2 txtFields_3 txtFields_4 txtFields_5 txtFields_6 "
+                             "txtFields_7 txtFields_8 txtFields_10 optSinCC optConCC cmdCCGlobal cmdOjito "
+                             "CmdActualizar cmdClose"));
 }

@@ -4,7 +4,7 @@
 #include "platform/lib/apppaths.h"
 #include "platform/ui/scripteddialogs.h"
 #include "startup/modglobal.h"
-#include "tests/common/testdb.h"
+#include "tests/common/conexionprincipal.h"
 
 #include <QTemporaryDir>
 
@@ -25,13 +25,7 @@ protected:
         ASSERT_TRUE(m_db.ok()) << m_db.error().toStdString();
         ASSERT_TRUE(m_carpeta.isValid());
         AppPaths::setProgramFolder(m_carpeta.path());
-        gDB.release();
-        gTablaConfiguracion.clear();
-        gDB->gServidor = QStringLiteral("sqlite");
-        gDB->gDBName = m_db.path();
-        gDB->gUsuario = QStringLiteral("admin");
-        gDB->OpenServerADODB(false, 3, QString(), false, false);
-        ASSERT_TRUE(gDB->gOpenFlag);
+        ASSERT_TRUE(abreConexionPrincipal(m_db));
     }
 
     void TearDown() override

@@ -253,6 +253,9 @@ TEST(SchemaDb, CreateBuildsEveryTableAndViewAtTheSchemaVersion)
         {"view", "SS_V_TA_DEPOSITO"},      {"table", "TA_VENDEDORES"},
         {"view", "v_ta_vendedores"},       {"table", "TA_CPRA_VTA"},
         {"view", "v_ta_cpra_vta"},         {"view", "V_TA_CPTE"},
+        // Electronic vouchers, currencies and rates of the voucher printing.
+        {"table", "MV_CPTE_ELECTRONICOS"}, {"view", "V_MV_CPTE_ELECTRONICOS"},
+        {"table", "TA_MONEDAS"},           {"table", "TA_COTIZACION"},
     };
     for (const auto &[type, name] : objects) {
         SCOPED_TRACE(name);

@@ -6,7 +6,7 @@
 #include "startup/modglobal.h"
 #include "tests/common/testdb.h"
 #include "tests/data/conexionprueba.h"
-#include "tests/common/variableentorno.h"
+#include "tests/startup/variableentorno.h"
 
 #include <QFile>
 #include <QTemporaryDir>

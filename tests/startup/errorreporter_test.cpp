@@ -7,7 +7,7 @@
 #include "platform/ui/scripteddialogs.h"
 #include "tests/common/testdb.h"
 #include "tests/data/conexionprueba.h"
-#include "tests/common/variableentorno.h"
+#include "tests/startup/variableentorno.h"
 
 #include <QFile>
 #include <QFileInfo>

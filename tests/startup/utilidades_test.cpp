@@ -9,7 +9,7 @@
 #include "startup/modglobal.h"
 #include "tests/common/testdb.h"
 #include "tests/data/conexionprueba.h"
-#include "tests/common/variableentorno.h"
+#include "tests/startup/variableentorno.h"
 
 #include <QDir>
 #include <QFile>

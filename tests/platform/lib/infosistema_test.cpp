@@ -1,6 +1,6 @@
 #include "platform/lib/infosistema.h"
 
-#include "tests/common/variableentorno.h"
+#include "tests/startup/variableentorno.h"
 
 #include <QDir>
 #include <QFile>

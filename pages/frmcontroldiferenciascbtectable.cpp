@@ -1,0 +1,18 @@
+#include "pages/frmcontroldiferenciascbtectable.h"
+
+FrmControlDiferenciasCBTECTABLE::FrmControlDiferenciasCBTECTABLE() : VentanaDetalle(ReglasDetalle::kCBTECtable) {}
+
+bool FrmControlDiferenciasCBTECTABLE::Mostrar(const QString &iTc, const QString &iSucursal, const QString &iNumero,
+                                              const QString &iLetra, const QString &iCuenta)
+{
+    return pasosMostrar(
+        captionComprobante(iTc, iSucursal, iNumero, iLetra),
+        [this](const QString &carpeta) { return m_pagina.writeStyleCSS(carpeta); },
+        [&](const QString &ruta) { Generar(ruta, iTc, iSucursal, iNumero, iLetra, iCuenta); });
+}
+
+void FrmControlDiferenciasCBTECTABLE::Generar(const QString &ruta, const QString &iTc, const QString &iSucursal,
+                                              const QString &iNumero, const QString &iLetra, const QString &iCuenta)
+{
+    Escritor::escribe(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, iCuenta);
+}

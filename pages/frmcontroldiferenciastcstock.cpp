@@ -1,0 +1,18 @@
+#include "pages/frmcontroldiferenciastcstock.h"
+
+FrmControlDiferenciasTCSTOCK::FrmControlDiferenciasTCSTOCK() : VentanaDetalle(ReglasDetalle::kTCStock) {}
+
+bool FrmControlDiferenciasTCSTOCK::Mostrar(const QString &iTc, const QString &iSucursal, const QString &iNumero,
+                                           const QString &iLetra, bool EsVenta)
+{
+    return pasosMostrar(
+        captionComprobante(iTc, iSucursal, iNumero, iLetra),
+        [this](const QString &carpeta) { return m_pagina.writeStyleCSS(carpeta); },
+        [&](const QString &ruta) { Generar(ruta, iTc, iSucursal, iNumero, iLetra, EsVenta); });
+}
+
+void FrmControlDiferenciasTCSTOCK::Generar(const QString &ruta, const QString &iTc, const QString &iSucursal,
+                                           const QString &iNumero, const QString &iLetra, bool EsVenta)
+{
+    Escritor::escribe(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, EsVenta);
+}
