@@ -5,7 +5,7 @@
 #include "platform/db/adoconst.h"
 #include "platform/db/errors.h"
 #include "platform/db/recordset.h"
-#include "platform/lib/archivoseguro.h"
+#include "platform/lib/safefile.h"
 #include "platform/lib/componentes.h"
 #include "platform/lib/errinfo.h"
 #include "platform/text/win1252.h"
@@ -601,7 +601,7 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
     if (paso([&] {
             // Never through a link planted at the page's name.
             QString motivo;
-            if (!ArchivoSeguro::abre(archivo, ruta, QIODevice::ReadWrite, &motivo))
+            if (!SafeFile::open(archivo, ruta, QIODevice::ReadWrite, &motivo))
                 throw FalloPaso{ErrInfo{kErrAccesoArchivo,
                                         QStringLiteral("No se puede escribir el archivo ") + ruta + QStringLiteral(": ")
                                             + motivo,

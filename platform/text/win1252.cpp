@@ -1,6 +1,6 @@
 #include "platform/text/win1252.h"
 
-#include "platform/lib/archivoseguro.h"
+#include "platform/lib/safefile.h"
 
 #include <QFile>
 
@@ -67,9 +67,9 @@ bool writeFile(const QString &path, const QString &text, Mode mode)
 {
     const QByteArray bytes = encode(text);
     if (mode == Mode::Truncate)
-        return ArchivoSeguro::reemplaza(path, bytes);
+        return SafeFile::write(path, bytes);
     QFile file;
-    if (!ArchivoSeguro::abre(file, path, QIODevice::WriteOnly | QIODevice::Append))
+    if (!SafeFile::open(file, path, QIODevice::WriteOnly | QIODevice::Append))
         return false;
     if (file.write(bytes) != bytes.size())
         return false;

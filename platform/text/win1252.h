@@ -21,7 +21,7 @@ QString decode(const QByteArray &bytes);
 enum class Mode { Truncate, Append };
 
 // Writes (or appends) the text encoded, never through a link planted at the
-// name (ArchivoSeguro). Truncate writes a new file and renames it over the
+// name (SafeFile). Truncate writes a new file and renames it over the
 // old one, so a failed write leaves the old file whole. Returns false when
 // the file cannot be written.
 bool writeFile(const QString &path, const QString &text, Mode mode = Mode::Truncate);

@@ -1,4 +1,4 @@
-#include "platform/lib/archivoseguro.h"
+#include "platform/lib/safefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +21,7 @@ QByteArray contenido(const QString &ruta)
 
 // A link planted at the name is never written through, in any mode; the
 // file it points at stays as it was.
-TEST(ArchivoSeguro, NeverWritesThroughALinkPlantedAtTheName)
+TEST(SafeFile, NeverWritesThroughALinkPlantedAtTheName)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -38,45 +38,45 @@ TEST(ArchivoSeguro, NeverWritesThroughALinkPlantedAtTheName)
         SCOPED_TRACE(int(modo));
         QFile archivo;
         QString motivo;
-        EXPECT_FALSE(ArchivoSeguro::abre(archivo, ruta, modo, &motivo));
+        EXPECT_FALSE(SafeFile::open(archivo, ruta, modo, &motivo));
         EXPECT_FALSE(archivo.isOpen());
         EXPECT_EQ(motivo, QStringLiteral("hay un enlace simbólico en su lugar"));
     }
     EXPECT_EQ(contenido(fuera), "ajeno");
 
     // Replacing puts a file of its own where the link was.
-    EXPECT_TRUE(ArchivoSeguro::reemplaza(ruta, "propio"));
+    EXPECT_TRUE(SafeFile::write(ruta, "propio"));
     EXPECT_FALSE(QFileInfo(ruta).isSymLink());
     EXPECT_EQ(contenido(ruta), "propio");
     EXPECT_EQ(contenido(fuera), "ajeno");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
 }
 
-TEST(ArchivoSeguro, WritesRegularFilesInEachModeAndRefusesAnythingElse)
+TEST(SafeFile, WritesRegularFilesInEachModeAndRefusesAnythingElse)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString ruta = dir.path() + QStringLiteral("/log.txt");
     {
         QFile a;
-        ASSERT_TRUE(ArchivoSeguro::abre(a, ruta, QIODevice::WriteOnly | QIODevice::Append));
+        ASSERT_TRUE(SafeFile::open(a, ruta, QIODevice::WriteOnly | QIODevice::Append));
         a.write("uno\n");
     }
     {
         QFile a;
-        ASSERT_TRUE(ArchivoSeguro::abre(a, ruta, QIODevice::WriteOnly | QIODevice::Append));
+        ASSERT_TRUE(SafeFile::open(a, ruta, QIODevice::WriteOnly | QIODevice::Append));
         a.write("dos\n");
     }
     EXPECT_EQ(contenido(ruta), "uno\ndos\n");
     {
         QFile a;
-        ASSERT_TRUE(ArchivoSeguro::abre(a, ruta, QIODevice::ReadWrite));
+        ASSERT_TRUE(SafeFile::open(a, ruta, QIODevice::ReadWrite));
         a.write("UNO");
     }
     EXPECT_EQ(contenido(ruta), "UNO\ndos\n");
     {
         QFile a;
-        ASSERT_TRUE(ArchivoSeguro::abre(a, ruta, QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(SafeFile::open(a, ruta, QIODevice::WriteOnly | QIODevice::Truncate));
         a.write("x");
     }
     EXPECT_EQ(contenido(ruta), "x");
@@ -89,7 +89,7 @@ TEST(ArchivoSeguro, WritesRegularFilesInEachModeAndRefusesAnythingElse)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const QString &otro : {fifo, dir.path()}) {
         QFile a;
-        EXPECT_FALSE(ArchivoSeguro::abre(a, otro, QIODevice::WriteOnly | QIODevice::Append));
+        EXPECT_FALSE(SafeFile::open(a, otro, QIODevice::WriteOnly | QIODevice::Append));
     }
-    EXPECT_FALSE(ArchivoSeguro::reemplaza(dir.path() + QStringLiteral("/no/existe"), "x"));
+    EXPECT_FALSE(SafeFile::write(dir.path() + QStringLiteral("/no/existe"), "x"));
 }
