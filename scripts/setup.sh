@@ -15,9 +15,10 @@ packages=(
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libcurl4-openssl-dev libqrencode-dev
+  libxlsxwriter-dev xdg-utils
   qt6-translations-l10n
   zbar-tools
-  poppler-utils
+  poppler-utils unzip
   python3
 )
 
