@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 4;
+constexpr int kVersion = 5;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {

@@ -397,6 +397,34 @@ CREATE TABLE MV_CPTE_OBSERV (
 );
 CREATE INDEX IX_MV_CPTE_OBSERV_COMPROBANTE ON MV_CPTE_OBSERV (TC, IDCOMPROBANTE, IDCOMPLEMENTO, ID);
 
+-- Diary entries of the tasks of a work order: what was done on a day for
+-- task IDTAREA, in MINUTOS minutes.
+CREATE TABLE MV_DIARIOS (
+    ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC             VARCHAR(4)   COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE  VARCHAR(13)  COLLATE CI_AS NOT NULL,
+    IDCOMPLEMENTO  INTEGER      NOT NULL DEFAULT 0,
+    IDTAREA        VARCHAR(10)  COLLATE CI_AS,
+    FECHA          DATETIME,
+    USUARIO        VARCHAR(50)  COLLATE CI_AS,
+    DESCRIPCION    VARCHAR(255) COLLATE CI_AS,
+    OBSERVACIONES  TEXT         COLLATE CI_AS,
+    MINUTOS        NUMERIC(18,4)
+);
+CREATE INDEX IX_MV_DIARIOS_COMPROBANTE ON MV_DIARIOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, ID);
+
+-- Import dispatches of the stock batches: the batch number NroLote, the
+-- customs dispatch that covers it (ControladoPor) and the goods' origin
+-- (Descripcion). Looked up by the trimmed batch number.
+CREATE TABLE stk_despachos (
+    ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+    NroLote        VARCHAR(50)  COLLATE CI_AS NOT NULL,
+    ControladoPor  VARCHAR(50)  COLLATE CI_AS,
+    Descripcion    VARCHAR(100) COLLATE CI_AS,
+    FECHA          DATETIME
+);
+CREATE INDEX IX_STK_DESPACHOS_NROLOTE_RECORTADO ON stk_despachos (LTRIM(RTRIM(NroLote)) COLLATE CI_AS);
+
 -- Purchase vouchers and purchase orders, keyed by type, number and the
 -- supplier's account CUENTA. Garantia marks a warranty order; FINALIZADO an
 -- order that is complete.
