@@ -248,6 +248,32 @@ CREATE TABLE MV_ASIENTOSCCOSTO (
         REFERENCES MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA)
 );
 
+-- Classifications of the parties; a mailed page colours the rows of a
+-- classification with its Color (a colour number, red in the lowest byte;
+-- Null: no colour of its own).
+CREATE TABLE TA_CLASIFICACIONES (
+    Codigo       VARCHAR(10)  COLLATE CI_AS NOT NULL,
+    Color        INTEGER NULL,
+    PRIMARY KEY (Codigo)
+);
+
+-- Contacts of an account (CuentaRel). The flags say which vouchers a
+-- contact receives by mail: mailPGCB receipts and payment orders, MAILOT
+-- work orders ("OT"), MAILOC purchase orders ("OC").
+CREATE TABLE MA_CONTACTOS (
+    CuentaRel          VARCHAR(20)  COLLATE CI_AS NOT NULL,
+    nombre_y_apellido  VARCHAR(100) COLLATE CI_AS,
+    Domicilio          VARCHAR(100) COLLATE CI_AS,
+    Localidad          VARCHAR(60)  COLLATE CI_AS,
+    telefono           VARCHAR(50)  COLLATE CI_AS,
+    EMail              VARCHAR(100) COLLATE CI_AS,
+    mailPGCB           BIT DEFAULT 0,
+    MAILOT             BIT DEFAULT 0,
+    MAILOC             BIT DEFAULT 0
+);
+-- The recipients of an account's mail are read by account and flag.
+CREATE INDEX IX_MA_CONTACTOS_CUENTAREL ON MA_CONTACTOS (CuentaRel, mailPGCB);
+
 -- ---------------------------------------------------------------------------
 -- Vouchers. A voucher is keyed by its type TC and IDCOMPROBANTE, the branch
 -- (4 digits), number (8) and letter (1) joined; a sale voucher also by its

@@ -81,9 +81,19 @@ QString privateTempFolder()
 QString tempFolder()
 {
     const QString fromEnv = qEnvironmentVariable("TEMP").trimmed();
-    if (!fromEnv.isEmpty())
+    if (!fromEnv.isEmpty() && !writableByOthers(fromEnv))
         return withSlash(fromEnv);
     return privateTempFolder();
+}
+
+bool writableByOthers(const QString &folder)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return true;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return true;
+    return st.st_uid != ::getuid() && (st.st_mode & S_IWUSR) != 0;
 }
 
 } // namespace AppPaths

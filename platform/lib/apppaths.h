@@ -30,7 +30,15 @@ QString privateTempFolder();
 QString privateSubfolder(const QString &parent, const QString &name);
 
 // The folder named by TEMP when set and not blank, else privateTempFolder().
+// A TEMP folder that other users can write into (group or world writable,
+// or another user's) is not used either: files with fixed or time-based
+// names there could be replaced by a planted link; privateTempFolder()
+// stands in for it.
 QString tempFolder();
+
+// True when users other than this one can create entries in the folder.
+// A folder that cannot be examined counts as writable by others.
+bool writableByOthers(const QString &folder);
 
 // The folder with exactly one trailing "/".
 QString withSlash(const QString &folder);

@@ -67,14 +67,13 @@ bool InfoSistema::EjecutaArchivo(QWidget *window, const QString &operacion, cons
     Q_UNUSED(operacion)
     Q_UNUSED(parametros)
     Q_UNUSED(carpeta)
-    Q_UNUSED(estilo)
     QString target = archivo.trimmed();
     if (target.size() >= 2 && target.startsWith(QLatin1Char('"')) && target.endsWith(QLatin1Char('"')))
         target = target.mid(1, target.size() - 2);
     if (target.isEmpty())
         return false;
     if (openHandler())
-        return openHandler()(target);
+        return openHandler()(target, estilo);
     // A known address scheme opens as an address; anything else is a local
     // file, so that a file name can never be taken for a command.
     const QUrl url(target);

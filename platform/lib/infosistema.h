@@ -20,15 +20,18 @@ public:
     QString CarpetaTemporal() const;
     // Opens a file (or a web or mail address) with the desktop's program for
     // it. Surrounding double quotes are removed from `archivo`. The window,
-    // operation, parameters, folder and show style of the classic call are
-    // accepted and not needed here. False when nothing could be opened.
+    // operation, parameters and folder of the classic call are accepted and
+    // not needed here; the show style (6 minimised, 0 hidden) reaches only a
+    // test's handler: the desktop opens every document the same way. False
+    // when nothing could be opened.
     bool EjecutaArchivo(QWidget *window, const QString &operacion, const QString &archivo,
                         const QString &parametros, const QString &carpeta, int estilo) const;
 
     // Tests see what would be opened instead of starting a program: the
-    // handler gets the file or address and returns the result. An empty
-    // handler restores the desktop. Returns the previous handler.
-    using OpenHandler = std::function<bool(const QString &target)>;
+    // handler gets the file or address and the show style, and returns the
+    // result. An empty handler restores the desktop. Returns the previous
+    // handler.
+    using OpenHandler = std::function<bool(const QString &target, int estilo)>;
     static OpenHandler setOpenHandler(OpenHandler handler);
 
     // Tests act as another workstation: the two texts given are returned by

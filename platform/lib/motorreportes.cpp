@@ -48,6 +48,15 @@ ErrInfo MotorReportes::ImprimeReporte(const QString &reporte, const QStringList 
                    QStringLiteral("MotorReportes")};
 }
 
+ErrInfo MotorReportes::ExportaArchivo(const QString &archivo, const QString &destino, int formato)
+{
+    Q_UNUSED(destino)
+    Q_UNUSED(formato)
+    return ErrInfo{kErrNoDisponible,
+                   QStringLiteral("El motor de reportes no está disponible todavía (reporte %1).").arg(archivo),
+                   QStringLiteral("MotorReportes")};
+}
+
 void MotorReportes::FinImpresion(int codigo)
 {
     Q_UNUSED(codigo)

@@ -51,6 +51,9 @@ public:
                            const QString &f4 = QString(), const QString &f5 = QString(),
                            const QString &s1 = QString(), const QString &s2 = QString(),
                            const QString &s3 = QString());
+    // Writes the report file `archivo` (a saved report prints its own rows;
+    // a definition reads the database) to `destino` in file type `formato`.
+    ErrInfo ExportaArchivo(const QString &archivo, const QString &destino, int formato);
     // Ends the print job (`codigo` as the caller passes it) and forgets the
     // formulas and options of the job.
     void FinImpresion(int codigo);

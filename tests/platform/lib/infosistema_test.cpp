@@ -30,8 +30,10 @@ TEST(InfoSistema, CarpetaTemporalIsPrivateToTheUser)
 TEST(InfoSistema, EjecutaArchivoHandsOverTheUnquotedFile)
 {
     QStringList opened;
-    auto previous = InfoSistema::setOpenHandler([&opened](const QString &target) {
+    QList<int> styles;
+    auto previous = InfoSistema::setOpenHandler([&](const QString &target, int estilo) {
         opened << target;
+        styles << estilo;
         return true;
     });
     InfoSistema info;
@@ -39,5 +41,6 @@ TEST(InfoSistema, EjecutaArchivoHandsOverTheUnquotedFile)
     EXPECT_TRUE(info.EjecutaArchivo(nullptr, "", "/tmp/a.pdf", "", "", 0));
     EXPECT_FALSE(info.EjecutaArchivo(nullptr, "", "  ", "", "", 0));
     EXPECT_EQ(opened, (QStringList{"/tmp/con blancos.pdf", "/tmp/a.pdf"}));
+    EXPECT_EQ(styles, (QList<int>{6, 0}));
     InfoSistema::setOpenHandler(std::move(previous));
 }
