@@ -44,47 +44,46 @@ protected:
                            .arg(partes.join(QStringLiteral(" || '|' || ")), tc, id, tipo));
     }
 
+    // A fixture value as an SQL literal: NULL for a null text.
+    static QString sql(QString texto)
+    {
+        return texto.isNull() ? QStringLiteral("NULL")
+                              : QLatin1Char('\'') + texto.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    }
+
     // A sale voucher of branch 0001 of the tests' own.
     void comprobante(const QString &tc, const QString &id, const QString &condicionIva = QStringLiteral("RI"),
                      const QString &tcOrigen = QString(), const QString &origen = QString())
     {
-        const auto lit = [](const QString &t) { return t.isNull() ? QStringLiteral("NULL") : "'" + t + "'"; };
         ejecuta(QStringLiteral("INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, "
                                "CondicionIva, MONEDA, IMPORTE, TcOrigen, ComprobanteOrigen) VALUES ('%1', '%2', 0, "
                                "'2025-03-20 00:00:00', 'C0001', 'Cliente', '%3', '   1', 100, %4, %5)")
-                    .arg(tc, id, condicionIva, lit(tcOrigen), lit(origen)));
+                    .arg(tc, id, condicionIva, sql(tcOrigen), sql(origen)));
     }
 
     // An item line: article, description, batches, quantities of the batches.
     void item(const QString &tc, const QString &id, const QString &articulo, const QString &descripcion,
               const QString &lotes = QString(), const QString &cantidades = QString(), const QString &cantidad = "1")
     {
-        const auto lit = [](QString t) {
-            return t.isNull() ? QStringLiteral("NULL") : "'" + t.replace(QLatin1Char('\''), QStringLiteral("''")) + "'";
-        };
         ejecuta(QStringLiteral("INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, "
                                "IDUNIDAD, CANTIDAD, IMPORTE, TOTAL, IMPORTE_S_IVA, AlicIVA, Nro_Lote, Nro_Serie, "
                                "Ud_Pr, Importe_Ud) VALUES ('%1', '%2', 0, %3, %4, 'UN', %5, 10, 10, 10, 21, %6, %7, "
                                "'M2', 12.5)")
-                    .arg(tc, id, lit(articulo), lit(descripcion), cantidad, lit(lotes), lit(cantidades)));
+                    .arg(tc, id, sql(articulo), sql(descripcion), cantidad, sql(lotes), sql(cantidades)));
     }
 
     void despacho(const QString &lote, const QString &controladoPor, const QString &descripcion)
     {
-        const auto lit = [](QString t) {
-            return t.isNull() ? QStringLiteral("NULL") : "'" + t.replace(QLatin1Char('\''), QStringLiteral("''")) + "'";
-        };
         ejecuta(QStringLiteral("INSERT INTO stk_despachos (NroLote, ControladoPor, Descripcion) VALUES (%1, %2, %3)")
-                    .arg(lit(lote), lit(controladoPor), lit(descripcion)));
+                    .arg(sql(lote), sql(controladoPor), sql(descripcion)));
     }
 
     void observacion(const QString &tc, const QString &id, const QString &tipo, const QString &texto,
                      const QString &importes = QStringLiteral("NULL, NULL"))
     {
-        QString t = texto;
         ejecuta(QStringLiteral("INSERT INTO MV_CPTE_OBSERV (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_OBS, OBSERVACION, "
-                               "IMPORTE, IMPORTE_S_IVA) VALUES ('%1', '%2', 0, '%3', '%4', %5)")
-                    .arg(tc, id, tipo, t.replace(QLatin1Char('\''), QStringLiteral("''")), importes));
+                               "IMPORTE, IMPORTE_S_IVA) VALUES ('%1', '%2', 0, '%3', %4, %5)")
+                    .arg(tc, id, tipo, sql(texto), importes));
     }
 
     // The builder for one task of a voucher.
