@@ -15,8 +15,9 @@ packages=(
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libcurl4-openssl-dev libqrencode-dev
+  libxlsxwriter-dev xdg-utils
   zbar-tools
-  poppler-utils
+  poppler-utils unzip
   python3
 )
 

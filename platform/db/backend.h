@@ -127,6 +127,11 @@ public:
         return executeBound(sql, values, errs);
     }
 
+    // Runs one query of SQL Server's dialect (the engine's rewrite applies)
+    // with bound values for its "?" placeholders, and returns its rows. No
+    // value ever enters the statement's text. Throws as execute() does.
+    virtual ResultSet queryBound(const QString &sql, const std::vector<Variant> &values, Errors &errs) = 0;
+
     // Catalogue rowsets. Tables: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME,
     // TABLE_TYPE ("TABLE", "VIEW", "SYSTEM TABLE"). Columns of one table (all
     // tables when table is empty): TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME,

@@ -637,6 +637,7 @@ public:
     qint64 executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs) override;
     qint64 executeBoundTyped(const QString &sql, const std::vector<Variant> &values,
                              const std::vector<int> &columnTypes, Errors &errs) override;
+    ResultSet queryBound(const QString &sql, const std::vector<Variant> &values, Errors &errs) override;
 
     ResultSet schemaTables(Errors &errs) override;
     ResultSet schemaColumns(const QString &table, Errors &errs) override;
@@ -685,6 +686,10 @@ private:
     SQLRETURN connectApart(const ConnectionSettings &settings, Errors &errs);
     // Runs a text in one call and reads every result it gives.
     void runText(const QString &text, ExecResult &result, Errors &errs, int before);
+    // Prepares a statement, binds the values to its "?" and executes it;
+    // a failure before the execute is thrown.
+    SQLRETURN runBound(SQLHSTMT stmt, const QString &sql, const std::vector<Variant> &values,
+                       const std::vector<int> &columnTypes, Errors &errs, int before);
     ResultSet readResult(SQLHSTMT stmt, SQLSMALLINT columns, Errors &errs, int before);
     bool readValue(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnInfo &info, Variant &value);
     bool readWide(SQLHSTMT stmt, SQLUSMALLINT column, Variant &value);
@@ -1210,6 +1215,29 @@ bool OdbcBackend::readValue(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnInfo
     }
 }
 
+SQLRETURN OdbcBackend::runBound(SQLHSTMT stmt, const QString &sql, const std::vector<Variant> &values,
+                                const std::vector<int> &columnTypes, Errors &errs, int before)
+{
+    SQLRETURN rc = SQLPrepareW(stmt, wide(sql), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc))
+        raiseFailure(SQL_HANDLE_STMT, stmt, rc, errs, before);
+    // Sized once: the driver keeps pointers into these until the execute.
+    std::vector<Parameter> parameters;
+    parameters.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        parameters.push_back(parameterFor(values[i], i < columnTypes.size() ? columnTypes[i] : adEmpty));
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        Parameter &p = parameters[i];
+        rc = SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, p.cType, p.sqlType,
+                              p.columnSize, p.digits, p.buffer.data(), p.buffer.size(), &p.indicator);
+        if (!SQL_SUCCEEDED(rc))
+            raiseFailure(SQL_HANDLE_STMT, stmt, rc, errs, before);
+    }
+    rc = SQLExecute(stmt);
+    checkDiagnostics(SQL_HANDLE_STMT, stmt, rc, errs, before);
+    return rc;
+}
+
 qint64 OdbcBackend::executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs)
 {
     return executeBoundTyped(sql, values, {}, errs);
@@ -1221,24 +1249,8 @@ qint64 OdbcBackend::executeBoundTyped(const QString &sql, const std::vector<Vari
     const int before = errs.Count();
     requireLink(errs);
     Statement stmt = newStatement(errs, before);
-    SQLRETURN rc = SQLPrepareW(stmt.get(), wide(sql), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc))
-        raiseFailure(SQL_HANDLE_STMT, stmt.get(), rc, errs, before);
-    // Sized once: the driver keeps pointers into these until the execute.
-    std::vector<Parameter> parameters;
-    parameters.reserve(values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        parameters.push_back(parameterFor(values[i], i < columnTypes.size() ? columnTypes[i] : adEmpty));
-    for (size_t i = 0; i < parameters.size(); ++i) {
-        Parameter &p = parameters[i];
-        rc = SQLBindParameter(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, p.cType, p.sqlType,
-                              p.columnSize, p.digits, p.buffer.data(), p.buffer.size(), &p.indicator);
-        if (!SQL_SUCCEEDED(rc))
-            raiseFailure(SQL_HANDLE_STMT, stmt.get(), rc, errs, before);
-    }
-    rc = SQLExecute(stmt.get());
+    const SQLRETURN rc = runBound(stmt.get(), sql, values, columnTypes, errs, before);
     qint64 rows = 0;
-    checkDiagnostics(SQL_HANDLE_STMT, stmt.get(), rc, errs, before);
     if (SQL_SUCCEEDED(rc)) {
         SQLLEN count = -1;
         if (SQL_SUCCEEDED(SQLRowCount(stmt.get(), &count)) && count > 0)
@@ -1246,6 +1258,22 @@ qint64 OdbcBackend::executeBoundTyped(const QString &sql, const std::vector<Vari
     }
     throwIfNew(errs, before);
     return rows;
+}
+
+ResultSet OdbcBackend::queryBound(const QString &sql, const std::vector<Variant> &values, Errors &errs)
+{
+    const int before = errs.Count();
+    requireLink(errs);
+    Statement stmt = newStatement(errs, before);
+    const SQLRETURN rc = runBound(stmt.get(), sql, values, {}, errs, before);
+    ResultSet rs;
+    if (SQL_SUCCEEDED(rc)) {
+        SQLSMALLINT columns = 0;
+        if (SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &columns)) && columns > 0)
+            rs = readResult(stmt.get(), columns, errs, before);
+    }
+    throwIfNew(errs, before);
+    return rs;
 }
 
 std::optional<QString> OdbcBackend::catalogText(SQLHSTMT stmt, SQLUSMALLINT column)

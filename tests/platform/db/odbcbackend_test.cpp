@@ -243,6 +243,22 @@ TEST_F(OdbcBackend, BoundValuesRoundTrip)
               0);
 }
 
+TEST_F(OdbcBackend, BoundQueryReturnsTheRowsOfItsValues)
+{
+    run(QStringLiteral("CREATE TABLE gente (id INTEGER, nombre VARCHAR(40))\r\n"
+                       "INSERT INTO gente VALUES (1, 'O''Higgins')\r\nINSERT INTO gente VALUES (2, 'x')"));
+    const ado::ResultSet rs = m_backend->queryBound(
+        QStringLiteral("SELECT id, nombre FROM gente WHERE nombre = ? OR id = ? ORDER BY id"),
+        {Variant(QStringLiteral("O'Higgins")), Variant(qint32(7))}, m_errs);
+    ASSERT_EQ(rs.columns.size(), 2u);
+    EXPECT_EQ(rs.columns[1].name, QStringLiteral("nombre"));
+    ASSERT_EQ(rs.rows.size(), 1u);
+    EXPECT_EQ(rs.rows[0][0].toLong(), 1);
+    EXPECT_THROW(m_backend->queryBound(QStringLiteral("SELECT nada FROM gente WHERE id = ?"), {Variant(qint32(1))},
+                                       m_errs),
+                 DbError);
+}
+
 TEST_F(OdbcBackend, BoundFailureIsReported)
 {
     run(QStringLiteral("CREATE TABLE k (id INTEGER PRIMARY KEY)"));
