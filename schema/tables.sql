@@ -355,6 +355,8 @@ CREATE TABLE MV_CPTE (
     FechaHora_Modificacion    DATETIME
 );
 CREATE UNIQUE INDEX IX_MV_CPTE_COMPROBANTE ON MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO);
+-- The vouchers made from another one (delivery notes of an order).
+CREATE INDEX IX_MV_CPTE_ORIGEN ON MV_CPTE (TcOrigen, ComprobanteOrigen);
 
 -- Item lines of the vouchers of MV_CPTE. CANTIDAD_ORIGEN is the quantity of
 -- the line in the voucher it was made from; Cantidadpreparada and
@@ -678,6 +680,8 @@ CREATE TABLE MA_ARTICULOS (
 );
 CREATE INDEX IX_MA_ARTICULOS_DESCRIPCION ON MA_ARTICULOS (DESCRIPCION);
 CREATE INDEX IX_MA_ARTICULOS_IDARTICULO_RECORTADO ON MA_ARTICULOS (LTRIM(RTRIM(IDARTICULO)));
+-- The same look-up of a code holding letters, compared without regard to case.
+CREATE INDEX IX_MA_ARTICULOS_IDARTICULO_RECORTADO_CI ON MA_ARTICULOS (LTRIM(RTRIM(IDARTICULO)) COLLATE CI_AS);
 
 -- Additional data of an account (customer or supplier): its contact and mail
 -- address. It shares no column but CODIGO with the voucher tables it is

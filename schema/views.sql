@@ -105,18 +105,17 @@ SELECT D.* FROM MV_DIARIOS D;
 -- delivery notes made from the order (TcOrigen 'NP', not cancelled)
 -- delivered of the same article.
 CREATE VIEW VT_V_MV_Insumos_NPPendiente AS
-SELECT P.*, P.CANTIDAD - P.ENTREGADO AS PENDIENTE
-FROM (SELECT I.ID AS ID, I.TC AS TC, I.IDCOMPROBANTE AS IDCOMPROBANTE, I.IDCOMPLEMENTO AS IDCOMPLEMENTO,
-             I.IDARTICULO AS IDARTICULO, I.DESCRIPCION AS DESCRIPCION, I.CANTIDAD AS CANTIDAD,
-             COALESCE((SELECT SUM(R.CANTIDAD)
-                       FROM MV_CPTE C
-                       JOIN MV_CPTEINSUMOS R ON R.TC = C.TC AND R.IDCOMPROBANTE = C.IDCOMPROBANTE
-                                            AND R.IDCOMPLEMENTO = C.IDCOMPLEMENTO
-                       WHERE C.TC = 'RM' AND C.ANULADA = 0 AND C.TcOrigen = I.TC
-                         AND C.ComprobanteOrigen = I.IDCOMPROBANTE AND R.IDARTICULO = I.IDARTICULO), 0) AS ENTREGADO
-      FROM MV_CPTEINSUMOS I
-      WHERE I.TC = 'NP') P
-WHERE P.CANTIDAD > P.ENTREGADO;
+SELECT I.ID AS ID, I.TC AS TC, I.IDCOMPROBANTE AS IDCOMPROBANTE, I.IDCOMPLEMENTO AS IDCOMPLEMENTO,
+       I.IDARTICULO AS IDARTICULO, I.DESCRIPCION AS DESCRIPCION, I.CANTIDAD AS CANTIDAD
+FROM MV_CPTEINSUMOS I
+WHERE I.TC = 'NP'
+  AND I.CANTIDAD > COALESCE((SELECT SUM(R.CANTIDAD)
+                             FROM MV_CPTE C
+                             CROSS JOIN MV_CPTEINSUMOS R
+                             WHERE C.TcOrigen = I.TC AND C.ComprobanteOrigen = I.IDCOMPROBANTE
+                               AND C.TC = 'RM' AND C.ANULADA = 0
+                               AND R.TC = C.TC AND R.IDCOMPROBANTE = C.IDCOMPROBANTE
+                               AND R.IDCOMPLEMENTO = C.IDCOMPLEMENTO AND R.IDARTICULO = I.IDARTICULO), 0);
 
 -- Stock vouchers, one row per item with the voucher's header.
 CREATE VIEW V_MV_STOCK AS
