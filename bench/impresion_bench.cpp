@@ -61,12 +61,6 @@ constexpr int kAjenas = 200; // rows of another workstation, left out
 constexpr int kCorridas = 5;
 const char *const kPuesto = "BENCH01|ana";
 
-// The best time of several runs.
-double mejor(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
 // The voucher form: the customer, a page header, one line per item row,
 // the page number with the count.
 const char *const kReporte = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -642,7 +636,7 @@ public:
             std::fprintf(stderr, "the builder showed %d messages\n", m_dialogos->mostrados);
             return false;
         }
-        std::printf("construye %.2f %.2f %d\n", mejor(programa), mejor(crudo), m_items);
+        std::printf("construye %.2f %.2f %d\n", medicion::mejor(programa), medicion::mejor(crudo), m_items);
         return true;
     }
 
@@ -716,7 +710,7 @@ int main(int argc, char **argv)
         if (corrida > 0) // the first run warms the caches of both sides
             tiempos.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("%s %.2f %ld %lld\n", qPrintable(lado), mejor(tiempos),
+    std::printf("%s %.2f %ld %lld\n", qPrintable(lado), medicion::mejor(tiempos),
                 medicion::picoMemoria(), static_cast<long long>(QFileInfo(pdf).size()));
     return 0;
 }
