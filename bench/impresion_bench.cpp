@@ -20,6 +20,7 @@
 //
 // run_print_bench.sh runs every measure and compares.
 #include "bench/medicion.h"
+#include "bench/programa.h"
 #include "data/db_dll.h"
 #include "data/fuentereportes.h"
 #include "platform/db/sqlite/sqliteextensions.h"
@@ -276,22 +277,6 @@ bool corridaBase(const QString &ruta, const QString &pdf)
 // ------------------------------------------------------------ build phase
 
 const char *const kIdComprobante = "000100000100A";
-
-// Every message answered OK (the builder shows one only for a refused item).
-class DialogosBench : public ui::Dialogs
-{
-public:
-    int msgBox(const QString &, int, const QString &) override
-    {
-        ++mostrados;
-        return ui::vbOK;
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-    int mostrados = 0;
-};
 
 // The invoice of the measure: `items` lines of as many articles, each with
 // one batch of its own and that batch's dispatch row.
@@ -569,19 +554,9 @@ public:
         m_items = items;
 
         // The program starts as the run command starts it.
-        AppPaths::setProgramFolder(m_carpeta.path());
-        qputenv("TEMP", m_carpeta.path().toUtf8());
-        ui::setDialogs(std::unique_ptr<ui::Dialogs>(m_dialogos = new DialogosBench));
-        setLineaComandos({QStringLiteral("reparte-centros"),
-                          QStringLiteral("@server=sqlite;@dbname=%1;@usuario=admin;@Password=;@UsuarioLogeado=admin;"
-                                         "@Caja=1;")
-                              .arg(QDir(m_ruta).absolutePath())});
-        QString sinCadena;
-        IniciaSistema(false, QString(), sinCadena, 3);
-        if (gDB->gCnn.State() != 1) {
-            std::fprintf(stderr, "the program could not open the database\n");
+        m_dialogos = medicion::arrancaPrograma(m_carpeta.path(), m_ruta);
+        if (!m_dialogos)
             return false;
-        }
         return true;
     }
 
@@ -645,7 +620,7 @@ private:
     QString m_ruta;
     sqlite3 *m_db = nullptr;
     int m_items = 0;
-    DialogosBench *m_dialogos = nullptr;
+    medicion::DialogosBench *m_dialogos = nullptr;
 };
 
 } // namespace
