@@ -99,6 +99,25 @@ SELECT T.* FROM MV_CPTETAREAS T;
 CREATE VIEW V_MV_CPTE_OBSERV AS
 SELECT O.* FROM MV_CPTE_OBSERV O;
 
+CREATE VIEW V_MV_DIARIOS AS
+SELECT D.* FROM MV_DIARIOS D;
+
+-- Order items (NP) still pending: the quantity ordered exceeds what the
+-- delivery notes made from the order (TcOrigen 'NP', not cancelled)
+-- delivered of the same article.
+CREATE VIEW VT_V_MV_Insumos_NPPendiente AS
+SELECT I.ID AS ID, I.TC AS TC, I.IDCOMPROBANTE AS IDCOMPROBANTE, I.IDCOMPLEMENTO AS IDCOMPLEMENTO,
+       I.IDARTICULO AS IDARTICULO, I.DESCRIPCION AS DESCRIPCION, I.CANTIDAD AS CANTIDAD
+FROM MV_CPTEINSUMOS I
+WHERE I.TC = 'NP'
+  AND I.CANTIDAD > COALESCE((SELECT SUM(R.CANTIDAD)
+                             FROM MV_CPTE C
+                             CROSS JOIN MV_CPTEINSUMOS R
+                             WHERE C.TcOrigen = I.TC AND C.ComprobanteOrigen = I.IDCOMPROBANTE
+                               AND C.TC = 'RM' AND C.ANULADA = 0
+                               AND R.TC = C.TC AND R.IDCOMPROBANTE = C.IDCOMPROBANTE
+                               AND R.IDCOMPLEMENTO = C.IDCOMPLEMENTO AND R.IDARTICULO = I.IDARTICULO), 0);
+
 -- Stock vouchers, one row per item with the voucher's header.
 CREATE VIEW V_MV_STOCK AS
 SELECT S.* FROM MV_STOCK S;
