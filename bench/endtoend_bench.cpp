@@ -17,6 +17,7 @@
 // an existing file is used as it is, or generated there when missing.
 // Exits 1 when a target is missed, 2 on a failure.
 #include "bench/medicion.h"
+#include "bench/programa.h"
 #include "costcentres/clsrepartecentros.h"
 #include "costcentres/edicionrepartecentros.h"
 #include "data/db_dll.h"
@@ -129,8 +130,10 @@ public:
         medicion::ejecutaSqlite(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
 
         // The program starts as the run command starts it.
-        if (!m_programa.isValid()
-            || !medicion::iniciaPrograma(m_ruta, m_programa.path(), m_dialogos = new DialogosBench))
+        if (!m_programa.isValid())
+            return false;
+        m_dialogos = medicion::arrancaPrograma(m_programa.path(), m_ruta);
+        if (!m_dialogos)
             return false;
         m_pagina = m_programa.filePath(QStringLiteral("RezuZEZA.htm"));
         return m_listado.writeStyleCSS(m_programa.path());
@@ -304,7 +307,7 @@ private:
     QString m_codigo;
     sqlite3 *m_db = nullptr;
     QTemporaryDir m_programa;
-    DialogosBench *m_dialogos = nullptr;
+    medicion::DialogosBench *m_dialogos = nullptr;
     clsReparteCentros m_listado;
     QString m_pagina;
 };

@@ -2,20 +2,13 @@
 
 // Small helpers shared by the benches: the raw side's connection, a raw
 // SQLite statement that reports its failure, a query read to its last row
-// on the raw side, the program started on a database as the run command
-// starts it with dialogs answered without a window, the process's peak
-// resident memory, the best of several runs, the line that prints a measure
-// beside its baseline, and the check that a kept bench database is of this
-// schema version.
-#include "data/db_dll.h"
+// on the raw side, the process's peak resident memory, the best of several
+// runs, the line that prints a measure beside its baseline, and the check
+// that a kept bench database is of this schema version.
 #include "platform/db/sqlite/sqliteextensions.h"
-#include "platform/lib/apppaths.h"
-#include "platform/ui/dialogs.h"
 #include "schema/schemadb.h"
-#include "startup/inicio.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -25,8 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <vector>
 
 namespace medicion {
@@ -79,44 +70,6 @@ inline int leeCrudo(sqlite3 *db, const QByteArray &sql)
     }
     sqlite3_finalize(st);
     return suma >= 0 ? filas : -1;
-}
-
-// Every question answered Yes, every message OK; counts what was shown.
-class DialogosBench : public ui::Dialogs
-{
-public:
-    int msgBox(const QString &, int style, const QString &) override
-    {
-        ++mostrados;
-        return (style & 7) == ui::vbYesNo ? ui::vbYes : ui::vbOK;
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-    int mostrados = 0;
-};
-
-// Starts the program on the database as the run command starts it, with
-// `carpeta` as its program folder and TEMP, and every dialog answered by
-// `dialogos` (which it takes); false when the program could not open the
-// database.
-inline bool iniciaPrograma(const QString &ruta, const QString &carpeta, DialogosBench *dialogos)
-{
-    AppPaths::setProgramFolder(carpeta);
-    qputenv("TEMP", carpeta.toUtf8());
-    ui::setDialogs(std::unique_ptr<ui::Dialogs>(dialogos));
-    setLineaComandos({QStringLiteral("reparte-centros"),
-                      QStringLiteral("@server=sqlite;@dbname=%1;@usuario=admin;@Password=;@UsuarioLogeado=admin;"
-                                     "@Caja=1;")
-                          .arg(QDir(ruta).absolutePath())});
-    QString sinCadena;
-    IniciaSistema(false, QString(), sinCadena, 3);
-    if (gDB->gCnn.State() != 1) {
-        std::fprintf(stderr, "the program could not open the database\n");
-        return false;
-    }
-    return true;
 }
 
 // Peak resident memory in KiB since the last reset (the kernel's high-water

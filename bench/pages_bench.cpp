@@ -13,6 +13,7 @@
 // an existing file of this schema version is used as it is, or generated
 // there when missing. Exits 1 when a target is missed, 2 on a failure.
 #include "bench/medicion.h"
+#include "bench/programa.h"
 #include "costcentres/clsrepartecentros.h"
 #include "data/db_dll.h"
 #include "pages/consultapagina.h"
@@ -146,8 +147,10 @@ public:
             return false;
 
         // The program starts as the run command starts it.
-        if (!m_programa.isValid()
-            || !medicion::iniciaPrograma(m_ruta, m_programa.path(), m_dialogos = new DialogosBench))
+        if (!m_programa.isValid())
+            return false;
+        m_dialogos = arrancaPrograma(m_programa.path(), m_ruta);
+        if (!m_dialogos)
             return false;
         m_pagina = m_programa.filePath(QStringLiteral("ControlDiferenciasCBTEdetalles.htm"));
         return m_listado.writeStyleCSS(m_programa.path());

@@ -7,6 +7,7 @@
 #include "platform/db/adoconst.h"
 #include "platform/db/errors.h"
 #include "platform/db/recordset.h"
+#include "platform/lib/safefile.h"
 #include "platform/lib/componentes.h"
 #include "platform/lib/errinfo.h"
 #include "platform/text/win1252.h"
@@ -384,7 +385,7 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
     } fin{m_escribiendo};
 
     const QString ruta = strNombreArchivo.toString();
-    QFile archivo(ruta);
+    QFile archivo;
     const auto escribe = [&archivo, &ruta](QByteArrayView bytes) {
         if (!archivo.isOpen() || archivo.write(bytes.data(), bytes.size()) != bytes.size())
             throw FalloPagina(ErrInfo{kErrEntradaSalida, QStringLiteral("Error de entrada/salida en el archivo ") + ruta,
@@ -400,7 +401,7 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
     };
     const auto linea = [&](const QString &texto) {
         vuelca();
-        escribe(Win1252::encode(texto + kCRLF));
+        escribe(Win1252::encodeHtml(texto + kCRLF));
     };
     // Every step but the opening writes into the file; the page is closed
     // (and so keeps what was written) however it ends.
@@ -420,11 +421,13 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
     };
 
     if (paso([&] {
-            if (!archivo.open(QIODevice::ReadWrite))
+            // Never through a link planted at the page's name.
+            QString motivo;
+            if (!SafeFile::open(archivo, ruta, QIODevice::ReadWrite, &motivo))
                 throw FalloPagina(ErrInfo{kErrAccesoArchivo,
-                                        QStringLiteral("No se puede escribir el archivo ") + ruta + QStringLiteral(": ")
-                                            + archivo.errorString(),
-                                        nombreProducto()});
+                                          QStringLiteral("No se puede escribir el archivo ") + ruta + QStringLiteral(": ")
+                                              + motivo,
+                                          nombreProducto()});
         }) == Siguiente::Terminar)
         return termina(false);
 

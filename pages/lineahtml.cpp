@@ -11,11 +11,16 @@
 
 namespace {
 
-// ASCII characters written as character references in a value, and those a
-// link value keeps as they are ("-._~", letters and digits).
+// ASCII characters that a value does not take as they are (those written
+// as character references, and the control characters but tab, which are
+// left out), and those a link value keeps as they are ("-._~", letters and
+// digits).
 constexpr auto kEspecialHtml = [] {
     std::array<bool, 128> t{};
     t['&'] = t['<'] = t['>'] = t['"'] = true;
+    for (int c = 0; c < 0x20; ++c)
+        t[c] = c != '\t';
+    t[0x7F] = true;
     return t;
 }();
 constexpr auto kLibreEnlace = [] {
@@ -76,7 +81,7 @@ LineaHTML &LineaHTML::pieza(const char *utf8)
 
 LineaHTML &LineaHTML::marcado(const QString &texto)
 {
-    const QByteArray b = Win1252::encode(texto);
+    const QByteArray b = Win1252::encodeHtml(texto);
     std::memcpy(asegura(b.size()), b.constData(), static_cast<size_t>(b.size()));
     m_usado += b.size();
     return *this;
@@ -84,7 +89,7 @@ LineaHTML &LineaHTML::marcado(const QString &texto)
 
 LineaHTML &LineaHTML::texto(QStringView valor)
 {
-    char *const inicio = asegura(valor.size() * 6);
+    char *const inicio = asegura(valor.size() * 8);
     char *p = inicio;
     const char16_t *c = valor.utf16();
     const char16_t *const fin = c + valor.size();
@@ -100,14 +105,12 @@ LineaHTML &LineaHTML::texto(QStringView valor)
         case '>': p = copia(p, "&gt;"); break;
         case '"': p = copia(p, "&quot;"); break;
         default:
-            if (u >= 0xA0 && u <= 0xFF) {
+            if (u >= 0xA0 && u <= 0xFF)
                 *p++ = static_cast<char>(u);
-            } else {
-                const qsizetype n = largoCaracter(c, fin);
-                const QByteArray b = Win1252::encode(QString(reinterpret_cast<const QChar *>(c), n));
-                p = copia(p, b.constData());
-                c += n - 1;
-            }
+            else if (u >= 0x80)
+                c += Win1252::appendHtmlChar(p, u, c + 1 != fin ? c[1] : char16_t(0)) - 1;
+            // else a control character: left out (a line is one line of the
+            // page).
         }
     }
     m_usado += p - inicio;

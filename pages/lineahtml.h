@@ -62,11 +62,13 @@ public:
     }
     // A literal piece chosen at run time (NUL-ended UTF-8).
     LineaHTML &pieza(const char *utf8);
-    // Page text made elsewhere (the page head), written as it stands.
+    // Page text made elsewhere (the page head), written as it stands but for
+    // characters without a Windows-1252 form (numeric character references)
+    // and control characters other than tab and line ends (left out).
     LineaHTML &marcado(const QString &texto);
-    // A value's text: "&", "<", ">" and the quotation mark as character
-    // references, every other character in Windows-1252 ("?" where it has
-    // no form there).
+    // A value's text: "&", "<", ">", the quotation mark and the characters
+    // without a Windows-1252 form as character references, control
+    // characters but tab left out, every other character in Windows-1252.
     LineaHTML &texto(QStringView valor);
     // A value inside a link address: letters, digits and "-._~" as they are,
     // every other character as the percent-encoded bytes of its UTF-8 form,

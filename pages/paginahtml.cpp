@@ -3,6 +3,7 @@
 #include "costcentres/clsrepartecentros.h"
 #include "pages/consultapagina.h"
 #include "platform/lib/componentes.h"
+#include "platform/lib/safefile.h"
 
 namespace {
 
@@ -97,10 +98,12 @@ void PaginaHTML::abre()
             m_archivo.close();
         // The page is written over the old file, whose rest is cut off when
         // the page closes: cheaper than emptying it first.
-        if (!m_archivo.open(QIODevice::ReadWrite))
+        // Never through a link planted at the page's name.
+        QString motivo;
+        if (!SafeFile::open(m_archivo, m_ruta, QIODevice::ReadWrite, &motivo))
             throw FalloPagina(ErrInfo{kErrAccesoArchivo,
                                       QStringLiteral("No se puede escribir el archivo ") + m_ruta
-                                          + QStringLiteral(": ") + m_archivo.errorString(),
+                                          + QStringLiteral(": ") + motivo,
                                       clsReparteCentros::nombreProducto()});
     });
 }
