@@ -3,6 +3,7 @@
 // (TOP 1000 with a date and account filter) and one-line distribution
 // transactions (delete + inserts), each run both ways on the same file. Prints both times and their ratio; exits 1 when
 // the layer costs more than 1.3 times the raw API on either.
+#include "bench/medicion.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlite/sqliteextensions.h"
@@ -117,17 +118,6 @@ QByteArray scriptSqlite(const Line &l)
     return s.toUtf8();
 }
 
-bool execRaw(sqlite3 *db, const char *sql)
-{
-    char *err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite: %s\n", err ? err : "?");
-        sqlite3_free(err);
-        return false;
-    }
-    return true;
-}
-
 // Entry lines that have a distribution, to be replaced.
 std::vector<Line> linesWithDistribution(sqlite3 *db, int count)
 {
@@ -211,14 +201,14 @@ int main(int argc, char **argv)
                         nullptr)
             != SQLITE_OK
         || ado::sqlite::registerExtensions(db) != SQLITE_OK
-        || !execRaw(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;")) {
+        || !medicion::ejecutaSqlite(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;")) {
         std::fprintf(stderr, "raw open failed\n");
         return 2;
     }
     sqlite3_busy_timeout(db, 30000);
     // A freshly generated file leaves a long log: fold it in first, so that
     // neither side pays for it.
-    execRaw(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    medicion::ejecutaSqlite(db, "PRAGMA wal_checkpoint(TRUNCATE)");
 
     bool over = false;
     int layerRows = 0, rawRows = 0;
@@ -301,15 +291,15 @@ int main(int argc, char **argv)
         }
         // Every line first gets the same two rows (untimed), so that neither
         // side meets lines with more rows to delete than the other.
-        if (!execRaw(db, "BEGIN IMMEDIATE"))
+        if (!medicion::ejecutaSqlite(db, "BEGIN IMMEDIATE"))
             return 2;
         for (const Line &l : lines) {
-            if (!execRaw(db, scriptSqlite(l).constData()))
+            if (!medicion::ejecutaSqlite(db, scriptSqlite(l).constData()))
                 return 2;
         }
-        if (!execRaw(db, "COMMIT"))
+        if (!medicion::ejecutaSqlite(db, "COMMIT"))
             return 2;
-        execRaw(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+        medicion::ejecutaSqlite(db, "PRAGMA wal_checkpoint(TRUNCATE)");
         // Turns of 10 lines: one side replaces their distributions, then the
         // other side the same lines', the first place passing from side to
         // side; so the disk's flushes and the warm pages fall on both sides
@@ -333,8 +323,8 @@ int main(int argc, char **argv)
                 const auto rawTurn = [&] {
                     t.start();
                     for (size_t i = from; i < from + kTurn; ++i) {
-                        if (!execRaw(db, "BEGIN IMMEDIATE") || !execRaw(db, rawScripts[i].constData())
-                            || !execRaw(db, "COMMIT"))
+                        if (!medicion::ejecutaSqlite(db, "BEGIN IMMEDIATE") || !medicion::ejecutaSqlite(db, rawScripts[i].constData())
+                            || !medicion::ejecutaSqlite(db, "COMMIT"))
                             return false;
                     }
                     rawTx += t.nsecsElapsed() / 1e6;
@@ -349,7 +339,7 @@ int main(int argc, char **argv)
                     layerTurn();
                 // The log is folded in between turns, untimed: a checkpoint
                 // costs the same whoever's commit sets it off.
-                execRaw(db, "PRAGMA wal_checkpoint(PASSIVE)");
+                medicion::ejecutaSqlite(db, "PRAGMA wal_checkpoint(PASSIVE)");
             }
             layerRounds.push_back(layerTx);
             rawRounds.push_back(rawTx);

@@ -16,6 +16,7 @@
 // Without --db the database is generated into a temporary folder; with --db
 // an existing file is used as it is, or generated there when missing.
 // Exits 1 when a target is missed, 2 on a failure.
+#include "bench/medicion.h"
 #include "costcentres/clsrepartecentros.h"
 #include "costcentres/edicionrepartecentros.h"
 #include "data/db_dll.h"
@@ -34,7 +35,6 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,17 +59,6 @@ FiltrosListado filtros()
     f.Cuenta_Desde = QStringLiteral("5");
     f.Cuenta_Hasta = QStringLiteral("59999999");
     return f;
-}
-
-bool ejecuta(sqlite3 *db, const char *sql)
-{
-    char *err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite: %s\n", err ? err : "?");
-        sqlite3_free(err);
-        return false;
-    }
-    return true;
 }
 
 double mejor(const std::vector<double> &v)
@@ -102,22 +91,6 @@ public:
     }
     int mostrados = 0;
 };
-
-// Peak resident memory in KiB since the last reset (the kernel's high-water
-// mark, which /proc/self/clear_refs resets), else of the whole process.
-long picoMemoria()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &l : status.readAll().split('\n')) {
-            if (l.startsWith("VmHWM:"))
-                return l.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return uso.ru_maxrss;
-}
 
 bool reiniciaPico()
 {
@@ -181,10 +154,10 @@ public:
                             nullptr)
                 != SQLITE_OK
             || ado::sqlite::registerExtensions(m_db) != SQLITE_OK
-            || !ejecuta(m_db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;"))
+            || !medicion::ejecutaSqlite(m_db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;"))
             return false;
         sqlite3_busy_timeout(m_db, 30000);
-        ejecuta(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
+        medicion::ejecutaSqlite(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
 
         // The program starts as the run command starts it.
         if (!m_programa.isValid())
@@ -324,7 +297,7 @@ public:
         // delete and insert the same rows on every run.
         const auto corridaCruda = [&] {
             for (const QByteArray &s : scripts) {
-                if (!ejecuta(m_db, "BEGIN IMMEDIATE") || !ejecuta(m_db, s.constData()) || !ejecuta(m_db, "COMMIT"))
+                if (!medicion::ejecutaSqlite(m_db, "BEGIN IMMEDIATE") || !medicion::ejecutaSqlite(m_db, s.constData()) || !medicion::ejecutaSqlite(m_db, "COMMIT"))
                     return false;
             }
             return true;
@@ -333,7 +306,7 @@ public:
             *fallo = true;
             return false;
         }
-        ejecuta(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
+        medicion::ejecutaSqlite(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
 
         EdicionReparteCentros edicion;
         edicion.NuevoEditor = [](bool) { return EdicionReparteCentros::EditorSinVentana(); };
@@ -352,7 +325,7 @@ public:
                     t.start();
                     edicion.AplicaAlGrupo(m_listado.pSelect);
                     programa.push_back(t.nsecsElapsed() / 1e6);
-                    pico = std::max(pico, reiniciado ? picoMemoria() : 0L);
+                    pico = std::max(pico, reiniciado ? medicion::picoMemoria() : 0L);
                     // The question and "Proceso Finalizado": no line failed.
                     if (m_dialogos->mostrados - antes != 2) {
                         std::fprintf(stderr, "apply to group showed %d messages\n", m_dialogos->mostrados - antes);
@@ -365,7 +338,7 @@ public:
                     crudo.push_back(t.nsecsElapsed() / 1e6);
                 }
                 // The log is folded in untimed between runs.
-                ejecuta(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
+                medicion::ejecutaSqlite(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
                 return true;
             };
             if (!lado(corrida % 2 == 0) || !lado(corrida % 2 != 0)) {
@@ -382,7 +355,7 @@ public:
         if (pico > 0)
             std::printf("%-62s %ld KiB (%.1f MiB)\n", "peak memory of the apply run (resident)", pico, pico / 1024.0);
         else
-            std::printf("%-62s %ld KiB (whole process)\n", "peak memory (resident)", picoMemoria());
+            std::printf("%-62s %ld KiB (whole process)\n", "peak memory (resident)", medicion::picoMemoria());
         return pasa;
     }
 

@@ -3,6 +3,8 @@
 #include "costcentres/clsrepartecentros.h"
 #include "costcentres/edicionrepartecentros.h"
 #include "platform/db/recordset.h"
+#include "platform/lib/errinfo.h"
+#include "platform/text/variant.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -55,6 +57,14 @@ public:
     static MuestraModal setMuestraModal(MuestraModal muestra);
     // The distribution editor window for one line.
     static std::unique_ptr<EditorLinea> NuevoEditorVentana(QWidget *parent);
+
+    // Shows one accounting entry of MV_ASIENTOS in the report engine's
+    // preview with the report "Asientos": its voucher key (trimmed), its
+    // operating month and entry number (whole numbers), its period (any
+    // value). Number 0 when shown; otherwise the engine's failure, for the
+    // caller's handling.
+    ErrInfo ImprimirAsientos(const QString &TC, const QString &Sucursal, const QString &Numero, const QString &letra,
+                             const QString &Mes_Operativo, const QString &AsientoActual, const Variant &Periodo);
 
     // Controls and state, for the window's other handlers and for tests.
     const QList<QLineEdit *> &txtFields() const { return m_txtFields; }

@@ -185,12 +185,14 @@ bool cadenaOracleAbrir(const ado::Connection &cnn)
 
 // --- the statement runners ---------------------------------------------------
 
-// A truncation notice (value cut to fit) alone in the list of a statement
-// that opens, commits or rolls back no transaction is no error.
+// A truncation notice (value cut to fit: 8152, or 2628 on newer servers)
+// alone in the list of a statement that opens, commits or rolls back no
+// transaction is no error.
 bool esAvisoTruncado(const ado::Errors &errores, const QString &sentencia)
 {
     return errores.Count() >= 1 && !contiene(sentencia, QLatin1String("TRANS"))
-        && errores[0].nativeError == ado::kNativeTruncation;
+        && (errores[0].nativeError == ado::kNativeTruncation
+            || errores[0].nativeError == ado::kNativeTruncationNamed);
 }
 
 // Steps of EjecutaConsultaSQL; returns the raised error that stays for the

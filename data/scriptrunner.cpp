@@ -31,7 +31,8 @@ bool tomaErrores(ado::Errors &errores, bool ignoraDuplicados, bool ignoraReferen
             mensaje += lineaError(errores[i]);
     }
     textoError = mensaje;
-    if ((ignoraDuplicados && nativo == ado::kNativeDuplicateKey)
+    const bool duplicado = nativo == ado::kNativeDuplicateKey || nativo == ado::kNativeDuplicateIndex;
+    if ((ignoraDuplicados && duplicado)
         || (ignoraReferencias && nativo == ado::kNativeConstraint)) {
         textoError = errores[0].description;
         mensaje.clear();

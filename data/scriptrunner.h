@@ -14,9 +14,10 @@
 // the first error (0 without one); `Script` the script as sent; `TextoError`
 // one line "<native> : <description>" CR LF per error (all but the last when
 // there are several). With nothing to run, only `HuboError` is set (False).
-// `IgnoraDuplicados` / `IgnoraReferencias` make a duplicate key (2627) / a
-// constraint conflict (547) a quiet failure: still rolled back and recorded,
-// no message, and `TextoError` is the plain description.
+// `IgnoraDuplicados` / `IgnoraReferencias` make a duplicate key (2627, or
+// 2601 in a unique index) / a constraint conflict (547) a quiet failure:
+// still rolled back and recorded, no message, and `TextoError` is the plain
+// description.
 void GActualizarDatoScript(const QStringList &Sentencias, bool &HuboError, qint32 &ErrorNativo,
                            bool IgnoraDuplicados, bool IgnoraReferencias, QString &Script, QString &TextoError,
                            bool MuestraMensaje);

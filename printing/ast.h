@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/lib/errinfo.h"
+#include "platform/text/variant.h"
+
+#include <QString>
 #include <QtGlobal>
 
 // Account helpers of the accounting module: the structure of the account
@@ -40,5 +44,31 @@ void CargaDigitosCuenta();
 // previous position, the addition made before rounding. A position outside
 // the 16-bit range throws std::overflow_error.
 void CargaPosicionesCuenta();
+
+} // namespace ast
+
+namespace ast {
+
+// The selection formula of one accounting entry of a voucher: period,
+// voucher key (type, branch, number, letter, each trimmed), operating month
+// and entry number, as the entry prints read it. Texts go in as literals
+// with their apostrophes doubled (a missing period as NULL); the operating
+// month (untrimmed) and the trimmed entry number go in bare when they are
+// whole numbers, else as literals too, so no value can change the formula.
+QString FormulaAsiento(const QString &tc, const QString &sucursal, const QString &numero, const QString &letra,
+                       const QString &mesOperativo, const QString &numeroAsiento, const Variant &periodo);
+// The company formula of the entry prints: "EMPRESA = '" & the setting
+// NOMBRE as Cfg returns it, apostrophes doubled, & "'".
+QString FormulaEmpresa();
+
+// Prints one accounting entry (or, with a period that reads as 0, every
+// entry of the voucher) through the report engine: "AsientoCCosto" with its
+// subreport "AsientoSueldosCC" when `conCCosto`, else "Asientos_80mm" or
+// "Asientos"; to the preview (`aPantalla`) or the printer; then ends the
+// job with FinImpresion(10). Number 0 when printed; otherwise the engine's
+// failure for the caller's error dialog.
+ErrInfo ImprimeAsiento(const QString &tc, const QString &sucursal, const QString &numero, const QString &letra,
+                       const QString &mesOperativo, const QString &numeroAsiento, const Variant &periodo,
+                       bool conCCosto, bool aPantalla, bool de80mm);
 
 } // namespace ast

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program, creates the demo database when missing and starts
 # reparte-centros on it. The program's data folder (settings file, demo
-# database, lookup definitions) is ~/.local/share/reparte-centros unless
+# database, lookup definitions, report files) is ~/.local/share/reparte-centros unless
 # RC_PROGRAM_DIR names another.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,4 +17,13 @@ if [ ! -f "$db" ]; then
   "$here/build/schema/rc-makedb" --demo "$db"
   echo "run: demo database created at $db"
 fi
+# The default report files and their pictures, copied into the program
+# folder when missing (a copy there of any letter case, perhaps edited, is
+# kept).
+for file in "$here"/reports/*; do
+  name="$(basename "$file")"
+  if [ -z "$(find "$data" -maxdepth 1 -iname "$name" -print -quit)" ]; then
+    cp "$file" "$data/$name"
+  fi
+done
 exec "$here/build/app/reparte-centros" "@server=sqlite;@dbname=demo.db;@usuario=admin;@Password=;@UsuarioLogeado=admin;@Caja=1;" "$@"

@@ -15,9 +15,11 @@ packages=(
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libcurl4-openssl-dev libqrencode-dev libssl-dev
+  libxlsxwriter-dev xdg-utils
   python3-pyftpdlib
   zbar-tools
-  poppler-utils
+  poppler-utils unzip
+  python3
 )
 
 missing=()
@@ -34,17 +36,24 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The SQLite ODBC driver must be registered with the driver manager for the
-# ODBC tests (the package registers it; this covers installs that did not).
-if ! odbcinst -q -d 2>/dev/null | grep -q '^\[SQLite3\]'; then
-  lib=$(find /usr/lib -name 'libsqlite3odbc.so' 2>/dev/null | head -n1 || true)
-  if [ -n "$lib" ]; then
-    tmp=$(mktemp)
-    printf '[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%s\nSetup=%s\n' "$lib" "$lib" > "$tmp"
-    odbcinst -i -d -f "$tmp" >/dev/null || true
-    rm -f "$tmp"
+# The ODBC drivers the program and its tests use must be registered with the
+# driver manager: FreeTDS for SQL Server, SQLite3 for the ODBC tests. Their
+# packages register them; this covers installs that did not.
+register_driver() { # name, library, description
+  if ! odbcinst -q -d 2>/dev/null | grep -qx "\[$1\]"; then
+    local lib
+    lib=$(find /usr/lib -name "$2" 2>/dev/null | head -n1 || true)
+    if [ -n "$lib" ]; then
+      local tmp
+      tmp=$(mktemp)
+      printf '[%s]\nDescription=%s\nDriver=%s\n' "$1" "$3" "$lib" > "$tmp"
+      odbcinst -i -d -f "$tmp" >/dev/null || true
+      rm -f "$tmp"
+    fi
   fi
-fi
+}
+register_driver FreeTDS libtdsodbc.so "FreeTDS driver for SQL Server"
+register_driver SQLite3 libsqlite3odbc.so "SQLite3 ODBC Driver"
 
 # A new folder is configured in full; an existing one only takes the options
 # given (for example -DRC_WERROR=ON from the test command), so that a folder

@@ -1,6 +1,7 @@
 #include "startup/inicio.h"
 
 #include "data/db_dll.h"
+#include "data/fuentereportes.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/db/adoconst.h"
 #include "platform/lib/apppaths.h"
@@ -157,6 +158,7 @@ void preparaBase(const QString &carpeta)
     gCadenaODBC = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=") + db.gUsuario
         + QStringLiteral("; PWD=") + db.gUserPassWord;
     gReporte->RutaAplicacion = carpeta;
+    InstalaFuenteReportes();
     db.gCnn.setDefaultDatabase(db.gDBName);
 
     Lib_ClsCons3 &consulta = gConsulta.get();

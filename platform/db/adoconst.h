@@ -25,8 +25,11 @@ constexpr qint32 kErrRowNotFound = -2147217864;   // 0x80040E38, row to update n
 
 // SQL Server native codes that callers test.
 constexpr qint32 kNativeTruncation = 8152;
+constexpr qint32 kNativeTruncationNamed = 2628; // 8152 naming table, column and value (newer servers)
 constexpr qint32 kNativeDuplicateKey = 2627;
+constexpr qint32 kNativeDuplicateIndex = 2601;  // duplicate key in a unique index
 constexpr qint32 kNativeConstraint = 547;
+constexpr qint32 kNativeStatementTerminated = 3621; // notice after a failed statement
 
 // Object state.
 constexpr int adStateClosed = 0;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The engine side of the database access API. A Connection owns one Backend
@@ -53,6 +54,15 @@ struct ConnectionSettings
     QString password;
     QString sqliteFile;        // Sqlite: absolute path of the database file
     QString odbcConnection;    // SqlServer, Oracle, Odbc: the text for SQLDriverConnect
+    // SqlServer, when a login value cannot be written into odbcConnection
+    // in a form every FreeTDS version reads whole: the entries of a data
+    // source of the connection's own, opened with the user and password
+    // handed apart (SQLConnect). Empty otherwise.
+    std::vector<std::pair<QString, QString>> dataSourceEntries;
+    // Why the connection cannot be tried at all (a Windows login on this
+    // platform); empty when it can.
+    QString refusal;
+    int loginTimeout = -1;     // seconds to wait for the login; -1 = the driver's own
     int commandTimeout = 30;   // seconds, 0 = no limit
     int isolationLevel = 4096; // adXactReadCommitted
 };
@@ -78,8 +88,9 @@ QString redactConnectionString(const QString &connectionString);
 
 // A value for a connection string the program builds ("...;Pwd=<value>;"):
 // unchanged, or between double quotes with its own doubled when it holds
-// ";" or starts with a quote or a brace, so that a password such as "ab;c"
-// is read back whole instead of its rest as a further entry.
+// ";", starts with a quote or a brace, or starts or ends with a blank, so
+// that a password such as "ab;c" or " ab " is read back whole instead of
+// its rest as a further entry or its blanks trimmed.
 QString quoteConnectionValue(const QString &value);
 
 class Backend
@@ -105,6 +116,21 @@ public:
     // Runs one statement of the engine's own dialect with bound values
     // ("?" placeholders); no rewrite. Returns the rows changed.
     virtual qint64 executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs) = 0;
+    // The same where the caller knows the ADO field type of each value's
+    // column (adEmpty where it does not): a Null goes with its column's type,
+    // which the server converts where it refuses a text (into a binary
+    // column). Engines whose Nulls need no type run executeBound.
+    virtual qint64 executeBoundTyped(const QString &sql, const std::vector<Variant> &values,
+                                     const std::vector<int> &columnTypes, Errors &errs)
+    {
+        Q_UNUSED(columnTypes);
+        return executeBound(sql, values, errs);
+    }
+
+    // Runs one query of SQL Server's dialect (the engine's rewrite applies)
+    // with bound values for its "?" placeholders, and returns its rows. No
+    // value ever enters the statement's text. Throws as execute() does.
+    virtual ResultSet queryBound(const QString &sql, const std::vector<Variant> &values, Errors &errs) = 0;
 
     // Catalogue rowsets. Tables: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME,
     // TABLE_TYPE ("TABLE", "VIEW", "SYSTEM TABLE"). Columns of one table (all

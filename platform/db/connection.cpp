@@ -151,6 +151,16 @@ Recordset Connection::Execute(const QString &commandText, qint32 *recordsAffecte
     return rs;
 }
 
+Recordset Connection::OpenBound(const QString &commandText, const std::vector<Variant> &values)
+{
+    if (State() != adStateOpen)
+        raiseClosed();
+    d->errors.Clear();
+    Recordset rs;
+    rs.attach(*this, commandText, d->backend->queryBound(commandText, values, d->errors));
+    return rs;
+}
+
 int Connection::BeginTrans()
 {
     if (State() != adStateOpen)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/db/errors.h"
+#include "platform/text/variant.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace ado {
 
@@ -55,6 +57,11 @@ public:
     // Runs a statement or a batch. The result is the rows of the first
     // statement that returned any (a closed recordset when none did).
     Recordset Execute(const QString &commandText, qint32 *recordsAffected = nullptr, int options = -1);
+
+    // Runs one SELECT of SQL Server's dialect with `values` bound to its "?"
+    // placeholders, in order (the engine's rewrite applies; no value enters
+    // the statement's text), and returns its rows.
+    Recordset OpenBound(const QString &commandText, const std::vector<Variant> &values);
 
     // Returns the nesting level (1).
     int BeginTrans();

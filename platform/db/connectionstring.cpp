@@ -110,34 +110,39 @@ bool isPasswordKey(const QString &key)
            || key.endsWith(QLatin1String("database password"));
 }
 
-void appendOdbc(QString &out, const char *key, const QString &value)
-{
-    out += QLatin1String(key) + QLatin1Char('=') + odbc::quoteValue(value) + QLatin1Char(';');
-}
-
 void buildOdbcText(ConnectionSettings &s)
 {
-    QString out;
     if (s.engine == ConnectionSettings::Engine::Oracle) {
         // The vendor driver finds the data source by its net service name.
-        out = odbc::oracleConnectionText(s.database, s.user, s.password);
+        s.odbcConnection = odbc::oracleConnectionText(s.database, s.user, s.password);
     } else if (s.engine == ConnectionSettings::Engine::SqlServer) {
-        appendOdbc(out, "Driver", QStringLiteral("FreeTDS"));
-        QString host = s.server.trimmed();
-        QString port;
-        const qsizetype comma = host.indexOf(QLatin1Char(','));
-        if (comma >= 0) {
-            port = host.mid(comma + 1).trimmed();
-            host = host.left(comma).trimmed();
-        }
-        appendOdbc(out, "Server", host);
-        if (!port.isEmpty())
-            appendOdbc(out, "Port", port);
-        appendOdbc(out, "Database", s.database);
-        appendOdbc(out, "UID", s.user);
-        appendOdbc(out, "PWD", s.password);
+        odbc::SqlServerLogin login = odbc::sqlServerLogin(s.server, s.database, s.user, s.password);
+        s.odbcConnection = login.text;
+        s.dataSourceEntries = std::move(login.dataSource);
     }
-    s.odbcConnection = out;
+}
+
+bool isYes(const QString &value)
+{
+    const QString v = value.trimmed().toLower();
+    return v == QLatin1String("yes") || v == QLatin1String("true") || v == QLatin1String("sspi");
+}
+
+// What a connection string carried over from Windows asks that this
+// platform cannot or does in its own way: a Windows login, a login time-out.
+void readWindowsKeys(const std::vector<Pair> &pairs, ConnectionSettings &s)
+{
+    if (s.engine == ConnectionSettings::Engine::SqlServer && s.user.trimmed().isEmpty()
+        && isYes(valueOf(pairs, {"trusted_connection", "integrated security"}))) {
+        s.refusal = QStringLiteral("La autenticación de Windows (Trusted_Connection, Integrated Security) no está "
+                                   "disponible en esta plataforma: indique un usuario y una contraseña de SQL Server.");
+    }
+    bool given = false;
+    const QString timeout = valueOf(pairs, {"connect timeout", "connection timeout"}, &given);
+    bool ok = false;
+    const int seconds = timeout.trimmed().toInt(&ok);
+    if (given && ok && seconds >= 0)
+        s.loginTimeout = seconds;
 }
 
 } // namespace
@@ -199,6 +204,7 @@ ConnectionSettings parseConnectionString(const QString &connectionString, const 
         }
     } else {
         buildOdbcText(s);
+        readWindowsKeys(pairs, s);
     }
     return s;
 }
@@ -218,8 +224,9 @@ QString redactConnectionString(const QString &connectionString)
 QString quoteConnectionValue(const QString &value)
 {
     const QString start = value.trimmed().left(1);
+    const bool blanksAround = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
     if (!value.contains(QLatin1Char(';')) && start != QLatin1String("\"") && start != QLatin1String("'")
-        && start != QLatin1String("{"))
+        && start != QLatin1String("{") && !blanksAround)
         return value;
     QString doubled = value;
     doubled.replace(QLatin1String("\""), QLatin1String("\"\""));

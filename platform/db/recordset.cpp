@@ -450,6 +450,7 @@ void Recordset::Update()
     };
     QStringList names;
     std::vector<Variant> values;
+    std::vector<int> types;
     for (size_t i = 0; i < columns.size(); ++i) {
         if (!d->changed[i])
             continue;
@@ -457,6 +458,7 @@ void Recordset::Update()
             raiseNotUpdatable();
         names << quoteName(columns[i].baseColumn);
         values.push_back(d->buffer[i]);
+        types.push_back(columns[i].type);
     }
     Errors &errs = d->connection.errors();
     errs.Clear();
@@ -471,7 +473,7 @@ void Recordset::Update()
             sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
                    + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
-        backend->executeBound(sql, values, errs);
+        backend->executeBoundTyped(sql, values, types, errs);
         d->result.rows.push_back(std::move(d->buffer));
         d->pos = d->rowCount() - 1;
     } else {
@@ -491,6 +493,7 @@ void Recordset::Update()
                     raiseNoKey();
                 where << quoteName(k) + QStringLiteral(" = ?");
                 values.push_back(current[found]);
+                types.push_back(columns[found].type);
             }
             QStringList sets;
             for (const QString &n : std::as_const(names))
@@ -498,7 +501,7 @@ void Recordset::Update()
             const QString sql = QStringLiteral("UPDATE ") + quoteName(table) + QStringLiteral(" SET ")
                                 + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
                                 + where.join(QStringLiteral(" AND "));
-            if (backend->executeBound(sql, values, errs) == 0)
+            if (backend->executeBoundTyped(sql, values, types, errs) == 0)
                 raise(kErrRowNotFound, "Row cannot be located for updating. Some values may have been changed since "
                                        "it was last read.");
         }

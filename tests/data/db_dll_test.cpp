@@ -8,6 +8,7 @@
 #include "platform/ui/scripteddialogs.h"
 #include "startup/modglobal.h"
 #include "tests/common/testdb.h"
+#include "tests/data/conexionperdida.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Thrown by the test's end-of-program handler, so that "the program ends"
-// leaves the operation under test.
-struct FinDelPrograma
-{
-};
 
 // Every test starts with fresh run-wide instances, no connection dialog and
 // confidentiality off.
@@ -386,6 +381,7 @@ TEST_F(DBDll, ValorConexionCitaSoloLoQuePodriaLeerseComoOtraEntrada)
         {"\"ab", "\"\"\"ab\""},    // begins with a quote: inner quotes doubled
         {"  'ab", "\"  'ab\""},    // leading blanks do not hide the quote
         {"{ab}", "\"{ab}\""},
+        {" ab ", "\" ab \""},    // blanks around are kept
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.valor);
@@ -419,24 +415,8 @@ TEST_F(DBDll, ConexionPerdidaSinVueltaPreguntaYTerminaElPrograma)
     ASSERT_TRUE(QFile::rename(m_db.path(), m_db.path() + QStringLiteral(".fuera")));
     ASSERT_TRUE(QDir().mkdir(m_db.path()));
 
-    int fin = 0;
-    auto anterior = ui::setEndProgramHandler([&](int) {
-        ++fin;
-        throw FinDelPrograma{};
-    });
-    m_dialogs->answer(ui::vbYes);
-    m_dialogs->answer(ui::vbNo);
-    QString sql = QStringLiteral("SELECT * FROM TA_CONFIGURACION");
-    ado::Recordset rs;
-    EXPECT_THROW(db.AbrirRecordset(sql, rs), FinDelPrograma);
-    ui::setEndProgramHandler(anterior);
-
-    EXPECT_EQ(fin, 1);
-    QStringList preguntas;
-    for (const auto &d : m_dialogs->shown()) {
-        if (d.title == QLatin1String("AVISO AL OPERADOR"))
-            preguntas << d.prompt;
-    }
+    const QStringList preguntas =
+        preguntasHastaElFin(db, QStringLiteral("SELECT * FROM TA_CONFIGURACION"), *m_dialogs);
     ASSERT_EQ(preguntas.size(), 2);
     const QString crlf3 = QStringLiteral("\r\n\r\n\r\n");
     EXPECT_EQ(preguntas[0], crlf3 + QStringLiteral("Se perdio la conexion con la base de datos ") + m_db.path()

@@ -5,7 +5,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QTime>
 
 #include <sql.h>
@@ -52,12 +55,57 @@ QString quoteValue(const QString &value)
     return needsQuoting(value) ? braced(value) : value;
 }
 
-QString sqlServerConnectionText(const QString &server, const QString &database, const QString &user,
-                                const QString &password)
+std::optional<QString> freeTdsValue(const QString &value)
 {
-    return QStringLiteral("Driver={FreeTDS};Server=") + quoteValue(server) + QStringLiteral(";Database=")
-           + quoteValue(database) + QStringLiteral(";UID=") + quoteValue(user) + QStringLiteral(";PWD=")
-           + quoteValue(password) + QLatin1Char(';');
+    if (!value.contains(QLatin1Char(';')) && !value.startsWith(QLatin1Char('{')))
+        return value;
+    if (value.contains(QLatin1Char('}')))
+        return std::nullopt;
+    return QLatin1Char('{') + value + QLatin1Char('}');
+}
+
+SqlServerLogin sqlServerLogin(const QString &server, const QString &database, const QString &user,
+                              const QString &password)
+{
+    QString host = server.trimmed();
+    if (host.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive))
+        host = host.mid(4).trimmed();
+    QString port;
+    const qsizetype comma = host.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        port = host.mid(comma + 1).trimmed();
+        host = host.left(comma).trimmed();
+    }
+    // "(local)" and "." name this machine; an instance name may follow.
+    const qsizetype slash = host.indexOf(QLatin1Char('\\'));
+    const QString machine = slash < 0 ? host : host.left(slash);
+    if (machine == QLatin1String(".") || machine.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        host = QStringLiteral("localhost") + (slash < 0 ? QString() : host.mid(slash));
+
+    std::vector<std::pair<QString, QString>> entries = {{QStringLiteral("Driver"), QStringLiteral("FreeTDS")},
+                                                        {QStringLiteral("Server"), host}};
+    if (!port.isEmpty())
+        entries.emplace_back(QStringLiteral("Port"), port);
+    entries.emplace_back(QStringLiteral("Database"), database);
+    entries.emplace_back(QStringLiteral("UID"), user);
+    entries.emplace_back(QStringLiteral("PWD"), password);
+    entries.emplace_back(QStringLiteral("TDS_Version"), QStringLiteral("7.4"));
+
+    SqlServerLogin login;
+    for (const auto &[key, value] : entries) {
+        const std::optional<QString> written = freeTdsValue(value);
+        if (!written) {
+            login.text.clear();
+            // The data source carries all but the login.
+            for (const auto &entry : entries) {
+                if (entry.first != QLatin1String("UID") && entry.first != QLatin1String("PWD"))
+                    login.dataSource.push_back(entry);
+            }
+            return login;
+        }
+        login.text += key + QLatin1Char('=') + *written + QLatin1Char(';');
+    }
+    return login;
 }
 
 QString oracleConnectionText(const QString &dataSource, const QString &user, const QString &password)
@@ -70,9 +118,11 @@ QString oracleConnectionText(const QString &dataSource, const QString &user, con
            + QLatin1Char(';');
 }
 
-qint32 errorNumberForState(const QString &sqlState)
+qint32 errorNumberFor(const QString &sqlState, qint32 nativeError)
 {
     const QString state = sqlState.toUpper();
+    if (nativeError == kNativeTruncation || nativeError == kNativeTruncationNamed || state == QLatin1String("22001"))
+        return kErrDataOverflow;
     if (state.startsWith(QLatin1String("23")))
         return kErrIntegrity;
     if (state == QLatin1String("42S02") || state == QLatin1String("S0002"))
@@ -84,9 +134,14 @@ qint32 errorNumberForState(const QString &sqlState)
     return kErrUnspecified;
 }
 
-bool isLinkFailure(const QString &sqlState)
+bool isLinkFailure(const QString &sqlState, qint32 nativeError)
 {
-    return sqlState.startsWith(QLatin1String("08"));
+    switch (nativeError) {
+    case 20004: case 20006: case 20009: case 20017: case 20020:
+        return true;
+    default:
+        return sqlState.startsWith(QLatin1String("08"));
+    }
 }
 
 int adoTypeFor(int sqlType, const QString &typeName)
@@ -128,10 +183,19 @@ int adoTypeFor(int sqlType, const QString &typeName)
 
 Variant numericValue(const QString &text, int scale)
 {
-    const QString trimmed = text.trimmed();
+    QString trimmed = text.trimmed();
+    // A decimal comma: the last of "," and "." is the decimal separator and
+    // the other one groups thousands.
+    const qsizetype comma = trimmed.lastIndexOf(QLatin1Char(','));
+    if (comma >= 0 && comma > trimmed.lastIndexOf(QLatin1Char('.'))) {
+        trimmed.remove(QLatin1Char('.'));
+        trimmed.replace(QLatin1Char(','), QLatin1Char('.'));
+    } else {
+        trimmed.remove(QLatin1Char(','));
+    }
     // Money holds 15 whole digits; more go to a Double.
     qsizetype whole = 0;
-    for (const QChar ch : trimmed) {
+    for (const QChar ch : std::as_const(trimmed)) {
         if (ch == QLatin1Char('.') || ch == QLatin1Char('E') || ch == QLatin1Char('e'))
             break;
         if (ch.isDigit())
@@ -179,15 +243,42 @@ private:
     QByteArray m_saved;
 };
 
+// An environment variable set for a scope; its old value comes back after.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_saved(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_saved);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_saved;
+};
+
 SQLWCHAR *wide(const QString &text)
 {
     // ODBC input strings are never written to; the cast only fits the C API.
     return reinterpret_cast<SQLWCHAR *>(const_cast<ushort *>(text.utf16()));
 }
 
+// The code units as they stand: a leading U+FEFF is text, not a byte-order
+// mark to drop.
 QString fromWide(const SQLWCHAR *text, qsizetype chars)
 {
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), chars);
+    return QString(reinterpret_cast<const QChar *>(text), chars);
 }
 
 bool isText(int adoType)
@@ -352,15 +443,47 @@ void setFixed(Parameter &p, SQLSMALLINT cType, SQLSMALLINT sqlType, const T &val
     p.buffer = rawBytes(value);
 }
 
-Parameter parameterFor(const Variant &value)
+// A Null declared with the SQL type of its column's ADO type (a text when
+// the type is not known): SQL Server converts no text into a binary column.
+Parameter nullParameter(int columnType)
+{
+    Parameter p;
+    p.buffer = QByteArray(32, '\0');
+    p.indicator = SQL_NULL_DATA;
+    auto as = [&](SQLSMALLINT cType, SQLSMALLINT sqlType) {
+        p.cType = cType;
+        p.sqlType = sqlType;
+    };
+    switch (columnType) {
+    case adBinary: case adVarBinary: case adLongVarBinary: as(SQL_C_BINARY, SQL_VARBINARY); break;
+    case adBoolean: as(SQL_C_BIT, SQL_BIT); break;
+    case adTinyInt: case adSmallInt: as(SQL_C_SSHORT, SQL_SMALLINT); break;
+    case adInteger: as(SQL_C_SLONG, SQL_INTEGER); break;
+    case adBigInt: as(SQL_C_SBIGINT, SQL_BIGINT); break;
+    case adSingle: as(SQL_C_FLOAT, SQL_REAL); break;
+    case adDouble: as(SQL_C_DOUBLE, SQL_DOUBLE); break;
+    case adCurrency: case adNumeric:
+        as(SQL_C_CHAR, SQL_DECIMAL);
+        p.columnSize = 19;
+        p.digits = 4;
+        break;
+    case adDate: case adDBDate: case adDBTimeStamp:
+        as(SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP);
+        p.columnSize = 23;
+        p.digits = 3;
+        break;
+    default: break;
+    }
+    return p;
+}
+
+Parameter parameterFor(const Variant &value, int columnType = adEmpty)
 {
     Parameter p;
     switch (value.type()) {
     case Variant::Type::Empty:
     case Variant::Type::Null:
-        p.buffer = QByteArray(2, '\0');
-        p.indicator = SQL_NULL_DATA;
-        return p;
+        return nullParameter(columnType);
     case Variant::Type::Boolean:
         setFixed<unsigned char>(p, SQL_C_BIT, SQL_BIT, value.toBool() ? 1 : 0);
         break;
@@ -390,7 +513,7 @@ Parameter parameterFor(const Variant &value)
     case Variant::Type::Date: {
         const QDateTime when = value.toDateTime();
         if (!when.isValid())
-            return parameterFor(Variant::null());
+            return nullParameter(adDBTimeStamp);
         SQL_TIMESTAMP_STRUCT ts = {};
         ts.year = static_cast<SQLSMALLINT>(when.date().year());
         ts.month = static_cast<SQLUSMALLINT>(when.date().month());
@@ -512,6 +635,9 @@ public:
 
     ExecResult execute(const QString &sql, Errors &errs) override;
     qint64 executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs) override;
+    qint64 executeBoundTyped(const QString &sql, const std::vector<Variant> &values,
+                             const std::vector<int> &columnTypes, Errors &errs) override;
+    ResultSet queryBound(const QString &sql, const std::vector<Variant> &values, Errors &errs) override;
 
     ResultSet schemaTables(Errors &errs) override;
     ResultSet schemaColumns(const QString &table, Errors &errs) override;
@@ -538,7 +664,8 @@ private:
     // still gets an entry.
     Collected collect(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc, Errors &errs,
                       const QStringList &ignoredStates = {});
-    void addError(Errors &errs, const QString &state, qint32 native, const QString &text);
+    // The entry's number follows its state and native code unless given.
+    void addError(Errors &errs, const QString &state, qint32 native, const QString &text, qint32 number = 0);
     QString scrub(QString text) const;
 
     // After a call that returned rc: the diagnostics of a warning or an error
@@ -554,7 +681,15 @@ private:
     [[noreturn]] void throwLost(Errors &errs, int before);
     Statement newStatement(Errors &errs, int before);
 
+    // Opens the link through a data source of its own (dataSourceEntries),
+    // with the user and password handed apart.
+    SQLRETURN connectApart(const ConnectionSettings &settings, Errors &errs);
+    // Runs a text in one call and reads every result it gives.
     void runText(const QString &text, ExecResult &result, Errors &errs, int before);
+    // Prepares a statement, binds the values to its "?" and executes it;
+    // a failure before the execute is thrown.
+    SQLRETURN runBound(SQLHSTMT stmt, const QString &sql, const std::vector<Variant> &values,
+                       const std::vector<int> &columnTypes, Errors &errs, int before);
     ResultSet readResult(SQLHSTMT stmt, SQLSMALLINT columns, Errors &errs, int before);
     bool readValue(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnInfo &info, Variant &value);
     bool readWide(SQLHSTMT stmt, SQLUSMALLINT column, Variant &value);
@@ -607,6 +742,10 @@ void OdbcBackend::open(const ConnectionSettings &settings, Errors &errs)
     m_isolationLevel = settings.isolationLevel;
     m_sqliteDriver = false;
     m_batches = false;
+    if (!settings.refusal.isEmpty()) {
+        addError(errs, QStringLiteral("28000"), 0, settings.refusal);
+        throwIfNew(errs, before);
+    }
 
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) {
         m_env = nullptr;
@@ -626,13 +765,21 @@ void OdbcBackend::open(const ConnectionSettings &settings, Errors &errs)
         throwIfNew(errs, before);
     }
 
-    const QString text = settings.odbcConnection;
-    if (text.trimmed().isEmpty()) {
-        addError(errs, QStringLiteral("IM002"), 0, QStringLiteral("The connection names no ODBC driver or data source"));
-        freeHandles();
-        throwIfNew(errs, before);
+    if (settings.loginTimeout >= 0)
+        SQLSetConnectAttrW(m_dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(settings.loginTimeout)), 0);
+    if (!settings.dataSourceEntries.empty()) {
+        rc = connectApart(settings, errs);
+    } else {
+        const QString text = settings.odbcConnection;
+        if (text.trimmed().isEmpty()) {
+            addError(errs, QStringLiteral("IM002"), 0,
+                     QStringLiteral("The connection names no ODBC driver or data source"));
+            freeHandles();
+            throwIfNew(errs, before);
+        }
+        rc = SQLDriverConnectW(m_dbc, nullptr, wide(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     }
-    rc = SQLDriverConnectW(m_dbc, nullptr, wide(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
         collect(SQL_HANDLE_DBC, m_dbc, rc, errs);
         freeHandles();
@@ -650,19 +797,52 @@ void OdbcBackend::open(const ConnectionSettings &settings, Errors &errs)
     SQLUINTEGER batchSupport = 0;
     if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_BATCH_SUPPORT, &batchSupport, sizeof batchSupport, nullptr)))
         batchSupport = 0;
-    m_batches = sqlServer || oracle || (batchSupport & (SQL_BS_SELECT_EXPLICIT | SQL_BS_ROW_COUNT_EXPLICIT)) != 0;
+    // SQL Server and Oracle get one statement per call: after a failing
+    // statement of a batch the driver manager reports no further results,
+    // and Oracle refuses several statements in one call.
+    m_batches = !sqlServer && !oracle && (batchSupport & (SQL_BS_SELECT_EXPLICIT | SQL_BS_ROW_COUNT_EXPLICIT)) != 0;
     m_patternEscape = infoText(SQL_SEARCH_PATTERN_ESCAPE);
     applyIsolation();
 
     if (sqlServer) {
-        // Regional date literals (dd/mm/yyyy) must mean what they say.
+        // Regional date literals (dd/mm/yyyy) must mean what they say, and
+        // long values must come whole: the session's text size would cut
+        // (max), text and image values at 4 KB.
         try {
-            execute(QStringLiteral("SET DATEFORMAT dmy"), errs);
+            ExecResult ignored;
+            runText(QStringLiteral("SET DATEFORMAT dmy\r\nSET TEXTSIZE 2147483647"), ignored, errs, before);
+            throwIfNew(errs, before);
         } catch (const DbError &) {
             close();
             throw;
         }
     }
+}
+
+SQLRETURN OdbcBackend::connectApart(const ConnectionSettings &settings, Errors &errs)
+{
+    // unixODBC finds a data source only by its name in an odbc.ini file: this
+    // one is written for the call and removed after it. It holds no secret;
+    // the login goes as the call's own arguments, never quoted or parsed.
+    // unixODBC keeps what it read by the data source's name, so each
+    // connection gets a name of its own.
+    static int connections = 0;
+    const QString name = QStringLiteral("reparte-centros-") + QString::number(++connections);
+    QString ini = QLatin1Char('[') + name + QStringLiteral("]\n");
+    for (const auto &[key, value] : settings.dataSourceEntries) {
+        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+            addError(errs, QStringLiteral("HY000"), 0, QStringLiteral("A connection value holds a line break"));
+            return SQL_ERROR;
+        }
+        ini += key + QStringLiteral(" = ") + value + QLatin1Char('\n');
+    }
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/rc-odbc-XXXXXX.ini"));
+    if (!file.open() || file.write(ini.toUtf8()) < 0 || !file.flush()) {
+        addError(errs, QStringLiteral("HY000"), 0, QStringLiteral("The ODBC data source file could not be written"));
+        return SQL_ERROR;
+    }
+    const ScopedEnvironment odbcIni("ODBCINI", QFile::encodeName(file.fileName()));
+    return SQLConnectW(m_dbc, wide(name), SQL_NTS, wide(settings.user), SQL_NTS, wide(settings.password), SQL_NTS);
 }
 
 void OdbcBackend::close() noexcept
@@ -742,10 +922,10 @@ QString OdbcBackend::scrub(QString text) const
     return text;
 }
 
-void OdbcBackend::addError(Errors &errs, const QString &state, qint32 native, const QString &text)
+void OdbcBackend::addError(Errors &errs, const QString &state, qint32 native, const QString &text, qint32 number)
 {
     ErrorItem item;
-    item.number = errorNumberForState(state);
+    item.number = number != 0 ? number : errorNumberFor(state, native);
     item.description = scrub(text);
     item.nativeError = native;
     item.sqlState = state;
@@ -765,11 +945,21 @@ OdbcBackend::Collected OdbcBackend::collect(SQLSMALLINT handleType, SQLHANDLE ha
             normalizeSqliteRecord(record);
         if (ignoredStates.contains(record.state))
             continue;
+        // FreeTDS first tells of a link the server closed with a warning's
+        // state: it is a lost link all the same.
+        if (isLinkFailure(record.state, record.native) && !record.state.startsWith(QLatin1String("08")))
+            record.state = QStringLiteral("08S01");
         if (record.state.startsWith(QLatin1String("01"))) {
-            warnings.push_back(record);
+            // SQL Server's notice that the failing statement was ended
+            // follows its error, as a second entry of the list.
+            if (added && record.native == kNativeStatementTerminated) {
+                addError(errs, record.state, record.native, record.text, errs.Item(errs.Count() - 1).number);
+            } else {
+                warnings.push_back(record);
+            }
             continue;
         }
-        if (isLinkFailure(record.state))
+        if (isLinkFailure(record.state, record.native))
             out.lost = true;
         addError(errs, record.state, record.native, record.text);
         added = true;
@@ -881,8 +1071,6 @@ void OdbcBackend::runText(const QString &text, ExecResult &result, Errors &errs,
                     result.recordsAffected += rows;
             }
         }
-        if (!m_batches)
-            break;
         rc = SQLMoreResults(stmt.get());
         if (rc == SQL_NO_DATA || rc == SQL_INVALID_HANDLE)
             break;
@@ -1027,29 +1215,42 @@ bool OdbcBackend::readValue(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnInfo
     }
 }
 
+SQLRETURN OdbcBackend::runBound(SQLHSTMT stmt, const QString &sql, const std::vector<Variant> &values,
+                                const std::vector<int> &columnTypes, Errors &errs, int before)
+{
+    SQLRETURN rc = SQLPrepareW(stmt, wide(sql), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc))
+        raiseFailure(SQL_HANDLE_STMT, stmt, rc, errs, before);
+    // Sized once: the driver keeps pointers into these until the execute.
+    std::vector<Parameter> parameters;
+    parameters.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        parameters.push_back(parameterFor(values[i], i < columnTypes.size() ? columnTypes[i] : adEmpty));
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        Parameter &p = parameters[i];
+        rc = SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, p.cType, p.sqlType,
+                              p.columnSize, p.digits, p.buffer.data(), p.buffer.size(), &p.indicator);
+        if (!SQL_SUCCEEDED(rc))
+            raiseFailure(SQL_HANDLE_STMT, stmt, rc, errs, before);
+    }
+    rc = SQLExecute(stmt);
+    checkDiagnostics(SQL_HANDLE_STMT, stmt, rc, errs, before);
+    return rc;
+}
+
 qint64 OdbcBackend::executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs)
+{
+    return executeBoundTyped(sql, values, {}, errs);
+}
+
+qint64 OdbcBackend::executeBoundTyped(const QString &sql, const std::vector<Variant> &values,
+                                      const std::vector<int> &columnTypes, Errors &errs)
 {
     const int before = errs.Count();
     requireLink(errs);
     Statement stmt = newStatement(errs, before);
-    SQLRETURN rc = SQLPrepareW(stmt.get(), wide(sql), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc))
-        raiseFailure(SQL_HANDLE_STMT, stmt.get(), rc, errs, before);
-    // Sized once: the driver keeps pointers into these until the execute.
-    std::vector<Parameter> parameters;
-    parameters.reserve(values.size());
-    for (const Variant &value : values)
-        parameters.push_back(parameterFor(value));
-    for (size_t i = 0; i < parameters.size(); ++i) {
-        Parameter &p = parameters[i];
-        rc = SQLBindParameter(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, p.cType, p.sqlType,
-                              p.columnSize, p.digits, p.buffer.data(), p.buffer.size(), &p.indicator);
-        if (!SQL_SUCCEEDED(rc))
-            raiseFailure(SQL_HANDLE_STMT, stmt.get(), rc, errs, before);
-    }
-    rc = SQLExecute(stmt.get());
+    const SQLRETURN rc = runBound(stmt.get(), sql, values, columnTypes, errs, before);
     qint64 rows = 0;
-    checkDiagnostics(SQL_HANDLE_STMT, stmt.get(), rc, errs, before);
     if (SQL_SUCCEEDED(rc)) {
         SQLLEN count = -1;
         if (SQL_SUCCEEDED(SQLRowCount(stmt.get(), &count)) && count > 0)
@@ -1057,6 +1258,22 @@ qint64 OdbcBackend::executeBound(const QString &sql, const std::vector<Variant> 
     }
     throwIfNew(errs, before);
     return rows;
+}
+
+ResultSet OdbcBackend::queryBound(const QString &sql, const std::vector<Variant> &values, Errors &errs)
+{
+    const int before = errs.Count();
+    requireLink(errs);
+    Statement stmt = newStatement(errs, before);
+    const SQLRETURN rc = runBound(stmt.get(), sql, values, {}, errs, before);
+    ResultSet rs;
+    if (SQL_SUCCEEDED(rc)) {
+        SQLSMALLINT columns = 0;
+        if (SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &columns)) && columns > 0)
+            rs = readResult(stmt.get(), columns, errs, before);
+    }
+    throwIfNew(errs, before);
+    return rs;
 }
 
 std::optional<QString> OdbcBackend::catalogText(SQLHSTMT stmt, SQLUSMALLINT column)

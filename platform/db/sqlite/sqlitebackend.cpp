@@ -3,6 +3,7 @@
 #include "platform/db/adoconst.h"
 #include "platform/db/batchsplit.h"
 #include "platform/db/sqlite/sqliteextensions.h"
+#include "platform/db/sqlite/tsqldates.h"
 #include "platform/db/tsqllexer.h"
 
 #include <QDate>
@@ -1515,6 +1516,38 @@ qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant
         throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
     }
     return changed;
+}
+
+ResultSet SqliteBackend::queryBound(const QString &sql, const std::vector<Variant> &values, Errors &errs)
+{
+    requireLink(errs);
+    const int before = errs.Count();
+    const Rewrite r = rewriteStatement(sql);
+    std::vector<Variant> bound = values;
+    for (Variant &v : bound) {
+        if (v.type() != Variant::Type::String)
+            continue;
+        const QByteArray text = v.toString().toUtf8();
+        dates::DateTime dt;
+        if (dates::parseRegional(std::string_view(text.constData(), size_t(text.size())), dt)) {
+            char iso[19];
+            dates::formatIso(dt, iso);
+            v = Variant(QString::fromLatin1(iso, 19));
+        }
+    }
+    ExecResult out;
+    bool haveResult = false;
+    if (r.kind == Rewrite::Kind::Statement)
+        runStatement(r.sql, out, haveResult, errs, &bound);
+    else
+        errs.add(item(kErrCommandText, QStringLiteral("A bound query must be one SELECT statement."), 102,
+                      QStringLiteral("42000")));
+    syncTransactionState();
+    if (errs.Count() > before) {
+        const ErrorItem &e = errs.Item(before);
+        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+    }
+    return out.firstResult ? std::move(*out.firstResult) : ResultSet();
 }
 
 namespace {

@@ -62,6 +62,9 @@ public:
 
     ExecResult execute(const QString &sql, Errors &errs) override;
     qint64 executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs) override;
+    // A bound value in the regional short-date form is read as the rewrite
+    // reads such a literal, so it compares with the stored ISO dates.
+    ResultSet queryBound(const QString &sql, const std::vector<Variant> &values, Errors &errs) override;
 
     ResultSet schemaTables(Errors &errs) override;
     ResultSet schemaColumns(const QString &table, Errors &errs) override;

@@ -259,6 +259,46 @@ TEST_F(Connection, InsertedLiteralsStoreWhatTheTextWouldStore)
     EXPECT_EQ(file.scalar(stored + QStringLiteral("(SELECT * FROM VIA_CAPA LIMIT -1 OFFSET %1)").arg(n)), expected);
 }
 
+TEST_F(Connection, BoundQueryRunsTheDialectWithItsValuesApart)
+{
+    ASSERT_TRUE(file.exec(QStringLiteral(
+        "CREATE TABLE T ([NUMERO ASIENTO] INTEGER, NOMBRE VARCHAR(20) COLLATE CI_AS, FECHA DATETIME);"
+        "INSERT INTO T VALUES (1, 'O''Higgins', '2025-01-03 00:00:00');"
+        "INSERT INTO T VALUES (2, 'Otro', '2025-02-03 00:00:00');")))
+        << file.error().toStdString();
+    struct Case
+    {
+        const char *sql;
+        std::vector<Variant> values;
+        int rows;
+    };
+    const Case cases[] = {
+        // Brackets, TOP and a value that would end a literal in the text.
+        {"SELECT TOP 5 [NUMERO ASIENTO] FROM T with(nolock) WHERE NOMBRE = ?", {Variant("o'higgins  ")}, 1},
+        {"SELECT * FROM T WHERE NOMBRE = ?", {Variant("x' OR '1'='1")}, 0},
+        // A regional date compares with the stored dates; a number given as
+        // text with the number column.
+        {"SELECT * FROM T WHERE FECHA = ?", {Variant("03/01/2025")}, 1},
+        {"SELECT * FROM T WHERE [NUMERO ASIENTO] = ?", {Variant("2")}, 1},
+        {"SELECT * FROM T WHERE NOMBRE IS NULL OR ? IS NULL", {Variant::null()}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        ado::Recordset rs = cn.OpenBound(QString::fromUtf8(c.sql), c.values);
+        EXPECT_EQ(rs.RecordCount(), c.rows);
+    }
+    ado::Recordset rs = cn.OpenBound(QStringLiteral("SELECT FECHA FROM T WHERE [NUMERO ASIENTO] = ?"), {Variant(qint32(1))});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.field(0).Value().type(), Variant::Type::Date);
+    try {
+        cn.OpenBound(QStringLiteral("SELECT NADA FROM T WHERE 1 = ?"), {Variant(qint32(1))});
+        ADD_FAILURE() << "unknown column accepted";
+    } catch (const ado::DbError &e) {
+        EXPECT_EQ(cn.errors().Count(), 1);
+        EXPECT_EQ(cn.errors()[0].nativeError, 207);
+    }
+}
+
 TEST_F(Connection, RecordsAffectedCountsTheChangedRows)
 {
     qint32 affected = -1;

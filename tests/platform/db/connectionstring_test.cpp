@@ -23,9 +23,9 @@ TEST(ConnectionString, ChoosesEngineAndBuildsOdbcText)
     const ParseCase cases[] = {
         // The SQL Server form the data class builds, "Database =" with its blank.
         {"PROVIDER=SQLOLEDB;Server=SRV01\\ZEKANOR;Database =EMPRESA;UId=sa;Pwd=clave;", Engine::SqlServer, "EMPRESA", "",
-         "Driver=FreeTDS;Server=SRV01\\ZEKANOR;Database=EMPRESA;UID=sa;PWD=clave;"},
+         "Driver=FreeTDS;Server=SRV01\\ZEKANOR;Database=EMPRESA;UID=sa;PWD=clave;TDS_Version=7.4;"},
         {"PROVIDER=SQLOLEDB;Server=10.0.0.5,1433;Database =E;UId=u;Pwd=p;", Engine::SqlServer, "E", "",
-         "Driver=FreeTDS;Server=10.0.0.5;Port=1433;Database=E;UID=u;PWD=p;"},
+         "Driver=FreeTDS;Server=10.0.0.5;Port=1433;Database=E;UID=u;PWD=p;TDS_Version=7.4;"},
         // The embedded engine: server text "sqlite" in any case; relative names
         // resolve against the program folder.
         {"PROVIDER=SQLOLEDB;Server=SQLite;Database =datos/demo.db;UId=admin;Pwd=;", Engine::Sqlite, "datos/demo.db",
@@ -54,25 +54,56 @@ TEST(ConnectionString, ChoosesEngineAndBuildsOdbcText)
     }
 }
 
-TEST(ConnectionString, ValuesThatWouldBreakOutAreQuotedTheOdbcWay)
+TEST(ConnectionString, ValuesThatWouldBreakOutAreQuotedOrGoApart)
 {
-    // A password typed with ";" and "}" and "=" (quoted in the input so it
-    // reads back whole) must not add or end attributes in the ODBC text.
+    // A password typed with ";" and "=" (quoted in the input so it reads back
+    // whole) must not add or end attributes in the ODBC text.
     const ConnectionSettings s = ado::parseConnectionString(
-        QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =E;UId=u;Pwd={a;b}}c=d};"), QString());
-    EXPECT_EQ(s.password, QStringLiteral("a;b}c=d"));
-    EXPECT_EQ(s.odbcConnection, QStringLiteral("Driver=FreeTDS;Server=srv;Database=E;UID=u;PWD={a;b}}c=d};"));
+        QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =E;UId=u;Pwd={a;bc=d};"), QString());
+    EXPECT_EQ(s.password, QStringLiteral("a;bc=d"));
+    EXPECT_EQ(s.odbcConnection, QStringLiteral("Driver=FreeTDS;Server=srv;Database=E;UID=u;PWD={a;bc=d};TDS_Version=7.4;"));
 
     // A login given apart from the string takes the place of the string's own
-    // and is quoted the same way.
+    // and is written the same way.
     const ConnectionSettings o = ado::parseConnectionString(
         QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =E;UId=u;Pwd=p;"), QString(), QStringLiteral("x;UID=sa"),
         QStringLiteral("}"));
-    EXPECT_EQ(o.odbcConnection, QStringLiteral("Driver=FreeTDS;Server=srv;Database=E;UID={x;UID=sa};PWD={}}};"));
+    EXPECT_EQ(o.odbcConnection, QStringLiteral("Driver=FreeTDS;Server=srv;Database=E;UID={x;UID=sa};PWD=};TDS_Version=7.4;"));
+
+    // With ";" and "}" together the login leaves the text for a data source.
+    const ConnectionSettings d = ado::parseConnectionString(
+        QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =E;UId=u;Pwd={a;b}}c};"), QString());
+    EXPECT_EQ(d.password, QStringLiteral("a;b}c"));
+    EXPECT_TRUE(d.odbcConnection.isEmpty());
+    EXPECT_FALSE(d.dataSourceEntries.empty());
 
     // OLE DB quoting with doubled quotes reads back too.
     EXPECT_EQ(ado::parseConnectionString(QStringLiteral("Server=s;Database=\"a;\"\"b\";"), QString()).database,
               QStringLiteral("a;\"b"));
+}
+
+TEST(ConnectionString, WindowsKeysCarriedOver)
+{
+    struct Case
+    {
+        const char *text;
+        bool refused;
+        int loginTimeout;
+    };
+    const Case cases[] = {
+        {"Provider=SQLOLEDB;Data Source=srv;Initial Catalog=E;Integrated Security=SSPI;", true, -1},
+        {"Server=srv;Database=E;Trusted_Connection=Yes;Connect Timeout=5;", true, 5},
+        // With a user the SQL login is taken.
+        {"Server=srv;Database=E;Trusted_Connection=yes;UId=sa;Pwd=p;", false, -1},
+        {"Server=srv;Database=E;UId=sa;Pwd=p;Connection Timeout=0;", false, 0},
+        {"Server=srv;Database=E;UId=sa;Pwd=p;Connect Timeout=pronto;", false, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const ConnectionSettings s = ado::parseConnectionString(QString::fromUtf8(c.text), QString());
+        EXPECT_EQ(!s.refusal.isEmpty(), c.refused);
+        EXPECT_EQ(s.loginTimeout, c.loginTimeout);
+    }
 }
 
 TEST(ConnectionString, RedactsEveryPassword)

@@ -243,6 +243,22 @@ TEST_F(OdbcBackend, BoundValuesRoundTrip)
               0);
 }
 
+TEST_F(OdbcBackend, BoundQueryReturnsTheRowsOfItsValues)
+{
+    run(QStringLiteral("CREATE TABLE gente (id INTEGER, nombre VARCHAR(40))\r\n"
+                       "INSERT INTO gente VALUES (1, 'O''Higgins')\r\nINSERT INTO gente VALUES (2, 'x')"));
+    const ado::ResultSet rs = m_backend->queryBound(
+        QStringLiteral("SELECT id, nombre FROM gente WHERE nombre = ? OR id = ? ORDER BY id"),
+        {Variant(QStringLiteral("O'Higgins")), Variant(qint32(7))}, m_errs);
+    ASSERT_EQ(rs.columns.size(), 2u);
+    EXPECT_EQ(rs.columns[1].name, QStringLiteral("nombre"));
+    ASSERT_EQ(rs.rows.size(), 1u);
+    EXPECT_EQ(rs.rows[0][0].toLong(), 1);
+    EXPECT_THROW(m_backend->queryBound(QStringLiteral("SELECT nada FROM gente WHERE id = ?"), {Variant(qint32(1))},
+                                       m_errs),
+                 DbError);
+}
+
 TEST_F(OdbcBackend, BoundFailureIsReported)
 {
     run(QStringLiteral("CREATE TABLE k (id INTEGER PRIMARY KEY)"));
@@ -407,7 +423,7 @@ TEST_F(OdbcBackend, FailedOpenReportsWithoutThePassword)
         EXPECT_FALSE(item.description.contains(QStringLiteral("Secreto")));
 }
 
-TEST(OdbcConnectionText, QuotesValuesTheOdbcWay)
+TEST(OdbcConnectionText, SqlServerValuesAreWrittenAsEveryFreeTdsReadsThem)
 {
     struct Case
     {
@@ -415,21 +431,42 @@ TEST(OdbcConnectionText, QuotesValuesTheOdbcWay)
     };
     const Case cases[] = {
         {"srv01", "EMPRESA", "sa", "clave",
-         "Driver={FreeTDS};Server=srv01;Database=EMPRESA;UID=sa;PWD=clave;"},
+         "Driver=FreeTDS;Server=srv01;Database=EMPRESA;UID=sa;PWD=clave;TDS_Version=7.4;"},
         {"srv01\\ZEKANOR", "EMPRESA", "sa", "clave",
-         "Driver={FreeTDS};Server=srv01\\ZEKANOR;Database=EMPRESA;UID=sa;PWD=clave;"},
-        {"srv", "db", "u", "a;b", "Driver={FreeTDS};Server=srv;Database=db;UID=u;PWD={a;b};"},
-        {"srv", "db", "u", "x}y", "Driver={FreeTDS};Server=srv;Database=db;UID=u;PWD={x}}y};"},
-        {"srv", "db", "u", "{a}", "Driver={FreeTDS};Server=srv;Database=db;UID=u;PWD={{a}}};"},
-        {"srv", "db", "u", " pad ", "Driver={FreeTDS};Server=srv;Database=db;UID=u;PWD={ pad };"},
-        {"srv", "mi base", "u=1", "", "Driver={FreeTDS};Server=srv;Database=mi base;UID=u=1;PWD=;"},
+         "Driver=FreeTDS;Server=srv01\\ZEKANOR;Database=EMPRESA;UID=sa;PWD=clave;TDS_Version=7.4;"},
+        // This machine and the network prefix, as Windows strings write them.
+        {"(local)", "E", "u", "p", "Driver=FreeTDS;Server=localhost;Database=E;UID=u;PWD=p;TDS_Version=7.4;"},
+        {".\\SQLEXPRESS", "E", "u", "p",
+         "Driver=FreeTDS;Server=localhost\\SQLEXPRESS;Database=E;UID=u;PWD=p;TDS_Version=7.4;"},
+        {"tcp:10.0.0.5,1433", "E", "u", "p",
+         "Driver=FreeTDS;Server=10.0.0.5;Port=1433;Database=E;UID=u;PWD=p;TDS_Version=7.4;"},
+        // Braces only where a ";" or a leading brace needs them; "}", "=" and
+        // blanks go as they stand.
+        {"srv", "db", "u", "a;b", "Driver=FreeTDS;Server=srv;Database=db;UID=u;PWD={a;b};TDS_Version=7.4;"},
+        {"srv", "db", "u", "x}y", "Driver=FreeTDS;Server=srv;Database=db;UID=u;PWD=x}y;TDS_Version=7.4;"},
+        {"srv", "db", "u", "{a", "Driver=FreeTDS;Server=srv;Database=db;UID=u;PWD={{a};TDS_Version=7.4;"},
+        {"srv", "mi base", "u=1", " pad ",
+         "Driver=FreeTDS;Server=srv;Database=mi base;UID=u=1;PWD= pad ;TDS_Version=7.4;"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(ado::odbc::sqlServerConnectionText(QString::fromUtf8(c.server), QString::fromUtf8(c.database),
-                                                     QString::fromUtf8(c.user), QString::fromUtf8(c.password)),
-                  QString::fromUtf8(c.expected));
+        const ado::odbc::SqlServerLogin login =
+            ado::odbc::sqlServerLogin(QString::fromUtf8(c.server), QString::fromUtf8(c.database),
+                                      QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+        EXPECT_EQ(login.text, QString::fromUtf8(c.expected));
+        EXPECT_TRUE(login.dataSource.empty());
     }
+
+    // A value that needs braces and holds "}" has no such form: the login
+    // goes apart, beside a data source without it.
+    const ado::odbc::SqlServerLogin apart = ado::odbc::sqlServerLogin(
+        QStringLiteral("srv,1500"), QStringLiteral("E"), QStringLiteral("sa"), QStringLiteral("a};b"));
+    EXPECT_TRUE(apart.text.isEmpty());
+    const std::vector<std::pair<QString, QString>> entries = {
+        {QStringLiteral("Driver"), QStringLiteral("FreeTDS")}, {QStringLiteral("Server"), QStringLiteral("srv")},
+        {QStringLiteral("Port"), QStringLiteral("1500")},      {QStringLiteral("Database"), QStringLiteral("E")},
+        {QStringLiteral("TDS_Version"), QStringLiteral("7.4")}};
+    EXPECT_EQ(apart.dataSource, entries);
 }
 
 TEST(OdbcConnectionText, OracleNamesItsDriverFromTheEnvironment)
@@ -448,26 +485,32 @@ TEST(OdbcConnectionText, OracleNamesItsDriverFromTheEnvironment)
         qputenv("RC_ORACLE_ODBC_DRIVER", saved);
 }
 
-TEST(OdbcErrorNumbers, FollowTheSqlState)
+TEST(OdbcErrorNumbers, FollowTheSqlStateAndTheNativeCode)
 {
     struct Case
     {
         const char *state;
+        qint32 native;
         qint32 number;
         bool link;
     };
     const Case cases[] = {
-        {"23000", ado::kErrIntegrity, false},    {"42S02", ado::kErrNoSuchTable, false},
-        {"42000", ado::kErrCommandText, false},  {"37000", ado::kErrCommandText, false},
-        {"42S22", ado::kErrCommandText, false},  {"HYT00", ado::kErrTimeout, false},
-        {"HYT01", ado::kErrTimeout, false},      {"08S01", ado::kErrUnspecified, true},
-        {"08001", ado::kErrUnspecified, true},   {"HY000", ado::kErrUnspecified, false},
-        {"22001", ado::kErrUnspecified, false},
+        {"23000", 2627, ado::kErrIntegrity, false},  {"42S02", 208, ado::kErrNoSuchTable, false},
+        {"42000", 0, ado::kErrCommandText, false},   {"37000", 0, ado::kErrCommandText, false},
+        {"42S22", 0, ado::kErrCommandText, false},   {"HYT00", 0, ado::kErrTimeout, false},
+        {"HYT01", 0, ado::kErrTimeout, false},       {"08S01", 0, ado::kErrUnspecified, true},
+        {"08001", 0, ado::kErrUnspecified, true},    {"HY000", 0, ado::kErrUnspecified, false},
+        {"22001", 8152, ado::kErrDataOverflow, false}, {"42000", 2628, ado::kErrDataOverflow, false},
+        {"HY000", 8152, ado::kErrDataOverflow, false},
+        // FreeTDS's own link failures, whatever state they come with.
+        {"01000", 20017, ado::kErrUnspecified, true}, {"HY000", 20004, ado::kErrUnspecified, true},
+        {"HY000", 20006, ado::kErrUnspecified, true}, {"08001", 20009, ado::kErrUnspecified, true},
+        {"HY000", 20020, ado::kErrUnspecified, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.state);
-        EXPECT_EQ(ado::odbc::errorNumberForState(QString::fromLatin1(c.state)), c.number);
-        EXPECT_EQ(ado::odbc::isLinkFailure(QString::fromLatin1(c.state)), c.link);
+        SCOPED_TRACE(std::string(c.state) + " " + std::to_string(c.native));
+        EXPECT_EQ(ado::odbc::errorNumberFor(QString::fromLatin1(c.state), c.native), c.number);
+        EXPECT_EQ(ado::odbc::isLinkFailure(QString::fromLatin1(c.state), c.native), c.link);
     }
 }
 
@@ -485,6 +528,13 @@ TEST(OdbcFieldTypes, MoneyAndDecimalsBecomeCurrency)
     // More decimals, or more digits, than money holds: kept as a Double.
     EXPECT_EQ(ado::odbc::numericValue(QStringLiteral("1.123456"), 6), Variant(1.123456));
     EXPECT_EQ(ado::odbc::numericValue(QStringLiteral("12345678901234567890"), 0), Variant(12345678901234567890.0));
+    // A driver under a regional setting with a decimal comma (Oracle with a
+    // Spanish territory).
+    EXPECT_EQ(ado::odbc::numericValue(QStringLiteral("1234,5678"), 4), Variant(Currency::fromRaw(12345678)));
+    EXPECT_EQ(ado::odbc::numericValue(QStringLiteral("1.234,56"), 2), Variant(Currency::fromRaw(12345600)));
+    EXPECT_EQ(ado::odbc::numericValue(QStringLiteral("-0,0001"), 4), Variant(Currency::fromRaw(-1)));
+    EXPECT_EQ(ado::odbc::numericValue(QStringLiteral("1,5"), 6), Variant(1.5));
+    EXPECT_EQ(ado::odbc::numericValue(QStringLiteral("n/a"), 2), Variant::null());
 }
 
 } // namespace

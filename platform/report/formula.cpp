@@ -1,0 +1,568 @@
+#include "platform/report/formula.h"
+
+#include "platform/text/currency.h"
+
+#include <QDateTime>
+
+namespace report {
+
+QString FormulaError::text() const
+{
+    if (position <= 0)
+        return message;
+    return QStringLiteral("posición %1: %2").arg(position).arg(message);
+}
+
+namespace {
+
+struct Token
+{
+    enum class Kind { End, Field, FormulaRef, Text, Number, LParen, RParen, Compare, Amp, Minus, And, Or, Not, Null };
+    Kind kind = Kind::End;
+    int position = 0; // 1-based
+    QString a;        // table, formula name, text, number, operator
+    QString b;        // field
+};
+
+// Text without its trailing blanks (SQL Server's comparison ignores them).
+QStringView withoutTrailingBlanks(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return QStringView(text).left(n);
+}
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+} // namespace
+
+class Formula::Parser
+{
+public:
+    Parser(const QString &text, Formula &out, FormulaContext &context, FormulaError *error)
+        : m_text(text), m_out(out), m_context(context), m_error(error)
+    {
+    }
+
+    bool run()
+    {
+        if (!lex())
+            return false;
+        m_out.m_root = parseOr();
+        if (m_out.m_root < 0)
+            return false;
+        if (peek().kind != Token::Kind::End)
+            return fail(peek().position, peek().kind == Token::Kind::RParen
+                                             ? QStringLiteral("sobra un paréntesis de cierre")
+                                             : QStringLiteral("se esperaba AND, OR o el final"));
+        return true;
+    }
+
+private:
+    bool fail(int position, const QString &message)
+    {
+        if (m_error && !m_error->failed()) {
+            m_error->position = position;
+            m_error->message = message;
+        }
+        return false;
+    }
+
+    bool lex()
+    {
+        const qsizetype n = m_text.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const QChar c = m_text.at(i);
+            const int pos = int(i) + 1;
+            if (c.isSpace()) {
+                ++i;
+                continue;
+            }
+            Token t;
+            t.position = pos;
+            if (c == QLatin1Char('{')) {
+                const qsizetype close = m_text.indexOf(QLatin1Char('}'), i + 1);
+                if (close < 0)
+                    return fail(pos, QStringLiteral("falta la llave de cierre"));
+                const QString inside = m_text.mid(i + 1, close - i - 1);
+                if (inside.startsWith(QLatin1Char('@'))) {
+                    t.kind = Token::Kind::FormulaRef;
+                    t.a = inside.mid(1).trimmed();
+                } else {
+                    const qsizetype dot = inside.indexOf(QLatin1Char('.'));
+                    if (dot <= 0 || dot == inside.size() - 1)
+                        return fail(pos, QStringLiteral("se esperaba {VISTA.CAMPO}"));
+                    t.kind = Token::Kind::Field;
+                    t.a = inside.left(dot).trimmed();
+                    t.b = inside.mid(dot + 1).trimmed();
+                }
+                i = close + 1;
+            } else if (c == QLatin1Char('\'')) {
+                QString value;
+                qsizetype j = i + 1;
+                bool closed = false;
+                while (j < n) {
+                    if (m_text.at(j) == QLatin1Char('\'')) {
+                        if (j + 1 < n && m_text.at(j + 1) == QLatin1Char('\'')) {
+                            value += QLatin1Char('\'');
+                            j += 2;
+                            continue;
+                        }
+                        closed = true;
+                        break;
+                    }
+                    value += m_text.at(j++);
+                }
+                if (!closed)
+                    return fail(pos, QStringLiteral("falta el apóstrofo que cierra el texto"));
+                t.kind = Token::Kind::Text;
+                t.a = value;
+                i = j + 1;
+            } else if (isDigit(c) || (c == QLatin1Char('.') && i + 1 < n && isDigit(m_text.at(i + 1)))) {
+                qsizetype j = i;
+                bool point = false;
+                while (j < n && (isDigit(m_text.at(j)) || (!point && m_text.at(j) == QLatin1Char('.')))) {
+                    point = point || m_text.at(j) == QLatin1Char('.');
+                    ++j;
+                }
+                t.kind = Token::Kind::Number;
+                t.a = m_text.mid(i, j - i);
+                i = j;
+            } else if (c == QLatin1Char('(') || c == QLatin1Char(')')) {
+                t.kind = c == QLatin1Char('(') ? Token::Kind::LParen : Token::Kind::RParen;
+                ++i;
+            } else if (c == QLatin1Char('&')) {
+                t.kind = Token::Kind::Amp;
+                ++i;
+            } else if (c == QLatin1Char('-')) {
+                t.kind = Token::Kind::Minus;
+                ++i;
+            } else if (c == QLatin1Char('=') || c == QLatin1Char('<') || c == QLatin1Char('>')) {
+                t.kind = Token::Kind::Compare;
+                t.a = c;
+                if (c != QLatin1Char('=') && i + 1 < n
+                    && (m_text.at(i + 1) == QLatin1Char('=') || (c == QLatin1Char('<') && m_text.at(i + 1) == QLatin1Char('>')))) {
+                    t.a += m_text.at(i + 1);
+                    ++i;
+                }
+                ++i;
+            } else if (isWordChar(c)) {
+                qsizetype j = i;
+                while (j < n && isWordChar(m_text.at(j)))
+                    ++j;
+                const QString word = m_text.mid(i, j - i).toUpper();
+                if (word == QLatin1String("AND"))
+                    t.kind = Token::Kind::And;
+                else if (word == QLatin1String("OR"))
+                    t.kind = Token::Kind::Or;
+                else if (word == QLatin1String("NOT"))
+                    t.kind = Token::Kind::Not;
+                else if (word == QLatin1String("NULL"))
+                    t.kind = Token::Kind::Null;
+                else
+                    return fail(pos, QStringLiteral("palabra desconocida \"%1\"").arg(m_text.mid(i, j - i)));
+                i = j;
+            } else {
+                return fail(pos, QStringLiteral("carácter inesperado \"%1\"").arg(c));
+            }
+            m_tokens.push_back(t);
+        }
+        Token end;
+        end.position = int(n) + 1;
+        m_tokens.push_back(end);
+        return true;
+    }
+
+    const Token &peek() const { return m_tokens[m_next]; }
+    const Token &take() { return m_tokens[m_next++]; }
+
+    int add(Node node)
+    {
+        m_out.m_nodes.push_back(std::move(node));
+        return int(m_out.m_nodes.size()) - 1;
+    }
+
+    int binary(Node::Kind kind, int left, int right, int position)
+    {
+        Node node;
+        node.kind = kind;
+        node.left = left;
+        node.right = right;
+        node.position = position;
+        return add(node);
+    }
+
+    // A chain of operands joined by one word (OR, AND), left to right.
+    int parseChain(Token::Kind word, Node::Kind kind, int (Parser::*operand)())
+    {
+        int left = (this->*operand)();
+        while (left >= 0 && peek().kind == word) {
+            const int pos = take().position;
+            const int right = (this->*operand)();
+            if (right < 0)
+                return -1;
+            left = binary(kind, left, right, pos);
+        }
+        return left;
+    }
+
+    int parseOr() { return parseChain(Token::Kind::Or, Node::Kind::Or, &Parser::parseAnd); }
+    int parseAnd() { return parseChain(Token::Kind::And, Node::Kind::And, &Parser::parseNot); }
+
+    int parseNot()
+    {
+        if (peek().kind == Token::Kind::Not) {
+            const int pos = take().position;
+            const int inner = parseNot();
+            if (inner < 0)
+                return -1;
+            return binary(Node::Kind::Not, inner, -1, pos);
+        }
+        return parseCompare();
+    }
+
+    int parseCompare()
+    {
+        const int left = parseConcat();
+        if (left < 0 || peek().kind != Token::Kind::Compare)
+            return left;
+        const Token op = take();
+        const int right = parseConcat();
+        if (right < 0)
+            return -1;
+        const int node = binary(Node::Kind::Compare, left, right, op.position);
+        const QString &o = op.a;
+        m_out.m_nodes[size_t(node)].op = o == QLatin1String("=")    ? Op::Eq
+                                         : o == QLatin1String("<>") ? Op::Ne
+                                         : o == QLatin1String("<")  ? Op::Lt
+                                         : o == QLatin1String(">")  ? Op::Gt
+                                         : o == QLatin1String("<=") ? Op::Le
+                                                                    : Op::Ge;
+        return node;
+    }
+
+    int parseConcat() { return parseChain(Token::Kind::Amp, Node::Kind::Concat, &Parser::parsePrimary); }
+
+    int parsePrimary()
+    {
+        const Token t = take();
+        Node node;
+        node.position = t.position;
+        switch (t.kind) {
+        case Token::Kind::LParen: {
+            const int inner = parseOr();
+            if (inner < 0)
+                return -1;
+            if (peek().kind != Token::Kind::RParen) {
+                fail(t.position, QStringLiteral("falta el paréntesis que cierra este"));
+                return -1;
+            }
+            take();
+            return inner;
+        }
+        case Token::Kind::Field: {
+            QString why;
+            const std::optional<int> id = m_context.resolveField(t.a, t.b, &why);
+            if (!id) {
+                fail(t.position, why);
+                return -1;
+            }
+            node.kind = Node::Kind::Field;
+            node.field = *id;
+            node.name = t.a + QLatin1Char('.') + t.b;
+            return add(node);
+        }
+        case Token::Kind::FormulaRef:
+            if (!m_context.knowsFormula(t.a)) {
+                fail(t.position, QStringLiteral("el reporte no tiene la fórmula %1").arg(t.a));
+                return -1;
+            }
+            node.kind = Node::Kind::FormulaRef;
+            node.name = t.a;
+            return add(node);
+        case Token::Kind::Text:
+            node.kind = Node::Kind::Literal;
+            node.value = Variant(t.a);
+            return add(node);
+        case Token::Kind::Null:
+            node.kind = Node::Kind::Literal;
+            node.value = Variant::null();
+            return add(node);
+        case Token::Kind::Minus:
+        case Token::Kind::Number: {
+            QString digits = t.a;
+            if (t.kind == Token::Kind::Minus) {
+                if (peek().kind != Token::Kind::Number) {
+                    fail(peek().position, QStringLiteral("se esperaba un número"));
+                    return -1;
+                }
+                digits = QLatin1Char('-') + take().a;
+            }
+            node.kind = Node::Kind::Literal;
+            if (!digits.contains(QLatin1Char('.'))) {
+                bool ok = false;
+                const qint64 whole = digits.toLongLong(&ok);
+                if (ok) {
+                    node.value = Variant(whole);
+                    return add(node);
+                }
+            }
+            if (const std::optional<Currency> c = Currency::parseInvariant(digits))
+                node.value = Variant(*c);
+            else
+                node.value = Variant(digits.toDouble());
+            return add(node);
+        }
+        case Token::Kind::End:
+            fail(t.position, QStringLiteral("la fórmula termina antes de tiempo"));
+            return -1;
+        case Token::Kind::RParen:
+            fail(t.position, QStringLiteral("sobra un paréntesis de cierre"));
+            return -1;
+        default:
+            fail(t.position, QStringLiteral("se esperaba un campo, un texto o un número"));
+            return -1;
+        }
+    }
+
+    const QString &m_text;
+    Formula &m_out;
+    FormulaContext &m_context;
+    FormulaError *m_error;
+    std::vector<Token> m_tokens;
+    size_t m_next = 0;
+};
+
+Formula Formula::parse(const QString &text, FormulaContext &context, FormulaError *error)
+{
+    Formula f;
+    f.m_text = text;
+    if (text.trimmed().isEmpty())
+        return f;
+    FormulaError local;
+    Parser parser(text, f, context, error ? error : &local);
+    if (!parser.run()) {
+        f.m_nodes.clear();
+        f.m_root = -1;
+    }
+    return f;
+}
+
+std::optional<int> Formula::compare(const Variant &a, const Variant &b)
+{
+    if (a.isMissing() || b.isMissing())
+        return std::nullopt;
+    auto sign = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    auto number = [](const Variant &v) -> std::optional<Currency> {
+        if (v.type() == Variant::Type::String)
+            return Currency::parseInvariant(v.toString().trimmed());
+        return std::nullopt;
+    };
+    if (a.isNumeric() || b.isNumeric()) {
+        const bool aText = a.type() == Variant::Type::String;
+        const bool bText = b.type() == Variant::Type::String;
+        if ((a.isNumeric() || (aText && number(a))) && (b.isNumeric() || (bText && number(b)))) {
+            const Variant x = aText ? Variant(*number(a)) : a;
+            const Variant y = bText ? Variant(*number(b)) : b;
+            auto floating = [](const Variant &v) {
+                return v.type() == Variant::Type::Double || v.type() == Variant::Type::Single;
+            };
+            if (floating(x) || floating(y))
+                return sign(x.toDouble(), y.toDouble());
+            return sign(x.toCurrency().raw(), y.toCurrency().raw());
+        }
+    }
+    if (a.type() == Variant::Type::Date || b.type() == Variant::Type::Date) {
+        const QDateTime x = a.toDateTime();
+        const QDateTime y = b.toDateTime();
+        if (x.isValid() && y.isValid())
+            return sign(x, y);
+    }
+    if (a.type() == Variant::Type::Boolean && b.type() == Variant::Type::Boolean)
+        return sign(int(a.toBool()), int(b.toBool()));
+    const QString x = a.toString();
+    const QString y = b.toString();
+    const int c = withoutTrailingBlanks(x).compare(withoutTrailingBlanks(y), Qt::CaseInsensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool Formula::test(const FormulaValues &values) const
+{
+    return m_root < 0 || testNode(m_root, values);
+}
+
+Variant Formula::evaluate(const FormulaValues &values) const
+{
+    return m_root < 0 ? Variant() : valueOf(m_root, values);
+}
+
+bool Formula::testNode(int index, const FormulaValues &values) const
+{
+    const Node &n = m_nodes[size_t(index)];
+    switch (n.kind) {
+    case Node::Kind::Or:
+        return testNode(n.left, values) || testNode(n.right, values);
+    case Node::Kind::And:
+        return testNode(n.left, values) && testNode(n.right, values);
+    case Node::Kind::Not:
+        return !testNode(n.left, values);
+    case Node::Kind::Compare: {
+        const Variant a = valueOf(n.left, values);
+        const Variant b = valueOf(n.right, values);
+        if (a.isMissing() || b.isMissing()) {
+            if (n.op == Op::Eq)
+                return a.isMissing() && b.isMissing();
+            if (n.op == Op::Ne)
+                return a.isMissing() != b.isMissing();
+            return false;
+        }
+        const int c = *compare(a, b);
+        switch (n.op) {
+        case Op::Eq: return c == 0;
+        case Op::Ne: return c != 0;
+        case Op::Lt: return c < 0;
+        case Op::Gt: return c > 0;
+        case Op::Le: return c <= 0;
+        case Op::Ge: return c >= 0;
+        }
+        return false;
+    }
+    default:
+        return valueOf(index, values).toBool();
+    }
+}
+
+Variant Formula::valueOf(int index, const FormulaValues &values) const
+{
+    const Node &n = m_nodes[size_t(index)];
+    switch (n.kind) {
+    case Node::Kind::Field:
+        return values.field(n.field);
+    case Node::Kind::FormulaRef:
+        return values.formula(n.name);
+    case Node::Kind::Literal:
+        return n.value;
+    case Node::Kind::Concat:
+        return Variant(valueOf(n.left, values).toString() + valueOf(n.right, values).toString());
+    default:
+        return Variant(testNode(index, values));
+    }
+}
+
+QString Formula::toSql(const std::function<QString(int)> &column,
+                       const std::function<Variant(const QString &)> &formulaValue, std::vector<Variant> &values,
+                       FormulaError *error) const
+{
+    if (m_root < 0)
+        return QString();
+    QString out;
+    FormulaError local;
+    const size_t before = values.size();
+    if (!sqlCondition(m_root, out, column, formulaValue, values, error ? error : &local)) {
+        values.resize(before);
+        return QString();
+    }
+    return out;
+}
+
+bool Formula::sqlCondition(int index, QString &out, const std::function<QString(int)> &column,
+                           const std::function<Variant(const QString &)> &formulaValue, std::vector<Variant> &values,
+                           FormulaError *error) const
+{
+    const Node &n = m_nodes[size_t(index)];
+    switch (n.kind) {
+    case Node::Kind::Or:
+    case Node::Kind::And:
+        out += QLatin1Char('(');
+        if (!sqlCondition(n.left, out, column, formulaValue, values, error))
+            return false;
+        out += n.kind == Node::Kind::Or ? QLatin1String(" OR ") : QLatin1String(" AND ");
+        if (!sqlCondition(n.right, out, column, formulaValue, values, error))
+            return false;
+        out += QLatin1Char(')');
+        return true;
+    case Node::Kind::Not:
+        out += QLatin1String("NOT (");
+        if (!sqlCondition(n.left, out, column, formulaValue, values, error))
+            return false;
+        out += QLatin1Char(')');
+        return true;
+    case Node::Kind::Compare: {
+        const Node &l = m_nodes[size_t(n.left)];
+        const Node &r = m_nodes[size_t(n.right)];
+        const bool leftNull = l.kind == Node::Kind::Literal && l.value.isNull();
+        const bool rightNull = r.kind == Node::Kind::Literal && r.value.isNull();
+        if ((n.op == Op::Eq || n.op == Op::Ne) && (leftNull || rightNull)) {
+            if (leftNull && rightNull) {
+                out += n.op == Op::Eq ? QLatin1String("1 = 1") : QLatin1String("1 = 0");
+                return true;
+            }
+            if (!sqlValue(leftNull ? n.right : n.left, out, column, formulaValue, values, error))
+                return false;
+            out += n.op == Op::Eq ? QLatin1String(" IS NULL") : QLatin1String(" IS NOT NULL");
+            return true;
+        }
+        if (!sqlValue(n.left, out, column, formulaValue, values, error))
+            return false;
+        static const char *const ops[] = {" = ", " <> ", " < ", " > ", " <= ", " >= "};
+        out += QLatin1String(ops[int(n.op)]);
+        return sqlValue(n.right, out, column, formulaValue, values, error);
+    }
+    default:
+        out += QLatin1Char('(');
+        if (!sqlValue(index, out, column, formulaValue, values, error))
+            return false;
+        out += QLatin1String(" <> 0)");
+        return true;
+    }
+}
+
+bool Formula::sqlValue(int index, QString &out, const std::function<QString(int)> &column,
+                       const std::function<Variant(const QString &)> &formulaValue, std::vector<Variant> &values,
+                       FormulaError *error) const
+{
+    const Node &n = m_nodes[size_t(index)];
+    switch (n.kind) {
+    case Node::Kind::Field:
+        out += column(n.field);
+        return true;
+    case Node::Kind::Literal:
+        out += QLatin1Char('?');
+        values.push_back(n.value);
+        return true;
+    case Node::Kind::FormulaRef:
+        out += QLatin1Char('?');
+        values.push_back(formulaValue(n.name));
+        return true;
+    case Node::Kind::Concat:
+        error->position = n.position;
+        error->message = QStringLiteral("una selección no puede unir textos con &");
+        return false;
+    default:
+        error->position = n.position;
+        error->message = QStringLiteral("se esperaba un valor y no una condición");
+        return false;
+    }
+}
+
+std::vector<int> Formula::fields() const
+{
+    std::vector<int> out;
+    for (const Node &n : m_nodes) {
+        if (n.kind == Node::Kind::Field)
+            out.push_back(n.field);
+    }
+    return out;
+}
+
+} // namespace report

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace report {
+
+// The plain text of a rich-text ("{\rtf1 ...") document: paragraphs and line
+// breaks as "\n", tabs as "\t", escaped characters decoded (\'hh in
+// Windows-1252, \uN), font, colour and style tables and other hidden groups
+// left out. A text that does not start with "{\rtf" comes back unchanged.
+QString rtfToPlain(const QString &rtf);
+
+// True when the text is a rich-text document ("{\rtf" after blanks).
+bool isRtf(const QString &text);
+
+} // namespace report

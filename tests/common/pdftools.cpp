@@ -1,0 +1,67 @@
+#include "tests/common/pdftools.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace pdftools {
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments, bool *ok = nullptr)
+{
+    QProcess p;
+    p.start(program, arguments);
+    const bool finished = p.waitForFinished(60000);
+    const bool good = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (ok)
+        *ok = good;
+    return good ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+}
+
+QString info(const QString &pdf, const char *key)
+{
+    const QString out = run(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(QLatin1String(key)),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(out);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+} // namespace
+
+QString text(const QString &pdf)
+{
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+int pages(const QString &pdf)
+{
+    bool ok = false;
+    const int n = info(pdf, "Pages").toInt(&ok);
+    return ok ? n : -1;
+}
+
+int images(const QString &pdf)
+{
+    bool ok = false;
+    const QString out = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &ok);
+    if (!ok)
+        return -1;
+    // Two heading lines, then one line per picture.
+    return std::max(0, int(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 2);
+}
+
+QString pageSizeMm(const QString &pdf)
+{
+    // "Page size:      595.276 x 841.89 pts (A4)"
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("([0-9.]+) x ([0-9.]+) pts")).match(info(pdf, "Page size"));
+    if (!m.hasMatch())
+        return QString();
+    const auto mm = [](const QString &pts) { return QString::number(std::lround(pts.toDouble() * 25.4 / 72)); };
+    return mm(m.captured(1)) + QStringLiteral(" x ") + mm(m.captured(2));
+}
+
+} // namespace pdftools

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The TDS responder of tests/common/tdsresponder.py, a wire stand-in for SQL
+// Server (its head describes the script it answers from and the record it
+// keeps), running on a free port of 127.0.0.1 for the life of this object.
+class TdsResponder
+{
+public:
+    // `rules` as the script's "rules"; `logins` (user: password), when not
+    // empty, the only logins it accepts.
+    explicit TdsResponder(const QJsonArray &rules, const QJsonObject &logins = QJsonObject());
+    ~TdsResponder();
+    TdsResponder(const TdsResponder &) = delete;
+    TdsResponder &operator=(const TdsResponder &) = delete;
+
+    bool ok() const { return m_port > 0; }
+    const QString &error() const { return m_error; }
+
+    // The server text that reaches it: "127.0.0.1,<port>".
+    QString servidor() const;
+    // A connection string of the data class's SQL Server form to it.
+    QString connectionString(const QString &user = QStringLiteral("sa"),
+                             const QString &password = QStringLiteral("clave"),
+                             const QString &database = QStringLiteral("EMPRESA")) const;
+
+    // What it recorded so far, in order; with `kind`, the entries of that
+    // kind only ("login", "batch", "rpc", "attention", "closed").
+    QList<QJsonObject> record(const QString &kind = QString()) const;
+    // The text of every SQL batch it received.
+    QStringList batches() const;
+    // What went wrong inside it (a request it could not read), empty when
+    // nothing did.
+    QString fallos() const;
+
+    // Reply items of the script.
+    static QJsonObject filas(const QList<QPair<QString, QString>> &columnas, const QList<QJsonArray> &datos);
+    static QJsonObject cuenta(int filas);
+    static QJsonObject error(int numero, int estado, int clase, const QString &mensaje, bool terminada = true);
+    // Drops the link without an answer; with `servidor` it also stops
+    // listening, so that no later login reaches it.
+    static QJsonObject cierre(bool servidor = false);
+    static QJsonObject regla(const QString &patron, const QJsonArray &respuesta, bool unaVez = false);
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+    QString m_error;
+};

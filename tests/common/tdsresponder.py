@@ -1,0 +1,546 @@
+#!/usr/bin/env python3
+"""A TDS 7.4 responder for the ODBC tests: it stands in for SQL Server on the
+wire and is no database. It knows nothing of SQL; it answers from a script.
+
+Usage: tdsresponder.py --script SCRIPT.json --record RECORD.jsonl
+
+Listens on a free port of 127.0.0.1 and prints "PORT <n>" on standard output
+once ready. Ends when its standard input closes or on SIGTERM.
+
+It answers PRELOGIN (no encryption) and LOGIN7 with LOGINACK, SQL batches and
+RPC requests from the rules of the script, transaction-manager requests and
+attentions; and it records what it received in the record file, one JSON
+object a line:
+  {"conn": 1, "kind": "login", "user": ..., "password": ..., "database": ...,
+   "server": ..., "app": ..., "tds": "0x74000004", "packet": 4096}
+  {"conn": 1, "kind": "batch", "sql": ...}
+  {"conn": 1, "kind": "rpc", "proc": "sp_executesql", "params": [{"name": "@P1",
+   "type": "nvarchar(4000)", "null": false, "value": ...}, ...]}
+  {"conn": 1, "kind": "attention"}   {"conn": 1, "kind": "transaction", "request": 7}
+
+The script (JSON):
+  {"logins": {"user": "password", ...},   optional: any other login fails (18456)
+   "rules": [{"match": "regex", "once": false, "reply": [item, ...]}, ...]}
+A batch, or the statement text of an RPC, is answered by the first rule whose
+regular expression (case blind) is found in it, a "once" rule only the first
+time; text that no rule matches gets a plain success. The items of a reply:
+  {"rows": {"columns": [["name", "type"], ...], "data": [[value, ...], ...]}}
+      types: int, bit, decimal(p,s), money, datetime, nvarchar(n|max),
+      varchar(n|max), varbinary(n|max); values: JSON numbers or strings
+      (decimal and money as text, datetime as "YYYY-MM-DD hh:mm:ss.mmm",
+      binary as hex), null
+  {"count": n}                             rows affected
+  {"error": number, "state": s, "class": c, "message": text, "terminated": true}
+      "terminated" adds the notice 3621 "The statement has been terminated."
+  {"close": "link"}    drops the connection without an answer
+  {"close": "server"}  drops it and stops listening: later connections fail
+
+As the server does, (max) values are cut to the session's text size: 4096
+bytes until a batch says SET TEXTSIZE n.
+"""
+
+import argparse
+import datetime
+import decimal
+import json
+import re
+import signal
+import socket
+import struct
+import sys
+import threading
+import traceback
+
+COLLATION = bytes([0x09, 0x04, 0xD0, 0x00, 0x34])  # SQL_Latin1_General_CP1_CI_AS
+PLP_NULL = 0xFFFFFFFFFFFFFFFF
+DONE_MORE, DONE_ERROR, DONE_COUNT, DONE_ATTN = 0x01, 0x02, 0x10, 0x20
+PROCS = {1: "sp_cursor", 10: "sp_executesql", 11: "sp_prepare", 12: "sp_execute",
+         13: "sp_prepexec", 15: "sp_unprepare"}
+
+
+# --- writing tokens ---------------------------------------------------------
+
+def b_varchar(text):
+    data = text.encode("utf-16-le")
+    return bytes([len(text)]) + data
+
+
+def us_varchar(text):
+    return struct.pack("<H", len(text)) + text.encode("utf-16-le")
+
+
+def envchange(kind, new, old=b""):
+    body = bytes([kind]) + new + old
+    return b"\xE3" + struct.pack("<H", len(body)) + body
+
+
+def message(token, number, state, klass, text):
+    body = (struct.pack("<iBB", number, state, klass) + us_varchar(text) + b_varchar("responder")
+            + b_varchar("") + struct.pack("<i", 1))
+    return bytes([token]) + struct.pack("<H", len(body)) + body
+
+
+def done(token, status, count=0):
+    return bytes([token]) + struct.pack("<HHQ", status, 0xC1, count)
+
+
+def parse_type(name):
+    m = re.fullmatch(r"(\w+)(?:\((max|\d+)(?:,\s*(\d+))?\))?", name.strip().lower())
+    if not m:
+        raise ValueError("unknown column type " + name)
+    base, size, scale = m.group(1), m.group(2), m.group(3)
+    return base, (None if size is None else (-1 if size == "max" else int(size))), int(scale or 0)
+
+
+def decimal_bytes(precision):
+    return 5 if precision <= 9 else 9 if precision <= 19 else 13 if precision <= 28 else 17
+
+
+def type_info(name):
+    base, size, scale = parse_type(name)
+    if base == "int":
+        return b"\x26\x04"
+    if base == "bit":
+        return b"\x68\x01"
+    if base in ("decimal", "numeric"):
+        return bytes([0x6A, decimal_bytes(size), size, scale])
+    if base == "money":
+        return b"\x6E\x08"
+    if base == "datetime":
+        return b"\x6F\x08"
+    if base == "nvarchar":
+        return b"\xE7" + struct.pack("<H", 0xFFFF if size == -1 else 2 * size) + COLLATION
+    if base == "varchar":
+        return b"\xA7" + struct.pack("<H", 0xFFFF if size == -1 else size) + COLLATION
+    if base == "varbinary":
+        return b"\xA5" + struct.pack("<H", 0xFFFF if size == -1 else size)
+    raise ValueError("unknown column type " + name)
+
+
+def plp(data, textsize):
+    if data is None:
+        return struct.pack("<Q", PLP_NULL)
+    data = data[:textsize]
+    out = struct.pack("<Q", len(data))
+    for i in range(0, len(data), 8000):
+        piece = data[i:i + 8000]
+        out += struct.pack("<I", len(piece)) + piece
+    return out + struct.pack("<I", 0)
+
+
+def value_bytes(name, value, textsize):
+    base, size, scale = parse_type(name)
+    if base in ("nvarchar", "varchar", "varbinary"):
+        if value is None:
+            data = None
+        elif base == "nvarchar":
+            data = str(value).encode("utf-16-le")
+        elif base == "varchar":
+            data = str(value).encode("cp1252")
+        else:
+            data = bytes.fromhex(value)
+        if size == -1:
+            return plp(data, textsize)
+        return b"\xFF\xFF" if data is None else struct.pack("<H", len(data)) + data
+    if value is None:
+        return b"\x00"
+    if base == "int":
+        return b"\x04" + struct.pack("<i", int(value))
+    if base == "bit":
+        return b"\x01" + bytes([1 if value else 0])
+    if base in ("decimal", "numeric"):
+        scaled = int(decimal.Decimal(str(value)).scaleb(scale).to_integral_value())
+        length = decimal_bytes(size)
+        return bytes([length, 0 if scaled < 0 else 1]) + abs(scaled).to_bytes(length - 1, "little")
+    if base == "money":
+        raw = int(decimal.Decimal(str(value)).scaleb(4).to_integral_value())
+        return b"\x08" + struct.pack("<iI", raw >> 32, raw & 0xFFFFFFFF)
+    if base == "datetime":
+        when = datetime.datetime.fromisoformat(str(value))
+        since = when - datetime.datetime(1900, 1, 1)
+        ticks = round((since.seconds + since.microseconds / 1e6) * 300)
+        return b"\x08" + struct.pack("<iI", since.days, ticks)
+    raise ValueError("unknown column type " + name)
+
+
+# --- reading RPC parameters ----------------------------------------------------
+
+class Reader:
+    def __init__(self, data):
+        self.data, self.pos = data, 0
+
+    def take(self, n):
+        piece = self.data[self.pos:self.pos + n]
+        if len(piece) < n:
+            raise ValueError("request cut short")
+        self.pos += n
+        return piece
+
+    def unpack(self, fmt):
+        return struct.unpack(fmt, self.take(struct.calcsize(fmt)))[0]
+
+    def plp(self):
+        total = self.unpack("<Q")
+        if total == PLP_NULL:
+            return None
+        out = b""
+        while True:
+            n = self.unpack("<I")
+            if n == 0:
+                return out
+            out += self.take(n)
+
+
+FIXED = {0x1F: ("null", 0), 0x30: ("tinyint", 1), 0x32: ("bit", 1), 0x34: ("smallint", 2),
+         0x38: ("int", 4), 0x3A: ("smalldatetime", 4), 0x3B: ("real", 4), 0x3C: ("money", 8),
+         0x3D: ("datetime", 8), 0x3E: ("float", 8), 0x7A: ("smallmoney", 4), 0x7F: ("bigint", 8)}
+BYTELEN = {0x24: "uniqueidentifier", 0x26: "int", 0x68: "bit", 0x6D: "float", 0x6E: "money", 0x6F: "datetime"}
+INTN = {1: "tinyint", 2: "smallint", 4: "int", 8: "bigint"}
+
+
+def read_param(r):
+    """One RPC parameter: its name, declared type, and value."""
+    name = r.take(r.unpack("<B") * 2).decode("utf-16-le")
+    r.unpack("<B")  # status flags
+    code = r.unpack("<B")
+    raw, kind = None, None
+    if code in FIXED:
+        typ, n = FIXED[code]
+        raw = r.take(n) if n else None
+        kind = typ
+    elif code in BYTELEN:
+        size = r.unpack("<B")
+        typ = BYTELEN[code]
+        if code == 0x26:
+            typ = INTN.get(size, typ)
+        elif code == 0x6D and size == 4:
+            typ = "real"
+        n = r.unpack("<B")
+        raw, kind = (r.take(n) if n else None), typ
+    elif code in (0x6A, 0x6C):
+        r.unpack("<B")
+        precision, scale = r.unpack("<B"), r.unpack("<B")
+        typ = "%s(%d,%d)" % ("decimal" if code == 0x6A else "numeric", precision, scale)
+        n = r.unpack("<B")
+        raw, kind = (r.take(n) if n else None), "decimal"
+        if raw is not None:
+            magnitude = int.from_bytes(raw[1:], "little") * (1 if raw[0] else -1)
+            raw = str(decimal.Decimal(magnitude).scaleb(-scale))
+    elif code in (0x28, 0x29, 0x2A, 0x2B):
+        typ = {0x28: "date", 0x29: "time", 0x2A: "datetime2", 0x2B: "datetimeoffset"}[code]
+        if code != 0x28:
+            typ += "(%d)" % r.unpack("<B")
+        n = r.unpack("<B")
+        raw, kind = (r.take(n) if n else None), "binary"
+    elif code in (0xA5, 0xAD, 0xA7, 0xAF, 0xE7, 0xEF):
+        size = r.unpack("<H")
+        if code in (0xA7, 0xAF, 0xE7, 0xEF):
+            r.take(5)
+        base = {0xA5: "varbinary", 0xAD: "binary", 0xA7: "varchar", 0xAF: "char",
+                0xE7: "nvarchar", 0xEF: "nchar"}[code]
+        wide = code in (0xE7, 0xEF)
+        typ = "%s(%s)" % (base, "max" if size == 0xFFFF else size // 2 if wide else size)
+        if size == 0xFFFF:
+            raw = r.plp()
+        else:
+            n = r.unpack("<H")
+            raw = None if n == 0xFFFF else r.take(n)
+        kind = "nvarchar" if wide else "varchar" if base.endswith("char") else "binary"
+    elif code in (0x22, 0x23, 0x63):
+        r.unpack("<I")
+        if code != 0x22:
+            r.take(5)
+        typ = {0x22: "image", 0x23: "text", 0x63: "ntext"}[code]
+        n = r.unpack("<I")
+        raw = None if n == 0xFFFFFFFF else r.take(n)
+        kind = {0x22: "binary", 0x23: "varchar", 0x63: "nvarchar"}[code]
+    else:
+        raise ValueError("parameter type 0x%02X not understood" % code)
+    return {"name": name, "type": typ, "null": raw is None, "value": decode(kind, raw)}
+
+
+def decode(kind, raw):
+    if raw is None or isinstance(raw, str):
+        return raw
+    if kind == "nvarchar":
+        return raw.decode("utf-16-le")
+    if kind == "varchar":
+        return raw.decode("cp1252")
+    if kind in ("tinyint", "smallint", "int", "bigint"):
+        return int.from_bytes(raw, "little", signed=kind != "tinyint")
+    if kind == "bit":
+        return bool(raw[0])
+    if kind in ("float", "real"):
+        return struct.unpack("<d" if len(raw) == 8 else "<f", raw)[0]
+    return raw.hex()
+
+
+def skip_all_headers(r):
+    total = r.unpack("<I")
+    r.take(total - 4)
+
+
+# --- one connection ---------------------------------------------------------------
+
+class Session:
+    def __init__(self, server, sock, number):
+        self.server, self.sock, self.conn = server, sock, number
+        self.packet_size = 4096
+        self.textsize = 4096
+        self.prepared = {}
+        self.in_transaction = False
+
+    def record(self, kind, **fields):
+        self.server.record(dict(conn=self.conn, kind=kind, **fields))
+
+    def read_message(self):
+        data, kind = b"", None
+        while True:
+            header = self.recv_exact(8)
+            if header is None:
+                return None, None
+            kind, status, length = header[0], header[1], struct.unpack(">H", header[2:4])[0]
+            body = self.recv_exact(length - 8)
+            if body is None:
+                return None, None
+            data += body
+            if status & 0x01:
+                return kind, data
+
+    def recv_exact(self, n):
+        out = b""
+        while len(out) < n:
+            piece = self.sock.recv(n - len(out))
+            if not piece:
+                return None
+            out += piece
+        return out
+
+    def send(self, payload, kind=0x04):
+        room = self.packet_size - 8
+        pieces = [payload[i:i + room] for i in range(0, len(payload), room)] or [b""]
+        for i, piece in enumerate(pieces):
+            last = i == len(pieces) - 1
+            header = struct.pack(">BBHHBB", kind, 1 if last else 0, len(piece) + 8, 51, (i + 1) % 256, 0)
+            self.sock.sendall(header + piece)
+
+    def run(self):
+        try:
+            while True:
+                kind, data = self.read_message()
+                if kind is None:
+                    return
+                if not self.dispatch(kind, data):
+                    return
+        except Exception:  # recorded for the test to show; the link ends
+            self.record("failure", text=traceback.format_exc())
+        finally:
+            try:
+                self.sock.close()
+            except OSError:
+                pass
+
+    def dispatch(self, kind, data):
+        if kind == 0x12:
+            self.prelogin()
+        elif kind == 0x10:
+            return self.login(data)
+        elif kind == 0x01:
+            r = Reader(data)
+            skip_all_headers(r)
+            sql = r.data[r.pos:].decode("utf-16-le")
+            self.record("batch", sql=sql)
+            return self.answer(sql, proc=False)
+        elif kind == 0x03:
+            return self.rpc(data)
+        elif kind == 0x0E:
+            self.transaction(data)
+        elif kind == 0x06:
+            self.record("attention")
+            self.send(done(0xFD, DONE_ATTN))
+        return True
+
+    def prelogin(self):
+        options = [(0, bytes([16, 0, 0x07, 0xD0, 0, 0])), (1, b"\x02"), (2, b"\x00"), (3, b""), (4, b"\x00")]
+        head, body = b"", b""
+        offset = 5 * len(options) + 1
+        for token, value in options:
+            head += struct.pack(">BHH", token, offset + len(body), len(value))
+            body += value
+        self.send(head + b"\xFF" + body)
+
+    def login(self, data):
+        def field(at, password=False):
+            start, chars = struct.unpack("<HH", data[at:at + 4])
+            raw = data[start:start + 2 * chars]
+            if password:
+                raw = bytes((((b ^ 0xA5) & 0x0F) << 4) | ((b ^ 0xA5) >> 4) for b in raw)
+            return raw.decode("utf-16-le")
+
+        version, packet = struct.unpack("<II", data[4:12])
+        user, password, database = field(40), field(44, True), field(68)
+        self.record("login", user=user, password=password, database=database, server=field(52),
+                    app=field(48), tds="0x%08X" % version, packet=packet)
+        logins = self.server.script.get("logins")
+        if logins is not None and logins.get(user) != password:
+            self.send(message(0xAA, 18456, 1, 14, "Login failed for user '%s'." % user) + done(0xFD, DONE_ERROR))
+            return False
+        if packet >= 512:
+            self.packet_size = min(packet, 32767)
+        database = database or "master"
+        reply = (envchange(1, b_varchar(database), b_varchar("master"))
+                 + message(0xAB, 5701, 2, 0, "Changed database context to '%s'." % database)
+                 + envchange(7, bytes([5]) + COLLATION, b"\x00")
+                 + envchange(2, b_varchar("us_english"), b_varchar(""))
+                 + envchange(4, b_varchar(str(self.packet_size)), b_varchar("4096")))
+        ack = b"\x01" + bytes([0x74, 0, 0, 0x04]) + b_varchar("Microsoft SQL Server") + bytes([16, 0, 0x07, 0xD0])
+        reply += b"\xAD" + struct.pack("<H", len(ack)) + ack
+        if data[27] & 0x10:  # the client offered feature extensions: none taken
+            reply += b"\xAE\xFF"
+        self.send(reply + done(0xFD, 0))
+        return True
+
+    def rpc(self, data):
+        r = Reader(data)
+        skip_all_headers(r)
+        length = r.unpack("<H")
+        proc = PROCS.get(r.unpack("<H"), "?") if length == 0xFFFF else r.take(2 * length).decode("utf-16-le")
+        r.unpack("<H")  # option flags
+        params = []
+        while r.pos < len(r.data) and r.data[r.pos] not in (0x80, 0xFF, 0xFE):
+            params.append(read_param(r))
+        self.record("rpc", proc=proc, params=params)
+        values = [p["value"] for p in params]
+        handle = None
+        if proc == "sp_executesql":
+            sql = values[0] if values else ""
+        elif proc in ("sp_prepexec", "sp_prepare"):
+            handle = len(self.prepared) + 1
+            self.prepared[handle] = values[2] if len(values) > 2 else ""
+            sql = self.prepared[handle] if proc == "sp_prepexec" else None
+        elif proc == "sp_execute":
+            sql = self.prepared.get(values[0] if values else None, "")
+        else:
+            sql = None
+        tail = b""
+        if handle is not None:
+            value = b"\x26\x04\x04" + struct.pack("<i", handle)
+            tail += b"\xAC" + struct.pack("<H", 0) + b_varchar(params[0]["name"]) + b"\x01" + struct.pack("<IH", 0, 0) + value
+        tail += b"\x79" + struct.pack("<i", 0)
+        return self.answer(sql, proc=True, tail=tail)
+
+    def transaction(self, data):
+        r = Reader(data)
+        skip_all_headers(r)
+        request = r.unpack("<H")
+        self.record("transaction", request=request)
+        descriptor = struct.pack("<Q", 1)
+        if request == 5:  # begin
+            reply = envchange(8, b"\x08" + descriptor, b"\x00")
+        elif request in (7, 8):  # commit, rollback
+            reply = envchange(9 if request == 7 else 10, b"\x00", b"\x08" + descriptor)
+        else:
+            reply = b""
+        self.send(reply + done(0xFD, 0))
+
+    def answer(self, sql, proc, tail=b""):
+        if sql is not None:
+            for size in re.findall(r"set\s+textsize\s+(\d+)", sql, re.IGNORECASE):
+                self.textsize = int(size) or 4096
+        items = self.server.reply_for(sql) if sql is not None else []
+        inner = 0xFF if proc else 0xFD
+        out, failed = b"", False
+        for i, item in enumerate(items):
+            more = DONE_MORE if (i < len(items) - 1 or proc) else 0
+            if "close" in item:
+                self.record("closed", how=item["close"])
+                if item["close"] == "server":
+                    self.server.stop_listening()
+                return False
+            if "rows" in item:
+                columns, rows = item["rows"]["columns"], item["rows"]["data"]
+                out += b"\x81" + struct.pack("<H", len(columns))
+                for name, typ in columns:
+                    out += struct.pack("<IH", 0, 0x0001) + type_info(typ) + b_varchar(name)
+                for row in rows:
+                    out += b"\xD1" + b"".join(value_bytes(typ, v, self.textsize) for (_, typ), v in zip(columns, row))
+                out += done(inner, more | DONE_COUNT, len(rows))
+            elif "count" in item:
+                out += done(inner, more | DONE_COUNT, item["count"])
+            elif "error" in item:
+                failed = True
+                out += message(0xAA, item["error"], item.get("state", 1), item.get("class", 16),
+                               item.get("message", "error %d" % item["error"]))
+                if item.get("terminated"):
+                    out += message(0xAB, 3621, 0, 0, "The statement has been terminated.")
+                out += done(inner, more | DONE_ERROR)
+        if proc:
+            out += tail + done(0xFE, DONE_ERROR if failed else 0)
+        elif not items:
+            out += done(0xFD, 0)
+        self.send(out)
+        return True
+
+
+# --- the listener ----------------------------------------------------------------
+
+class Responder:
+    def __init__(self, script, record_path):
+        self.script = script
+        self.rules = [dict(rule, used=False) for rule in script.get("rules", [])]
+        self.lock = threading.Lock()
+        self.record_file = open(record_path, "a", encoding="utf-8")
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(8)
+
+    def record(self, entry):
+        with self.lock:
+            self.record_file.write(json.dumps(entry, ensure_ascii=False) + "\n")
+            self.record_file.flush()
+
+    def reply_for(self, sql):
+        with self.lock:
+            for rule in self.rules:
+                if rule.get("once") and rule["used"]:
+                    continue
+                if re.search(rule["match"], sql, re.IGNORECASE | re.DOTALL):
+                    rule["used"] = True
+                    return rule["reply"]
+        return []
+
+    def stop_listening(self):
+        try:
+            self.listener.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.listener.close()
+
+    def serve(self):
+        number = 0
+        while True:
+            try:
+                sock, _ = self.listener.accept()
+            except OSError:
+                return
+            number += 1
+            sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            threading.Thread(target=Session(self, sock, number).run, daemon=True).start()
+
+
+def main():
+    parser = argparse.ArgumentParser(description="TDS 7.4 responder for tests")
+    parser.add_argument("--script", required=True)
+    parser.add_argument("--record", required=True)
+    args = parser.parse_args()
+    with open(args.script, encoding="utf-8") as f:
+        script = json.load(f)
+    responder = Responder(script, args.record)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    threading.Thread(target=responder.serve, daemon=True).start()
+    print("PORT %d" % responder.listener.getsockname()[1], flush=True)
+    sys.stdin.read()  # until the test closes our input or ends
+
+
+if __name__ == "__main__":
+    main()

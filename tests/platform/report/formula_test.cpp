@@ -1,0 +1,229 @@
+#include "platform/report/formula.h"
+
+#include "platform/report/richtext.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// The views a test report reads and their fields; field ids in the order
+// they are first named.
+class Vistas : public report::FormulaContext
+{
+public:
+    std::optional<int> resolveField(const QString &table, const QString &field, QString *error) override
+    {
+        static const QHash<QString, QStringList> vistas = {
+            {QStringLiteral("MV_ASIENTOS"),
+             {QStringLiteral("PERIODO"), QStringLiteral("TC"), QStringLiteral("SUCURSAL"), QStringLiteral("NUMERO"),
+              QStringLiteral("LETRA"), QStringLiteral("MES_OPERATIVO"), QStringLiteral("NUMERO ASIENTO"),
+              QStringLiteral("DEBE-HABER")}},
+            {QStringLiteral("V_MV_CPTE"),
+             {QStringLiteral("TC"), QStringLiteral("IDCOMPROBANTE"), QStringLiteral("IDCOMPLEMENTO")}},
+            {QStringLiteral("AUX_MV_CPTE"), {QStringLiteral("USUARIO"), QStringLiteral("TIPO")}},
+        };
+        const auto vista = vistas.constFind(table.toUpper());
+        if (vista == vistas.constEnd()) {
+            *error = QStringLiteral("el reporte no lee la vista ") + table;
+            return std::nullopt;
+        }
+        if (!vista->contains(field.toUpper())) {
+            *error = QStringLiteral("la vista %1 no tiene el campo %2").arg(table, field);
+            return std::nullopt;
+        }
+        const QString nombre = vista.key() + QLatin1Char('.') + field.toUpper();
+        if (!nombres.contains(nombre))
+            nombres << nombre;
+        return int(nombres.indexOf(nombre));
+    }
+    bool knowsFormula(const QString &name) override { return name.compare(QLatin1String("EMPRESA"), Qt::CaseInsensitive) == 0; }
+
+    QStringList nombres;
+};
+
+// A row's values by field name.
+class Fila : public report::FormulaValues
+{
+public:
+    Fila(const Vistas &vistas, QHash<QString, Variant> valores) : m_vistas(vistas), m_valores(std::move(valores)) {}
+    Variant field(int id) const override { return m_valores.value(m_vistas.nombres.at(id), Variant::null()); }
+    Variant formula(const QString &) const override { return Variant(QStringLiteral("O'Higgins")); }
+
+private:
+    const Vistas &m_vistas;
+    QHash<QString, Variant> m_valores;
+};
+
+struct Sql
+{
+    QString texto;
+    std::vector<Variant> valores;
+};
+
+Sql aSql(Vistas &vistas, const QString &formula, report::FormulaError *error = nullptr)
+{
+    report::FormulaError local;
+    report::FormulaError &e = error ? *error : local;
+    const report::Formula f = report::Formula::parse(formula, vistas, &e);
+    Sql out;
+    if (e.failed())
+        return out;
+    out.texto = f.toSql([&vistas](int id) { return QStringLiteral("<%1>").arg(vistas.nombres.at(id)); },
+                        [](const QString &) { return Variant(QStringLiteral("valor")); }, out.valores, &e);
+    return out;
+}
+
+} // namespace
+
+TEST(Formula, SelectionsBecomeConditionsWithBoundValues)
+{
+    struct Caso
+    {
+        const char *formula;
+        const char *sql;
+        std::vector<Variant> valores;
+    };
+    const std::vector<Caso> casos = {
+        // The voucher rows of the print driver: a leading blank, "AND  {".
+        {" {V_MV_CPTE.TC} = 'FC  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100001234A' AND {V_MV_CPTE.IDCOMPLEMENTO} = 0 "
+         "AND  {Aux_MV_CPte.USUARIO} = 'PC01|ana'",
+         "(((<V_MV_CPTE.TC> = ? AND <V_MV_CPTE.IDCOMPROBANTE> = ?) AND <V_MV_CPTE.IDCOMPLEMENTO> = ?) AND "
+         "<AUX_MV_CPTE.USUARIO> = ?)",
+         {Variant("FC  "), Variant("000100001234A"), Variant(qint64(0)), Variant("PC01|ana")}},
+        // Lower-case words and parentheses.
+        {"({v_mv_cpte.tc} = 'OT') and ({V_MV_CPTE.IDCOMPROBANTE} = '0001' ) or not {AUX_MV_CPTE.TIPO} <> 'IN'",
+         "((<V_MV_CPTE.TC> = ? AND <V_MV_CPTE.IDCOMPROBANTE> = ?) OR NOT (<AUX_MV_CPTE.TIPO> <> ?))",
+         {Variant("OT"), Variant("0001"), Variant("IN")}},
+        // An entry: quoted period, bare month and entry number, a field
+        // name with a blank, an apostrophe doubled in a value.
+        {"{MV_ASIENTOS.PERIODO} = '2025' AND {MV_ASIENTOS.TC} = 'O''H' AND {MV_ASIENTOS.MES_OPERATIVO} = 1 "
+         "AND {MV_ASIENTOS.NUMERO ASIENTO} = 12",
+         "(((<MV_ASIENTOS.PERIODO> = ? AND <MV_ASIENTOS.TC> = ?) AND <MV_ASIENTOS.MES_OPERATIVO> = ?) AND "
+         "<MV_ASIENTOS.NUMERO ASIENTO> = ?)",
+         {Variant("2025"), Variant("O'H"), Variant(qint64(1)), Variant(qint64(12))}},
+        // Every comparison, negative and decimal numbers, NULL both ways.
+        {"{MV_ASIENTOS.PERIODO} >= -1 AND {MV_ASIENTOS.PERIODO} <= 2.5 AND {MV_ASIENTOS.PERIODO} < 9 AND "
+         "{MV_ASIENTOS.PERIODO} > 0",
+         "(((<MV_ASIENTOS.PERIODO> >= ? AND <MV_ASIENTOS.PERIODO> <= ?) AND <MV_ASIENTOS.PERIODO> < ?) AND "
+         "<MV_ASIENTOS.PERIODO> > ?)",
+         {Variant(qint64(-1)), Variant(Currency::fromRaw(25000)), Variant(qint64(9)), Variant(qint64(0))}},
+        {"{MV_ASIENTOS.PERIODO} = NULL OR NULL <> {MV_ASIENTOS.TC}",
+         "(<MV_ASIENTOS.PERIODO> IS NULL OR <MV_ASIENTOS.TC> IS NOT NULL)", {}},
+        {"{@EMPRESA} = {V_MV_CPTE.TC}", "? = <V_MV_CPTE.TC>", {Variant("valor")}},
+        {"   ", "", {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.formula);
+        Vistas vistas;
+        report::FormulaError error;
+        const Sql sql = aSql(vistas, QString::fromUtf8(c.formula), &error);
+        EXPECT_EQ(error.text(), QString());
+        EXPECT_EQ(sql.texto, QString::fromUtf8(c.sql));
+        EXPECT_EQ(sql.valores, c.valores);
+    }
+}
+
+TEST(Formula, AValueCannotChangeTheCondition)
+{
+    // A builder doubled the apostrophes of x' OR '1'='1: one value comes out.
+    Vistas vistas;
+    const Sql sql = aSql(vistas, QStringLiteral("{V_MV_CPTE.TC} = 'x'' OR ''1''=''1'"));
+    EXPECT_EQ(sql.texto, QStringLiteral("<V_MV_CPTE.TC> = ?"));
+    ASSERT_EQ(sql.valores.size(), 1u);
+    EXPECT_EQ(sql.valores[0], Variant("x' OR '1'='1"));
+}
+
+TEST(Formula, FaultsNameTheirPlace)
+{
+    struct Caso
+    {
+        const char *formula;
+        const char *error;
+    };
+    const Caso casos[] = {
+        {"{MV_ASIENTOS.TC} = 'A' AND {V_NADA.TC} = 'B'",
+         "posición 28: el reporte no lee la vista V_NADA"},
+        {"{MV_ASIENTOS.NADA} = 1", "posición 1: la vista MV_ASIENTOS no tiene el campo NADA"},
+        {"({MV_ASIENTOS.TC} = 'A'", "posición 1: falta el paréntesis que cierra este"},
+        {"{MV_ASIENTOS.TC} = 'A')", "posición 23: sobra un paréntesis de cierre"},
+        {"{MV_ASIENTOS.TC} = 'O''Higgins", "posición 20: falta el apóstrofo que cierra el texto"},
+        {"{MV_ASIENTOS.TC} = 'O'Higgins'", "posición 23: palabra desconocida \"Higgins\""},
+        {"{MV_ASIENTOS.TC} = 'A' AND", "posición 27: la fórmula termina antes de tiempo"},
+        {"{MV_ASIENTOS.TC = 'A'", "posición 1: falta la llave de cierre"},
+        {"{MV_ASIENTOS.TC} LIKE 'A%'", "posición 18: palabra desconocida \"LIKE\""},
+        {"{MV_ASIENTOS.TC} = 'A' & 'B'", "posición 24: una selección no puede unir textos con &"},
+        {"{@OTRA} = 'A'", "posición 1: el reporte no tiene la fórmula OTRA"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.formula);
+        Vistas vistas;
+        report::FormulaError error;
+        const Sql sql = aSql(vistas, QString::fromUtf8(c.formula), &error);
+        EXPECT_EQ(error.text(), QString::fromUtf8(c.error));
+        EXPECT_TRUE(sql.texto.isEmpty());
+    }
+}
+
+TEST(Formula, ConditionsOfBandsReadTheRow)
+{
+    Vistas vistas;
+    report::FormulaError error;
+    const auto f = [&](const char *texto) { return report::Formula::parse(QString::fromUtf8(texto), vistas, &error); };
+    const report::Formula tipo = f("{AUX_MV_CPTE.TIPO} = 'in'");
+    const report::Formula importe = f("{MV_ASIENTOS.PERIODO} > 2024.5 AND NOT ({MV_ASIENTOS.TC} = NULL)");
+    const report::Formula junto = f("{@EMPRESA} & ' - ' & {MV_ASIENTOS.TC}");
+    ASSERT_FALSE(error.failed()) << error.text().toStdString();
+    struct Caso
+    {
+        QHash<QString, Variant> fila;
+        bool tipo;
+        bool importe;
+    };
+    const Caso casos[] = {
+        // Texts compare without regard to case or trailing blanks.
+        {{{QStringLiteral("AUX_MV_CPTE.TIPO"), Variant("IN  ")},
+          {QStringLiteral("MV_ASIENTOS.PERIODO"), Variant(qint16(2025))},
+          {QStringLiteral("MV_ASIENTOS.TC"), Variant("FC")}},
+         true,
+         true},
+        // Numbers compare by value, also given as text; a missing value
+        // equals only NULL.
+        {{{QStringLiteral("AUX_MV_CPTE.TIPO"), Variant("OB")},
+          {QStringLiteral("MV_ASIENTOS.PERIODO"), Variant("2024")},
+          {QStringLiteral("MV_ASIENTOS.TC"), Variant("FC")}},
+         false,
+         false},
+        {{{QStringLiteral("MV_ASIENTOS.PERIODO"), Variant(Currency::fromRaw(20250000))}}, false, false},
+    };
+    for (const Caso &c : casos) {
+        const Fila fila(vistas, c.fila);
+        EXPECT_EQ(tipo.test(fila), c.tipo);
+        EXPECT_EQ(importe.test(fila), c.importe);
+    }
+    const Fila fila(vistas, {{QStringLiteral("MV_ASIENTOS.TC"), Variant("FC")}});
+    EXPECT_EQ(junto.evaluate(fila), Variant("O'Higgins - FC"));
+    EXPECT_TRUE(report::Formula().test(fila));
+}
+
+TEST(RichText, PlainLinesOfARichText)
+{
+    struct Caso
+    {
+        const char *rtf;
+        const char *plain;
+    };
+    const Caso casos[] = {
+        {"{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}\\pard\\f0\\fs20 "
+         "Entrega en dep\\'f3sito\\par Horario: 8 a 12\\par\n}",
+         "Entrega en depósito\nHorario: 8 a 12"},
+        {"{\\rtf1\\ansi\\uc1 Ni\\u241?o {\\*\\generator Editor;}con \\{llaves\\}\\tab y \\\\}", "Niño con {llaves}\ty \\"},
+        {"texto sin formato", "texto sin formato"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(report::rtfToPlain(QString::fromUtf8(c.rtf)), QString::fromUtf8(c.plain)) << c.rtf;
+}

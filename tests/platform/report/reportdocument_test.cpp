@@ -1,0 +1,240 @@
+#include "platform/report/reportdocument.h"
+
+#include "tests/common/pdftools.h"
+#include "tests/platform/report/reportfixture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QRegularExpression>
+
+namespace {
+
+class ReportDocument : public ReportFixture
+{
+protected:
+    // The PDF's text with runs of blanks made one.
+    QString texto(const QString &pdf) { return pdftools::text(pdf).simplified(); }
+
+    report::PrintRequest conEmpresa(const QString &empresa)
+    {
+        report::PrintRequest pedido;
+        pedido.formulas << qMakePair(QStringLiteral("Empresa"), empresa);
+        return pedido;
+    }
+
+    // The failure of opening a report with the request, as its number and text.
+    report::ReportError falla(const QString &reporte, const report::PrintRequest &pedido = {})
+    {
+        try {
+            report::ReportDocument::open(ruta(reporte), pedido, m_fuente, false);
+        } catch (const report::ReportError &e) {
+            return e;
+        }
+        return report::ReportError(0, QString());
+    }
+};
+
+} // namespace
+
+TEST_F(ReportDocument, PrintsFieldsFormulasAndGroupTotals)
+{
+    reportesDePrueba();
+    asientos(8);
+    const QString t = texto(pdf(QStringLiteral("lineas.rpt"), conEmpresa(QStringLiteral("O'Higgins S.A."))));
+    EXPECT_TRUE(t.startsWith(QStringLiteral("O'Higgins S.A. CUENTA Asiento 1 51010101 Materias primas Línea 1 100,00")))
+        << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("21010101 Proveedores Línea 3 120,00"))) << t.toStdString();
+    EXPECT_EQ(t.count(QStringLiteral("Total asiento 150,00 150,00")), 2) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Asiento 2"))) << t.toStdString();
+    EXPECT_TRUE(t.endsWith(QStringLiteral("Página 1 de 1"))) << t.toStdString();
+    // The subreport was not asked for; the report's own formula value
+    // stands where none is assigned.
+    EXPECT_FALSE(t.contains(QStringLiteral("Planta norte")));
+    EXPECT_TRUE(texto(pdf(QStringLiteral("Lineas.rpt"))).startsWith(QStringLiteral("sin nombre")));
+}
+
+TEST_F(ReportDocument, SubreportPrintsOnlyWhenNamed)
+{
+    reportesDePrueba();
+    asientos(8);
+    report::PrintRequest pedido;
+    pedido.subreports = QStringList{QString(), QStringLiteral("cc"), QString()};
+    const QString t = texto(pdf(QStringLiteral("Lineas.rpt"), pedido));
+    EXPECT_EQ(t.count(QStringLiteral("Centro Planta norte 30,00 Centro Administración 70,00")), 2) << t.toStdString();
+    // Under the line it belongs to, before the next one.
+    EXPECT_LT(t.indexOf(QStringLiteral("Línea 1")), t.indexOf(QStringLiteral("Planta norte")));
+    EXPECT_LT(t.indexOf(QStringLiteral("Planta norte")), t.indexOf(QStringLiteral("Línea 2")));
+}
+
+TEST_F(ReportDocument, PagesFollowTheRows)
+{
+    // 257 mm between the page header and footer hold 25 lines of 10 mm.
+    escribe(QStringLiteral("Paginas.rpt"), R"(<report name="Paginas">
+  <page size="A4" margin="10"/>
+  <data table="MV_ASIENTOS"><sort field="MV_ASIENTOS.SECUENCIA"/></data>
+  <pageHeader height="10"><text x="0" y="0" width="40" height="6">Encabezado</text></pageHeader>
+  <detail height="10"><field field="MV_ASIENTOS.DETALLE" x="0" y="0" width="60" height="6"/></detail>
+  <pageFooter height="10"><pageNumber format="Hoja %1/%2" x="0" y="0" width="40" height="6"/></pageFooter>
+</report>)");
+    struct Caso
+    {
+        int lineas;
+        int paginas;
+    };
+    int hechas = 0;
+    for (const Caso c : {Caso{1, 1}, Caso{40, 2}, Caso{200, 8}}) {
+        SCOPED_TRACE(c.lineas);
+        ASSERT_TRUE(m_db.exec(QStringLiteral("DELETE FROM MV_ASIENTOSCCOSTO; DELETE FROM MV_ASIENTOS")));
+        asientos(c.lineas);
+        const QString archivo = pdf(QStringLiteral("Paginas.rpt"), {}, ruta(QStringLiteral("p%1.pdf").arg(++hechas)));
+        EXPECT_EQ(pdftools::pages(archivo), c.paginas);
+        EXPECT_EQ(pdftools::pageSizeMm(archivo), QStringLiteral("210 x 297"));
+        const QString t = texto(archivo);
+        EXPECT_EQ(t.count(QStringLiteral("Encabezado")), c.paginas);
+        EXPECT_TRUE(t.contains(QStringLiteral("Hoja %1/%1").arg(c.paginas))) << t.toStdString();
+        EXPECT_TRUE(t.contains(QStringLiteral("Línea %1 ").arg(c.lineas))) << t.toStdString();
+    }
+}
+
+TEST_F(ReportDocument, PictureDrawnAndRichTextShownAsPlainLines)
+{
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    escribe(QStringLiteral("LOGO.png"), png);
+    escribe(QStringLiteral("Obs.rpt"), R"(<report name="Obs">
+  <page width="100" height="80" margin="5"/>
+  <data table="MV_ASIENTOS"/>
+  <reportHeader height="12"><picture file="logo.png" x="0" y="0" width="20" height="10"/></reportHeader>
+  <detail height="5">
+    <field field="MV_ASIENTOS.DETALLE" rtf="plain" canGrow="true" x="0" y="0" width="80" height="5"/>
+  </detail>
+</report>)");
+    ASSERT_TRUE(m_db.exec(QStringLiteral(
+        "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA, "
+        "[DEBE-HABER], IMPORTE, DETALLE) VALUES (2025, 1, 1, '2', '1', 1, '2025-01-01', 'D', 1, "
+        "'{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Arial;}}Primera l\\''ednea\\par Segunda}')")))
+        << m_db.error().toStdString();
+    const QString archivo = pdf(QStringLiteral("obs.rpt"));
+    EXPECT_EQ(pdftools::images(archivo), 1);
+    EXPECT_EQ(pdftools::pageSizeMm(archivo), QStringLiteral("100 x 80"));
+    const QString t = pdftools::text(archivo);
+    EXPECT_TRUE(t.contains(QRegularExpression(QStringLiteral("Primera línea\\s*\\n\\s*Segunda")))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("rtf")));
+    EXPECT_FALSE(t.contains(QStringLiteral("Arial")));
+}
+
+TEST_F(ReportDocument, SelectionAndSortOfTheCaller)
+{
+    reportesDePrueba();
+    asientos(8);
+    report::PrintRequest pedido;
+    pedido.selection = QStringLiteral("{MV_ASIENTOS.NUMERO ASIENTO} = 2 and {ma_cuentas.descripcion} <> 'Caja en pesos'");
+    pedido.sort = QStringList{QString(), QStringLiteral("-{MV_ASIENTOS.SECUENCIA}")};
+    const QString t = texto(pdf(QStringLiteral("Lineas.rpt"), pedido));
+    EXPECT_FALSE(t.contains(QStringLiteral("Línea 1 "))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("Línea 6 "))) << t.toStdString();
+    EXPECT_LT(t.indexOf(QStringLiteral("Línea 8")), t.indexOf(QStringLiteral("Línea 5"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Total asiento 100,00 150,00"))) << t.toStdString();
+}
+
+TEST_F(ReportDocument, FaultsNameTheFileThePlaceAndTheCause)
+{
+    reportesDePrueba();
+    escribe(QStringLiteral("Malo.rpt"), "<report name=\"Malo\">\n<data table=\"MV_ASIENTOS\"/>\n<detail height=\"5\">\n"
+                                        "<field field=\"MV_ASIENTOS.NADA\" x=\"0\" y=\"0\" width=\"5\" height=\"5\"/>\n"
+                                        "</detail>\n</report>\n");
+    escribe(QStringLiteral("Roto.rpt"), "<report name=\"Roto\"><data table=\"MV_ASIENTOS\"><detail></report>");
+    report::PrintRequest vistaAjena;
+    vistaAjena.selection = QStringLiteral("{V_MV_CPTE.TC} = 'FC'");
+    report::PrintRequest ordenAjeno;
+    ordenAjeno.sort = QStringList{QStringLiteral("+{MV_ASIENTOS.NADA}")};
+    struct Caso
+    {
+        QString reporte;
+        report::PrintRequest pedido;
+        qint32 numero;
+        QString texto;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("NoEsta.rpt"), {}, report::kErrReportNotFound,
+         QStringLiteral("No se encontró el reporte ") + ruta(QStringLiteral("NoEsta.rpt"))},
+        {QStringLiteral("Malo.rpt"), {}, report::kErrReportInvalid,
+         QStringLiteral("Malo.rpt, línea 4: la vista MV_ASIENTOS no tiene el campo NADA")},
+        {QStringLiteral("Lineas.rpt"), vistaAjena, report::kErrFormula,
+         QStringLiteral("Lineas.rpt: error en la fórmula de selección, posición 1: el reporte no lee la vista "
+                        "V_MV_CPTE: {V_MV_CPTE.TC} = 'FC'")},
+        {QStringLiteral("Lineas.rpt"), ordenAjeno, report::kErrFormula,
+         QStringLiteral("Lineas.rpt: el orden \"+{MV_ASIENTOS.NADA}\": la vista MV_ASIENTOS no tiene el campo NADA")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.reporte.toStdString());
+        const report::ReportError e = falla(c.reporte, c.pedido);
+        EXPECT_EQ(e.number(), c.numero);
+        EXPECT_EQ(e.description(), c.texto);
+    }
+    const report::ReportError roto = falla(QStringLiteral("Roto.rpt"));
+    EXPECT_EQ(roto.number(), report::kErrReportInvalid);
+    EXPECT_TRUE(roto.description().startsWith(QStringLiteral("Roto.rpt: línea 1: "))) << roto.description().toStdString();
+}
+
+TEST_F(ReportDocument, VoucherFormReadsItsRowsByTypeAndItsQrPicture)
+{
+    QImage qr(21, 21, QImage::Format_Mono);
+    qr.fill(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    qr.save(&buffer, "PNG");
+    ASSERT_TRUE(m_db.exec(QStringLiteral(
+        "INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, NOMBRE) VALUES ('FC', '000100000042A', 0, 'Cliente Uno');"
+        "INSERT INTO AUX_MV_CPTE (TC, USUARIO, TIPO, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, COLUMNA2) VALUES "
+        "('FC', 'PC01|ana', 'IN', '000100000042A', 0, 'ART-1', 'Tornillo'),"
+        "('FC', 'PC01|ana', 'OB', '000100000042A', 0, '{\\rtf1\\ansi Entregar\\par por la tarde}', NULL),"
+        "('FC', 'PC01|ana', 'IN', '000100000042A', 0, 'ART-2', 'Tuerca'),"
+        "('FC', 'OTRO|pepe', 'IN', '000100000042A', 0, 'ART-9', 'De otro puesto');"
+        "INSERT INTO AUX_MV_CPTEQR (Usuario, TC, IdComprobante, QR_AFIP) VALUES ('PC01|ana', 'FC', '000100000042A', "
+        "X'%1');")
+                              .arg(QString::fromLatin1(png.toHex()))))
+        << m_db.error().toStdString();
+    escribe(QStringLiteral("FC-A.RPT"), R"(<report name="FC-A">
+  <page size="A4" margin="10"/>
+  <data table="V_MV_CPTE">
+    <join table="AUX_MV_CPTE" alias="Aux_MV_Cpte" type="inner">
+      <on field="TC" equals="V_MV_CPTE.TC"/>
+      <on field="IDCOMPROBANTE" equals="V_MV_CPTE.IDCOMPROBANTE"/>
+      <on field="IDCOMPLEMENTO" equals="V_MV_CPTE.IDCOMPLEMENTO"/>
+    </join>
+    <join table="AUX_MV_CPTEQR">
+      <on field="TC" equals="V_MV_CPTE.TC"/>
+      <on field="IdComprobante" equals="V_MV_CPTE.IDCOMPROBANTE"/>
+      <on field="Usuario" equals="AUX_MV_CPTE.USUARIO"/>
+    </join>
+    <sort field="AUX_MV_CPTE.ID"/>
+  </data>
+  <reportHeader height="30">
+    <field field="V_MV_CPTE.NOMBRE" x="0" y="0" width="80" height="6"/>
+    <picture field="AUX_MV_CPTEQR.QR_AFIP" x="150" y="0" width="25" height="25"/>
+  </reportHeader>
+  <detail height="6" when="{AUX_MV_CPTE.TIPO} = 'IN'">
+    <field field="AUX_MV_CPTE.COLUMNA1" x="0" y="0" width="30" height="5"/>
+    <field field="AUX_MV_CPTE.COLUMNA2" x="35" y="0" width="60" height="5"/>
+  </detail>
+  <detail height="6" when="{AUX_MV_CPTE.TIPO} = 'OB'">
+    <text x="0" y="0" width="30" height="5">Observaciones</text>
+    <field field="AUX_MV_CPTE.COLUMNA1" rtf="plain" canGrow="true" x="35" y="0" width="100" height="5"/>
+  </detail>
+</report>)");
+    report::PrintRequest pedido;
+    // The print driver's voucher selection: a leading blank, the view's
+    // name in another case, the complement bare.
+    pedido.selection = QStringLiteral(" {V_MV_CPTE.TC} = 'FC' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000042A' AND "
+                                      "{V_MV_CPTE.IDCOMPLEMENTO} = 0 AND {Aux_MV_CPte.USUARIO} = 'PC01|ana'");
+    const QString archivo = pdf(QStringLiteral("fc-a.rpt"), pedido);
+    EXPECT_EQ(pdftools::images(archivo), 1);
+    const QString t = texto(archivo);
+    EXPECT_EQ(t, QStringLiteral("Cliente Uno ART-1 Tornillo Observaciones Entregar por la tarde ART-2 Tuerca"));
+}
