@@ -11,6 +11,7 @@
 //   ftp_bench [--files N] [--kb K] [--runs R]
 // Prints the best of R runs of each side; exits 1 when the target is missed,
 // 2 on a failure.
+#include "platform/ftp/ftpsession.h"
 #include "platform/ui/dialogs.h"
 #include "sending/swftpc.h"
 #include "tests/common/servidorftp.h"
@@ -97,11 +98,11 @@ double subeConLibcurl(const ServidorFtp &servidor, const QString &carpeta, const
     return bien ? segundos : -1;
 }
 
-double subeConElPrograma(const ServidorFtp &servidor, const QString &carpeta, const QString &destino)
+// The job names no port: port 21 of 127.0.0.1 is redirected to the server's.
+double subeConElPrograma(const QString &carpeta, const QString &destino)
 {
-    QString trabajo = QStringLiteral("DOWNLOAD=NO;SERVER=127.0.0.1;PUERTO=%1;USUARIO=%2;PASSWORD=%3;ARCHIVO=TODOS;"
-                                     "DIRWEB=%4;DIRDESTINO=%5;")
-                          .arg(servidor.puerto())
+    QString trabajo = QStringLiteral("DOWNLOAD=NO;SERVER=127.0.0.1;USUARIO=%1;PASSWORD=%2;ARCHIVO=TODOS;"
+                                     "DIRWEB=%3;DIRDESTINO=%4;")
                           .arg(ServidorFtp::kUsuario, ServidorFtp::kPassword, destino, carpeta);
     bool hayError = false;
     QElapsedTimer reloj;
@@ -158,6 +159,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
+    ftp::Session::setConnectTo({QStringLiteral("127.0.0.1:21:127.0.0.1:%1").arg(servidor.puerto())});
     QTemporaryDir local;
     const QString carpeta = local.path() + QLatin1Char('/');
     QStringList nombres;
@@ -178,7 +180,7 @@ int main(int argc, char **argv)
         const QString destinoCrudo = QStringLiteral("crudo%1").arg(r);
         const QString destinoPrograma = QStringLiteral("programa%1").arg(r);
         const double c = subeConLibcurl(servidor, carpeta, nombres, destinoCrudo);
-        const double p = subeConElPrograma(servidor, carpeta, QLatin1Char('/') + destinoPrograma);
+        const double p = subeConElPrograma(carpeta, QLatin1Char('/') + destinoPrograma);
         if (c < 0 || vistos->mostrados > 0 || !iguales(servidor, carpeta, nombres, destinoPrograma)
             || !iguales(servidor, carpeta, nombres, destinoCrudo))
             return 2;

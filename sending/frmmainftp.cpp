@@ -78,35 +78,35 @@ frmMainFTP::frmMainFTP(QWidget *parent)
 
     auto *conexion = new QGroupBox(QStringLiteral("Propiedades de Conexion"), this);
     conexion->setGeometry(twips::rect(120, 60, 8685, 2160));
-    etiqueta(QStringLiteral("Server:"), conexion, twips::rect(120, 330, 975, 255));
-    txtServer = caja("txtServer", conexion, twips::rect(1110, 285, 2655, 345));
-    etiqueta(QStringLiteral("Usuario:"), conexion, twips::rect(120, 780, 975, 255));
-    txtUser = caja("txtUser", conexion, twips::rect(1110, 735, 2655, 345));
-    etiqueta(QStringLiteral("Password:"), conexion, twips::rect(120, 1230, 975, 255));
-    txtPassword = caja("txtPassword", conexion, twips::rect(1110, 1185, 2655, 345));
+    etiqueta(QStringLiteral("Server:"), conexion, twips::rect(120, 330, 915, 255));
+    txtServer = caja("txtServer", conexion, twips::rect(1050, 285, 2100, 345));
+    etiqueta(QStringLiteral("Usuario:"), conexion, twips::rect(120, 780, 915, 255));
+    txtUser = caja("txtUser", conexion, twips::rect(1050, 735, 2100, 345));
+    etiqueta(QStringLiteral("Password:"), conexion, twips::rect(120, 1230, 915, 255));
+    txtPassword = caja("txtPassword", conexion, twips::rect(1050, 1185, 2100, 345));
     txtPassword->setEchoMode(QLineEdit::Password);
     // The proxy fields are read by nothing: they are kept, not shown.
-    TxtProxy = caja("TxtProxy", conexion, twips::rect(1110, 1635, 2655, 345));
+    TxtProxy = caja("TxtProxy", conexion, twips::rect(1050, 1635, 2100, 345));
     TxtProxy->setEchoMode(QLineEdit::Password);
     TxtProxy->hide();
-    TxtProxyPass = caja("TxtProxyPass", conexion, twips::rect(1110, 1635, 2655, 345));
+    TxtProxyPass = caja("TxtProxyPass", conexion, twips::rect(1050, 1635, 2100, 345));
     TxtProxyPass->setEchoMode(QLineEdit::Password);
     TxtProxyPass->hide();
 
     auto *frame2 = new QGroupBox(QStringLiteral("Modo de Transferecia de archivos"), conexion);
-    frame2->setGeometry(twips::rect(3960, 210, 2655, 915));
-    optBin = opcion("optBin", QStringLiteral("Transferencia de archivos binarios"), frame2, twips::rect(120, 285, 2475, 270));
-    optAscii = opcion("optAscii", QStringLiteral("Transferencia de archivos ASCII"), frame2, twips::rect(120, 585, 2475, 270));
+    frame2->setGeometry(twips::rect(3270, 210, 3660, 915));
+    optBin = opcion("optBin", QStringLiteral("Transferencia de archivos binarios"), frame2, twips::rect(120, 285, 3480, 270));
+    optAscii = opcion("optAscii", QStringLiteral("Transferencia de archivos ASCII"), frame2, twips::rect(120, 585, 3480, 270));
     optBin->setChecked(true);
 
     auto *frame3 = new QGroupBox(QStringLiteral("Modo de conexion"), conexion);
-    frame3->setGeometry(twips::rect(3960, 1155, 2655, 915));
-    optActive = opcion("optActive", QStringLiteral("Conexion Activa"), frame3, twips::rect(120, 285, 2475, 270));
-    optPassive = opcion("optPassive", QStringLiteral("Conexion Pasiva"), frame3, twips::rect(120, 585, 2475, 270));
+    frame3->setGeometry(twips::rect(3270, 1155, 3660, 915));
+    optActive = opcion("optActive", QStringLiteral("Conexion Activa"), frame3, twips::rect(120, 285, 3480, 270));
+    optPassive = opcion("optPassive", QStringLiteral("Conexion Pasiva"), frame3, twips::rect(120, 585, 3480, 270));
     optActive->setChecked(true);
 
-    cmdConnect = boton("cmdConnect", QStringLiteral("&Conectar"), conexion, twips::rect(6780, 330, 1755, 465));
-    cmdDisconnect = boton("cmdDisconnect", QStringLiteral("&Desconectar"), conexion, twips::rect(6780, 900, 1755, 465));
+    cmdConnect = boton("cmdConnect", QStringLiteral("&Conectar"), conexion, twips::rect(7020, 330, 1545, 465));
+    cmdDisconnect = boton("cmdDisconnect", QStringLiteral("&Desconectar"), conexion, twips::rect(7020, 900, 1545, 465));
 
     TxtDir = caja("TxtDir", this, twips::rect(120, 2295, 8685, 345));
     lv = new QTreeWidget(this);
@@ -117,8 +117,8 @@ frmMainFTP::frmMainFTP(QWidget *parent)
     lv->setRootIsDecorated(false);
     lv->setUniformRowHeights(true);
     lv->setSelectionMode(QAbstractItemView::SingleSelection);
-    lv->header()->resizeSection(0, twips::px(2700));
-    lv->header()->resizeSection(1, twips::px(1350));
+    lv->header()->resizeSection(0, twips::px(2550));
+    lv->header()->resizeSection(1, twips::px(1650));
     lv->header()->resizeSection(2, twips::px(2100));
     lv->viewport()->installEventFilter(this);
 
@@ -226,16 +226,27 @@ int frmMainFTP::tipo(const QTreeWidgetItem *item)
     return item ? item->data(0, kRolFila).toInt() : FilaArchivo;
 }
 
-bool frmMainFTP::transfiere(const std::function<bool()> &transferencia)
+void frmMainFTP::transfiere(bool conNombre, const std::function<bool()> &transferencia, const QString &hecho,
+                            const QString &unidad)
 {
-    m_transfiriendo = true;
-    const bool ok = transferencia();
-    m_transfiriendo = false;
-    if (m_cerrarAlTerminar) {
-        m_cerrarAlTerminar = false;
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    pb->show();
+    QElapsedTimer reloj;
+    reloj.start();
+    if (conNombre) {
+        m_transfiriendo = true;
+        const bool ok = transferencia();
+        m_transfiriendo = false;
+        if (m_cerrarAlTerminar) {
+            m_cerrarAlTerminar = false;
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        }
+        if (ok)
+            ui::MsgBox(hecho + AjustesFTP::Segundos(reloj.elapsed() / 1000.0) + unidad);
+        else
+            ui::MsgBox(mFTP->GetLastErrorMessage());
     }
-    return ok;
+    pb->hide();
+    ListarDirectorio();
 }
 
 void frmMainFTP::cmdConnect_Click()
@@ -323,19 +334,9 @@ void frmMainFTP::cmdDownload_Click()
     cd.NombreArchivo = nombre;
     cd.MuestraGuardar(this);
     QString local = cd.NombreArchivo.trimmed();
-    pb->show();
-    QElapsedTimer reloj;
-    reloj.start();
-    if (!local.isEmpty()) {
-        QString remoto = nombre;
-        if (transfiere([&] { return mFTP->FTPDownloadFile(local, remoto); }))
-            ui::MsgBox(QStringLiteral("Bajada completada en ") + AjustesFTP::Segundos(reloj.elapsed() / 1000.0)
-                       + QStringLiteral(" Segundos."));
-        else
-            ui::MsgBox(mFTP->GetLastErrorMessage());
-    }
-    pb->hide();
-    ListarDirectorio();
+    QString remoto = nombre;
+    transfiere(!local.isEmpty(), [&] { return mFTP->FTPDownloadFile(local, remoto); },
+               QStringLiteral("Bajada completada en "), QStringLiteral(" Segundos."));
 }
 
 void frmMainFTP::cmdUpload_Click()
@@ -344,18 +345,8 @@ void frmMainFTP::cmdUpload_Click()
     cd.MuestraAbrir(this);
     QString local = cd.NombreArchivo;
     QString remoto = QFileInfo(local).fileName().trimmed();
-    pb->show();
-    QElapsedTimer reloj;
-    reloj.start();
-    if (!remoto.isEmpty()) {
-        if (transfiere([&] { return mFTP->FTPUploadFile(local, remoto); }))
-            ui::MsgBox(QStringLiteral("Subida de archivos completa en ") + AjustesFTP::Segundos(reloj.elapsed() / 1000.0)
-                       + QStringLiteral(" segundos."));
-        else
-            ui::MsgBox(mFTP->GetLastErrorMessage());
-    }
-    pb->hide();
-    ListarDirectorio();
+    transfiere(!remoto.isEmpty(), [&] { return mFTP->FTPUploadFile(local, remoto); },
+               QStringLiteral("Subida de archivos completa en "), QStringLiteral(" segundos."));
 }
 
 void frmMainFTP::cmdRename_Click()

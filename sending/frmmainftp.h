@@ -80,8 +80,12 @@ private:
     // The selected row and its kind; nullptr when none is selected.
     QTreeWidgetItem *seleccion() const;
     static int tipo(const QTreeWidgetItem *item);
-    // Runs a transfer with the bar shown; the window does not close under it.
-    bool transfiere(const std::function<bool()> &transferencia);
+    // Shows the bar and, when a name was given, runs the transfer (the
+    // window does not close under it) and tells its time in seconds between
+    // `hecho` and `unidad`, or the client's error; then hides the bar and
+    // refreshes the list.
+    void transfiere(bool conNombre, const std::function<bool()> &transferencia, const QString &hecho,
+                    const QString &unidad);
 
     bool m_transfiriendo = false;
     bool m_cerrarAlTerminar = false;

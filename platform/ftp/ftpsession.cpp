@@ -489,6 +489,18 @@ struct Session::Impl
         }
     }
 
+    // Ends a transfer that libcurl has finished; true when it went well.
+    bool conclude()
+    {
+        const CURLcode code = result;
+        endTransfer();
+        if (code != CURLE_OK) {
+            failWith(code);
+            return false;
+        }
+        return true;
+    }
+
     bool abandonedByClose()
     {
         if (!closeRequested)
@@ -734,13 +746,7 @@ bool Session::finishUpload()
     d->finished = true;
     d->resume();
     d->pump([] { return false; });
-    const CURLcode code = d->result;
-    d->endTransfer();
-    if (code != CURLE_OK) {
-        d->failWith(code);
-        return false;
-    }
-    return true;
+    return d->conclude();
 }
 
 bool Session::startDownload(const QString &path)
@@ -790,13 +796,7 @@ bool Session::finishDownload()
         d->resume();
         d->pump([] { return false; });
     }
-    const CURLcode code = d->result;
-    d->endTransfer();
-    if (code != CURLE_OK) {
-        d->failWith(code);
-        return false;
-    }
-    return true;
+    return d->conclude();
 }
 
 void Session::abortTransfer()
