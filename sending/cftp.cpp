@@ -6,6 +6,7 @@
 #include "sending/frmnotificacionrecepcioon.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -25,6 +26,8 @@ constexpr qint64 kMsDe1601A1970 = 11644473600000LL;
 constexpr qint32 kErrParametro = 87;
 constexpr qint32 kErrTipos = 13;
 constexpr qint32 kErrDesbordamiento = 6;
+// The notice's bar is painted at most this often during a file.
+constexpr qint64 kPintaBarraMs = 40;
 // The whole-file transfers move this much at a time.
 constexpr qint64 kBloque = 64 * 1024;
 
@@ -167,9 +170,21 @@ void cFTP::barraAviso(qint32 maximo, qint32 valor) const
     FrmNotificacionRecepcioon *aviso = FrmNotificacionRecepcioon::cargada();
     if (!aviso)
         return;
+    // The bar takes every value, but is painted at most every few
+    // milliseconds and at the start and end of a file: painting each of a
+    // file's hundreds of steps at once would cost more than the transfer.
+    static QElapsedTimer pintado;
+    const bool pinta = valor == 0 || valor >= maximo || !pintado.isValid()
+        || pintado.elapsed() >= kPintaBarraMs;
+    QProgressBar *pb = aviso->pb;
+    pb->setUpdatesEnabled(false);
     // An empty file shows as a bar that is already full.
-    aviso->pb->setRange(0, maximo > 0 ? maximo : 1);
-    aviso->pb->setValue(maximo > 0 ? valor : 1);
+    pb->setRange(0, maximo > 0 ? maximo : 1);
+    pb->setValue(maximo > 0 ? valor : 1);
+    if (pinta) {
+        pb->setUpdatesEnabled(true);
+        pintado.start();
+    }
 }
 
 bool cFTP::OpenConnection(const QString &sServer, const QString &sUser, const QString &sPassword,

@@ -19,7 +19,13 @@ constexpr qsizetype kFlush = 64 * 1024;
 constexpr qsizetype kHighWater = 1024 * 1024;
 constexpr long kConnectTimeoutSeconds = 30;
 constexpr long kResponseTimeoutSeconds = 60;
-constexpr int kPollMilliseconds = 1000;
+// Waits for the sockets before libcurl is driven again: short at first,
+// longer while nothing happens. libcurl can hold a reply it has already
+// read while it waits for the socket (seen between the passive-mode reply
+// and the data connection), so one long wait would stall a transfer by its
+// whole length.
+constexpr int kPollFirstMilliseconds = 1;
+constexpr int kPollLongestMilliseconds = 200;
 const QString kRoot = QStringLiteral("/");
 
 QStringList &connectToEntries()
@@ -331,6 +337,7 @@ struct Session::Impl
     // Drives the request until it is over or `enough` holds.
     void pump(const std::function<bool()> &enough)
     {
+        int wait = kPollFirstMilliseconds;
         while (!done && !enough()) {
             int running = 0;
             const CURLMcode code = curl_multi_perform(multi, &running);
@@ -342,7 +349,9 @@ struct Session::Impl
                 result = CURLE_FAILED_INIT;
                 return;
             }
-            curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
+            int events = 0;
+            curl_multi_poll(multi, nullptr, 0, wait, &events);
+            wait = events > 0 ? kPollFirstMilliseconds : std::min(wait * 2, kPollLongestMilliseconds);
         }
     }
 
