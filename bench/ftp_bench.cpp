@@ -11,6 +11,7 @@
 //   ftp_bench [--files N] [--kb K] [--runs R]
 // Prints the best of R runs of each side; exits 1 when the target is missed,
 // 2 on a failure.
+#include "bench/medicion.h"
 #include "platform/ftp/ftpsession.h"
 #include "platform/ui/dialogs.h"
 #include "sending/swftpc.h"
@@ -24,7 +25,6 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -189,12 +189,8 @@ int main(int argc, char **argv)
         QDir(servidor.ruta(destinoCrudo)).removeRecursively();
         QDir(servidor.ruta(destinoPrograma)).removeRecursively();
     }
-    const double p = *std::min_element(programa.begin(), programa.end());
-    const double c = *std::min_element(crudo.begin(), crudo.end());
-    const double razon = p / c;
-    const bool pasa = razon <= kLimite;
-    std::printf("%-48s program %8.3f s   libcurl %8.3f s   ratio %.2f (target %.1f)%s\n",
-                qPrintable(QStringLiteral("runner TODOS upload, %1 files of %2 KB").arg(archivos).arg(kb)), p, c, razon,
-                kLimite, pasa ? "" : "   OVER");
+    const bool pasa = medicion::informa(
+        QStringLiteral("runner TODOS upload, %1 files of %2 KB (best of %3)").arg(archivos).arg(kb).arg(corridas),
+        medicion::mejor(programa) * 1000, medicion::mejor(crudo) * 1000, kLimite);
     return pasa ? 0 : 1;
 }

@@ -6,12 +6,6 @@
 # non-zero when a target is missed.
 # Usage: bench/run_ftp_bench.sh [--files N] [--kb K] [--runs R]
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${BUILD_DIR:-$here/build}"
-export CCACHE_BASEDIR="$here"
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
-cmake --build "$build" --target ftp_bench -j "${RC_JOBS:-$(nproc)}"
+source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
+construye_bench ftp_bench
 exec "$build/bench/ftp_bench" "$@"
