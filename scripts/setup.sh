@@ -16,6 +16,7 @@ packages=(
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libcurl4-openssl-dev libqrencode-dev libssl-dev
   libxlsxwriter-dev xdg-utils
+  qt6-translations-l10n
   python3-pyftpdlib
   zbar-tools
   poppler-utils unzip
