@@ -14,9 +14,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-serialport-dev libgl-dev
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
-  libcurl4-openssl-dev libqrencode-dev
+  libcurl4-openssl-dev libqrencode-dev libssl-dev
   libxlsxwriter-dev xdg-utils
   qt6-translations-l10n
+  python3-pyftpdlib
   zbar-tools
   poppler-utils unzip
   python3

@@ -40,16 +40,37 @@ QStringList DialogoArchivo::filtrosQt() const
 
 bool DialogoArchivo::MuestraAbrir(QWidget *parent)
 {
+    return muestra(parent, Tipo::Abrir);
+}
+
+bool DialogoArchivo::MuestraGuardar(QWidget *parent)
+{
+    return muestra(parent, Tipo::Guardar);
+}
+
+bool DialogoArchivo::muestra(QWidget *parent, Tipo tipo)
+{
+    m_tipo = tipo;
+    const QString propuesto = tipo == Tipo::Guardar ? NombreArchivo : QString();
     NombreArchivo.clear();
     Cancelado = false;
     const QStringList filters = filtrosQt();
     std::optional<QString> chosen;
     if (handler()) {
+        NombreArchivo = propuesto;
         chosen = handler()(*this);
+        NombreArchivo.clear();
     } else {
         QFileDialog dialog(parent ? parent : QApplication::activeWindow(), Titulo);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (tipo == Tipo::Guardar) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            if (!propuesto.isEmpty())
+                dialog.selectFile(propuesto);
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+        }
         if (!filters.isEmpty()) {
             dialog.setNameFilters(filters);
             dialog.selectNameFilter(filters.value(qBound(1, IndiceFiltro, int(filters.size())) - 1));

@@ -8,8 +8,8 @@
 
 class QWidget;
 
-// The file-open dialog. Set Titulo, Filtro and IndiceFiltro, call
-// MuestraAbrir, then read NombreArchivo and Cancelado.
+// The file-open and file-save dialogs. Set Titulo, Filtro and IndiceFiltro,
+// call MuestraAbrir or MuestraGuardar, then read NombreArchivo and Cancelado.
 class DialogoArchivo
 {
 public:
@@ -28,6 +28,14 @@ public:
 
     // Shows the open dialog for one existing file; true when one was chosen.
     bool MuestraAbrir(QWidget *parent = nullptr);
+    // Shows the save dialog for one file, new or existing (replacing one asks
+    // first), offering NombreArchivo when it is set; true when a name was
+    // chosen.
+    bool MuestraGuardar(QWidget *parent = nullptr);
+
+    // Which dialog is (or was last) shown.
+    enum class Tipo { Abrir, Guardar };
+    Tipo tipo() const { return m_tipo; }
 
     // Filtro in Qt's form: "Imagenes (*.bmp *.BMP *.jpg *.JPG);;Todos (*)".
     // Each pattern also matches its other letter case, as file names differ
@@ -35,9 +43,14 @@ public:
     QStringList filtrosQt() const;
 
     // Tests answer the dialog without a window: the handler gets the dialog
-    // (its title and filters) and returns the chosen path, nothing for a
-    // cancel. An empty handler restores the real dialog. Returns the
+    // (its kind, title and filters, and for a save the name offered in
+    // NombreArchivo) and returns the chosen path, nothing for a cancel. An empty handler restores the real dialog. Returns the
     // previous handler.
     using Handler = std::function<std::optional<QString>(const DialogoArchivo &dialog)>;
     static Handler setHandler(Handler handler);
+
+private:
+    bool muestra(QWidget *parent, Tipo tipo);
+
+    Tipo m_tipo = Tipo::Abrir;
 };

@@ -46,3 +46,27 @@ TEST(DialogoArchivo, MuestraAbrirReportsTheChoiceOrTheCancel)
     EXPECT_EQ(dialog.NombreArchivo, "");
     DialogoArchivo::setHandler(std::move(previous));
 }
+
+TEST(DialogoArchivo, MuestraGuardarOffersTheNameAndTellsItsKind)
+{
+    DialogoArchivo::Tipo seenKind = DialogoArchivo::Tipo::Abrir;
+    QString offered;
+    auto previous = DialogoArchivo::setHandler([&](const DialogoArchivo &d) -> std::optional<QString> {
+        seenKind = d.tipo();
+        offered = d.NombreArchivo;
+        return QStringLiteral("/tmp/copia.txt");
+    });
+
+    DialogoArchivo dialog;
+    dialog.NombreArchivo = "informe.txt";
+    EXPECT_TRUE(dialog.MuestraGuardar());
+    EXPECT_EQ(seenKind, DialogoArchivo::Tipo::Guardar);
+    EXPECT_EQ(offered, "informe.txt");
+    EXPECT_EQ(dialog.NombreArchivo, "/tmp/copia.txt");
+
+    // The open dialog offers nothing.
+    EXPECT_TRUE(dialog.MuestraAbrir());
+    EXPECT_EQ(seenKind, DialogoArchivo::Tipo::Abrir);
+    EXPECT_EQ(offered, "");
+    DialogoArchivo::setHandler(std::move(previous));
+}

@@ -1,0 +1,832 @@
+#include "platform/ftp/ftpsession.h"
+
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <functional>
+
+namespace ftp {
+
+namespace {
+
+// Bytes gathered before they are handed to libcurl, and bytes received
+// before the server is asked to wait.
+constexpr qsizetype kFlush = 64 * 1024;
+constexpr qsizetype kHighWater = 1024 * 1024;
+constexpr long kConnectTimeoutSeconds = 30;
+constexpr long kResponseTimeoutSeconds = 60;
+// Waits for the sockets before libcurl is driven again: short at first,
+// longer while nothing happens. libcurl can hold a reply it has already
+// read while it waits for the socket (seen between the passive-mode reply
+// and the data connection), so one long wait would stall a transfer by its
+// whole length.
+constexpr int kPollFirstMilliseconds = 1;
+constexpr int kPollLongestMilliseconds = 200;
+const QString kRoot = QStringLiteral("/");
+
+QStringList &connectToEntries()
+{
+    static QStringList entries;
+    return entries;
+}
+
+void initialiseLibcurl()
+{
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    Q_UNUSED(ready);
+}
+
+// Failures in which the server has answered a request with a refusal; the
+// others are failures of the network or of this side.
+bool answeredByServer(CURLcode code)
+{
+    switch (code) {
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_FTP_WEIRD_PASS_REPLY:
+    case CURLE_FTP_COULDNT_SET_TYPE:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_QUOTE_ERROR:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_FTP_PORT_FAILED:
+    case CURLE_FTP_COULDNT_USE_REST:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_REMOTE_DISK_FULL:
+    case CURLE_REMOTE_FILE_EXISTS:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_WEIRD_SERVER_REPLY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool safeName(const QString &name)
+{
+    return !name.contains(QLatin1Char('\r')) && !name.contains(QLatin1Char('\n')) && !name.contains(QChar(0));
+}
+
+// An owned libcurl string list; libcurl keeps pointers to the lists it is
+// given until the next request.
+class StringList
+{
+public:
+    StringList() = default;
+    ~StringList() { curl_slist_free_all(m_list); }
+    StringList(const StringList &) = delete;
+    StringList &operator=(const StringList &) = delete;
+
+    void set(const QList<QByteArray> &items)
+    {
+        curl_slist_free_all(m_list);
+        m_list = nullptr;
+        for (const QByteArray &item : items)
+            m_list = curl_slist_append(m_list, item.constData());
+    }
+    curl_slist *get() const { return m_list; }
+
+private:
+    curl_slist *m_list = nullptr;
+};
+
+} // namespace
+
+struct Session::Impl
+{
+    enum class Transfer { None, Upload, Download };
+
+    CURLM *multi = nullptr;
+    CURL *easy = nullptr;
+    bool open = false;
+    bool passive = true;
+    bool passiveSession = true;
+    bool binary = false;
+    bool mlsdUnknown = false;
+    QByteArray base; // "ftp://host:port"
+    QByteArray user;
+    QByteArray password;
+    QString directory = kRoot;
+    Failure failure;
+
+    // Replies of the request under way.
+    QByteArray replyCode;
+    QList<QByteArray> replyLines;
+    bool replyOpen = false;
+    QList<QPair<int, QString>> replies;
+
+    // The transfer under way.
+    Transfer transfer = Transfer::None;
+    bool attached = false;
+    bool started = false;
+    bool done = false;
+    bool paused = false;
+    bool finished = false;
+    bool discard = false;
+    bool closeRequested = false;
+    CURLcode result = CURLE_OK;
+    QByteArray buffer;
+    qsizetype position = 0;
+    QByteArray listing;
+
+    StringList quote;
+    StringList prequote;
+    StringList connectTo;
+
+    ~Impl() { teardown(); }
+
+    qsizetype pending() const { return buffer.size() - position; }
+
+    QString masked(QString text) const
+    {
+        if (!password.isEmpty())
+            text.replace(QString::fromUtf8(password), QStringLiteral("****"));
+        return text;
+    }
+
+    void teardown()
+    {
+        detach();
+        if (easy)
+            curl_easy_cleanup(easy);
+        if (multi)
+            curl_multi_cleanup(multi);
+        easy = nullptr;
+        multi = nullptr;
+        open = false;
+        directory = kRoot;
+        mlsdUnknown = false;
+    }
+
+    void setFailure(int code, const QString &text)
+    {
+        failure = Failure{code, text, QString()};
+    }
+
+    void failWith(CURLcode code)
+    {
+        QString refusal;
+        if (answeredByServer(code)) {
+            for (auto it = replies.crbegin(); it != replies.crend(); ++it) {
+                if (it->first >= 400) {
+                    refusal = it->second;
+                    break;
+                }
+            }
+        }
+        failure = Failure{int(code), QString::fromUtf8(curl_easy_strerror(code)), refusal};
+    }
+
+    // The first refusal among the replies of this request ("" when none).
+    QString firstRefusal(int *code = nullptr) const
+    {
+        for (const auto &reply : replies) {
+            if (reply.first >= 400) {
+                if (code)
+                    *code = reply.first;
+                return reply.second;
+            }
+        }
+        return QString();
+    }
+
+    bool ready()
+    {
+        if (transfer != Transfer::None) {
+            setFailure(kTransferUnderWay, QStringLiteral("transfer in progress"));
+            return false;
+        }
+        if (!open) {
+            setFailure(kNotConnected, QStringLiteral("not connected"));
+            return false;
+        }
+        return true;
+    }
+
+    bool checkName(const QString &name)
+    {
+        if (safeName(name))
+            return true;
+        failWith(CURLE_URL_MALFORMAT);
+        return false;
+    }
+
+    // ---- replies -------------------------------------------------------
+
+    static size_t onHeader(char *data, size_t size, size_t count, void *self)
+    {
+        const size_t bytes = size * count;
+        static_cast<Impl *>(self)->takeLine(QByteArray(data, qsizetype(bytes)));
+        return bytes;
+    }
+
+    static bool isCode(const QByteArray &line)
+    {
+        return line.size() >= 3 && std::isdigit(uchar(line[0])) && std::isdigit(uchar(line[1]))
+            && std::isdigit(uchar(line[2])) && (line.size() == 3 || line[3] == ' ' || line[3] == '-');
+    }
+
+    void takeLine(QByteArray line)
+    {
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (replyOpen) {
+            replyLines << line;
+            if (line.size() >= 4 && line.startsWith(replyCode) && line[3] == ' ')
+                closeReply();
+            return;
+        }
+        // libcurl's own header-like lines for a file's information are no
+        // replies.
+        if (!isCode(line))
+            return;
+        replyCode = line.left(3);
+        replyLines = {line};
+        replyOpen = line.size() > 3 && line[3] == '-';
+        if (!replyOpen)
+            closeReply();
+    }
+
+    void closeReply()
+    {
+        replyOpen = false;
+        replies.append({replyCode.toInt(), masked(QString::fromUtf8(replyLines.join("\r\n")))});
+        replyLines.clear();
+    }
+
+    // ---- requests ------------------------------------------------------
+
+    QByteArray url(const QString &absolute, bool folder) const
+    {
+        // "%2F" makes the path absolute on the server, not relative to the
+        // folder of the login.
+        QByteArray out = base + "/%2F";
+        const QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QList<QByteArray> encoded;
+        for (const QString &part : parts)
+            encoded << QUrl::toPercentEncoding(part);
+        out += encoded.join('/');
+        if (folder && !encoded.isEmpty())
+            out += '/';
+        return out;
+    }
+
+    void prepare(const QByteArray &address)
+    {
+        replies.clear();
+        replyLines.clear();
+        replyOpen = false;
+        curl_easy_reset(easy);
+        curl_easy_setopt(easy, CURLOPT_URL, address.constData());
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+        if (!user.isEmpty()) {
+            curl_easy_setopt(easy, CURLOPT_USERNAME, user.constData());
+            curl_easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
+        }
+        curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+        curl_easy_setopt(easy, CURLOPT_FTPPORT, passiveSession ? nullptr : "-");
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, kResponseTimeoutSeconds);
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+        const QStringList &redirect = connectToEntries();
+        if (!redirect.isEmpty()) {
+            QList<QByteArray> items;
+            for (const QString &entry : redirect)
+                items << entry.toUtf8();
+            connectTo.set(items);
+            curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo.get());
+            curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+        }
+    }
+
+    QByteArray typeCommand() const { return binary ? "TYPE I" : "TYPE A"; }
+
+    void attach()
+    {
+        done = false;
+        paused = false;
+        result = CURLE_OK;
+        curl_multi_add_handle(multi, easy);
+        attached = true;
+    }
+
+    void detach()
+    {
+        if (attached)
+            curl_multi_remove_handle(multi, easy);
+        attached = false;
+    }
+
+    void collect()
+    {
+        int left = 0;
+        while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                done = true;
+                result = message->data.result;
+            }
+        }
+    }
+
+    // Drives the request until it is over or `enough` holds.
+    void pump(const std::function<bool()> &enough)
+    {
+        int wait = kPollFirstMilliseconds;
+        while (!done && !enough()) {
+            int running = 0;
+            const CURLMcode code = curl_multi_perform(multi, &running);
+            collect();
+            if (done || enough())
+                return;
+            if (code != CURLM_OK) {
+                done = true;
+                result = CURLE_FAILED_INIT;
+                return;
+            }
+            int events = 0;
+            curl_multi_poll(multi, nullptr, 0, wait, &events);
+            wait = events > 0 ? kPollFirstMilliseconds : std::min(wait * 2, kPollLongestMilliseconds);
+        }
+    }
+
+    CURLcode runToEnd()
+    {
+        attach();
+        pump([] { return false; });
+        detach();
+        return result;
+    }
+
+    // Commands on the control connection. A command marked with "*" may be
+    // refused without ending the list: its refusal is the request's failure.
+    bool commands(const QList<QByteArray> &list)
+    {
+        prepare(base + "/");
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        quote.set(list);
+        curl_easy_setopt(easy, CURLOPT_QUOTE, quote.get());
+        const CURLcode code = runToEnd();
+        if (code != CURLE_OK) {
+            failWith(code);
+            return false;
+        }
+        const QString refusal = firstRefusal();
+        if (!refusal.isEmpty()) {
+            failure = Failure{int(CURLE_QUOTE_ERROR), QString::fromUtf8(curl_easy_strerror(CURLE_QUOTE_ERROR)),
+                              refusal};
+            return false;
+        }
+        return true;
+    }
+
+    QByteArray command(const char *verb, const QString &absolute) const
+    {
+        return QByteArray("*") + verb + ' ' + absolute.toUtf8();
+    }
+
+    // ---- transfers -----------------------------------------------------
+
+    static size_t onRead(char *data, size_t size, size_t count, void *self)
+    {
+        return static_cast<Impl *>(self)->supply(data, size * count);
+    }
+
+    size_t supply(char *data, size_t room)
+    {
+        started = true;
+        if (closeRequested)
+            return CURL_READFUNC_ABORT;
+        const qsizetype available = pending();
+        if (available == 0) {
+            if (finished)
+                return 0;
+            paused = true;
+            return CURL_READFUNC_PAUSE;
+        }
+        const qsizetype n = std::min(available, qsizetype(room));
+        std::memcpy(data, buffer.constData() + position, size_t(n));
+        position += n;
+        if (position == buffer.size()) {
+            buffer.clear();
+            position = 0;
+        }
+        return size_t(n);
+    }
+
+    static size_t onWrite(char *data, size_t size, size_t count, void *self)
+    {
+        return static_cast<Impl *>(self)->take(data, size * count);
+    }
+
+    size_t take(const char *data, size_t bytes)
+    {
+        started = true;
+        if (closeRequested)
+            return 0;
+        if (discard)
+            return bytes;
+        if (pending() >= kHighWater) {
+            paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        buffer.append(data, qsizetype(bytes));
+        return bytes;
+    }
+
+    static size_t onListing(char *data, size_t size, size_t count, void *self)
+    {
+        static_cast<Impl *>(self)->listing.append(data, qsizetype(size * count));
+        return size * count;
+    }
+
+    void resume()
+    {
+        if (paused) {
+            paused = false;
+            curl_easy_pause(easy, CURLPAUSE_CONT);
+        }
+    }
+
+    bool beginTransfer(Transfer kind, const QString &path)
+    {
+        if (!ready() || !checkName(path))
+            return false;
+        prepare(url(resolvePath(path), false));
+        prequote.set({typeCommand()});
+        curl_easy_setopt(easy, CURLOPT_PREQUOTE, prequote.get());
+        if (kind == Transfer::Upload) {
+            curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+            curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Impl::onRead);
+            curl_easy_setopt(easy, CURLOPT_READDATA, this);
+        } else {
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        }
+        transfer = kind;
+        buffer.clear();
+        position = 0;
+        started = false;
+        finished = false;
+        discard = false;
+        attach();
+        pump([this] { return started; });
+        if (started || (kind == Transfer::Download && result == CURLE_OK))
+            return true;
+        // Refused before any data moved.
+        const CURLcode code = result == CURLE_OK ? CURLE_UPLOAD_FAILED : result;
+        endTransfer();
+        failWith(code);
+        return false;
+    }
+
+    void endTransfer()
+    {
+        detach();
+        transfer = Transfer::None;
+        buffer.clear();
+        position = 0;
+        discard = false;
+        if (closeRequested) {
+            closeRequested = false;
+            teardown();
+        }
+    }
+
+    // Ends a transfer that libcurl has finished; true when it went well.
+    bool conclude()
+    {
+        const CURLcode code = result;
+        endTransfer();
+        if (code != CURLE_OK) {
+            failWith(code);
+            return false;
+        }
+        return true;
+    }
+
+    bool abandonedByClose()
+    {
+        if (!closeRequested)
+            return false;
+        endTransfer();
+        failWith(CURLE_ABORTED_BY_CALLBACK);
+        return true;
+    }
+
+    QString resolvePath(const QString &path) const
+    {
+        const QString full = path.startsWith(QLatin1Char('/')) ? path : directory + QLatin1Char('/') + path;
+        QStringList parts;
+        for (const QString &part : full.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            if (part == QLatin1String("."))
+                continue;
+            if (part == QLatin1String("..")) {
+                if (!parts.isEmpty())
+                    parts.removeLast();
+                continue;
+            }
+            parts << part;
+        }
+        return kRoot + parts.join(QLatin1Char('/'));
+    }
+};
+
+Session::Session() : d(std::make_unique<Impl>()) {}
+
+Session::~Session() = default;
+
+void Session::setPassive(bool passive)
+{
+    d->passive = passive;
+}
+
+void Session::setBinary(bool binary)
+{
+    d->binary = binary;
+}
+
+bool Session::open(const QString &host, quint16 port, const QString &user, const QString &password)
+{
+    if (d->transfer != Impl::Transfer::None) {
+        d->setFailure(kTransferUnderWay, QStringLiteral("transfer in progress"));
+        return false;
+    }
+    d->teardown();
+    initialiseLibcurl();
+    d->user = user.toUtf8();
+    d->password = password.toUtf8();
+
+    QUrl address;
+    address.setScheme(QStringLiteral("ftp"));
+    address.setHost(host, QUrl::StrictMode);
+    address.setPort(port == 0 ? 21 : port);
+    if (host.trimmed().isEmpty() || !address.isValid() || address.host().isEmpty() || !safeName(host)) {
+        d->failWith(CURLE_URL_MALFORMAT);
+        return false;
+    }
+    d->base = address.toEncoded(QUrl::RemovePath);
+
+    d->multi = curl_multi_init();
+    d->easy = curl_easy_init();
+    if (!d->multi || !d->easy) {
+        d->teardown();
+        d->failWith(CURLE_FAILED_INIT);
+        return false;
+    }
+    d->passiveSession = d->passive;
+    d->prepare(d->base + "/");
+    curl_easy_setopt(d->easy, CURLOPT_NOBODY, 1L);
+    const CURLcode code = d->runToEnd();
+    if (code != CURLE_OK) {
+        d->failWith(code);
+        d->teardown();
+        return false;
+    }
+    const char *entry = nullptr;
+    curl_easy_getinfo(d->easy, CURLINFO_FTP_ENTRY_PATH, &entry);
+    d->open = true;
+    d->directory = kRoot;
+    d->directory = d->resolvePath(entry ? QString::fromUtf8(entry) : kRoot);
+    return true;
+}
+
+void Session::close()
+{
+    if (d->transfer != Impl::Transfer::None) {
+        d->closeRequested = true;
+        return;
+    }
+    d->teardown();
+}
+
+bool Session::isOpen() const
+{
+    return d->open;
+}
+
+bool Session::busy() const
+{
+    return d->transfer != Impl::Transfer::None;
+}
+
+QString Session::directory() const
+{
+    return d->directory;
+}
+
+QString Session::resolve(const QString &path) const
+{
+    return d->resolvePath(path);
+}
+
+bool Session::changeDirectory(const QString &path)
+{
+    if (!d->ready() || !d->checkName(path))
+        return false;
+    const QString target = d->resolvePath(path);
+    if (!d->commands({d->command("CWD", target)}))
+        return false;
+    d->directory = target;
+    return true;
+}
+
+bool Session::makeDirectory(const QString &path)
+{
+    return d->ready() && d->checkName(path) && d->commands({d->command("MKD", d->resolvePath(path))});
+}
+
+bool Session::removeDirectory(const QString &path)
+{
+    return d->ready() && d->checkName(path) && d->commands({d->command("RMD", d->resolvePath(path))});
+}
+
+bool Session::deleteFile(const QString &path)
+{
+    return d->ready() && d->checkName(path) && d->commands({d->command("DELE", d->resolvePath(path))});
+}
+
+bool Session::rename(const QString &from, const QString &to)
+{
+    return d->ready() && d->checkName(from) && d->checkName(to)
+        && d->commands({d->command("RNFR", d->resolvePath(from)), d->command("RNTO", d->resolvePath(to))});
+}
+
+SizeResult Session::size(const QString &path, qint64 &bytes)
+{
+    if (!d->ready() || !d->checkName(path))
+        return SizeResult::Failed;
+    // Some servers give no size in ASCII mode: it is asked in binary, and
+    // every transfer sets its own type again.
+    if (!d->commands({"TYPE I", d->command("SIZE", d->resolvePath(path))})) {
+        int code = 0;
+        d->firstRefusal(&code);
+        return code == 550 ? SizeResult::Missing : SizeResult::Failed;
+    }
+    for (const auto &reply : d->replies) {
+        if (reply.first == 213) {
+            bool ok = false;
+            bytes = reply.second.mid(4).trimmed().toLongLong(&ok);
+            if (ok)
+                return SizeResult::Found;
+        }
+    }
+    d->failWith(CURLE_WEIRD_SERVER_REPLY);
+    return SizeResult::Failed;
+}
+
+std::optional<QList<Entry>> Session::list()
+{
+    if (!d->ready())
+        return std::nullopt;
+    const QByteArray address = d->url(d->directory, true);
+    if (!d->mlsdUnknown) {
+        d->prepare(address);
+        d->listing.clear();
+        curl_easy_setopt(d->easy, CURLOPT_CUSTOMREQUEST, "MLSD");
+        curl_easy_setopt(d->easy, CURLOPT_WRITEFUNCTION, &Impl::onListing);
+        curl_easy_setopt(d->easy, CURLOPT_WRITEDATA, d.get());
+        const CURLcode code = d->runToEnd();
+        if (code == CURLE_OK)
+            return parseMlsd(d->listing);
+        int refusal = 0;
+        d->firstRefusal(&refusal);
+        // Command not known: the server lists in the Unix form only.
+        if (refusal != 500 && refusal != 502 && refusal != 504) {
+            d->failWith(code);
+            return std::nullopt;
+        }
+        d->mlsdUnknown = true;
+    }
+    d->prepare(address);
+    d->listing.clear();
+    curl_easy_setopt(d->easy, CURLOPT_WRITEFUNCTION, &Impl::onListing);
+    curl_easy_setopt(d->easy, CURLOPT_WRITEDATA, d.get());
+    const CURLcode code = d->runToEnd();
+    if (code != CURLE_OK) {
+        d->failWith(code);
+        return std::nullopt;
+    }
+    return parseUnixList(d->listing, QDateTime::currentDateTimeUtc());
+}
+
+bool Session::startUpload(const QString &path)
+{
+    return d->beginTransfer(Impl::Transfer::Upload, path);
+}
+
+bool Session::write(const char *data, qint64 size)
+{
+    if (d->transfer != Impl::Transfer::Upload) {
+        d->setFailure(CURLE_SEND_ERROR, QString::fromUtf8(curl_easy_strerror(CURLE_SEND_ERROR)));
+        return false;
+    }
+    if (d->abandonedByClose())
+        return false;
+    if (!d->done)
+        d->buffer.append(data, qsizetype(size));
+    if (!d->done && d->pending() >= kFlush) {
+        d->resume();
+        d->pump([this] { return d->pending() == 0; });
+    }
+    if (d->done) {
+        // The server ended the transfer before the file was whole.
+        const CURLcode code = d->result == CURLE_OK ? CURLE_SEND_ERROR : d->result;
+        d->endTransfer();
+        d->failWith(code);
+        return false;
+    }
+    return true;
+}
+
+bool Session::finishUpload()
+{
+    if (d->transfer != Impl::Transfer::Upload) {
+        d->setFailure(CURLE_SEND_ERROR, QString::fromUtf8(curl_easy_strerror(CURLE_SEND_ERROR)));
+        return false;
+    }
+    if (d->abandonedByClose())
+        return false;
+    d->finished = true;
+    d->resume();
+    d->pump([] { return false; });
+    return d->conclude();
+}
+
+bool Session::startDownload(const QString &path)
+{
+    return d->beginTransfer(Impl::Transfer::Download, path);
+}
+
+qint64 Session::read(char *data, qint64 size)
+{
+    if (d->transfer != Impl::Transfer::Download) {
+        d->setFailure(CURLE_RECV_ERROR, QString::fromUtf8(curl_easy_strerror(CURLE_RECV_ERROR)));
+        return -1;
+    }
+    if (d->abandonedByClose())
+        return -1;
+    if (d->pending() < size && !d->done) {
+        d->resume();
+        d->pump([this, size] { return d->pending() >= size; });
+    }
+    const qsizetype available = d->pending();
+    if (available == 0 && d->done && d->result != CURLE_OK) {
+        const CURLcode code = d->result;
+        d->endTransfer();
+        d->failWith(code);
+        return -1;
+    }
+    const qsizetype n = std::min(available, qsizetype(size));
+    std::memcpy(data, d->buffer.constData() + d->position, size_t(n));
+    d->position += n;
+    if (d->position == d->buffer.size() || d->position >= kHighWater) {
+        d->buffer.remove(0, d->position);
+        d->position = 0;
+    }
+    return n;
+}
+
+bool Session::finishDownload()
+{
+    if (d->transfer != Impl::Transfer::Download)
+        return false;
+    if (d->abandonedByClose())
+        return false;
+    if (!d->done) {
+        d->discard = true;
+        d->buffer.clear();
+        d->position = 0;
+        d->resume();
+        d->pump([] { return false; });
+    }
+    return d->conclude();
+}
+
+void Session::abortTransfer()
+{
+    if (d->transfer != Impl::Transfer::None)
+        d->endTransfer();
+}
+
+const Failure &Session::failure() const
+{
+    return d->failure;
+}
+
+void Session::setFailure(int code, const QString &text)
+{
+    d->setFailure(code, text);
+}
+
+void Session::setConnectTo(const QStringList &entries)
+{
+    connectToEntries() = entries;
+}
+
+} // namespace ftp

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/ftp/ftplisting.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// One FTP session over libcurl: a login on one server, the control
+// connection kept between calls, and a remote folder kept here as an
+// absolute path. Every call runs on the calling thread through libcurl's
+// multi interface and returns when it is done; the streaming transfers
+// return between pieces, so the caller can do its own work in between.
+//
+// Credentials go to libcurl through its user and password options only,
+// never into an address; the password is masked in every reply text kept.
+// A name that holds a line end or a NUL character is refused, so nothing
+// outside can add a command of its own.
+namespace ftp {
+
+// What the last failed call reports.
+struct Failure
+{
+    // libcurl's code and its text, or a code of this layer (not connected,
+    // a transfer under way) with a text of its own.
+    int code = 0;
+    QString text;
+    // The server's reply that refused the request (login, a missing file or
+    // folder, a refused command), "" when the failure is not a refusal.
+    QString reply;
+
+    bool refused() const { return !reply.isEmpty(); }
+};
+
+enum class SizeResult { Found, Missing, Failed };
+
+class Session
+{
+public:
+    Session();
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // Passive (the default) or active data connections, from the next open.
+    void setPassive(bool passive);
+    // Binary or ASCII transfers, from the next transfer.
+    void setBinary(bool binary);
+
+    // Logs in on host:port (port 0: 21); an empty user logs in anonymously.
+    // Any open session is closed first. The remote folder starts as the
+    // folder the server puts the user in.
+    bool open(const QString &host, quint16 port, const QString &user, const QString &password);
+    // Logs out. During a streaming transfer the transfer is abandoned at its
+    // next step and the session closes then.
+    void close();
+    bool isOpen() const;
+    // True while a streaming transfer is under way; other calls then fail.
+    bool busy() const;
+
+    // The remote folder, absolute, without a trailing "/" (but "/").
+    QString directory() const;
+    // `path` resolved against the remote folder ("..", "." and repeated "/"
+    // worked out; a path starting with "/" taken as it stands).
+    QString resolve(const QString &path) const;
+    // Enters a folder: it becomes the remote folder when the server accepts
+    // it (CWD).
+    bool changeDirectory(const QString &path);
+    bool makeDirectory(const QString &path);
+    bool removeDirectory(const QString &path);
+    bool deleteFile(const QString &path);
+    bool rename(const QString &from, const QString &to);
+    // The size of a remote file in bytes (SIZE, asked in binary).
+    SizeResult size(const QString &path, qint64 &bytes);
+    // The entries of the remote folder (MLSD; LIST where the server knows no
+    // MLSD); nothing on failure.
+    std::optional<QList<Entry>> list();
+
+    // Streaming upload: start (the server has accepted the file when it
+    // returns true), write pieces, finish (true when the server has stored
+    // the whole file). On failure the transfer is over.
+    bool startUpload(const QString &path);
+    bool write(const char *data, qint64 size);
+    bool finishUpload();
+    // Streaming download: start (the server is sending when it returns
+    // true), read pieces (the bytes read, 0 at the end, -1 on failure),
+    // finish (the rest is read and dropped).
+    bool startDownload(const QString &path);
+    qint64 read(char *data, qint64 size);
+    bool finishDownload();
+    // Ends a streaming transfer at once.
+    void abortTransfer();
+
+    const Failure &failure() const;
+    // Records a failure of the caller's own (a local file that cannot be
+    // read, ...), for callers that report through failure().
+    void setFailure(int code, const QString &text);
+
+    // Tests reach fixed ports on a local server: entries
+    // "HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT" (libcurl's connect-to
+    // form) for every session from its next open. A session that uses them
+    // bypasses any proxy. An empty list ends the redirect.
+    static void setConnectTo(const QStringList &entries);
+
+    // Codes of this layer's own failures.
+    static constexpr int kNotConnected = 7;       // as libcurl's "couldn't connect"
+    static constexpr int kTransferUnderWay = 93;  // as libcurl's "called from within callback"
+    // libcurl's code for a file over the size a caller can handle.
+    static constexpr int kFileTooLarge = 63;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace ftp

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <optional>
+
+// The FTP server of the tests and benches (servidorftp.py, pyftpdlib) on a
+// free port of 127.0.0.1, serving one user on a root folder of its own.
+// Started by inicia(), stopped when the object goes.
+class ServidorFtp
+{
+public:
+    struct Opciones
+    {
+        // The first upload of each of these names is refused.
+        QStringList rechazaUnaVez;
+        // Every upload of these names is refused.
+        QStringList rechazaSiempre;
+        // Names added to every listing.
+        QStringList nombresExtra;
+        // The server knows no MLSD.
+        bool sinMlsd = false;
+    };
+
+    static const QString kUsuario;
+    static const QString kPassword;
+
+    ServidorFtp();
+    explicit ServidorFtp(Opciones opciones);
+    ~ServidorFtp();
+    ServidorFtp(const ServidorFtp &) = delete;
+    ServidorFtp &operator=(const ServidorFtp &) = delete;
+
+    // Starts the server; false (and the reason in `error`) when it does not
+    // come up.
+    bool inicia(QString *error = nullptr);
+    quint16 puerto() const { return m_puerto; }
+    // The root folder, without a trailing "/".
+    QString raiz() const { return m_raiz.path(); }
+    // A path under the root ("web/a.txt").
+    QString ruta(const QString &relativa) const { return raiz() + QLatin1Char('/') + relativa; }
+
+    std::optional<QByteArray> lee(const QString &relativa) const;
+    bool escribe(const QString &relativa, const QByteArray &bytes) const;
+
+    // A port of 127.0.0.1 on which nothing listens (for a server that is down).
+    static quint16 puertoCerrado();
+
+private:
+    Opciones m_opciones;
+    QTemporaryDir m_raiz;
+    QProcess m_proceso;
+    quint16 m_puerto = 0;
+};

@@ -1,0 +1,402 @@
+#include "sending/cftp.h"
+
+#include "platform/ftp/ftpsession.h"
+#include "platform/ui/scripteddialogs.h"
+#include "tests/common/servidorftp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+
+inline void PrintTo(const QString &texto, std::ostream *os)
+{
+    *os << '"' << texto.toStdString() << '"';
+}
+
+namespace {
+
+using Eventos = QList<QPair<qint32, qint32>>;
+
+QByteArray bytesDePrueba(int n)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char((i * 7 + 3) % 251);
+    return b;
+}
+
+class ClienteFtp : public ::testing::Test
+{
+protected:
+    ClienteFtp() = default;
+    explicit ClienteFtp(ServidorFtp::Opciones opciones) : m_servidor(std::move(opciones)) {}
+
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(m_servidor.inicia(&error)) << error.toStdString();
+        ASSERT_TRUE(m_local.isValid());
+        redirige();
+        m_ftp.SetModePassive();
+        m_ftp.SetTransferBinary();
+        ASSERT_TRUE(conecta()) << m_ftp.GetLastErrorMessage().toStdString();
+        QObject::connect(&m_ftp, &cFTP::FileTransferProgress,
+                         [this](qint32 hecho, qint32 total) { m_eventos.append({hecho, total}); });
+    }
+
+    void TearDown() override { ftp::Session::setConnectTo({}); }
+
+    // The client takes ports up to 32,767 only: the servers are reached on
+    // port 21 of a name each, redirected to their own ports.
+    void redirige(const ServidorFtp *otro = nullptr)
+    {
+        QStringList entradas{QStringLiteral("127.0.0.1:21:127.0.0.1:%1").arg(m_servidor.puerto()),
+                             QStringLiteral("caido.prueba:21:127.0.0.1:%1").arg(ServidorFtp::puertoCerrado())};
+        if (otro)
+            entradas << QStringLiteral("otro.prueba:21:127.0.0.1:%1").arg(otro->puerto());
+        ftp::Session::setConnectTo(entradas);
+    }
+
+    bool conecta(const QString &password = ServidorFtp::kPassword)
+    {
+        return m_ftp.OpenConnection(QStringLiteral("127.0.0.1"), ServidorFtp::kUsuario, password,
+                                    QStringLiteral("21"));
+    }
+
+    QString local(const QString &nombre) const { return m_local.path() + QLatin1Char('/') + nombre; }
+
+    static bool escribe(const QString &ruta, const QByteArray &bytes)
+    {
+        QFile f(ruta);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+
+    static std::optional<QByteArray> lee(const QString &ruta)
+    {
+        QFile f(ruta);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return f.readAll();
+    }
+
+    ServidorFtp m_servidor;
+    QTemporaryDir m_local;
+    cFTP m_ftp;
+    Eventos m_eventos;
+    ui::ScopedScriptedDialogs m_dialogos;
+};
+
+class ClienteFtpSinMlsd : public ClienteFtp
+{
+protected:
+    ClienteFtpSinMlsd() : ClienteFtp(ServidorFtp::Opciones{{}, {}, {}, true}) {}
+};
+
+} // namespace
+
+TEST_F(ClienteFtp, ChunkedTransfersMoveEveryByteWithTheirEvents)
+{
+    const struct
+    {
+        int bytes;
+        bool activo;
+        Eventos subida;
+    } casos[] = {
+        {0, false, {{0, 0}}},
+        {510, false, {{255, 510}, {510, 510}, {510, 510}}},
+        {600, false, {{255, 600}, {510, 600}, {600, 600}}},
+        {600, true, {{255, 600}, {510, 600}, {600, 600}}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(testing::Message() << c.bytes << (c.activo ? " active" : " passive"));
+        if (c.activo) {
+            m_ftp.SetModeActive();
+            ASSERT_TRUE(conecta());
+        }
+        const QByteArray datos = bytesDePrueba(c.bytes);
+        const QString nombre = QStringLiteral("f%1.bin").arg(c.bytes);
+        ASSERT_TRUE(escribe(local(nombre), datos));
+
+        // The names come back trimmed in the caller's variables.
+        QString origen = QStringLiteral("  ") + local(nombre) + QStringLiteral(" ");
+        QString remoto = QStringLiteral(" ") + nombre + QStringLiteral("  ");
+        m_eventos.clear();
+        ASSERT_TRUE(m_ftp.FTPUploadFile(origen, remoto)) << m_ftp.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(origen, local(nombre));
+        EXPECT_EQ(remoto, nombre);
+        EXPECT_EQ(m_eventos, c.subida);
+        EXPECT_EQ(m_servidor.lee(nombre), datos);
+
+        QString destino = local(QStringLiteral("bajado-") + nombre);
+        m_eventos.clear();
+        const bool bajado = m_ftp.FTPDownloadFile(destino, remoto);
+        if (c.bytes == 0) {
+            // An empty remote file is not downloaded.
+            EXPECT_FALSE(bajado);
+            EXPECT_TRUE(m_eventos.isEmpty());
+            EXPECT_FALSE(QFile::exists(destino));
+        } else {
+            ASSERT_TRUE(bajado) << m_ftp.GetLastErrorMessage().toStdString();
+            Eventos bajada = c.subida;
+            EXPECT_EQ(m_eventos, bajada);
+            EXPECT_EQ(lee(destino), datos);
+        }
+    }
+}
+
+TEST_F(ClienteFtp, TransfersCheckTheirNamesAndKeepTheRemoteFileWhenTheLocalOneCannotBeRead)
+{
+    ASSERT_TRUE(m_servidor.escribe("datos.txt", "contenido anterior"));
+    // Blank names do nothing and record nothing.
+    for (const QString &blanco : {QString(), QStringLiteral("   ")}) {
+        QString a = blanco;
+        QString b = QStringLiteral("datos.txt");
+        EXPECT_FALSE(m_ftp.FTPUploadFile(a, b));
+        EXPECT_FALSE(m_ftp.FTPDownloadFile(b, a));
+    }
+    EXPECT_EQ(m_ftp.GetLastErrorMessage(), "");
+
+    QString noHay = local("no-existe.txt");
+    QString remoto = QStringLiteral("datos.txt");
+    EXPECT_FALSE(m_ftp.FTPUploadFile(noHay, remoto));
+    EXPECT_TRUE(m_ftp.GetLastErrorMessage().startsWith("FTPUploadFile error code: "));
+    EXPECT_EQ(m_servidor.lee("datos.txt"), "contenido anterior");
+
+    // A missing remote file is no download and no error.
+    QString destino = local("x.txt");
+    QString falta = QStringLiteral("falta.txt");
+    EXPECT_FALSE(m_ftp.FTPDownloadFile(destino, falta));
+    EXPECT_FALSE(QFile::exists(destino));
+}
+
+TEST_F(ClienteFtp, FileSizeTellsMissingFromFailed)
+{
+    ASSERT_TRUE(m_servidor.escribe("seis.txt", "123456"));
+    EXPECT_EQ(m_ftp.GetFTPFileSize("seis.txt"), 6);
+    // Also when the transfers are in ASCII.
+    m_ftp.SetTransferASCII();
+    EXPECT_EQ(m_ftp.GetFTPFileSize("/seis.txt"), 6);
+
+    EXPECT_EQ(m_ftp.GetFTPFileSize("falta.txt"), -1);
+    EXPECT_EQ(m_ftp.GetLastErrorMessage(), "");
+
+    m_ftp.CloseConnection();
+    EXPECT_EQ(m_ftp.GetFTPFileSize("seis.txt"), -2);
+    EXPECT_TRUE(m_ftp.GetLastErrorMessage().startsWith("FtpFindFirstFile error code: "))
+        << m_ftp.GetLastErrorMessage().toStdString();
+}
+
+TEST_F(ClienteFtp, RefusalsReadAsTheServersReplyWithoutThePassword)
+{
+    ServidorFtp rechaza(ServidorFtp::Opciones{{}, {QStringLiteral("no.txt")}, {}, false});
+    ASSERT_TRUE(rechaza.inicia());
+    redirige(&rechaza);
+    cFTP ftp;
+    EXPECT_FALSE(ftp.OpenConnection("otro.prueba", ServidorFtp::kUsuario, "equivocada", "21"));
+    EXPECT_EQ(ftp.GetLastErrorMessage(), "530 Authentication failed.");
+
+    ASSERT_TRUE(ftp.OpenConnection("otro.prueba", ServidorFtp::kUsuario, ServidorFtp::kPassword, "21"));
+    ftp.SetTransferBinary();
+    const QString archivo = local("no.txt");
+    ASSERT_TRUE(escribe(archivo, "x"));
+    QString a = archivo;
+    QString b = QStringLiteral("no.txt");
+    EXPECT_FALSE(ftp.FTPUploadFile(a, b));
+    EXPECT_EQ(ftp.GetLastErrorMessage(), "550 Subida rechazada.");
+    EXPECT_FALSE(ftp.DeleteFTPFile("falta.txt"));
+    EXPECT_TRUE(ftp.GetLastErrorMessage().startsWith("550 ")) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_FALSE(ftp.GetLastErrorMessage().contains(ServidorFtp::kPassword));
+    // The connection stays usable after a refusal.
+    EXPECT_TRUE(ftp.CreateFTPDirectory("sigue"));
+
+    // A server that is not there: libcurl's code and text.
+    cFTP caido;
+    EXPECT_FALSE(caido.OpenConnection("caido.prueba", "u", "p", "21"));
+    EXPECT_EQ(caido.GetLastErrorMessage(), "InternetConnect error code: 7 Message: Couldn't connect to server");
+}
+
+TEST_F(ClienteFtp, PortThatIsNoSixteenBitNumberIsRaised)
+{
+    const struct
+    {
+        const char *puerto;
+        qint32 numero;
+    } casos[] = {{"abc", 13}, {"", 13}, {"40000", 6}, {"-40000", 6}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.puerto);
+        try {
+            m_ftp.OpenConnection("127.0.0.1", "u", "p", QLatin1String(c.puerto));
+            ADD_FAILURE() << "no error raised";
+        } catch (const ErrorFTP &e) {
+            EXPECT_EQ(e.Number, c.numero);
+        }
+    }
+}
+
+TEST_F(ClienteFtp, FolderTreeIsBuiltFromTheRootOnItsRealLevels)
+{
+    m_ftp.FtpCreaArbolDirectorios("a//b/  ");
+    EXPECT_EQ(m_ftp.GetFTPDirectory(), "/a/b");
+    EXPECT_EQ(QDir(m_servidor.raiz()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"a"});
+    EXPECT_EQ(QDir(m_servidor.ruta("a")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"b"});
+
+    // An existing path is only entered.
+    ASSERT_TRUE(m_ftp.SetFTPDirectory("/"));
+    m_ftp.FtpCreaArbolDirectorios("a/b");
+    EXPECT_EQ(m_ftp.GetFTPDirectory(), "/a/b");
+
+    // Folders relative to the current one, and "..".
+    EXPECT_TRUE(m_ftp.CreateFTPDirectory("c"));
+    EXPECT_TRUE(m_ftp.SetFTPDirectory("c"));
+    EXPECT_EQ(m_ftp.GetFTPDirectory(), "/a/b/c");
+    EXPECT_TRUE(m_ftp.SetFTPDirectory(".."));
+    EXPECT_EQ(m_ftp.GetFTPDirectory(), "/a/b");
+    EXPECT_FALSE(m_ftp.SetFTPDirectory("no-existe"));
+    EXPECT_EQ(m_ftp.GetFTPDirectory(), "/a/b");
+    EXPECT_TRUE(m_ftp.RemoveFTPDirectory("c"));
+    EXPECT_FALSE(QFileInfo::exists(m_servidor.ruta("a/b/c")));
+}
+
+TEST_F(ClienteFtp, ListingHoldsFilesAndFoldersInTheServersOrder)
+{
+    ASSERT_TRUE(m_ftp.CreateFTPDirectory("vacia"));
+    ASSERT_TRUE(m_ftp.SetFTPDirectory("vacia"));
+    EXPECT_EQ(m_ftp.GetDirectoryListing("*.*"), nullptr);
+    EXPECT_EQ(m_ftp.GetLastErrorMessage(), "");
+    EXPECT_EQ(m_ftp.Directory().Count(), 0);
+
+    ASSERT_TRUE(m_servidor.escribe("vacia/uno.txt", "1"));
+    ASSERT_TRUE(m_servidor.escribe("vacia/Dos.PDF", bytesDePrueba(600)));
+    ASSERT_TRUE(QDir().mkdir(m_servidor.ruta("vacia/sub")));
+    const cDirList *lista = m_ftp.GetDirectoryListing("*.*");
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->Count(), 3);
+    const cDirItem *pdf = lista->Item("dos.pdf");
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_EQ(pdf->Filename, "Dos.PDF");
+    EXPECT_EQ(pdf->FileSize, 600);
+    EXPECT_TRUE(pdf->Normal);
+    EXPECT_FALSE(pdf->Directory);
+    EXPECT_LE(qAbs(pdf->LastWriteTime.secsTo(QDateTime::currentDateTime())), 120);
+    const cDirItem *sub = lista->Item("SUB");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->Directory);
+    EXPECT_FALSE(sub->Normal);
+
+    // A pattern.
+    lista = m_ftp.GetDirectoryListing("*.txt");
+    ASSERT_NE(lista, nullptr);
+    ASSERT_EQ(lista->Count(), 1);
+    EXPECT_EQ(lista->Item(1)->Filename, "uno.txt");
+}
+
+TEST_F(ClienteFtpSinMlsd, ListingFallsBackToUnixList)
+{
+    ASSERT_TRUE(m_servidor.escribe("uno.txt", bytesDePrueba(510)));
+    ASSERT_TRUE(QDir().mkdir(m_servidor.ruta("sub")));
+    const cDirList *lista = m_ftp.GetDirectoryListing("*.*");
+    ASSERT_NE(lista, nullptr) << m_ftp.GetLastErrorMessage().toStdString();
+    ASSERT_EQ(lista->Count(), 2);
+    EXPECT_EQ(lista->Item("uno.txt")->FileSize, 510);
+    EXPECT_TRUE(lista->Item("sub")->Directory);
+}
+
+TEST_F(ClienteFtp, RenameDeleteAndWholeFileTransfers)
+{
+    const QByteArray datos = bytesDePrueba(200000);
+    ASSERT_TRUE(escribe(local("grande.bin"), datos));
+    ASSERT_TRUE(m_ftp.SimpleFTPPutFile(local("grande.bin"), "grande.bin"));
+    EXPECT_EQ(m_servidor.lee("grande.bin"), datos);
+    EXPECT_TRUE(m_ftp.RenameFTPFile("grande.bin", "otro.bin"));
+    ASSERT_TRUE(m_ftp.SimpleFTPGetFile(local("vuelta.bin"), "otro.bin"));
+    EXPECT_EQ(lee(local("vuelta.bin")), datos);
+    EXPECT_TRUE(m_ftp.DeleteFTPFile("otro.bin"));
+    EXPECT_FALSE(QFile::exists(m_servidor.ruta("otro.bin")));
+
+    // A failed whole-file download leaves the local file as it was.
+    EXPECT_FALSE(m_ftp.SimpleFTPGetFile(local("vuelta.bin"), "otro.bin"));
+    EXPECT_EQ(lee(local("vuelta.bin")), datos);
+    EXPECT_TRUE(m_ftp.GetLastErrorMessage().startsWith("550 ")) << m_ftp.GetLastErrorMessage().toStdString();
+}
+
+TEST_F(ClienteFtp, NamesWithLineEndsAreRefused)
+{
+    ASSERT_TRUE(m_servidor.escribe("b.txt", "b"));
+    EXPECT_FALSE(m_ftp.DeleteFTPFile("a\r\nDELE b.txt"));
+    EXPECT_TRUE(m_ftp.GetLastErrorMessage().startsWith("DeleteFTPFile error code: 3 "));
+    EXPECT_TRUE(QFile::exists(m_servidor.ruta("b.txt")));
+    EXPECT_FALSE(m_ftp.SetFTPDirectory(QStringLiteral("x\nRMD /")));
+}
+
+TEST_F(ClienteFtp, CallsDuringATransferWaitForIt)
+{
+    const QByteArray datos = bytesDePrueba(2000);
+    ASSERT_TRUE(escribe(local("a.bin"), datos));
+    QStringList vistos;
+    bool cerrar = false;
+    QObject::connect(&m_ftp, &cFTP::FileTransferProgress, [&](qint32 hecho, qint32) {
+        if (hecho != 255)
+            return;
+        vistos << QString::number(m_ftp.GetFTPFileSize("a.bin")) << m_ftp.GetLastErrorMessage();
+        if (cerrar)
+            m_ftp.CloseConnection();
+    });
+    QString origen = local("a.bin");
+    QString remoto = QStringLiteral("a.bin");
+    ASSERT_TRUE(m_ftp.FTPUploadFile(origen, remoto));
+    EXPECT_EQ(vistos, (QStringList{"-2", "FtpFindFirstFile error code: 93 Message: transfer in progress"}));
+    EXPECT_EQ(m_servidor.lee("a.bin"), datos);
+
+    // Closing the connection ends the transfer at its next chunk.
+    cerrar = true;
+    remoto = QStringLiteral("b.bin");
+    EXPECT_FALSE(m_ftp.FTPUploadFile(origen, remoto));
+    EXPECT_TRUE(m_ftp.GetLastErrorMessage().startsWith("InternetWriteFile error code: 42 "))
+        << m_ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(m_ftp.GetFTPFileSize("a.bin"), -2);
+}
+
+TEST(DirList, KeysIgnoreCaseAndKeepTheOrder)
+{
+    cDirList lista;
+    const QDateTime t(QDate(2024, 3, 5), QTime(9, 7, 2));
+    lista.Add(0x10, t, t, t, 0, "Docs");
+    lista.Add(0x80 | 0x1 | 0x20, t, t, t, 600, "b.txt");
+    lista.Add(0x80, t, t, t, 1, "DOCS");
+    lista.Add(0x80, t, t, t, 2, "a.txt");
+    ASSERT_EQ(lista.Count(), 3);
+    QStringList nombres;
+    for (const cDirItem &item : lista)
+        nombres << item.Filename;
+    EXPECT_EQ(nombres, (QStringList{"Docs", "b.txt", "a.txt"}));
+    EXPECT_TRUE(lista.Item("docs")->Directory);
+    const cDirItem *b = lista.Item(2);
+    EXPECT_TRUE(b->ReadOnly && b->Archive && b->Normal);
+    EXPECT_FALSE(b->Hidden || b->System || b->Directory || b->Temporary || b->Compressed || b->Offline);
+    EXPECT_EQ(lista.Item(0), nullptr);
+    EXPECT_EQ(lista.Item(4), nullptr);
+    EXPECT_EQ(lista.Item("c.txt"), nullptr);
+    lista.Add(0x80, t, t, t, 3, "c.txt");
+    lista.Clear();
+    EXPECT_EQ(lista.Count(), 0);
+}
+
+TEST(DirList, FileTimesBecomeLocalDates)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    const QDateTime utc(QDate(2024, 3, 5), QTime(9, 7, 2), Qt::UTC);
+    const qint64 ft = FechaAFileTime(utc);
+    EXPECT_EQ(ft, 133541032220000000LL);
+    EXPECT_EQ(FileTimeAFecha(ft), utc.toLocalTime());
+    EXPECT_EQ(FileTimeAFecha(ft).timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(dialogos->count(), 0);
+
+    EXPECT_EQ(FileTimeAFecha(-1), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    ASSERT_EQ(dialogos->count(), 1);
+    EXPECT_EQ(dialogos->last().prompt, "87");
+}
