@@ -256,6 +256,8 @@ TEST(SchemaDb, CreateBuildsEveryTableAndViewAtTheSchemaVersion)
         // Electronic vouchers, currencies and rates of the voucher printing.
         {"table", "MV_CPTE_ELECTRONICOS"}, {"view", "V_MV_CPTE_ELECTRONICOS"},
         {"table", "TA_MONEDAS"},           {"table", "TA_COTIZACION"},
+        // Printer and report files per voucher type.
+        {"table", "TA_CONFIG_IMP_CPTE"},   {"table", "TA_REPORTES"},
     };
     for (const auto &[type, name] : objects) {
         SCOPED_TRACE(name);
