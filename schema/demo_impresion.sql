@@ -70,3 +70,33 @@ INSERT INTO TA_REPORTES (NOMBRE, Archivo, Archivo2, Archivo3, Archivo4) VALUES
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux, PoliticaNegocio) VALUES
     ('DATOS', 'RUTA_FORMULARIOS_EFACTURA', 'efactura', '', 0),
     ('DATOS', 'FechaInicioeFacQR', '01/03/2021', '', 0);
+-- Order tickets: a restaurant order "PE" of branch 0003 for table 12, its
+-- waiters, and articles made in the kitchen ("C"), served at the bar ("B"),
+-- both ("cb"), neither, and one sold by weight.
+INSERT INTO TA_VENDEDORES (IDVENDEDOR, NOMBRE) VALUES
+    ('MZ01', 'Julián Ferreyra'),
+    ('MZ02', 'Sofía Luján Benavídez');
+
+INSERT INTO MA_ARTICULOS (IDARTICULO, DESCRIPCION, Pesable, talledefault) VALUES
+    ('RST-BIFE', 'Bife de chorizo con papas', 0, 'C'),
+    ('RST-PROVO', 'Provoleta a la parrilla', 0, 'C'),
+    ('RST-CRUDO', 'Jamón crudo al peso (kg)', 1, 'C'),
+    ('RST-VINO', 'Vino Malbec reserva 750 ml', 0, 'B'),
+    ('RST-LIMON', 'Limonada con menta y jengibre', 0, 'cb'),
+    ('RST-AGUA', 'Agua mineral sin gas', 0, '');
+
+INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, UNEGOCIO, MONEDA, cotizacion, IMPORTE,
+                     IdVendedor, transporte, FechaHora_Grabacion) VALUES
+    ('PE', '000300000001X', 0, '2025-03-14 00:00:00', 'C0003', 'Martina Gómez', '   1', '   1', 1, 76700, 'MZ01',
+     '12', '2025-03-14 21:05:00');
+
+-- Part of the order is already prepared (Cantidadpreparada) or served
+-- (CANTIDADAFACTURAR), so the kitchen and bar tickets show what is left.
+INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, CANTIDAD, IMPORTE, TOTAL,
+                            Cantidadpreparada, CANTIDADAFACTURAR) VALUES
+    ('PE', '000300000001X', 0, 'RST-BIFE', 'Bife de chorizo con papas', 2, 14500, 29000, 1, 0),
+    ('PE', '000300000001X', 0, 'RST-PROVO', 'Provoleta a la parrilla', 1, 7800, 7800, 0, 0),
+    ('PE', '000300000001X', 0, 'RST-CRUDO', 'Jamón crudo al peso (kg)', 0.25, 36000, 9000, 0, 0),
+    ('PE', '000300000001X', 0, 'RST-VINO', 'Vino Malbec reserva 750 ml', 1, 18500, 18500, 0, 0),
+    ('PE', '000300000001X', 0, 'RST-LIMON', 'Limonada con menta y jengibre', 2, 4200, 8400, 0, 1),
+    ('PE', '000300000001X', 0, 'RST-AGUA', 'Agua mineral sin gas', 2, 2000, 4000, 0, 0);
