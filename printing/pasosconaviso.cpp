@@ -24,15 +24,7 @@ bool EjecutaConAviso(const std::vector<std::function<void()>> &pasos, const QStr
                      const std::function<void()> &antesDelAviso)
 {
     bool completa = true;
-    std::vector<Pasos::Paso> lista;
-    lista.reserve(pasos.size());
-    for (const auto &paso : pasos) {
-        lista.emplace_back([&paso] {
-            paso();
-            return true;
-        });
-    }
-    Pasos::ejecuta(lista, errorActual, [&](const ErrInfo &error) {
+    Pasos::ejecuta(Pasos::seguidos(pasos), errorActual, [&](const ErrInfo &error) {
         if (antesDelAviso)
             antesDelAviso();
         switch (InformaError(error, std::nullopt, rutina)) {
