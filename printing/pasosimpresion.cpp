@@ -44,15 +44,7 @@ bool Rutina(const std::function<void()> &rutina)
 
 void EjecutaPasos(const std::vector<std::function<void()>> &pasos)
 {
-    std::vector<Pasos::Paso> lista;
-    lista.reserve(pasos.size());
-    for (const auto &paso : pasos) {
-        lista.emplace_back([&paso] {
-            paso();
-            return true;
-        });
-    }
-    Pasos::ejecuta(lista, traduce, [](const ErrInfo &) { return Pasos::Accion::Seguir; });
+    Pasos::ejecuta(Pasos::seguidos(pasos), traduce, [](const ErrInfo &) { return Pasos::Accion::Seguir; });
 }
 
 void Verifica(const ErrInfo &error)

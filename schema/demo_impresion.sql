@@ -52,6 +52,24 @@ INSERT INTO MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, CAE, FECHA_CPTE) VALUES
     ('FC', '000100000002A', '75109876543210', '2025-03-12 00:00:00'),
     ('NC', '000100000001A', '75111122223333', '2025-03-14 00:00:00');
 
+-- Printer and report of each voucher type, for every workstation: invoices
+-- A previewed in two copies, orders previewed, invoices B on the system's
+-- default printer; invoices A print from their own form with a second copy
+-- of its own, credit notes A from the invoice's form. Electronic forms lie
+-- in "efactura" under the program folder; the QR code prints from 1 March
+-- 2021.
+INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, CantLineas, DestinoDefault) VALUES
+    ('FC', 'A', NULL, '', '2', '0', 'Pantalla'),
+    ('NP', 'X', NULL, '', '1', '0', 'Pantalla'),
+    ('FC', 'B', NULL, '', '1', '0', 'Impresora');
+
+INSERT INTO TA_REPORTES (NOMBRE, Archivo, Archivo2, Archivo3, Archivo4) VALUES
+    ('FC-A', 'FacturaA', 'FacturaA_Duplicado', NULL, NULL),
+    ('NC-A', 'FC', NULL, NULL, NULL);
+
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux, PoliticaNegocio) VALUES
+    ('DATOS', 'RUTA_FORMULARIOS_EFACTURA', 'efactura', '', 0),
+    ('DATOS', 'FechaInicioeFacQR', '01/03/2021', '', 0);
 -- Voucher line rows: the settings of the print rows (other concepts of zero
 -- amount printed, no VAT added to pro-forma items, hours as 02:30, a retail
 -- installation that prints an order's pending items on its delivery notes).

@@ -811,3 +811,38 @@ CREATE TABLE TA_COTIZACION (
     MONEDA2     NUMERIC(18,6),
     MONEDA3     NUMERIC(18,6)
 );
+
+-- ---------------------------------------------------------------------------
+-- Voucher printing: printer and report of each voucher type.
+-- ---------------------------------------------------------------------------
+
+-- How a voucher type and letter prints: on which printer ("name|port";
+-- empty for the system's default), in how many copies and lines, and to
+-- which destination when the caller leaves it open ("Pantalla",
+-- "Impresora", ...). USUARIO is the workstation key (computer|user) of a
+-- workstation's own row, NULL in the general row. The counts are kept as
+-- the suite writes them: a number, or a text that starts with one.
+CREATE TABLE TA_CONFIG_IMP_CPTE (
+    ID              INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC              VARCHAR(4)   COLLATE CI_AS NOT NULL,
+    LETRA           VARCHAR(1)   COLLATE CI_AS NOT NULL,
+    USUARIO         VARCHAR(255) COLLATE CI_AS,
+    impresora       VARCHAR(255) COLLATE CI_AS,
+    CantCopias      VARCHAR(20)  COLLATE CI_AS,
+    CantLineas      VARCHAR(20)  COLLATE CI_AS,
+    DestinoDefault  VARCHAR(50)  COLLATE CI_AS
+);
+CREATE INDEX IX_TA_CONFIG_IMP_CPTE_TIPO ON TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO);
+
+-- Report files per report name ("FC-A", "STK5", ...; a workstation's own
+-- row is named "computer|user|FC-A"): Archivo prints the report and its
+-- first copy, Archivo2 to Archivo4 the further copies. A value is a path
+-- ending in ".rpt" or a bare name taken from the program folder.
+CREATE TABLE TA_REPORTES (
+    NOMBRE    VARCHAR(255) COLLATE CI_AS NOT NULL,
+    Archivo   VARCHAR(255) COLLATE CI_AS,
+    Archivo2  VARCHAR(255) COLLATE CI_AS,
+    Archivo3  VARCHAR(255) COLLATE CI_AS,
+    Archivo4  VARCHAR(255) COLLATE CI_AS,
+    PRIMARY KEY (NOMBRE)
+);

@@ -2,6 +2,7 @@
 
 #include "data/db_dll.h"
 #include "platform/grid/flexgrid.h"
+#include "platform/lib/buscaarchivo.h"
 #include "platform/lib/componentes.h"
 #include "platform/text/regional.h"
 #include "platform/ui/dialogs.h"
@@ -53,7 +54,9 @@ bool ExisteArchivo(QString &ruta)
 {
     QString limpia = ruta;
     limpia.remove(QLatin1Char('"'));
-    return ArchivoAccesible(limpia);
+    // Names written on Windows mix letter case: the file is found by its
+    // name alone.
+    return ArchivoAccesible(BuscaArchivo(limpia).value_or(limpia));
 }
 
 void AvisoCarpetaTemporal(const QString &carpeta)

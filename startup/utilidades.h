@@ -16,7 +16,8 @@ class FlexGrid;
 // False on any failure (missing, a folder, no access).
 bool ArchivoAccesible(const QString &ruta);
 // The same after removing every double quote from the path (`ruta` itself
-// is not changed).
+// is not changed), the file name found without regard to letter case
+// (BuscaArchivo).
 bool ExisteArchivo(QString &ruta);
 // Tells the operator that the temporary folder cannot be written (a page
 // or its style sheet could not be put there).

@@ -1,6 +1,7 @@
 #include "platform/lib/archivoini.h"
 
 #include "platform/lib/apppaths.h"
+#include "platform/lib/buscaarchivo.h"
 #include "platform/text/win1252.h"
 
 #include <QDir>
@@ -45,15 +46,7 @@ QString ArchivoIni::resolvePath(const QString &file)
         QFileInfo info(name);
         return info.isFile() ? info.absoluteFilePath() : QString();
     }
-    const QString folder = AppPaths::programFolder();
-    if (QFileInfo(folder + name).isFile())
-        return folder + name;
-    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    for (const QString &entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return folder + entry;
-    }
-    return QString();
+    return BuscaArchivo(AppPaths::programFolder() + name).value_or(QString());
 }
 
 QString ArchivoIni::LeeIni(const QString &file, const QString &section, const QString &key,

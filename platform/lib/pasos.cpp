@@ -14,6 +14,19 @@ Traduccion traduccion(qint32 numero, const QString &origen)
     return [numero, origen](const std::exception &e) { return errorDe(e, numero, origen); };
 }
 
+std::vector<Paso> seguidos(const std::vector<std::function<void()>> &sentencias)
+{
+    std::vector<Paso> pasos;
+    pasos.reserve(sentencias.size());
+    for (const auto &sentencia : sentencias) {
+        pasos.emplace_back([&sentencia] {
+            sentencia();
+            return true;
+        });
+    }
+    return pasos;
+}
+
 void ejecutaConSaltos(const std::vector<Paso> &pasos, const Traduccion &traduce,
                       const std::function<size_t(const ErrInfo &, size_t fallido)> &siguiente)
 {

@@ -40,6 +40,10 @@ ErrInfo errorDe(const std::exception &e, qint32 numero, const QString &origen);
 // errorDe with a fixed number and source.
 Traduccion traduccion(qint32 numero, const QString &origen);
 
+// Steps that never end the operation early, over statements without a
+// result (the statements are held by reference).
+std::vector<Paso> seguidos(const std::vector<std::function<void()>> &sentencias);
+
 // Runs the steps in order; each failure goes to `alFallar`.
 void ejecuta(const std::vector<Paso> &pasos, const Traduccion &traduce, const AlFallar &alFallar);
 

@@ -1,5 +1,6 @@
 #include "platform/report/reportdocument.h"
 
+#include "platform/lib/buscaarchivo.h"
 #include "platform/report/htmlexport.h"
 #include "platform/report/pagepainter.h"
 #include "platform/report/rtfexport.h"
@@ -39,15 +40,7 @@ std::optional<QString> findFile(const QString &folder, const QString &name)
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return std::nullopt;
-    const QString exact = dir.filePath(name);
-    if (QFileInfo(exact).isFile())
-        return exact;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    }
-    return std::nullopt;
+    return BuscaArchivo(dir.filePath(name));
 }
 
 std::unique_ptr<ReportDocument> ReportDocument::open(const QString &path, const PrintRequest &request,

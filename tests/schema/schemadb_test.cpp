@@ -261,6 +261,8 @@ TEST(SchemaDb, CreateBuildsEveryTableAndViewAtTheSchemaVersion)
         {"table", "TA_MONEDAS"},           {"table", "TA_COTIZACION"},
         // The history of the vouchers.
         {"table", "MV_CPTEACCIONES"},      {"view", "V_MV_CPTEACCIONES"},
+        // Printer and report files per voucher type.
+        {"table", "TA_CONFIG_IMP_CPTE"},   {"table", "TA_REPORTES"},
     };
     for (const auto &[type, name] : objects) {
         SCOPED_TRACE(name);
