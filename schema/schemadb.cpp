@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 5;
+constexpr int kVersion = 6;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {
