@@ -139,13 +139,6 @@ std::vector<Line> linesWithDistribution(sqlite3 *db, int count)
     return lines;
 }
 
-// The best run: what the work costs when nothing else on the machine gets
-// in its way.
-double best(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
 void report(const char *what, double layer, double raw, bool *over)
 {
     const double ratio = layer / raw;
@@ -273,7 +266,7 @@ int main(int argc, char **argv)
         if (layerRows != rawRows)
             std::fprintf(stderr, "row counts differ: layer %d, raw %d\n", layerRows, rawRows);
         report(qPrintable(QStringLiteral("list query, %1 rows (best of %2 runs)").arg(layerRows).arg(kQueryRuns)),
-               best(layerMs), best(rawMs), &over);
+               medicion::mejor(layerMs), medicion::mejor(rawMs), &over);
 
         // Transactions: BEGIN with the delete and the inserts in one batch,
         // then COMMIT, as the line edit sends them; both sides replace the
@@ -323,7 +316,8 @@ int main(int argc, char **argv)
                 const auto rawTurn = [&] {
                     t.start();
                     for (size_t i = from; i < from + kTurn; ++i) {
-                        if (!medicion::ejecutaSqlite(db, "BEGIN IMMEDIATE") || !medicion::ejecutaSqlite(db, rawScripts[i].constData())
+                        if (!medicion::ejecutaSqlite(db, "BEGIN IMMEDIATE")
+                            || !medicion::ejecutaSqlite(db, rawScripts[i].constData())
                             || !medicion::ejecutaSqlite(db, "COMMIT"))
                             return false;
                     }
@@ -347,7 +341,7 @@ int main(int argc, char **argv)
         report(qPrintable(QStringLiteral("%1 one-line transactions (delete + 2 inserts, best of %2 rounds)")
                               .arg(kTransactions)
                               .arg(kTransactionRounds)),
-               best(layerRounds), best(rawRounds), &over);
+               medicion::mejor(layerRounds), medicion::mejor(rawRounds), &over);
     } catch (const ado::DbError &e) {
         std::fprintf(stderr, "layer: %s\n", e.what());
         for (const ado::ErrorItem &item : cn.errors().items())

@@ -42,6 +42,9 @@
 
 namespace {
 
+using medicion::informa;
+using medicion::mejor;
+
 constexpr double kLimiteF9 = 1.5;
 constexpr double kLimiteAplicar = 2.0;
 constexpr int kCorridasF9 = 25;
@@ -59,21 +62,6 @@ FiltrosListado filtros()
     f.Cuenta_Desde = QStringLiteral("5");
     f.Cuenta_Hasta = QStringLiteral("59999999");
     return f;
-}
-
-double mejor(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
-bool informa(const char *que, double programa, double crudo, double limite)
-{
-    const double razon = programa / crudo;
-    const bool pasa = razon <= limite;
-    std::printf("%-62s program %9.2f ms   raw %9.2f ms   ratio %.2f (target %.1f)%s\n", que, programa, crudo, razon,
-                limite, pasa ? "" : "   OVER");
-    std::fflush(stdout);
-    return pasa;
 }
 
 // Every question answered Yes, every message OK.
@@ -243,9 +231,7 @@ public:
             std::fprintf(stderr, "rows differ: page %d, raw %d\n", filas, filasCrudas);
             return false;
         }
-        return informa(qPrintable(QStringLiteral("[F9] list query + page of %1 rows (best of %2)")
-                                      .arg(filas)
-                                      .arg(kCorridasF9)),
+        return informa(QStringLiteral("[F9] list query + page of %1 rows (best of %2)").arg(filas).arg(kCorridasF9),
                        mejor(programa), mejor(crudo), kLimiteF9);
     }
 
@@ -297,7 +283,8 @@ public:
         // delete and insert the same rows on every run.
         const auto corridaCruda = [&] {
             for (const QByteArray &s : scripts) {
-                if (!medicion::ejecutaSqlite(m_db, "BEGIN IMMEDIATE") || !medicion::ejecutaSqlite(m_db, s.constData()) || !medicion::ejecutaSqlite(m_db, "COMMIT"))
+                if (!medicion::ejecutaSqlite(m_db, "BEGIN IMMEDIATE") || !medicion::ejecutaSqlite(m_db, s.constData())
+                    || !medicion::ejecutaSqlite(m_db, "COMMIT"))
                     return false;
             }
             return true;
@@ -347,10 +334,10 @@ public:
             }
         }
         const bool pasa =
-            informa(qPrintable(QStringLiteral("apply to group, %1 lines x %2 centres, unseen (best of %3)")
-                                   .arg(kLineas)
-                                   .arg(centros.size())
-                                   .arg(kCorridasAplicar)),
+            informa(QStringLiteral("apply to group, %1 lines x %2 centres, unseen (best of %3)")
+                        .arg(kLineas)
+                        .arg(centros.size())
+                        .arg(kCorridasAplicar),
                     mejor(programa), mejor(crudo), kLimiteAplicar);
         if (pico > 0)
             std::printf("%-62s %ld KiB (%.1f MiB)\n", "peak memory of the apply run (resident)", pico, pico / 1024.0);
@@ -371,21 +358,6 @@ private:
     clsReparteCentros m_listado;
     QString m_pagina;
 };
-
-// PRAGMA user_version of a database file, -1 when it cannot be read.
-int versionEsquema(const QString &ruta)
-{
-    sqlite3 *db = nullptr;
-    int version = -1;
-    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            version = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return version;
-}
 
 } // namespace
 
@@ -414,23 +386,9 @@ int main(int argc, char **argv)
     QTemporaryDir tmp;
     if (ruta.isEmpty())
         ruta = tmp.filePath(QStringLiteral("bench.db"));
-    // A database kept from an older schema lacks what the program now relies
-    // on (its indexes): it is made again rather than measured.
-    if (QFile::exists(ruta) && versionEsquema(ruta) != SchemaDb::version()) {
-        std::printf("%s is of another schema version: made again\n", qPrintable(ruta));
-        QFile::remove(ruta);
-        QFile::remove(ruta + QStringLiteral("-wal"));
-        QFile::remove(ruta + QStringLiteral("-shm"));
-    }
-    if (!QFile::exists(ruta)) {
-        std::printf("generating %lld lines into %s ...\n", static_cast<long long>(lineas), qPrintable(ruta));
-        std::fflush(stdout);
-        QString error;
-        if (!SchemaDb::create(ruta, &error) || !SchemaDb::generate(ruta, lineas, 1, &error)) {
-            std::fprintf(stderr, "could not build the bench database: %s\n", qPrintable(error));
-            return 2;
-        }
-    }
+    if (!medicion::preparaBase(ruta, QStringLiteral("%1 lines").arg(lineas),
+                               [&](QString *error) { return SchemaDb::generate(ruta, lineas, 1, error); }))
+        return 2;
 
     Bench bench(ruta, QStringLiteral("1"));
     if (!bench.abre()) {

@@ -303,7 +303,7 @@ int main(int argc, char **argv)
         if (corrida > 0) // the first run warms the caches of both sides
             tiempos.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("%s %.2f %ld %lld\n", qPrintable(lado), *std::min_element(tiempos.begin(), tiempos.end()),
+    std::printf("%s %.2f %ld %lld\n", qPrintable(lado), medicion::mejor(tiempos),
                 medicion::picoMemoria(), static_cast<long long>(QFileInfo(pdf).size()));
     return 0;
 }

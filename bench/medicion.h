@@ -1,14 +1,22 @@
 #pragma once
 
 // Small helpers shared by the benches: a raw SQLite statement that reports
-// its failure, and the process's peak resident memory.
+// its failure, the process's peak resident memory, the best of several runs,
+// the line that prints a measure beside its baseline, and the check that a
+// kept bench database is of this schema version.
+#include "schema/schemadb.h"
+
 #include <QByteArray>
 #include <QFile>
+#include <QString>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace medicion {
 
@@ -39,6 +47,78 @@ inline long picoMemoria()
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
     return uso.ru_maxrss;
+}
+
+// The best run: what the work costs when nothing else on the machine gets
+// in its way.
+inline double mejor(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+// Prints a measure beside its baseline and their ratio; true when the ratio
+// meets the target.
+inline bool informa(const QString &que, double programa, double crudo, double limite)
+{
+    const double razon = programa / crudo;
+    const bool pasa = razon <= limite;
+    std::printf("%-62s program %9.2f ms   raw %9.2f ms   ratio %.2f (target %.1f)%s\n", qPrintable(que), programa,
+                crudo, razon, limite, pasa ? "" : "   OVER");
+    std::fflush(stdout);
+    return pasa;
+}
+
+// PRAGMA user_version of a database file, -1 when it cannot be read.
+inline int versionEsquema(const QString &ruta)
+{
+    sqlite3 *db = nullptr;
+    int version = -1;
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return version;
+}
+
+// A database file with its log files removed.
+inline void borraBase(const QString &ruta)
+{
+    for (const char *sufijo : {"", "-wal", "-shm"})
+        QFile::remove(ruta + QLatin1String(sufijo));
+}
+
+// A database kept from an older schema lacks what the program now relies on
+// (its tables and indexes): it is removed, to be made again rather than
+// measured.
+inline void descartaOtraVersion(const QString &ruta)
+{
+    if (QFile::exists(ruta) && versionEsquema(ruta) != SchemaDb::version()) {
+        std::printf("%s is of another schema version: made again\n", qPrintable(ruta));
+        borraBase(ruta);
+    }
+}
+
+// The bench database: one kept from this schema version is used as it is;
+// otherwise the schema is made and `genera` fills it. A failure is printed
+// and the half-built file removed.
+inline bool preparaBase(const QString &ruta, const QString &contenido,
+                        const std::function<bool(QString *error)> &genera)
+{
+    descartaOtraVersion(ruta);
+    if (QFile::exists(ruta))
+        return true;
+    std::printf("generating %s into %s ...\n", qPrintable(contenido), qPrintable(ruta));
+    std::fflush(stdout);
+    QString error;
+    if (!SchemaDb::create(ruta, &error) || !genera(&error)) {
+        std::fprintf(stderr, "could not build the bench database: %s\n", qPrintable(error));
+        borraBase(ruta);
+        return false;
+    }
+    return true;
 }
 
 } // namespace medicion

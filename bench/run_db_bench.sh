@@ -5,11 +5,6 @@
 # non-zero when the layer costs more than 1.3 times the raw API.
 # Usage: bench/run_db_bench.sh [--lines N] [--db FILE]
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${BUILD_DIR:-$here/build}"
-export CCACHE_BASEDIR="$here"
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
-cmake --build "$build" --target db_bench -j "$(nproc)"
+source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
+construye_bench db_bench
 exec "$build/bench/db_bench" "$@"

@@ -8,14 +8,8 @@
 # target is missed.
 # Usage: bench/run_endtoend_bench.sh [--db FILE] [--lines N]
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${BUILD_DIR:-$here/build}"
-export CCACHE_BASEDIR="$here"
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
-cmake --build "$build" --target endtoend_bench -j "$(nproc)"
+source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
+construye_bench endtoend_bench
 
 db="$build/bench-data/endtoend-1m.db"
 lines=1000000

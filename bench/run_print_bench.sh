@@ -8,14 +8,8 @@
 # baseline and the ratio; exits non-zero when a target is missed.
 # Usage: bench/run_print_bench.sh
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${BUILD_DIR:-$here/build}"
-export CCACHE_BASEDIR="$here"
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
-cmake --build "$build" --target impresion_bench -j "$(nproc)"
+source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
+construye_bench impresion_bench
 
 out="$build/bench-data"
 mkdir -p "$out"

@@ -1,1 +1,55 @@
 -- Demo rows for the lookup windows and the voucher picker. Runs after demo.sql.
+
+-- The article lookups' settings: the colours of the article rows by stock
+-- level (colour numbers, blue-green-red: green with no reorder point, navy
+-- above it, red below it, orange at it or without stock) and the headings of
+-- the eight price classes.
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux, PoliticaNegocio) VALUES
+    ('DATOS', 'Stk_Nivel1', '32768', '', 0),
+    ('DATOS', 'Stk_Nivel2', '8388608', '', 0),
+    ('DATOS', 'Stk_Nivel3', '255', '', 0),
+    ('DATOS', 'Stk_Nivel4', '33023', '', 0),
+    ('DATOS', 'NOM_PCLASE1', 'Lista', '', 0),
+    ('DATOS', 'NOM_PCLASE2', 'Contado', '', 0),
+    ('DATOS', 'NOM_PCLASE3', 'Mayorista', '', 0),
+    ('DATOS', 'NOM_PCLASE4', 'Distribuidor', '', 0),
+    ('DATOS', 'NOM_PCLASE5', 'Gremio', '', 0),
+    ('DATOS', 'NOM_PCLASE6', 'Tarjeta', '', 0),
+    ('DATOS', 'NOM_PCLASE7', 'Oferta', '', 0),
+    ('DATOS', 'NOM_PCLASE8', 'Exportación', '', 0);
+
+-- Articles of the demo company's shop floor, with stock above, below and at
+-- the reorder point, without a reorder point, without stock, and two
+-- suspended ones.
+INSERT INTO MA_ARTICULOS (IDARTICULO, DESCRIPCION, idrubro, PUNTOPEDIDO, STOCK, SUSPENDIDO, PRECIO1, PRECIO2, PRECIO3) VALUES
+    ('1001', 'Tornillo hexagonal 3/8 x 1"', '1', 200, 850, 0, 45.50, 43.20, 38.70),
+    ('1002', 'Tornillo hexagonal 1/2 x 2"', '1', 200, 120, 0, 78.00, 74.10, 66.30),
+    ('1003', 'Tornillo autorroscante 8 x 1/2"', '1', 500, 500, 0, 12.40, 11.80, 10.50),
+    ('1004', 'Tuerca hexagonal 3/8"', '1', 300, 1200, 0, 18.90, 18.00, 16.10),
+    ('1005', 'Tuerca autofrenante 1/2"', '1', 150, 40, 0, 35.60, 33.80, 30.30),
+    ('1006', 'Arandela plana 3/8"', '1', 0, 2500, 0, 6.30, 6.00, 5.40),
+    ('1007', 'Arandela grower 1/2"', '1', 0, 0, 0, 8.10, 7.70, 6.90),
+    ('1008', 'Bulón 5/8 x 4" con tuerca', '1', 50, 50, 0, 310.00, 294.50, 263.50),
+    ('1009', 'Remache pop 4 x 12 mm', '1', 1000, 3400, 0, 4.20, 4.00, 3.60),
+    ('1010', 'Varilla roscada 3/8" x 1 m', '1', 40, 12, 0, 980.00, 931.00, 833.00),
+    ('2001', 'Chapa laminada en frío 1 mm', '2', 20, 35, 0, 45200.00, 42940.00, 38420.00),
+    ('2002', 'Chapa galvanizada 0,7 mm', '2', 20, 8, 0, 39800.00, 37810.00, 33830.00),
+    ('2003', 'Planchuela 1 1/4 x 3/16"', '2', 60, 60, 0, 14300.00, 13585.00, 12155.00),
+    ('2004', 'Caño estructural 40 x 40 x 1,6', '2', 30, 110, 0, 28750.00, 27312.50, 24437.50),
+    ('2005', 'Hierro redondo liso 10 mm', '2', 0, -6, 0, 9850.00, 9357.50, 8372.50),
+    ('2006', 'Ángulo 1 1/2 x 1/8"', '2', 0, 75, 0, 16900.00, 16055.00, 14365.00),
+    ('3001', 'Electrodo 2,5 mm (kg)', '3', 25, 90, 0, 6400.00, 6080.00, 5440.00),
+    ('3002', 'Alambre MIG 0,8 mm (rollo 15 kg)', '3', 10, 3, 0, 52300.00, 49685.00, 44455.00),
+    ('3003', 'Disco de corte 115 mm', '3', 100, 100, 0, 1850.00, 1757.50, 1572.50),
+    ('3004', 'Disco flap 115 mm grano 80', '3', 60, 210, 0, 2900.00, 2755.00, 2465.00),
+    ('3005', 'Gas argón-CO2 (tubo)', '3', 0, 0, 0, 38500.00, 36575.00, 32725.00),
+    ('4001', 'Pintura antióxido gris 4 l', '4', 12, 30, 0, 21400.00, 20330.00, 18190.00),
+    ('4002', 'Esmalte sintético negro 4 l', '4', 12, 5, 0, 26900.00, 25555.00, 22865.00),
+    ('4003', 'Diluyente sintético 1 l', '4', 24, 24, 0, 4300.00, 4085.00, 3655.00),
+    ('4004', 'Lija al agua grano 220', '4', 0, 340, 0, 780.00, 741.00, 663.00),
+    ('5001', 'Guantes de cuero (par)', '5', 40, 95, 0, 5200.00, 4940.00, 4420.00),
+    ('5002', 'Antiparras de seguridad', '5', 20, 7, 0, 3900.00, 3705.00, 3315.00),
+    ('5003', 'Máscara de soldar fotosensible', '5', 5, 5, 0, 48500.00, 46075.00, 41225.00),
+    ('5004', 'Protector auditivo de copa', '5', 10, 14, 0, 8600.00, 8170.00, 7310.00),
+    ('ESP-01', 'Bisagra de libro 3" (modelo anterior)', '1', 0, 15, 1, 950.00, 902.50, 807.50),
+    ('ESP-02', 'Pintura epoxi blanca 4 l (discontinuada)', '4', 0, 2, 1, 41200.00, 39140.00, 35020.00);

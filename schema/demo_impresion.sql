@@ -51,3 +51,34 @@ INSERT INTO MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, CAE, FECHA_CPTE) VALUES
     ('FC', '000100000001A', '75101234567890', '2025-03-10 00:00:00'),
     ('FC', '000100000002A', '75109876543210', '2025-03-12 00:00:00'),
     ('NC', '000100000001A', '75111122223333', '2025-03-14 00:00:00');
+
+-- Order tickets: a restaurant order "PE" of branch 0003 for table 12, its
+-- waiters, and articles made in the kitchen ("C"), served at the bar ("B"),
+-- both ("cb"), neither, and one sold by weight.
+INSERT INTO TA_VENDEDORES (IDVENDEDOR, NOMBRE) VALUES
+    ('MZ01', 'Julián Ferreyra'),
+    ('MZ02', 'Sofía Luján Benavídez');
+
+INSERT INTO MA_ARTICULOS (IDARTICULO, DESCRIPCION, Pesable, talledefault) VALUES
+    ('RST-BIFE', 'Bife de chorizo con papas', 0, 'C'),
+    ('RST-PROVO', 'Provoleta a la parrilla', 0, 'C'),
+    ('RST-CRUDO', 'Jamón crudo al peso (kg)', 1, 'C'),
+    ('RST-VINO', 'Vino Malbec reserva 750 ml', 0, 'B'),
+    ('RST-LIMON', 'Limonada con menta y jengibre', 0, 'cb'),
+    ('RST-AGUA', 'Agua mineral sin gas', 0, '');
+
+INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, UNEGOCIO, MONEDA, cotizacion, IMPORTE,
+                     IdVendedor, transporte, FechaHora_Grabacion) VALUES
+    ('PE', '000300000001X', 0, '2025-03-14 00:00:00', 'C0003', 'Martina Gómez', '   1', '   1', 1, 76700, 'MZ01',
+     '12', '2025-03-14 21:05:00');
+
+-- Part of the order is already prepared (Cantidadpreparada) or served
+-- (CANTIDADAFACTURAR), so the kitchen and bar tickets show what is left.
+INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, CANTIDAD, IMPORTE, TOTAL,
+                            Cantidadpreparada, CANTIDADAFACTURAR) VALUES
+    ('PE', '000300000001X', 0, 'RST-BIFE', 'Bife de chorizo con papas', 2, 14500, 29000, 1, 0),
+    ('PE', '000300000001X', 0, 'RST-PROVO', 'Provoleta a la parrilla', 1, 7800, 7800, 0, 0),
+    ('PE', '000300000001X', 0, 'RST-CRUDO', 'Jamón crudo al peso (kg)', 0.25, 36000, 9000, 0, 0),
+    ('PE', '000300000001X', 0, 'RST-VINO', 'Vino Malbec reserva 750 ml', 1, 18500, 18500, 0, 0),
+    ('PE', '000300000001X', 0, 'RST-LIMON', 'Limonada con menta y jengibre', 2, 4200, 8400, 0, 1),
+    ('PE', '000300000001X', 0, 'RST-AGUA', 'Agua mineral sin gas', 2, 2000, 4000, 0, 0);

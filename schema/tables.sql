@@ -722,6 +722,17 @@ CREATE TABLE TA_CPRA_VTA (
     PRIMARY KEY (IDCOND_CPRA_VTA)
 );
 
+-- Stock shortages that the article lookups report ([F12]): one row per
+-- report, with when, which article and who reported it. Written through the
+-- view V_MV_FALTANTES.
+CREATE TABLE MV_FALTANTES (
+    ID           INTEGER PRIMARY KEY AUTOINCREMENT,
+    FechaHora    DATETIME     NOT NULL,
+    IdArticulo   VARCHAR(25)  COLLATE CI_AS NOT NULL,
+    Descripcion  VARCHAR(100) COLLATE CI_AS,
+    Usuario      VARCHAR(50)  COLLATE CI_AS
+);
+CREATE INDEX IX_MV_FALTANTES_ARTICULO ON MV_FALTANTES (IdArticulo, FechaHora);
 -- ---------------------------------------------------------------------------
 -- Electronic vouchers, currencies and exchange rates, as the voucher
 -- printing reads them.

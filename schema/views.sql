@@ -163,6 +163,17 @@ CREATE VIEW SS_MV_ASIENTOS AS
 SELECT A.* FROM MV_ASIENTOS A
 WHERE NOT EXISTS (SELECT 1 FROM MA_CUENTAS C WHERE C.Codigo = A.CUENTA AND C.Confidencial = 1);
 
+-- Stock shortages as the lookups write them: an insert into the view lands
+-- in the table.
+CREATE VIEW V_MV_FALTANTES AS
+SELECT F.FechaHora AS FechaHora, F.IdArticulo AS IdArticulo, F.Descripcion AS Descripcion, F.Usuario AS Usuario
+FROM MV_FALTANTES F;
+
+CREATE TRIGGER TR_V_MV_FALTANTES_INSERT INSTEAD OF INSERT ON V_MV_FALTANTES
+BEGIN
+    INSERT INTO MV_FALTANTES (FechaHora, IdArticulo, Descripcion, Usuario)
+    VALUES (NEW.FechaHora, NEW.IdArticulo, NEW.Descripcion, NEW.Usuario);
+END;
 -- Electronic vouchers: a row marks the voucher as electronic, with its
 -- authorisation code and its date.
 CREATE VIEW V_MV_CPTE_ELECTRONICOS AS

@@ -12,6 +12,15 @@ cmake --build "$here/build" -j "$(nproc)" --target reparte-centros rc-makedb rc_
 data="${RC_PROGRAM_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/reparte-centros}"
 mkdir -p "$data"
 export RC_PROGRAM_DIR="$data"
+# The sample order-printer file, its records (910 bytes each) keyed to this
+# workstation (computer name|user), when the program folder has none.
+cfg="$here/reports/Comanderas.cfg"
+if [ ! -f "$data/Comanderas.cfg" ]; then
+  for ((i = 0; i < $(stat -c %s "$cfg") / 910; i++)); do
+    printf '%-254.254s' "$(uname -n)|$(id -un)"
+    dd if="$cfg" bs=910 skip=$((i * 910 + 254)) count=656 iflag=skip_bytes,count_bytes status=none
+  done > "$data/Comanderas.cfg"
+fi
 db="$data/demo.db"
 if [ ! -f "$db" ]; then
   "$here/build/schema/rc-makedb" --demo "$db"

@@ -73,4 +73,14 @@ QStringList programasSinIngreso()
     return lista(QStringLiteral("ProgramasSinIngreso"));
 }
 
+QStringList programasMantenimiento()
+{
+    // Positions carry the roles: blank entries are kept, not dropped.
+    QStringList programas = valor(QStringLiteral("ProgramasMantenimiento")).split(QLatin1Char(','));
+    for (QString &p : programas)
+        p = p.trimmed();
+    programas.resize(5);
+    return programas;
+}
+
 } // namespace Instalacion

@@ -14,6 +14,7 @@
 //   ProgramasRenombrados=VIEJO1:NUEVO1,VIEJO2:NUEVO2
 //   ProgramasSinTarea=PROG1,PROG2
 //   ProgramasSinIngreso=PROG3
+//   ProgramasMantenimiento=TABLAS,CLIENTES,TECNICOS,VENDEDORES,ARTICULOS
 //
 // Passwords are stored scrambled, as the file's other credentials are; a
 // missing key gives an empty password.
@@ -41,5 +42,11 @@ QList<QPair<QString, QString>> programasRenombrados();
 QStringList programasSinTarea();
 // Programs that write no access row.
 QStringList programasSinIngreso();
+
+// The suite's maintenance programs that the list lookup's [Nuevo] starts,
+// by position: general tables, customers and suppliers, technicians,
+// sellers, articles. Always five entries (trimmed); a role the installation
+// leaves out or blank is "".
+QStringList programasMantenimiento();
 
 } // namespace Instalacion

@@ -88,7 +88,9 @@ void MenuExes(QString &programa, QString &parametroAdicional, qint32 &resultado)
         parametroAdicional = parametroAdicional.mid(blanco + 1);
 
     const ComandoMenuExes comando = ArmaComandoMenuExes(programa, parametroAdicional);
-    for (;;) {
+    // No program named (an installation without it): there is nothing to
+    // start and nothing failed, so only the closing message shows.
+    for (bool intenta = !comando.programa.isEmpty(); intenta;) {
         ErrInfo fallo;
         if (!QFileInfo(comando.programa).isFile()) {
             fallo = ErrInfo{kErrArchivoNoEncontrado, QStringLiteral("No se encontró el programa ") + comando.programa,

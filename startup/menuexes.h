@@ -32,7 +32,8 @@ ComandoMenuExes ArmaComandoMenuExes(const QString &programa, const QString &para
 // variable). `resultado` receives the new process's id; when nothing was
 // started the operator is told "Opcion no Implementada!". A failed start goes
 // to the error dialog ("MenuExes"): Retry tries again, Ignore goes on to the
-// message, anything else leaves quietly.
+// message, anything else leaves quietly. An empty program text starts
+// nothing and shows only the message.
 void MenuExes(QString &programa, QString &parametroAdicional, qint32 &resultado);
 
 // Tests see what would be started: the handler gets the program and its

@@ -33,7 +33,9 @@ TEST(LibClsCons3, LeeLaConfiguracionAlCrearse)
 {
     TestDb db(true);
     ASSERT_TRUE(db.ok());
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES "
+    // The demo's stock colours give way to the three cases read here.
+    ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE Clave LIKE 'Stk_Nivel%';"
+                                       "INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES "
                                        "('DATOS', 'Stk_Nivel1', '255'), ('DATOS', 'Stk_Nivel3', '')")));
     gDB->gServidor = QStringLiteral("sqlite");
     gDB->gDBName = db.path();

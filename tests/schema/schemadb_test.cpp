@@ -253,6 +253,9 @@ TEST(SchemaDb, CreateBuildsEveryTableAndViewAtTheSchemaVersion)
         {"view", "SS_V_TA_DEPOSITO"},      {"table", "TA_VENDEDORES"},
         {"view", "v_ta_vendedores"},       {"table", "TA_CPRA_VTA"},
         {"view", "v_ta_cpra_vta"},         {"view", "V_TA_CPTE"},
+        // Stock shortages, written through their view.
+        {"table", "MV_FALTANTES"},         {"view", "V_MV_FALTANTES"},
+        {"trigger", "TR_V_MV_FALTANTES_INSERT"},
         // Electronic vouchers, currencies and rates of the voucher printing.
         {"table", "MV_CPTE_ELECTRONICOS"}, {"view", "V_MV_CPTE_ELECTRONICOS"},
         {"table", "TA_MONEDAS"},           {"table", "TA_COTIZACION"},

@@ -137,6 +137,24 @@ TEST_F(MenuExesTest, ProgramaInexistente)
     }
 }
 
+TEST_F(MenuExesTest, SinProgramaSoloAvisa)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    bool iniciado = false;
+    setIniciaProceso([&](const QString &, const QStringList &) {
+        iniciado = true;
+        return qint64(1);
+    });
+    QString texto;
+    QString extra = QStringLiteral("MA_CUENTAS");
+    qint32 resultado = 0;
+    MenuExes(texto, extra, resultado);
+    EXPECT_FALSE(iniciado);
+    EXPECT_EQ(resultado, 0);
+    ASSERT_EQ(dialogos->count(), 1);
+    EXPECT_EQ(dialogos->last().prompt, QStringLiteral("Opcion no Implementada!\rComuniquese con su proveedor de sistemas"));
+}
+
 TEST_F(MenuExesTest, LosArgumentosNoPasanPorUnaConsola)
 {
     // A password that a shell would run as a second command.

@@ -1,0 +1,110 @@
+#include "lookup/busquedaservidor.h"
+
+#include "platform/db/tsqllexer.h"
+
+#include <vector>
+
+namespace BusquedaServidor {
+
+namespace {
+
+using ado::tsql::Keyword;
+using ado::tsql::Token;
+
+// Where each keyword the search looks for begins in the statement, -1 when
+// it is not there; "order by" and "group by" count as the two words.
+struct Marcas
+{
+    qsizetype orderBy = -1;
+    qsizetype groupBy = -1;
+    bool where = false;
+};
+
+Marcas marcas(const QString &sql)
+{
+    std::vector<Token> tokens;
+    ado::tsql::tokenize(sql, tokens);
+    Marcas m;
+    const auto siguienteEsBy = [&](size_t i) {
+        for (size_t j = i + 1; j < tokens.size(); ++j) {
+            if (ado::tsql::isSignificant(tokens[j].type))
+                return tokens[j].is(Keyword::By);
+        }
+        return false;
+    };
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        if (t.type != ado::tsql::TokenType::Word)
+            continue;
+        if (t.is(Keyword::Where))
+            m.where = true;
+        else if (t.is(Keyword::Order) && m.orderBy < 0 && siguienteEsBy(i))
+            m.orderBy = t.pos;
+        else if (t.is(Keyword::Group) && m.groupBy < 0 && siguienteEsBy(i))
+            m.groupBy = t.pos;
+    }
+    return m;
+}
+
+// A result column's name as the condition writes it: bracketed when it is
+// not a plain name (a blank or a sign in it).
+QString nombreColumna(const QString &columna)
+{
+    bool simple = !columna.isEmpty();
+    for (const QChar c : columna) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('#') && c != QLatin1Char('@')
+            && c != QLatin1Char('$')) {
+            simple = false;
+            break;
+        }
+    }
+    if (simple)
+        return columna;
+    QString escapado = columna;
+    escapado.replace(QLatin1Char(']'), QLatin1String("]]"));
+    return QLatin1Char('[') + escapado + QLatin1Char(']');
+}
+
+} // namespace
+
+QString Patron(const QString &texto, bool usaLike)
+{
+    QString patron = usaLike ? QLatin1Char('%') + QString(texto).replace(QLatin1Char(' '), QLatin1Char('%'))
+            + QLatin1Char('%')
+                             : QString(texto).replace(QLatin1Char('*'), QLatin1Char('%')) + QLatin1Char('%');
+    // "[" would open a set of characters in a LIKE pattern: typed, it stands
+    // for itself.
+    patron.replace(QLatin1Char('['), QLatin1String("[[]"));
+    patron.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + patron + QLatin1Char('\'');
+}
+
+Sentencia Arma(const QString &sql, const QString &sqlBase, const QString &columna, const QString &texto,
+               bool usaLike)
+{
+    Sentencia s;
+    s.sqlBase = sqlBase;
+    const Marcas m = marcas(sql);
+    if (m.orderBy >= 0) {
+        s.sqlCola = sql.mid(m.orderBy);
+        s.sqlBase = sql.left(m.orderBy);
+    }
+    if (m.groupBy >= 0) {
+        s.sqlCola = sql.mid(m.groupBy);
+        s.sqlBase = sql.left(m.groupBy);
+    }
+
+    QString prefijo;
+    if (s.sqlBase.contains(QLatin1String("stk_ma_articulos."), Qt::CaseInsensitive))
+        prefijo = QStringLiteral("stk_ma_articulos.");
+    if (s.sqlBase.contains(QLatin1String("v_ma_articulos."), Qt::CaseInsensitive))
+        prefijo = QStringLiteral("v_ma_articulos.");
+
+    s.texto = usaLike ? texto : QString(texto).replace(QLatin1Char('*'), QLatin1Char('%'));
+    s.sql = s.sqlBase + (m.where ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + prefijo
+        + nombreColumna(columna) + QStringLiteral(" LIKE ") + Patron(texto, usaLike) + QLatin1Char(' ') + s.sqlCola;
+    s.sqlBase = s.sql;
+    return s;
+}
+
+} // namespace BusquedaServidor

@@ -1,0 +1,210 @@
+#include "platform/listview/listview.h"
+
+#include "platform/ui/twips.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+
+ListView::ListView(QWidget *parent)
+    : QTreeView(parent)
+    , m_model(new ListModel(this))
+{
+    setModel(m_model);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(true);
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    // A column may be as narrow as its width says, down to nothing.
+    header()->setMinimumSectionSize(0);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(header(), &QHeaderView::sectionClicked, this, &ListView::columnClicked);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit rowDoubleClicked(index.row());
+    });
+}
+
+void ListView::clearColumns()
+{
+    m_model->clearColumns();
+}
+
+void ListView::addColumn(const QString &heading, int widthTwips)
+{
+    m_model->addColumn(heading);
+    header()->resizeSection(m_model->columnCount() - 1, twips::px(widthTwips));
+}
+
+int ListView::columnCount() const
+{
+    return m_model->columnCount();
+}
+
+QString ListView::columnHeading(int column) const
+{
+    return m_model->heading(column);
+}
+
+int ListView::columnLeftTwips(int column) const
+{
+    return header()->sectionPosition(column) * twips::kPorPixel;
+}
+
+int ListView::columnWidthTwips(int column) const
+{
+    return header()->sectionSize(column) * twips::kPorPixel;
+}
+
+void ListView::setColumnWidthTwips(int column, int widthTwips)
+{
+    header()->resizeSection(column, twips::px(std::max(0, widthTwips)));
+}
+
+void ListView::clearRows()
+{
+    m_model->clearRows();
+}
+
+void ListView::addRows(std::vector<ListRow> rows)
+{
+    m_model->appendRows(std::move(rows));
+    if (m_sorted)
+        sortNow();
+}
+
+int ListView::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+const QString &ListView::text(int row, int column) const
+{
+    return m_model->text(row, column);
+}
+
+void ListView::setText(int row, int column, const QString &text)
+{
+    m_model->cell(row, column).text = text;
+    m_model->cellChanged(row, column);
+}
+
+bool ListView::isChecked(int row) const
+{
+    return m_model->row(row).checked;
+}
+
+void ListView::setChecked(int row, bool checked)
+{
+    m_model->setChecked(row, checked);
+}
+
+bool ListView::isBold(int row, int column) const
+{
+    const ListRow &r = m_model->row(row);
+    return static_cast<size_t>(column) < r.cells.size() && r.cells[static_cast<size_t>(column)].bold;
+}
+
+void ListView::setBold(int row, int column, bool bold)
+{
+    m_model->cell(row, column).bold = bold;
+    m_model->cellChanged(row, column);
+}
+
+std::optional<QColor> ListView::colour(int row, int column) const
+{
+    const ListRow &r = m_model->row(row);
+    if (static_cast<size_t>(column) >= r.cells.size() || !r.cells[static_cast<size_t>(column)].hasColour)
+        return std::nullopt;
+    return QColor(r.cells[static_cast<size_t>(column)].colour);
+}
+
+void ListView::setColour(int row, int column, const QColor &colour)
+{
+    ListCell &c = m_model->cell(row, column);
+    c.colour = colour.rgb();
+    c.hasColour = true;
+    m_model->cellChanged(row, column);
+}
+
+bool ListView::checkBoxes() const
+{
+    return m_model->checkable();
+}
+
+void ListView::setCheckBoxes(bool on)
+{
+    m_model->setCheckable(on);
+}
+
+void ListView::setSorted(bool sorted)
+{
+    m_sorted = sorted;
+    if (m_sorted)
+        sortNow();
+}
+
+void ListView::setSortColumn(int column)
+{
+    m_sortColumn = column;
+    if (m_sorted)
+        sortNow();
+}
+
+void ListView::setSortOrder(Qt::SortOrder order)
+{
+    m_sortOrder = order;
+    if (m_sorted)
+        sortNow();
+}
+
+void ListView::sortNow()
+{
+    m_model->sortRows(m_sortColumn, m_sortOrder);
+}
+
+int ListView::selectedRow() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ListView::setSelectedRow(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ListView::ensureRowVisible(int row)
+{
+    if (row >= 0 && row < rowCount())
+        scrollTo(m_model->index(row, 0));
+}
+
+void ListView::keyPressEvent(QKeyEvent *event)
+{
+    bool handled = false;
+    emit keyPressed(event, &handled);
+    if (handled) {
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void ListView::keyboardSearch(const QString &)
+{
+    // Typed characters belong to the window's own search, not to the list.
+}
