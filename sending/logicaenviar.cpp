@@ -343,6 +343,14 @@ QString LogicaEnviar::NombreSubida(const QString &nombre, const QString &ext, co
     return nombre + QLatin1Char('_') + sello + QLatin1Char('.') + ext;
 }
 
+QString LogicaEnviar::TrabajoFTP(const QString &servidor, const QString &usuario, const QString &password,
+                                 const QString &dirWeb, const QString &dirDestino)
+{
+    return QStringLiteral("DOWNLOAD=NO;PUERTO=21;SERVER=") + servidor + QStringLiteral(";USUARIO=") + usuario
+           + QStringLiteral(";PASSWORD=") + password + QStringLiteral(";ARCHIVO=") + kListaFTP
+           + QStringLiteral(";DIRWEB=") + dirWeb + QStringLiteral(";DIRDESTINO=") + dirDestino + QLatin1Char(';');
+}
+
 QString LogicaEnviar::CarpetaWeb(const QString &cliente, const QDate &fecha)
 {
     return QStringLiteral("DOC_ONLINE/") + cliente + QLatin1Char('/') + fecha.toString(QStringLiteral("yyyyMM"))
@@ -402,10 +410,7 @@ QString LogicaEnviar::uploadAdjuntoWeb(const QString &archivoOriginal, QString &
         SafeFile::remove(lista);
         dejaCorrerEventos();
         crearArchivo(lista, nombre, false);
-        QString trabajo = QStringLiteral("DOWNLOAD=NO;PUERTO=21;SERVER=") + host + QStringLiteral(";USUARIO=")
-                          + servidor.usuarioFTP + QStringLiteral(";PASSWORD=") + servidor.passwordFTP
-                          + QStringLiteral(";ARCHIVO=") + kListaFTP + QStringLiteral(";DIRWEB=") + web
-                          + QStringLiteral(";DIRDESTINO=") + carpeta + QLatin1Char(';');
+        QString trabajo = TrabajoFTP(host, servidor.usuarioFTP, servidor.passwordFTP, web, carpeta);
         const bool hayError = SubidaFTP::Ejecuta(trabajo);
         dejaCorrerEventos();
         if (!hayError) {
@@ -436,10 +441,10 @@ QString LogicaEnviar::GetStringFile(QString &Value, bool Force)
     Value.replace(QLatin1String("%25"), QString(QChar(0)));
     for (qsizetype p = Value.indexOf(QLatin1Char('%')); p >= 0; p = Value.indexOf(QLatin1Char('%'))) {
         const QString hex = Value.mid(p + 1, 2);
-        bool ok = hex.size() == 2;
-        const int codigo = ok ? hex.toInt(&ok, 16) : 0;
-        if (!ok)
+        const auto esHex = [](QChar c) { return QStringLiteral("0123456789abcdefABCDEF").contains(c); };
+        if (hex.size() != 2 || !esHex(hex.at(0)) || !esHex(hex.at(1)))
             throw std::invalid_argument("GetStringFile: % without two hexadecimal digits");
+        const int codigo = hex.toInt(nullptr, 16);
         Value.replace(QLatin1Char('%') + hex, QString(QChar(codigo)));
     }
     Value.replace(QChar(0), QLatin1Char('%'));

@@ -122,6 +122,10 @@ public:
     // ext.
     static QString NombreSubida(const QString &nombre, const QString &ext, const QDateTime &servidor,
                                 bool MantenerNombre);
+    // The batch runner's job: DOWNLOAD, PUERTO, SERVER, USUARIO, PASSWORD,
+    // ARCHIVO (the list file), DIRWEB and DIRDESTINO, each closed by ";".
+    static QString TrabajoFTP(const QString &servidor, const QString &usuario, const QString &password,
+                              const QString &dirWeb, const QString &dirDestino);
     // "DOC_ONLINE/" + client + "/" + yyyyMM + "/".
     static QString CarpetaWeb(const QString &cliente, const QDate &fecha);
     // "http://" + host + "/Clientes/" + client + "/" + yyyyMM + "/" + name.
