@@ -28,7 +28,20 @@ Variant umbralStock(const QString &clave)
     return Variant(texto);
 }
 
+Lib_ClsCons3::Respuesta &respuesta()
+{
+    static Lib_ClsCons3::Respuesta actual;
+    return actual;
+}
+
 } // namespace
+
+Lib_ClsCons3::Respuesta Lib_ClsCons3::setRespuesta(Respuesta r)
+{
+    Respuesta anterior = std::move(respuesta());
+    respuesta() = std::move(r);
+    return anterior;
+}
 
 Lib_ClsCons3::Lib_ClsCons3()
 {
@@ -49,7 +62,6 @@ void Lib_ClsCons3::ConsultaSearch(const QString &sql, const QList<QString> &cmps
                                   const QString &CampoBusqueda, const QString &Where, const QString &SentenciaOpcional,
                                   bool TreeView, const QString &ValoresDefault)
 {
-    Q_UNUSED(sql)
     Q_UNUSED(cmpsDevueltos)
     Q_UNUSED(Clave)
     Q_UNUSED(CampoBusqueda)
@@ -57,6 +69,8 @@ void Lib_ClsCons3::ConsultaSearch(const QString &sql, const QList<QString> &cmps
     Q_UNUSED(SentenciaOpcional)
     Q_UNUSED(TreeView)
     Q_UNUSED(ValoresDefault)
+    if (respuesta())
+        respuesta()(*this, sql);
     Checks = false;
     CampoDevuelto.clear();
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The lookup engine behind every [F5]: builds the lookup query, shows the
@@ -56,6 +57,13 @@ public:
                         const QString &CampoBusqueda = QString(), const QString &Where = QString(),
                         const QString &SentenciaOpcional = QString(), bool TreeView = false,
                         const QString &ValoresDefault = QString());
+
+    // Tests answer the lookup without a window: the handler gets the engine
+    // (Checks and CampoDevuelto as the caller set them) and the statement,
+    // and sets ValorDevuelto or Valores. An empty handler restores the
+    // engine's own lookup. Returns the previous handler.
+    using Respuesta = std::function<void(Lib_ClsCons3 &engine, const QString &sql)>;
+    static Respuesta setRespuesta(Respuesta respuesta);
 
 private:
     bool m_usaConsultaLike = false;

@@ -27,3 +27,40 @@ INSERT INTO MA_CUENTASADIC (Codigo, Mail) VALUES
     ('P0003', 'pagos@energiaregional.example'),
     ('P0005', 'administracion@transporteslaruta.example')
 ON CONFLICT (Codigo) DO UPDATE SET Mail = excluded.Mail;
+    ('P0005', 'administracion@transporteslaruta.example');
+
+-- Mail accounts of the users: mgarcia sends through the company's own
+-- server (kind "Otro"), jperez through a Gmail account; admin and
+-- lfernandez have none and take the settings below. Passwords are entered
+-- by each site.
+UPDATE TA_USUARIOS SET eMail_Server = 'Otro', email_usuario = 'mgarcia@sanroque.example', email_Password = '',
+       email_ServerOtro = 'smtp.sanroque.example', email_De = 'mgarcia@sanroque.example'
+ WHERE Nombre = 'mgarcia';
+UPDATE TA_USUARIOS SET eMail_Server = 'Gmail', email_usuario = 'jperez.sanroque@gmail.example', email_Password = '',
+       email_ServerOtro = '', email_De = 'jperez.sanroque@gmail.example'
+ WHERE Nombre = 'jperez';
+
+-- The company's mail settings: the account of users without their own, the
+-- port, the default sender and SSL; FTP_CODIGOCTA, the client code of the
+-- document server, is read from the statistics database, which the demo
+-- keeps in this same settings table.
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux, PoliticaNegocio) VALUES
+    ('DATOS', 'email_server', 'Otro', '', 0),
+    ('DATOS', 'email_usuario', 'administracion@sanroque.example', '', 0),
+    ('DATOS', 'email_password', '', '', 0),
+    ('DATOS', 'eMail_OtroServer', 'smtp.sanroque.example', '', 0),
+    ('DATOS', 'email_puerto', '587', '', 0),
+    ('DATOS', 'eMail_De', 'administracion@sanroque.example', '', 0),
+    ('DATOS', 'eMail_SSL', 'SI', '', 0),
+    ('DATOS', 'FTP_CODIGOCTA', '1234', '', 0);
+
+-- Two mails and a WhatsApp message already sent.
+INSERT INTO MA_EMAILMOV (De, Para, Asunto, mensaje, adjunto, CodigoActivador, FechaHora, Usuario, TC, IdComprobante,
+                         Status, Cuenta, CuentaEmail, Tipo) VALUES
+    ('mgarcia@sanroque.example', 'lbenitez@aceroslitoral.example', 'Orden de pago', 'Adjuntamos la orden de pago.',
+     '', '', '2025-03-10 10:15:00', 'mgarcia', 'OPG', '000100000012', 'OK', 'P0001', 'mgarcia@sanroque.example', 'E'),
+    ('mgarcia@sanroque.example', 'pagos@energiaregional.example', 'Orden de pago', 'Adjuntamos la orden de pago.',
+     '', '', '2025-03-11 11:20:00', 'mgarcia', 'OPG', '000100000013',
+     'No se pudo enviar el correo, verifique la configuracion de la cuenta', 'P0003', 'mgarcia@sanroque.example', 'E'),
+    ('jperez', '3415550501', 'Enviado Via Whatsapp', 'Orden de compra', '', '', '2025-03-12 09:00:00', 'jperez', '', '',
+     'OK', 'P0005', 'Whatsapp', 'E');

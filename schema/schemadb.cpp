@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 10;
+constexpr int kVersion = 11;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {

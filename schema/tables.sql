@@ -48,6 +48,14 @@ CREATE TABLE TA_USUARIOS (
     Administrador  SMALLINT NOT NULL DEFAULT 0,
     UNegocio       VARCHAR(4)  COLLATE CI_AS,
     verproforma    BIT DEFAULT 0,
+    -- The user's own mail account: server kind ("Gmail", "Hotmail", "Otro"
+    -- or another text), user name, password, host of the kind "Otro" and
+    -- sender address. Empty values fall back to the settings.
+    eMail_Server     VARCHAR(20)  COLLATE CI_AS,
+    email_usuario    VARCHAR(100) COLLATE CI_AS,
+    email_Password   VARCHAR(100) COLLATE CI_AS,
+    email_ServerOtro VARCHAR(100) COLLATE CI_AS,
+    email_De         VARCHAR(150) COLLATE CI_AS,
     PRIMARY KEY (Nombre)
 );
 
@@ -846,3 +854,26 @@ CREATE TABLE TA_REPORTES (
     Archivo4  VARCHAR(255) COLLATE CI_AS,
     PRIMARY KEY (NOMBRE)
 );
+-- The send log: one row per mail sent or refused and per WhatsApp message
+-- opened by the send form. uidl and contestadopor mark a mail as answered
+-- (STATUS "HTML").
+CREATE TABLE MA_EMAILMOV (
+    ID               INTEGER PRIMARY KEY AUTOINCREMENT,
+    De               VARCHAR(255) COLLATE CI_AS,
+    Para             TEXT         COLLATE CI_AS,
+    Asunto           VARCHAR(255) COLLATE CI_AS,
+    mensaje          TEXT         COLLATE CI_AS,
+    adjunto          TEXT         COLLATE CI_AS,
+    CodigoActivador  VARCHAR(50)  COLLATE CI_AS,
+    FechaHora        DATETIME,
+    Usuario          VARCHAR(50)  COLLATE CI_AS,
+    TC               VARCHAR(4)   COLLATE CI_AS,
+    IdComprobante    VARCHAR(13)  COLLATE CI_AS,
+    Status           TEXT         COLLATE CI_AS,
+    Cuenta           VARCHAR(20)  COLLATE CI_AS,
+    CuentaEmail      VARCHAR(100) COLLATE CI_AS,
+    Tipo             VARCHAR(1)   COLLATE CI_AS,
+    uidl             VARCHAR(100) COLLATE CI_AS,
+    contestadopor    VARCHAR(50)  COLLATE CI_AS
+);
+CREATE INDEX IX_MA_EMAILMOV_UIDL ON MA_EMAILMOV (uidl);

@@ -202,3 +202,36 @@ END;
 CREATE VIEW V_MV_CPTE_ELECTRONICOS AS
 SELECT E.TC AS TC, E.IDCOMPROBANTE AS IDCOMPROBANTE, E.CAE AS CAE, E.FECHA_CPTE AS fecha_CPTE
 FROM MV_CPTE_ELECTRONICOS E;
+
+-- The send log as the send form writes it: one table, so that a new row of
+-- the view is a new row of MA_EMAILMOV; answered mails are marked through
+-- the view by its trigger.
+CREATE VIEW V_MA_EMAILMOV AS
+SELECT M.ID AS ID, M.De AS De, M.Para AS Para, M.Asunto AS Asunto, M.mensaje AS mensaje, M.adjunto AS adjunto,
+       M.CodigoActivador AS CodigoActivador, M.FechaHora AS FechaHora, M.Usuario AS Usuario, M.TC AS TC,
+       M.IdComprobante AS IdComprobante, M.Status AS Status, M.Cuenta AS Cuenta, M.CuentaEmail AS CuentaEmail,
+       M.Tipo AS Tipo, M.uidl AS uidl, M.contestadopor AS contestadopor
+FROM MA_EMAILMOV M;
+
+CREATE TRIGGER TR_V_MA_EMAILMOV_UPDATE INSTEAD OF UPDATE ON V_MA_EMAILMOV
+BEGIN
+    UPDATE MA_EMAILMOV
+       SET De = NEW.De, Para = NEW.Para, Asunto = NEW.Asunto, mensaje = NEW.mensaje, adjunto = NEW.adjunto,
+           CodigoActivador = NEW.CodigoActivador, FechaHora = NEW.FechaHora, Usuario = NEW.Usuario, TC = NEW.TC,
+           IdComprobante = NEW.IdComprobante, Status = NEW.Status, Cuenta = NEW.Cuenta,
+           CuentaEmail = NEW.CuentaEmail, Tipo = NEW.Tipo, uidl = NEW.uidl, contestadopor = NEW.contestadopor
+     WHERE ID = OLD.ID;
+END;
+
+-- The mail addresses the recipient lookup offers: the accounts' own
+-- addresses and their contacts' addresses, with the name to sort by.
+CREATE VIEW VT_E_MAIL AS
+SELECT COALESCE(C.RAZON_SOCIAL, P.RAZON_SOCIAL, A.CODIGO) AS razonsocial, A.MAIL AS email
+FROM MA_CUENTASADIC A
+LEFT JOIN MA_CLIENTES C ON C.CODIGO = A.CODIGO
+LEFT JOIN MA_PROVEEDORES P ON P.CODIGO = A.CODIGO
+WHERE A.MAIL IS NOT NULL AND A.MAIL <> ''
+UNION ALL
+SELECT K.nombre_y_apellido AS razonsocial, K.EMail AS email
+FROM MA_CONTACTOS K
+WHERE K.EMail IS NOT NULL AND K.EMail <> '';

@@ -1,19 +1,707 @@
 #include "sending/frmenviar.h"
 
-#include <QPointer>
+#include "platform/browser/webbrowser.h"
+#include "platform/lib/apppaths.h"
+#include "platform/lib/componentes.h"
+#include "platform/lib/dialogoarchivo.h"
+#include "platform/lib/dialogoarchivos.h"
+#include "platform/lib/safefile.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/twips.h"
+#include "sending/emailaux.h"
+#include "sending/frmimgnew.h"
+#include "sending/frmmsgbox.h"
+#include "sending/logicaenviar.h"
+#include "sending/relojes.h"
+#include "sending/rt_imgthumbs.h"
+#include "startup/utilidades.h"
 
-FrmEnviar::FrmEnviar(QWidget *parent) : QWidget(parent) {}
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QKeyEvent>
+#include <QUrl>
+
+#include <exception>
+
+namespace {
+
+using twips::px;
+
+const QString kCRLF = QStringLiteral("\r\n");
+const QString kDe = QStringLiteral("De");
+const QString kPara = QStringLiteral("Para");
+const QString kAsunto = QStringLiteral("Asunto");
+const QString kMensaje = QStringLiteral("Mensaje");
+const QString kRutaImagen = QStringLiteral("RutaImagen");
+const QString kCarpetaImagenes = QStringLiteral("IMAGENES/");
+
+// Design sizes in twips.
+constexpr int kAncho = 11955;
+constexpr int kAltoDiseno = 10185;
+constexpr int kAltoCambio = 10635;
+constexpr int kTopMensaje = 1500;
+constexpr int kAltoMensajeConVista = 1260;
+constexpr int kAltoMensajeSinVista = 5460;
+
+QPointer<FrmEnviar> &cargada()
+{
+    static QPointer<FrmEnviar> forma;
+    return forma;
+}
+
+void geometria(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+QGroupBox *marco(QWidget *padre, const char *nombre, const QString &titulo, int left, int top, int width, int height,
+                 bool negrita = false)
+{
+    auto *g = new QGroupBox(titulo, padre);
+    g->setObjectName(QLatin1String(nombre));
+    geometria(g, left, top, width, height);
+    if (negrita) {
+        QFont f = g->font();
+        f.setBold(true);
+        g->setFont(f);
+    }
+    return g;
+}
+
+QPushButton *boton(QWidget *padre, const char *nombre, const QString &texto, int left, int top, int width, int height)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setObjectName(QLatin1String(nombre));
+    geometria(b, left, top, width, height);
+    return b;
+}
+
+QLabel *etiqueta(QWidget *padre, const QString &texto, int left, int top, int width, int height, int puntos = 0)
+{
+    auto *l = new QLabel(texto, padre);
+    geometria(l, left, top, width, height);
+    if (puntos > 0) {
+        QFont f = l->font();
+        f.setPointSize(puntos);
+        l->setFont(f);
+    }
+    return l;
+}
+
+QLineEdit *caja(QWidget *padre, const char *nombre, const QString &dataField, int maximo, int left, int top,
+                int width, int height)
+{
+    auto *e = new QLineEdit(padre);
+    e->setObjectName(QLatin1String(nombre));
+    e->setProperty(AyudaTeclado::kDataField, dataField);
+    if (maximo > 0)
+        e->setMaxLength(maximo);
+    geometria(e, left, top, width, height);
+    return e;
+}
+
+// The picture identifier: the server clock's parts without leading zeros.
+QString identificador(const QDateTime &momento, bool conDia)
+{
+    const QDate d = momento.date();
+    const QTime t = momento.time();
+    QString id = QString::number(d.year()) + QString::number(d.month());
+    if (conDia)
+        id += QString::number(d.day());
+    return id + QString::number(t.hour()) + QString::number(t.minute()) + QString::number(t.second());
+}
+
+QString carpetaPrograma()
+{
+    return AppPaths::withSlash(AppPaths::programFolder());
+}
+
+} // namespace
 
 FrmEnviar &FrmEnviar::instancia()
 {
-    static QPointer<FrmEnviar> compartida;
-    if (!compartida)
-        compartida = new FrmEnviar;
-    return *compartida;
+    if (!cargada()) {
+        cargada() = new FrmEnviar;
+        cargada()->Form_Load();
+    }
+    return *cargada();
+}
+
+bool FrmEnviar::cargado()
+{
+    return !cargada().isNull();
+}
+
+FrmEnviar::FrmEnviar() : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("FrmEnviar"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Formulario Envio de eMail"));
+    setFixedSize(px(kAncho), px(kAltoDiseno));
+    construyeControles();
+}
+
+void FrmEnviar::construyeControles()
+{
+    Frame1 = marco(this, "Frame1", QStringLiteral("Método de envío"), 120, 120, 11775, 735);
+    optMetodoEnvio[0] = new QRadioButton(QStringLiteral("Email"), Frame1);
+    optMetodoEnvio[0]->setObjectName(QStringLiteral("optMetodoEnvio0"));
+    geometria(optMetodoEnvio[0], 240, 300, 1500, 300);
+    optMetodoEnvio[0]->setChecked(true);
+    optMetodoEnvio[1] = new QRadioButton(QStringLiteral("Whatsapp"), Frame1);
+    optMetodoEnvio[1]->setObjectName(QStringLiteral("optMetodoEnvio1"));
+    geometria(optMetodoEnvio[1], 1920, 300, 1800, 300);
+    LblMailWSapp = etiqueta(Frame1, QStringLiteral("..."), 3840, 240, 7800, 420, 12);
+    LblMailWSapp->setObjectName(QStringLiteral("LblMailWSapp"));
+    QFont negrita = LblMailWSapp->font();
+    negrita.setBold(true);
+    LblMailWSapp->setFont(negrita);
+    for (int i = 0; i < 2; ++i)
+        connect(optMetodoEnvio[i], &QRadioButton::clicked, this, [this, i] { optMetodoEnvio_Click(i); });
+
+    Frame5 = marco(this, "Frame5", QStringLiteral("Datos de email"), 120, 960, 11775, 1095);
+    etiqueta(Frame5, QStringLiteral(" De:"), 120, 300, 720, 285);
+    etiqueta(Frame5, QStringLiteral("Para:"), 120, 660, 720, 285);
+    txtfields << caja(Frame5, "txtfields0", kDe, 150, 840, 270, 5400, 315)
+              << caja(Frame5, "txtfields1", kPara, 150, 840, 630, 5400, 315);
+    cmdSend = boton(Frame5, "cmdSend", QStringLiteral("[F2] Enviar Email"), 6360, 240, 1900, 735);
+    CmdConsultar = boton(Frame5, "CmdConsultar", QStringLiteral("[F5] Consultar"), 8340, 240, 1600, 735);
+    cmdExit = boton(Frame5, "cmdExit", QStringLiteral("[ESC] Salir"), 10020, 240, 1600, 735);
+
+    Frame3 = marco(this, "Frame3", QStringLiteral("Mensaje"), 120, 2160, 11775, 6735, true);
+    etiqueta(Frame3, QStringLiteral("Asunto:"), 120, 300, 840, 285);
+    txtfields << caja(Frame3, "txtfields2", kAsunto, 150, 960, 270, 10600, 315);
+    etiqueta(Frame3, QStringLiteral("Adjuntos "), 120, 720, 840, 285);
+    txtAttach = caja(Frame3, "txtAttach", QStringLiteral("Adjunto"), 0, 960, 690, 8600, 315);
+    txtAttach->setStyleSheet(QStringLiteral("background-color: #C0FFC0;"));
+    cmdBrowse = boton(Frame3, "cmdBrowse", QStringLiteral("Agregar"), 9660, 660, 900, 375);
+    cmdBrowse->setToolTip(QStringLiteral("Buscar"));
+    CmdAbrir = boton(Frame3, "CmdAbrir", QStringLiteral("Abrir"), 10620, 660, 900, 375);
+    etiqueta(Frame3, QStringLiteral("Mensaje"), 120, 1140, 840, 285);
+    auto *mensaje = new QPlainTextEdit(Frame3);
+    mensaje->setObjectName(QStringLiteral("txtfields3"));
+    mensaje->setProperty(AyudaTeclado::kDataField, kMensaje);
+    mensaje->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    geometria(mensaje, 120, kTopMensaje, 11535, kAltoMensajeSinVista);
+    txtfields << mensaje;
+
+    Frame4 = marco(this, "Frame4", QStringLiteral("Estado"), 120, 9000, 11775, 1095, true);
+    lblProgress = etiqueta(Frame4, QStringLiteral("%"), 120, 300, 1500, 675);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress->setAlignment(Qt::AlignCenter);
+    lblProgress->setFrameShape(QFrame::Box);
+    lstStatus = new QListWidget(Frame4);
+    lstStatus->setObjectName(QStringLiteral("lstStatus"));
+    lstStatus->setStyleSheet(QStringLiteral("background-color: #808080; color: white;"));
+    geometria(lstStatus, 1740, 240, 9915, 735);
+
+    frameWhatsapp = marco(this, "frameWhatsapp", QStringLiteral("Datos de Whatsapp"), 120, 960, 11775, 9135);
+    etiqueta(frameWhatsapp, QStringLiteral("Para:"), 120, 360, 720, 285);
+    txtParaWhatsapp = caja(frameWhatsapp, "txtParaWhatsapp", kPara, 150, 960, 330, 3600, 315);
+    cmdEnviarWhatsapp = boton(frameWhatsapp, "cmdEnviarWhatsapp", QStringLiteral("[F2] Enviar Mensaje"), 6360, 240, 1900, 735);
+    cmdConsultarContacto = boton(frameWhatsapp, "cmdConsultarContacto", QStringLiteral("[F5] Consultar"), 8340, 240, 1600, 735);
+    cmdSalir = boton(frameWhatsapp, "cmdSalir", QStringLiteral("[ESC] Salir"), 10020, 240, 1600, 735);
+    etiqueta(frameWhatsapp, QStringLiteral("Mensaje :"), 120, 1080, 960, 285);
+    txtMensajeWhatsapp = new QPlainTextEdit(frameWhatsapp);
+    txtMensajeWhatsapp->setObjectName(QStringLiteral("txtMensajeWhatsapp"));
+    txtMensajeWhatsapp->setProperty(AyudaTeclado::kDataField, kPara);
+    geometria(txtMensajeWhatsapp, 960, 1080, 10680, 1500);
+    etiqueta(frameWhatsapp, QStringLiteral("Si lo desea, puede pegar una imagen."), 960, 2700, 4200, 285);
+    etiqueta(frameWhatsapp,
+             QStringLiteral("Al pegar o buscar una imagen, se adjuntara automáticamente al mensaje."), 960, 3000,
+             7200, 285);
+    cmdPegar = boton(frameWhatsapp, "cmdPegar", QStringLiteral("Pegar imagen"), 8340, 2700, 1400, 495);
+    CmdBuscar = boton(frameWhatsapp, "CmdBuscar", QStringLiteral("Buscar"), 9780, 2700, 900, 495);
+    cmdAbrirImg = boton(frameWhatsapp, "cmdAbrirImg", QStringLiteral("Abrir"), 10740, 2700, 900, 495);
+    cmdAbrirImg->setToolTip(QStringLiteral("Abrir URL"));
+    PicLogo = new QLabel(frameWhatsapp);
+    PicLogo->setObjectName(QStringLiteral("PicLogo"));
+    PicLogo->setFrameShape(QFrame::Box);
+    geometria(PicLogo, 240, 3360, 11295, 5535);
+    auto *ruta = caja(frameWhatsapp, "txtfields74", kRutaImagen, 0, 240, 3360, 3000, 315);
+    ruta->hide();
+    txtfields << ruta;
+    frameWhatsapp->hide();
+
+    frmEspera = marco(this, "frmEspera", QString(), 120, 1920, 11775, 2175);
+    frmEspera->setStyleSheet(QStringLiteral("QGroupBox#frmEspera { background-color: #FFFFC0; }"));
+    for (const auto &[texto, top, alto, puntos] :
+         {std::tuple{QStringLiteral("SUBIENDO ARCHIVO"), 240, 600, 24},
+          std::tuple{QStringLiteral("Aguarde por favor"), 900, 480, 18},
+          std::tuple{QStringLiteral("Al enviar mensaje, el sistema pedirá que tenga abierto WhatsApp Web"), 1500, 360,
+                     12}}) {
+        QLabel *l = etiqueta(frmEspera, texto, 120, top, 11535, alto, puntos);
+        l->setAlignment(Qt::AlignCenter);
+    }
+    frmEspera->hide();
+
+    connect(cmdSend, &QPushButton::clicked, this, &FrmEnviar::cmdSend_Click);
+    connect(CmdConsultar, &QPushButton::clicked, this, &FrmEnviar::CmdConsultar_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &FrmEnviar::cmdExit_Click);
+    connect(cmdBrowse, &QPushButton::clicked, this, &FrmEnviar::cmdBrowse_Click);
+    connect(CmdAbrir, &QPushButton::clicked, this, &FrmEnviar::CmdAbrir_Click);
+    connect(cmdEnviarWhatsapp, &QPushButton::clicked, this, &FrmEnviar::cmdEnviarWhatsapp_Click);
+    connect(cmdConsultarContacto, &QPushButton::clicked, this, &FrmEnviar::cmdConsultarContacto_Click);
+    connect(cmdSalir, &QPushButton::clicked, this, &FrmEnviar::cmdSalir_Click);
+    connect(cmdPegar, &QPushButton::clicked, this, &FrmEnviar::cmdPegar_Click);
+    connect(CmdBuscar, &QPushButton::clicked, this, &FrmEnviar::CmdBuscar_Click);
+    connect(cmdAbrirImg, &QPushButton::clicked, this, &FrmEnviar::cmdAbrirImg_Click);
+
+    // The form sees its keys before its controls do.
+    installEventFilter(this);
+    for (QWidget *hijo : findChildren<QWidget *>())
+        hijo->installEventFilter(this);
+}
+
+bool FrmEnviar::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(evento)->key();
+        if (tecla == Qt::Key_F2 || tecla == Qt::Key_F5 || tecla == Qt::Key_Escape) {
+            Form_KeyDown(tecla);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+// --- boxes ----------------------------------------------------------------------
+
+QWidget *FrmEnviar::control(const QString &dataField) const
+{
+    const int i = gTeclado->IndiceControl(dataField, txtfields);
+    return i < 0 ? nullptr : txtfields.at(i);
+}
+
+QString FrmEnviar::campo(const QString &dataField) const
+{
+    QWidget *w = control(dataField);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+        return t->toPlainText();
+    return QString();
+}
+
+void FrmEnviar::ponCampo(const QString &dataField, const QString &texto)
+{
+    QWidget *w = control(dataField);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->setText(texto);
+    else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+        t->setPlainText(texto);
+}
+
+TextosEnvio FrmEnviar::textos() const
+{
+    return TextosEnvio{campo(kDe),         campo(kPara),
+                       campo(kAsunto),     campo(kMensaje),
+                       txtAttach->text(),  txtParaWhatsapp->text(),
+                       txtMensajeWhatsapp->toPlainText()};
+}
+
+bool FrmEnviar::vistaPreviaVisible() const
+{
+    return WebBrowser1 && !WebBrowser1->isHidden();
+}
+
+int FrmEnviar::altoMensajeTwips() const
+{
+    return twips::desdePx(control(kMensaje)->height());
+}
+
+// --- loading and closing ------------------------------------------------------
+
+void FrmEnviar::Form_Load()
+{
+    LogicaEnviar &e = *gEnviar;
+    e.LimpiaLink();
+    try {
+        if (e.ConvierteAdjuntoReporte())
+            txtAttach->setText(e.archAdjunto);
+    } catch (const std::exception &) {
+    }
+    try {
+        CargaMensaje();
+    } catch (const std::exception &) {
+    }
+    geometria(frameWhatsapp, 120, 960, 11775, 9135);
+    geometria(frmEspera, 120, 1920, 11775, 2175);
+    CargarCuentaCorreo();
+    if (campo(kDe).trimmed().isEmpty())
+        ponCampo(kDe, e.remitentePorDefecto());
+    control(kMensaje)->setVisible(true);
+}
+
+void FrmEnviar::CargarCuentaCorreo()
+{
+    LogicaEnviar &e = *gEnviar;
+    if (!e.CargarCuentaCorreo())
+        return;
+    gFunciones->PreparaFormulario(this, false);
+    e.ReiniciaDestinatarios();
+
+    QWidget *mensaje = control(kMensaje);
+    if (!e.ArchivoWeb.isEmpty() && e.MostrarAntes) {
+        if (!WebBrowser1) {
+            WebBrowser1 = new WebBrowser(Frame3);
+            WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+            WebBrowser1->installEventFilter(this);
+        }
+        WebBrowser1->setVisible(true);
+        WebBrowser1->setGeometry(px(10), px(kTopMensaje + kAltoMensajeConVista + 60), px(kAncho - 260),
+                                 px(6735 - kTopMensaje - kAltoMensajeConVista - 180));
+        WebBrowser1->navigate(QUrl::fromLocalFile(e.ArchivoWeb).toString());
+    }
+    if ((e.ArchivoWeb.isEmpty() || e.EnvioManual) && WebBrowser1)
+        WebBrowser1->hide();
+    mensaje->setVisible(true);
+
+    const bool movrisca = AppPaths::executableName().compare(QLatin1String("Movrisca"), Qt::CaseInsensitive) == 0;
+    if (!movrisca) {
+        mensaje->resize(mensaje->width(), px(vistaPreviaVisible() ? kAltoMensajeConVista : kAltoMensajeSinVista));
+    } else if (WebBrowser1) {
+        WebBrowser1->setGeometry(WebBrowser1->x(), mensaje->y(), WebBrowser1->width(), px(kAltoMensajeSinVista));
+        WebBrowser1->raise();
+    }
+}
+
+void FrmEnviar::CargaMensaje()
+{
+    ponCampo(kMensaje, gEnviar->CargaMensaje(campo(kMensaje)));
+}
+
+void FrmEnviar::Form_Unload()
+{
+    LogicaEnviar &e = *gEnviar;
+    e.pSalir = true;
+    Rtf_Html_EliminarTemp(e.ArchivoWeb);
+    e.EnvioManual = false;
+}
+
+void FrmEnviar::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    if (cargada() == this)
+        cargada() = nullptr;
+    QWidget::closeEvent(event);
+}
+
+void FrmEnviar::Descargar()
+{
+    close();
+}
+
+void FrmEnviar::cmdExit_Click()
+{
+    gEnviar->pSalir = true;
+    gEnviar->EnvioManual = false;
+    Descargar();
+}
+
+void FrmEnviar::cmdSalir_Click()
+{
+    cmdExit_Click();
+}
+
+// --- layout, keys, lookups, attachments ------------------------------------------
+
+void FrmEnviar::optMetodoEnvio_Click(int Index)
+{
+    optMetodoEnvio[Index]->setChecked(true);
+    const bool whatsapp = Index == 1;
+    frameWhatsapp->setVisible(whatsapp);
+    Frame5->setVisible(!whatsapp);
+    Frame3->setVisible(!whatsapp);
+    Frame4->setVisible(!whatsapp);
+    setFixedSize(px(kAncho), px(kAltoCambio));
+    setWindowTitle(whatsapp ? QStringLiteral("Formulario Envio de Whatsapp") : QStringLiteral("Formulario Envio de eMail"));
+    if (!whatsapp)
+        return;
+    frmEspera->show();
+    frmEspera->raise();
+    frmEspera->repaint();
+    gEnviar->SubeAdjuntoAlCambiar();
+    frmEspera->hide();
+    txtMensajeWhatsapp->setPlainText(gEnviar->MensajeWhatsapp(campo(kAsunto)));
+}
+
+void FrmEnviar::Form_KeyDown(int KeyCode)
+{
+    const bool correo = optMetodoEnvio[0]->isChecked();
+    switch (KeyCode) {
+    case Qt::Key_F2:
+        correo ? cmdSend_Click() : cmdEnviarWhatsapp_Click();
+        break;
+    case Qt::Key_F5:
+        correo ? CmdConsultar_Click() : cmdConsultarContacto_Click();
+        break;
+    case Qt::Key_Escape:
+        correo ? cmdExit_Click() : cmdSalir_Click();
+        break;
+    default:
+        break;
+    }
+}
+
+void FrmEnviar::CmdConsultar_Click()
+{
+    ponCampo(kPara, gEnviar->ConsultaDestinatarios());
+}
+
+void FrmEnviar::cmdConsultarContacto_Click()
+{
+    txtParaWhatsapp->setText(gEnviar->ConsultaContacto());
+}
+
+void FrmEnviar::cmdBrowse_Click()
+{
+    DialogoArchivos dialogo;
+    dialogo.Filtro = QStringLiteral("All Files (*.*)|*.*|HTML Files (*.htm;*.html;*.shtml)|*.htm;*.html;*.shtml|"
+                                    "Images (*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif");
+    dialogo.IndiceFiltro = 1;
+    dialogo.Titulo = QStringLiteral("Select File Attachment(s)");
+    if (!dialogo.MuestraAbrir(this)) {
+        ui::MsgBox(QStringLiteral("Se eligió Cancelar."), ui::vbCritical, QStringLiteral("Error"));
+        return;
+    }
+    txtAttach->setText(LogicaEnviar::AgregaAdjuntos(txtAttach->text(), dialogo.Archivos));
+}
+
+void FrmEnviar::CmdAbrir_Click()
+{
+    AbrirAdjunto(txtAttach->text(), true);
+}
+
+void FrmEnviar::AbrirAdjunto(const QString &QueArchivo, bool MostrarVentana)
+{
+    LogicaEnviar::AbrirAdjunto(QueArchivo, MostrarVentana);
+}
+
+QString FrmEnviar::ColorARGB(const QString &Color) const
+{
+    return eMailAux::ColorARGB(Color);
 }
 
 void FrmEnviar::EnviarMail_Especial(QString &Cuenta, QString &Arch)
 {
     Q_UNUSED(Cuenta)
     Q_UNUSED(Arch)
+}
+
+void FrmEnviar::cmdSend_Click() {}
+
+// --- send outcome and log -----------------------------------------------------------
+
+void FrmEnviar::RegistrarEnvio(bool HayError, const QString &TextoError, const QString &CodigoActivador, bool esWhatsapp)
+{
+    gEnviar->RegistrarEnvio(textos(), HayError, TextoError, CodigoActivador, esWhatsapp);
+}
+
+void FrmEnviar::ActualizaContestado(const QString &Usuario, const QString &UIDL, const QString &CuentaEmail)
+{
+    gEnviar->ActualizaContestado(Usuario, UIDL, CuentaEmail);
+}
+
+void FrmEnviar::EnvioCorrecto()
+{
+    const auto intenta = [](const auto &paso) {
+        try {
+            paso();
+        } catch (const std::exception &) {
+        }
+    };
+    intenta([this] { RegistrarEnvio(false); });
+    if (!gEnviar->IdEvento.isEmpty()) {
+        lblProgress->clear();
+        hide();
+        return;
+    }
+    if (gEnviar->VariosDestinatarios()) {
+        lblProgress->clear();
+        return;
+    }
+    intenta([] {
+        FrmMsgBox aviso;
+        aviso.mensaje = QStringLiteral("Mensaje Enviado correctamente");
+        aviso.Titulo = QStringLiteral("Aviso del mail");
+        aviso.Espera = 3;
+        aviso.exec();
+    });
+    lblProgress->clear();
+}
+
+void FrmEnviar::EnvioFallido()
+{
+    InformarErrorEnvio(QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"));
+}
+
+void FrmEnviar::InformarErrorEnvio(const QString &texto)
+{
+    if (gEnviar->MostrarAntes)
+        ui::MsgBox(QStringLiteral("El envío del Email falló por las posibles razones:: ") + kCRLF + texto);
+    lblProgress->clear();
+    unsetCursor();
+    cmdSend->setEnabled(true);
+    RegistrarEnvio(true, texto);
+}
+
+void FrmEnviar::MostrarProgreso(qint32 valor)
+{
+    lblProgress->setText(QString::number(valor) + QLatin1Char('%'));
+}
+
+void FrmEnviar::AgregarEstado(const QString &texto)
+{
+    lstStatus->addItem(texto);
+    lstStatus->setCurrentRow(lstStatus->count() - 1);
+    lstStatus->scrollToItem(lstStatus->item(lstStatus->count() - 1));
+    lstStatus->clearSelection();
+}
+
+// --- WhatsApp -----------------------------------------------------------------------
+
+void FrmEnviar::cmdEnviarWhatsapp_Click()
+{
+    const QString numero = txtParaWhatsapp->text();
+    const QString texto = txtMensajeWhatsapp->toPlainText();
+    if (numero.trimmed().isEmpty()) {
+        ui::MsgBox(QStringLiteral("Debe informar el número de contacto"), ui::vbInformation, QStringLiteral("Aviso"));
+        return;
+    }
+    if (texto.trimmed().isEmpty()) {
+        ui::MsgBox(QStringLiteral("Debe informar el mensaje a enviar"), ui::vbInformation, QStringLiteral("Aviso"));
+        return;
+    }
+    gInfoSistema->EjecutaArchivo(this, QStringLiteral("open"), LogicaEnviar::DireccionWhatsapp(numero, texto),
+                                 QString(), QString(), 1);
+    RegistrarEnvio(false, QString(), QString(), true);
+    gEnviar->pSalir = true;
+}
+
+// --- pictures -------------------------------------------------------------------------
+
+bool FrmEnviar::AsignarFoto(const QString &Imagen)
+{
+    if (ArchivoAccesible(Imagen)) {
+        const QImage imagen = QImageReader(Imagen).read();
+        if (imagen.isNull()) {
+            ui::MsgBox(QStringLiteral("Imagen no válida"), ui::vbCritical, QStringLiteral("Aviso al operador!!!"));
+            imglogo = QImage();
+            PicLogo->clear();
+            return false;
+        }
+        imglogo = imagen;
+        imglogoToolTip = Imagen;
+        Rt_ImgThumbs::Escalar_Imagen(imglogo, PicLogo);
+    } else {
+        imglogoToolTip = QStringLiteral("No existe el archivo...");
+    }
+    PicLogo->setToolTip(imglogoToolTip);
+    return true;
+}
+
+void FrmEnviar::guardaImagenTemporal(const QString &ID, QString &ruta)
+{
+    const QString carpeta = carpetaPrograma() + kCarpetaImagenes;
+    if (!Rt_ImgThumbs::ExisteCarpeta(carpeta))
+        Rt_ImgThumbs::CrearCarpeta(carpeta);
+    ruta = carpeta + QStringLiteral("TMP_") + ID + QStringLiteral(".jpg");
+    // The picture's bitmap data, whatever the ".jpg" of its name says.
+    imglogo.save(ruta, "BMP");
+    imglogo = QImageReader(ruta).read();
+    Rt_ImgThumbs::Escalar_Imagen(imglogo, PicLogo);
+}
+
+void FrmEnviar::agregaLink()
+{
+    if (!gEnviar->linkArchivoWeb().isEmpty())
+        txtMensajeWhatsapp->setPlainText(txtMensajeWhatsapp->toPlainText() + kCRLF
+                                         + QStringLiteral("Link del documento : ") + gEnviar->linkArchivoWeb());
+}
+
+void FrmEnviar::cmdPegar_Click()
+{
+    frmEspera->show();
+    const QString ID = identificador(Relojes::Servidor(), false);
+    const QImage pegada = QApplication::clipboard()->image();
+    if (pegada.isNull()) {
+        frmEspera->hide();
+        ui::MsgBox(QStringLiteral("Imagen no válida"), ui::vbCritical, QStringLiteral("Aviso"));
+        return;
+    }
+    imglogo = pegada;
+    QString ruta;
+    guardaImagenTemporal(ID, ruta);
+    GeneraThumb(ruta, ID);
+    agregaLink();
+    frmEspera->hide();
+}
+
+void FrmEnviar::CmdBuscar_Click()
+{
+    DialogoArchivo dialogo;
+    dialogo.Filtro = QStringLiteral("Archivos de Imagenes|*.Bmp;*.Wmf;*.Jpg;*.Gif;*.ico");
+    dialogo.Titulo = QStringLiteral("Buscar Archivos");
+    dialogo.IndiceFiltro = 1;
+    dialogo.ErrorAlCancelar = true;
+    dialogo.MuestraAbrir(this);
+    const QString elegido = dialogo.NombreArchivo;
+    if (elegido.isEmpty())
+        return;
+    ponCampo(kRutaImagen, elegido.trimmed());
+    if (!AsignarFoto(elegido) || imglogo.isNull())
+        return;
+    const QString ID = identificador(Relojes::Servidor(), true);
+    QString ruta;
+    guardaImagenTemporal(ID, ruta);
+    GeneraThumb(ruta, ID);
+    agregaLink();
+    AsignarFoto(elegido);
+}
+
+void FrmEnviar::GeneraThumb(QString &Tmp, const QString &ID)
+{
+    frmEspera->show();
+    QString nombre;
+    if (Rt_ImgThumbs::GenerarMiniatura(kCarpetaImagenes, Tmp, ID, 0, nombre, 1100, 950)) {
+        gEnviar->LimpiaLink();
+        Tmp = carpetaPrograma() + kCarpetaImagenes + QLatin1String(Rt_ImgThumbs::kThumbs) + QLatin1Char('/') + ID
+              + QStringLiteral(".bmp");
+        if (ArchivoAccesible(Tmp)) {
+            gEnviar->uploadAdjuntoWeb(Tmp, QStringLiteral("DOCUMENTO_IMAGEN"), QStringLiteral("bmp"), false);
+            ponCampo(kRutaImagen, Tmp);
+            SafeFile::remove(carpetaPrograma() + kCarpetaImagenes + QStringLiteral("TMP_") + ID + QStringLiteral(".jpg"));
+            frmEspera->hide();
+            return;
+        }
+    }
+    frmEspera->hide();
+    ui::MsgBox(QStringLiteral("Error al subir la imagen. Intente nuevamente."), ui::vbInformation, QStringLiteral("Aviso"));
+}
+
+void FrmEnviar::cmdAbrirImg_Click()
+{
+    imglogo_DblClick();
+}
+
+void FrmEnviar::imglogo_DblClick()
+{
+    const QString ruta = campo(kRutaImagen);
+    if (ruta.isEmpty())
+        return;
+    FrmImgNew visor(this);
+    visor.pImagen = ruta;
+    visor.exec();
 }

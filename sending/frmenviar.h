@@ -1,20 +1,132 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
-// The mail and WhatsApp send form, used through its one shared instance.
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class WebBrowser;
+struct TextosEnvio;
+
+// The mail and WhatsApp send form. Its window is loaded on first use
+// (instancia()) and unloaded when it closes; what callers set and what the
+// form keeps between loads lives in gEnviar (sending/logicaenviar.h).
 class FrmEnviar : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit FrmEnviar(QWidget *parent = nullptr);
-
-    // The shared instance, created on first use.
+    // The loaded form, loading it (Form_Load) when it is not.
     static FrmEnviar &instancia();
+    // True while the form is loaded.
+    static bool cargado();
 
     // Prepares the form for mailing the HTML file `Arch` to the account
     // `Cuenta` and shows it. Not built yet: it shows nothing.
     void EnviarMail_Especial(QString &Cuenta, QString &Arch);
+
+    // --- events -----------------------------------------------------------
+    void Form_KeyDown(int KeyCode);
+    void optMetodoEnvio_Click(int Index);
+    void CmdConsultar_Click();
+    void cmdConsultarContacto_Click();
+    void cmdBrowse_Click();
+    void CmdAbrir_Click();
+    void cmdExit_Click();
+    void cmdSalir_Click();
+    // The mail send run is not part of the form yet: it does nothing.
+    void cmdSend_Click();
+    void cmdEnviarWhatsapp_Click();
+    void cmdPegar_Click();
+    void CmdBuscar_Click();
+    void cmdAbrirImg_Click();
+    void imglogo_DblClick();
+
+    // --- public operations ------------------------------------------------
+    // Re-reads the message box's text (last message, else the signature).
+    void CargaMensaje();
+    void AbrirAdjunto(const QString &QueArchivo, bool MostrarVentana);
+    QString ColorARGB(const QString &Color) const;
+    void Rtf_Html_EliminarTemp(const QString &Ruta) { Q_UNUSED(Ruta) }
+    void RegistrarEnvio(bool HayError, const QString &TextoError = QString(), const QString &CodigoActivador = QString(),
+                        bool esWhatsapp = false);
+    void ActualizaContestado(const QString &Usuario, const QString &UIDL, const QString &CuentaEmail);
+    // Loads and shows the picture of a file; false when it cannot be read
+    // (told to the operator; the picture is cleared).
+    bool AsignarFoto(const QString &Imagen);
+    // Makes, uploads and records the thumbnail of Tmp; Tmp becomes its path.
+    void GeneraThumb(QString &Tmp, const QString &ID);
+
+    // --- send outcome (called by the mail send run) -------------------------
+    void EnvioCorrecto();
+    void EnvioFallido();
+    void InformarErrorEnvio(const QString &texto);
+    void MostrarProgreso(qint32 valor);
+    void AgregarEstado(const QString &texto);
+
+    // --- controls -----------------------------------------------------------
+    QGroupBox *Frame1 = nullptr;
+    QRadioButton *optMetodoEnvio[2] = {nullptr, nullptr};
+    QLabel *LblMailWSapp = nullptr;
+    QGroupBox *Frame5 = nullptr;
+    // The text boxes found by their data field: De, Para, Asunto, Mensaje
+    // and the hidden RutaImagen.
+    QList<QWidget *> txtfields;
+    QPushButton *cmdSend = nullptr;
+    QPushButton *CmdConsultar = nullptr;
+    QPushButton *cmdExit = nullptr;
+    QGroupBox *Frame3 = nullptr;
+    QLineEdit *txtAttach = nullptr;
+    QPushButton *cmdBrowse = nullptr;
+    QPushButton *CmdAbrir = nullptr;
+    // Made when a preview is shown; null until then.
+    WebBrowser *WebBrowser1 = nullptr;
+    QGroupBox *Frame4 = nullptr;
+    QLabel *lblProgress = nullptr;
+    QListWidget *lstStatus = nullptr;
+    QGroupBox *frameWhatsapp = nullptr;
+    QLineEdit *txtParaWhatsapp = nullptr;
+    QPlainTextEdit *txtMensajeWhatsapp = nullptr;
+    QPushButton *cmdEnviarWhatsapp = nullptr;
+    QPushButton *cmdConsultarContacto = nullptr;
+    QPushButton *cmdSalir = nullptr;
+    QPushButton *cmdPegar = nullptr;
+    QPushButton *CmdBuscar = nullptr;
+    QPushButton *cmdAbrirImg = nullptr;
+    QLabel *PicLogo = nullptr;
+    // imglogo: the current picture and its tooltip.
+    QImage imglogo;
+    QString imglogoToolTip;
+    QGroupBox *frmEspera = nullptr;
+
+    // The text of a box found by its data field, and setting it.
+    QString campo(const QString &dataField) const;
+    void ponCampo(const QString &dataField, const QString &texto);
+    // The browser is part of the layout (shown).
+    bool vistaPreviaVisible() const;
+    // The message box's height in twips.
+    int altoMensajeTwips() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    FrmEnviar();
+    void Form_Load();
+    void Form_Unload();
+    void Descargar();
+    void CargarCuentaCorreo();
+    TextosEnvio textos() const;
+    QWidget *control(const QString &dataField) const;
+    void construyeControles();
+    void guardaImagenTemporal(const QString &ID, QString &ruta);
+    void agregaLink();
 };
