@@ -62,11 +62,21 @@ QString formatoQt(const QString &formato)
 // stays as it is.
 QString comoFecha(const Variant &valor, const QString &formato)
 {
+    // Every row asks for one of the same two formats.
+    static QString ultimo;
+    static QString ultimoQt;
+    if (formato != ultimo) {
+        ultimo = formato;
+        ultimoQt = formatoQt(formato);
+    }
+    if (valor.type() == Variant::Type::Date) {
+        const QDateTime fecha = valor.toDateTime();
+        if (fecha.isValid())
+            return fecha.toString(ultimoQt);
+    }
     const QString texto = gFunciones->CampoTexto(valor);
-    const QDateTime fecha = valor.type() == Variant::Type::Date ? valor.toDateTime() : Variant(texto).toDateTime();
-    if (!fecha.isValid())
-        return texto;
-    return fecha.toString(formatoQt(formato));
+    const QDateTime fecha = Variant(texto).toDateTime();
+    return fecha.isValid() ? fecha.toString(ultimoQt) : texto;
 }
 
 QString texto(const Campo &campo, const QString &columna)

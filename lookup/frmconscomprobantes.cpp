@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -254,9 +255,14 @@ void FrmConsComprobantes::ListaVales()
     if (fin == Fin::Terminado)
         return termina();
     if (!vacio && fin == Fin::Hecho) {
-        const CC::Campo campo = [this](const QString &columna) {
-            const int i = m_rs.indexOf(columna);
-            return i < 0 ? Variant() : m_rs.field(i).Value();
+        // The layouts ask for the same few columns on every record: their
+        // positions are looked up once.
+        QHash<QString, int> posiciones;
+        const CC::Campo campo = [this, &posiciones](const QString &columna) {
+            auto it = posiciones.constFind(columna);
+            if (it == posiciones.cend())
+                it = posiciones.insert(columna, m_rs.indexOf(columna));
+            return *it < 0 ? Variant() : m_rs.field(*it).Value();
         };
         for (;;) {
             bool alFinal = true;
