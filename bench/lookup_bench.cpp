@@ -22,7 +22,6 @@
 #include "data/db_dll.h"
 #include "lookup/lib_frmcons3.h"
 #include "platform/db/sqlite/sqliteextensions.h"
-#include "platform/db/sqlite/tsqlrewriter.h"
 #include "platform/lib/apppaths.h"
 #include "platform/listview/listview.h"
 #include "platform/text/regional.h"
@@ -123,13 +122,9 @@ public:
 
     bool abre()
     {
-        if (sqlite3_open_v2(QFile::encodeName(m_ruta).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                            nullptr)
-                != SQLITE_OK
-            || ado::sqlite::registerExtensions(m_db) != SQLITE_OK
-            || !medicion::ejecutaSqlite(m_db, "PRAGMA journal_mode = WAL;"))
+        m_db = medicion::abreCrudo(m_ruta);
+        if (!m_db)
             return false;
-        sqlite3_busy_timeout(m_db, 30000);
         if (!m_programa.isValid())
             return false;
         AppPaths::setProgramFolder(m_programa.path());
@@ -139,25 +134,7 @@ public:
         return gDB->gCnn.State() == 1;
     }
 
-    // Reads a statement to its last row, every column as the list shows it.
-    int leeCrudo(const QString &sql)
-    {
-        const QByteArray texto = ado::sqlite::rewriteStatement(sql).sql.toUtf8();
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, texto.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "raw prepare: %s\n", sqlite3_errmsg(m_db));
-            return -1;
-        }
-        int filas = 0;
-        qint64 suma = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                suma += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) != nullptr);
-            ++filas;
-        }
-        sqlite3_finalize(st);
-        return suma >= 0 ? filas : -1;
-    }
+    int leeCrudo(const QString &sql) { return medicion::leeCrudo(m_db, sql); }
 
     // A new window over the articles, as the lookup engine fills it.
     Lib_FrmCons3 &ventana(const QString &sql)
