@@ -22,6 +22,7 @@
 #include "data/db_dll.h"
 #include "lookup/lib_frmcons3.h"
 #include "platform/db/sqlite/sqliteextensions.h"
+#include "platform/db/sqlite/tsqlrewriter.h"
 #include "platform/lib/apppaths.h"
 #include "platform/listview/listview.h"
 #include "platform/text/regional.h"
@@ -122,9 +123,13 @@ public:
 
     bool abre()
     {
-        m_db = medicion::abreCrudo(m_ruta);
-        if (!m_db)
+        if (sqlite3_open_v2(QFile::encodeName(m_ruta).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr)
+                != SQLITE_OK
+            || ado::sqlite::registerExtensions(m_db) != SQLITE_OK
+            || !medicion::ejecutaSqlite(m_db, "PRAGMA journal_mode = WAL;"))
             return false;
+        sqlite3_busy_timeout(m_db, 30000);
         if (!m_programa.isValid())
             return false;
         AppPaths::setProgramFolder(m_programa.path());
@@ -134,7 +139,11 @@ public:
         return gDB->gCnn.State() == 1;
     }
 
-    int leeCrudo(const QString &sql) { return medicion::leeCrudo(m_db, sql); }
+    // Reads a statement to its last row, every column as the list shows it.
+    int leeCrudo(const QString &sql)
+    {
+        return medicion::leeCrudo(m_db, ado::sqlite::rewriteStatement(sql).sql.toUtf8());
+    }
 
     // A new window over the articles, as the lookup engine fills it.
     Lib_FrmCons3 &ventana(const QString &sql)

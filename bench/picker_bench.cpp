@@ -15,6 +15,7 @@
 #include "data/db_dll.h"
 #include "lookup/frmconscomprobantes.h"
 #include "platform/db/sqlite/sqliteextensions.h"
+#include "platform/db/sqlite/tsqlrewriter.h"
 #include "platform/lib/apppaths.h"
 #include "platform/listview/listview.h"
 #include "platform/text/regional.h"
@@ -132,7 +133,10 @@ public:
         return gDB->gCnn.State() == 1;
     }
 
-    int leeCrudo(const QString &sql) { return medicion::leeCrudo(m_db, sql); }
+    int leeCrudo(const QString &sql)
+    {
+        return medicion::leeCrudo(m_db, ado::sqlite::rewriteStatement(sql).sql.toUtf8());
+    }
 
     bool carga(bool *pasa)
     {

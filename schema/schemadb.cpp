@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 9;
+constexpr int kVersion = 10;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {

@@ -259,6 +259,8 @@ TEST(SchemaDb, CreateBuildsEveryTableAndViewAtTheSchemaVersion)
         // Electronic vouchers, currencies and rates of the voucher printing.
         {"table", "MV_CPTE_ELECTRONICOS"}, {"view", "V_MV_CPTE_ELECTRONICOS"},
         {"table", "TA_MONEDAS"},           {"table", "TA_COTIZACION"},
+        // The history of the vouchers.
+        {"table", "MV_CPTEACCIONES"},      {"view", "V_MV_CPTEACCIONES"},
     };
     for (const auto &[type, name] : objects) {
         SCOPED_TRACE(name);
