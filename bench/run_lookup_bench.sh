@@ -4,21 +4,33 @@
 # statement read through the raw SQLite API (target 3x), eight keystrokes of
 # incremental search against that bare read (target 1x), and [F5] with a
 # two-word like-search against the narrowed statement through the raw API
-# (target 2x). Prints each figure beside its baseline and the ratio; exits
-# non-zero when a target is missed.
-# Usage: bench/run_lookup_bench.sh [--db FILE] [--articles N]
+# (target 2x); then the voucher picker on 100,000 generated invoices, from
+# the load to the filled list, against its statement read through the raw
+# API (target 3x). Prints each figure beside its baseline and the ratio;
+# exits non-zero when a target is missed.
+# Usage: bench/run_lookup_bench.sh [--db FILE] [--articles N] [--picker-db FILE] [--vouchers N]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
 construye_bench lookup_bench
+construye_bench picker_bench
 
 db="$build/bench-data/lookup-100k.db"
 articles=100000
+picker_db="$build/bench-data/picker-100k.db"
+vouchers=100000
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --db) db="$2"; shift 2 ;;
     --articles) articles="$2"; shift 2 ;;
-    *) echo "usage: $0 [--db FILE] [--articles N]" >&2; exit 2 ;;
+    --picker-db) picker_db="$2"; shift 2 ;;
+    --vouchers) vouchers="$2"; shift 2 ;;
+    *) echo "usage: $0 [--db FILE] [--articles N] [--picker-db FILE] [--vouchers N]" >&2; exit 2 ;;
   esac
 done
-mkdir -p "$(dirname "$db")"
-exec "$build/bench/lookup_bench" --db "$db" --articles "$articles"
+mkdir -p "$(dirname "$db")" "$(dirname "$picker_db")"
+set +e
+"$build/bench/lookup_bench" --db "$db" --articles "$articles"
+rc_lista=$?
+"$build/bench/picker_bench" --db "$picker_db" --vouchers "$vouchers"
+rc_vales=$?
+exit $((rc_lista > rc_vales ? rc_lista : rc_vales))

@@ -53,3 +53,76 @@ INSERT INTO MA_ARTICULOS (IDARTICULO, DESCRIPCION, idrubro, PUNTOPEDIDO, STOCK, 
     ('5004', 'Protector auditivo de copa', '5', 10, 14, 0, 8600.00, 8170.00, 7310.00),
     ('ESP-01', 'Bisagra de libro 3" (modelo anterior)', '1', 0, 15, 1, 950.00, 902.50, 807.50),
     ('ESP-02', 'Pintura epoxi blanca 4 l (discontinuada)', '4', 0, 2, 1, 41200.00, 39140.00, 35020.00);
+
+-- The voucher picker's demo vouchers, all of branch 0009: sales vouchers of
+-- every kind the picker lists (one of them cancelled, one order pending
+-- preparation and one prepared), purchase vouchers and purchase orders of
+-- two suppliers (one order a warranty order, one with its receiving report),
+-- a transport delivery note applied to an invoice, and a voucher handed to a
+-- third party.
+INSERT INTO MA_PROVEEDORES (CODIGO, RAZON_SOCIAL, CONTACTO) VALUES
+    ('P0901', 'Aceros del Litoral S.A.', 'Ramiro Quintana'),
+    ('P0902', 'Pinturerías Centro SRL', 'Laura Ibarra');
+
+INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, IMPORTE, OBSERVACIONES, COMENTARIOS,
+                     ANULADA, APROBADO, FINALIZADA, BLOQUEADA, COMPLEMENTARIO, FechaPreparacion,
+                     FechaHora_Grabacion) VALUES
+    ('FC', '000900000001A', 0, '2025-04-01 00:00:00', 'C0901', 'Metalúrgica San Justo S.A.', 15400, 'Entrega en obra',
+     NULL, 0, 1, 0, 0, 0, NULL, '2025-04-01 09:15:00'),
+    ('FC', '000900000002A', 1, '2025-04-02 00:00:00', 'C0902', 'Herrería O''Brien', 980.5, NULL, NULL, 0, 0, 0, 0, 0,
+     NULL, '2025-04-02 11:30:45'),
+    ('FC', '000900000003B', 0, '2025-04-03 00:00:00', 'C0903', 'Nowhere Instalaciones', 2300, NULL, NULL, 1, 0, 0, 0,
+     0, NULL, '2025-04-03 16:05:10'),
+    ('RM', '000900000001R', 0, '2025-04-04 00:00:00', 'C0901', 'Metalúrgica San Justo S.A.', 15400, 'Retira cliente',
+     NULL, 0, 1, 0, 0, 0, NULL, '2025-04-04 08:00:00'),
+    ('RM', '000900000002R', 0, '2025-04-05 00:00:00', 'C0902', 'Herrería O''Brien', 720, NULL, NULL, 0, 0, 1, 0, 0,
+     NULL, '2025-04-05 10:20:00'),
+    ('RM', '000900000003R', 0, '2025-04-06 00:00:00', 'C0903', 'Nowhere Instalaciones', 450, NULL, NULL, 0, 0, 0, 0, 1,
+     NULL, NULL),
+    ('NP', '000900000001X', 0, '2025-04-07 00:00:00', 'C0901', 'Metalúrgica San Justo S.A.', 8800, 'Urgente', NULL, 0,
+     0, 0, 0, 0, NULL, '2025-04-07 07:45:00'),
+    ('NP', '000900000002X', 0, '2025-04-08 00:00:00', 'C0902', 'Herrería O''Brien', 3100, NULL, NULL, 0, 0, 0, 0, 0,
+     '2025-04-09 12:00:00', '2025-04-08 18:10:00'),
+    ('OT', '000900000001X', 2, '2025-04-09 00:00:00', 'C0903', 'Nowhere Instalaciones', 12600, NULL, NULL, 0, 1, 0, 0,
+     0, NULL, '2025-04-09 13:00:00'),
+    ('PR', '000900000001X', 0, '2025-04-10 00:00:00', 'C0901', 'Metalúrgica San Justo S.A.', 56000, NULL,
+     'Validez 15 días', 0, 1, 0, 0, 0, NULL, '2025-04-10 09:00:00'),
+    ('PR', '000900000002X', 0, '2025-04-11 00:00:00', 'C0902', 'Herrería O''Brien', 4300, NULL, 'Sin IVA', 0, 0, 0, 0, 0,
+     NULL, '2025-04-11 15:30:00'),
+    ('FP', '000900000001X', 0, '2025-04-12 00:00:00', 'C0903', 'Nowhere Instalaciones', 9900, NULL, NULL, 0, 1, 0, 0, 0,
+     NULL, '2025-04-12 10:10:00');
+
+INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, FECHA, NOMBRE, IMPORTE, COMENTARIOS, ANULADA, APROBADO, FINALIZADO,
+                       Garantia) VALUES
+    ('FCC', '000900000011A', 'P0901', '2025-04-01 00:00:00', 'Aceros del Litoral S.A.', 120500, NULL, 0, 1, 0, 0),
+    ('FCC', '000900000012A', 'P0902', '2025-04-03 00:00:00', 'Pinturerías Centro SRL', 18300, NULL, 1, 1, 0, 0),
+    ('NCC', '000900000004A', 'P0901', '2025-04-05 00:00:00', 'Aceros del Litoral S.A.', 3200, NULL, 0, 1, 0, 0),
+    ('RMC', '000900000021R', 'P0902', '2025-04-06 00:00:00', 'Pinturerías Centro SRL', 18300, NULL, 0, 1, 0, 0),
+    ('OC', '000900000031X', 'P0901', '2025-04-07 00:00:00', 'Aceros del Litoral S.A.', 95000, 'Chapas y perfiles', 0,
+     1, 0, 0),
+    ('OC', '000900000032X', 'P0902', '2025-04-08 00:00:00', 'Pinturerías Centro SRL', 21000, 'Reposición garantía', 0,
+     1, 0, 1),
+    ('OC', '000900000033X', 'P0901', '2025-04-09 00:00:00', 'Aceros del Litoral S.A.', 7400, 'Tornillería', 0, 1, 0,
+     0),
+    ('OC', '000900000034X', 'P0902', '2025-04-10 00:00:00', 'Pinturerías Centro SRL', 3300, 'Sin aprobar', 0, 0, 0, 0);
+
+-- The receiving report of the first purchase order, and a delivery note of
+-- the transport trip "TTE", not yet reviewed, applied to the first invoice.
+INSERT INTO MV_STOCK (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, FECHA, IDDEPOSITO, CUENTAPROVEEDOR, IDVIAJE,
+                      Revisado, TC_ORIGEN, IDCOMPROBANTE_ORIGEN, IDARTICULO, DESCRIPCION, CANTIDAD) VALUES
+    ('IR', '000900000041R', 0, 1, '2025-04-11 00:00:00', '1', 'P0901', NULL, 0, 'OC', '000900000031X', '2001',
+     'Chapa laminada en frío 1 mm', 10),
+    ('RM', '000900000001R', 0, 1, '2025-04-04 00:00:00', '1', 'P0901', 'TTE', 0, NULL, NULL, '1001',
+     'Tornillo hexagonal 3/8 x 1"', 100),
+    ('RM', '000900000001R', 0, 2, '2025-04-04 00:00:00', '1', 'P0901', 'TTE', 0, NULL, NULL, '1004',
+     'Tuerca hexagonal 3/8"', 100);
+
+INSERT INTO MV_APLICACION (TC, SUCURSAL, NUMERO, LETRA, IDCOMPROBANTE, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN,
+                           LETRA_ORIGEN, IDCOMPROBANTE_ORIGEN, CUENTA, IMPORTE) VALUES
+    ('FC', '0009', '00000001', 'A', '000900000001A', 'RM', '0009', '00000001', 'R', '000900000001R', 'C0901', 15400);
+
+INSERT INTO MV_CPTETERCEROS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, FECHAENVIADO, FECHARECIBIDO) VALUES
+    ('T3', '000900000051X', 0, '2025-04-02 00:00:00', 'C0901', 'Metalúrgica San Justo S.A.', '2025-04-02 00:00:00',
+     NULL),
+    ('T3', '000900000052X', 1, '2025-04-03 00:00:00', 'C0902', 'Herrería O''Brien', '2025-04-03 00:00:00',
+     '2025-04-08 00:00:00');

@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 11;
+constexpr int kVersion = 12;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {

@@ -624,6 +624,23 @@ CREATE TABLE MV_STOCK (
 CREATE INDEX IX_MV_STOCK_COMPROBANTE ON MV_STOCK (TC, IDCOMPROBANTE, SECUENCIA);
 CREATE INDEX IX_MV_STOCK_ORIGEN ON MV_STOCK (TC_ORIGEN, IDCOMPROBANTE_ORIGEN, SECUENCIA);
 
+-- Vouchers handed to third parties (a repair sent out, a loan): one row per
+-- voucher sent, with the date it left (FECHAENVIADO) and the date it came
+-- back (FECHARECIBIDO, Null while it is out). ID is the internal number.
+CREATE TABLE MV_CPTETERCEROS (
+    ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC             VARCHAR(4)   COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE  VARCHAR(13)  COLLATE CI_AS NOT NULL,
+    IDCOMPLEMENTO  INTEGER      NOT NULL DEFAULT 0,
+    FECHA          DATETIME,
+    CUENTA         VARCHAR(20)  COLLATE CI_AS,
+    NOMBRE         VARCHAR(100) COLLATE CI_AS,
+    FECHAENVIADO   DATETIME,
+    FECHARECIBIDO  DATETIME,
+    OBSERVACIONES  VARCHAR(1000) COLLATE CI_AS
+);
+CREATE INDEX IX_MV_CPTETERCEROS_COMPROBANTE ON MV_CPTETERCEROS (TC, IDCOMPROBANTE);
+
 -- Print rows of vouchers: the lines, titles and spacers a voucher report
 -- prints, written just before printing. USUARIO is the workstation key
 -- (computer and user, uncut); ascending ID is the order the rows were

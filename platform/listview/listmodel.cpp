@@ -52,6 +52,10 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
             return bold;
         }
         return {};
+    case Qt::DecorationRole:
+        if (column == 0 && r.image > 0 && r.image <= m_images.size())
+            return m_images.at(r.image - 1);
+        return {};
     case Qt::CheckStateRole:
         if (m_checkable && column == 0)
             return r.checked ? Qt::Checked : Qt::Unchecked;
@@ -127,7 +131,10 @@ void ListModel::appendRows(std::vector<ListRow> rows)
     if (m_rows.empty()) {
         m_rows = std::move(rows);
     } else {
-        m_rows.reserve(m_rows.size() + rows.size());
+        // Grown by doubling: rows added a few at a time stay linear.
+        const size_t needed = m_rows.size() + rows.size();
+        if (needed > m_rows.capacity())
+            m_rows.reserve(std::max(needed, 2 * m_rows.capacity()));
         std::move(rows.begin(), rows.end(), std::back_inserter(m_rows));
     }
     endInsertRows();
@@ -175,6 +182,13 @@ void ListModel::setCheckable(bool on)
     m_checkable = on;
     if (!m_rows.empty() && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+void ListModel::setImages(QList<QIcon> images)
+{
+    m_images = std::move(images);
+    if (!m_rows.empty() && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
 }
 
 void ListModel::sortRows(int column, Qt::SortOrder order)

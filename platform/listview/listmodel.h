@@ -2,6 +2,8 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QIcon>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,9 @@ struct ListRow
 {
     std::vector<ListCell> cells;
     bool checked = false;
+    // The row's small image: its position (from 1) in the list's images;
+    // 0 for none.
+    int image = 0;
 };
 
 // The rows and headings behind ListView: a flat table kept in display order.
@@ -62,6 +67,10 @@ public:
     bool checkable() const { return m_checkable; }
     void setCheckable(bool on);
 
+    // The small images that rows name by position (from 1), shown before
+    // the row's text.
+    void setImages(QList<QIcon> images);
+
     // Sorts the rows by a column's texts (compared without regard to letter
     // case, ties kept in their order); persistent indexes follow their rows.
     void sortRows(int column, Qt::SortOrder order);
@@ -69,5 +78,6 @@ public:
 private:
     std::vector<ListRow> m_rows;
     QStringList m_headings;
+    QList<QIcon> m_images;
     bool m_checkable = false;
 };

@@ -145,6 +145,16 @@ void ListView::setCheckBoxes(bool on)
     m_model->setCheckable(on);
 }
 
+void ListView::setSmallImages(QList<QIcon> images)
+{
+    m_model->setImages(std::move(images));
+}
+
+int ListView::rowImage(int row) const
+{
+    return m_model->row(row).image;
+}
+
 void ListView::setSorted(bool sorted)
 {
     m_sorted = sorted;

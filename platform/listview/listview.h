@@ -56,6 +56,11 @@ public:
     bool checkBoxes() const;
     void setCheckBoxes(bool on);
 
+    // --- images --------------------------------------------------------------
+    // The small images that rows name by position (ListRow::image, from 1).
+    void setSmallImages(QList<QIcon> images);
+    int rowImage(int row) const;
+
     // --- sorting -------------------------------------------------------------
     // A sorted list keeps its rows in the order of the sort column's texts,
     // compared without regard to letter case; changing the column or the

@@ -111,7 +111,9 @@ TEST_F(LineasTest, CadaComprobanteDeLaDemoEnSuOrdenDeImpresion)
     }
 
     QStringList obtenido;
-    ado::Recordset comprobantes = gDB->gCnn.Execute(QStringLiteral("SELECT TC, IDCOMPROBANTE FROM MV_CPTE ORDER BY ID"));
+    // The voucher picker's demo vouchers (branch 0009) have no lines to print.
+    ado::Recordset comprobantes = gDB->gCnn.Execute(
+        QStringLiteral("SELECT TC, IDCOMPROBANTE FROM MV_CPTE WHERE IDCOMPROBANTE NOT LIKE '0009%' ORDER BY ID"));
     std::vector<std::pair<QString, QString>> lista;
     while (!comprobantes.Eof()) {
         lista.emplace_back(comprobantes.field(0).Value().toString(), comprobantes.field(1).Value().toString());

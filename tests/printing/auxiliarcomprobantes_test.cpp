@@ -57,7 +57,8 @@ TEST_F(AuxiliarComprobantesTest, CondicionDeSeleccionSegunLosArgumentos)
          QStringLiteral("FC"),
          1},
         {"sin extremos", QStringLiteral("FC"), {.ComplDesde = QStringLiteral("0")},
-         QStringLiteral(" WHERE TC = 'FC' AND IDCOMPROBANTE >= '' AND IDCOMPLEMENTO >= 0"), QStringLiteral("FC"), 3},
+         QStringLiteral(" WHERE TC = 'FC' AND IDCOMPROBANTE >= '' AND IDCOMPLEMENTO >= 0"), QStringLiteral("FC"),
+         6}, // every invoice of the demo, the voucher picker's three of branch 0009 too
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);

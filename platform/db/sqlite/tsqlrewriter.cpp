@@ -779,8 +779,12 @@ private:
         bool letters = length > 0 && m_text[to - 1] == u' ';
         for (int i = from; i < to && !letters; ++i)
             letters = m_text[i].isLetter();
-        if (letters)
-            insert(t.end(), QStringLiteral(" COLLATE CI_AS"), kClose);
+        if (!letters)
+            return;
+        // A word glued to the literal ('FC'AND) stays a word of its own.
+        const bool pegado = t.end() < m_text.size()
+            && (m_text[t.end()].isLetterOrNumber() || m_text[t.end()] == u'_');
+        insert(t.end(), pegado ? QStringLiteral(" COLLATE CI_AS ") : QStringLiteral(" COLLATE CI_AS"), kClose);
     }
 
     const QString &m_src;

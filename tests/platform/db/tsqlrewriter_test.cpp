@@ -149,6 +149,7 @@ TEST(TsqlRewriter, TextLiteralsInComparisonsTakeTheCollation)
         {"SELECT * FROM MA_CUENTAS WHERE LTRIM(RTRIM(Codigo)) ='abc'",
          "SELECT * FROM MA_CUENTAS WHERE LTRIM(RTRIM(Codigo)) ='abc' COLLATE CI_AS"},
         {"SELECT * FROM T WHERE 'OC  ' <> X", "SELECT * FROM T WHERE 'OC  ' COLLATE CI_AS <> X"},
+        {"SELECT * FROM T WHERE TC = 'fcc'AND N LIKE '%1%'", "SELECT * FROM T WHERE TC = 'fcc' COLLATE CI_AS AND N LIKE '%1%'"},
         // digits only: no collation, so an index on a number column still serves
         {"SELECT * FROM T WHERE PERIODO='2024' AND CODIGO = '   1'", nullptr},
         {"INSERT INTO T (A) VALUES ('x')", nullptr},

@@ -1,0 +1,273 @@
+#include "lookup/frmconscomprobantes.h"
+
+#include "lookup/consultalista.h"
+#include "platform/lib/apppaths.h"
+#include "platform/listview/listview.h"
+#include "platform/ui/scripteddialogs.h"
+#include "platform/ui/twips.h"
+#include "tests/common/conexionprincipal.h"
+#include "tests/common/testdb.h"
+#include "tests/platform/db/qtprinters.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The demo company (two more invoices of branch 0008, of amounts 10 and 9)
+// and a picker on it.
+class FrmConsComprobantesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        ASSERT_TRUE(db.exec(QStringLiteral(
+            "INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, FECHA, CUENTA, NOMBRE, IMPORTE) VALUES "
+            "('FC', '000800000001A', '2025-04-01 00:00:00', 'C0801', 'Diez', 10), "
+            "('FC', '000800000002A', '2025-04-02 00:00:00', 'C0802', 'Nueve', 9)")))
+            << db.error().toStdString();
+        AppPaths::setProgramFolder(db.folder());
+        ASSERT_TRUE(abreConexionPrincipal(db));
+        frm = std::make_unique<FrmConsComprobantes>();
+    }
+
+    void TearDown() override
+    {
+        frm.reset();
+        gDB.release();
+        AppPaths::setProgramFolder(QString());
+    }
+
+    // Sets the type and condition and shows the picker (not modally).
+    void abre(const QString &tc, const QString &filtro = QString())
+    {
+        frm->TC = tc;
+        frm->filtro = filtro;
+        frm->show();
+        ASSERT_TRUE(frm->isVisible());
+        QApplication::setActiveWindow(frm.get());
+    }
+
+    ListView &lista() { return *frm->ListView1; }
+
+    QStringList columna(int c)
+    {
+        QStringList out;
+        for (int r = 0; r < lista().rowCount(); ++r)
+            out << lista().text(r, c);
+        return out;
+    }
+
+    QStringList encabezados()
+    {
+        QStringList out;
+        for (int c = 0; c < lista().columnCount(); ++c)
+            out << lista().columnHeading(c);
+        return out;
+    }
+
+    void clicEncabezado(int columna)
+    {
+        QHeaderView *h = lista().header();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(columna) + 4, 4));
+    }
+
+    TestDb db{true};
+    std::unique_ptr<FrmConsComprobantes> frm;
+};
+
+TEST_F(FrmConsComprobantesTest, PurchaseTypeInLowerCaseTakesThePurchaseHeadingsAndHandBack)
+{
+    frm->IdComplemento = QStringLiteral("sin tocar");
+    abre(QStringLiteral("fcc"));
+    EXPECT_EQ(frm->windowTitle(), QStringLiteral("Consulta de Comprobantes"));
+    EXPECT_EQ(encabezados(), QStringList({"FECHA", "COMPROBANTE", "PROVEEDOR", "NOMBRE", "CONCEPTO", "IMPORTE"}));
+    EXPECT_EQ(lista().columnWidthTwips(3), twips::px(ConsultaLista::AnchoLetras(frm->fontMetrics(), 21)) * twips::kPorPixel);
+    EXPECT_FALSE(lista().checkBoxes());
+    ASSERT_EQ(columna(1), QStringList({"000900000012A", "000900000011A"}));
+    EXPECT_EQ(lista().rowImage(0), frm->ObtieneIndiceImagen(QStringLiteral("Anulado")));
+    EXPECT_EQ(lista().text(1, 0), QStringLiteral("01/04/25"));
+
+    lista().setSelectedRow(1);
+    frm->CmdAceptar->click();
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_EQ(frm->NroComprobante, QStringLiteral("000900000011A"));
+    EXPECT_EQ(frm->Proveedor, QStringLiteral("P0901"));
+    EXPECT_EQ(frm->IdComplemento, QStringLiteral("sin tocar"));
+    EXPECT_EQ(lista().rowCount(), 0); // the unload clears the list
+}
+
+TEST_F(FrmConsComprobantesTest, TypesWithoutAnImageOfTheirOwnTakeTheGenericOne)
+{
+    const qint16 generico = frm->ObtieneIndiceImagen(QStringLiteral("Generico"));
+    EXPECT_EQ(generico, 8);
+    EXPECT_EQ(frm->ObtieneIndiceImagen(QStringLiteral("fc")), 4);
+    for (const QString &tc : {QStringLiteral("NP"), QStringLiteral("RMC")}) {
+        SCOPED_TRACE(tc.toStdString());
+        frm = std::make_unique<FrmConsComprobantes>();
+        abre(tc);
+        ASSERT_GT(lista().rowCount(), 0);
+        for (int r = 0; r < lista().rowCount(); ++r)
+            EXPECT_EQ(lista().rowImage(r), generico);
+    }
+}
+
+TEST_F(FrmConsComprobantesTest, EveryHeadingClickFlipsTheOrderAndSortsAsText)
+{
+    abre(QStringLiteral("FC"), QStringLiteral("IDCOMPROBANTE LIKE '0008%'"));
+    ASSERT_EQ(columna(5), QStringList({"9", "10"}));
+    clicEncabezado(5);
+    EXPECT_EQ(columna(5), QStringList({"9", "10"})); // descending text: "9" after "1"
+    clicEncabezado(5);
+    EXPECT_EQ(columna(5), QStringList({"10", "9"})); // ascending: ten before nine
+    clicEncabezado(3);
+    EXPECT_EQ(columna(3), QStringList({"Nueve", "Diez"})); // another column flips again
+}
+
+TEST_F(FrmConsComprobantesTest, PurchaseOrdersHandBackTheTickedNumbers)
+{
+    abre(QStringLiteral("OC"));
+    EXPECT_TRUE(lista().checkBoxes());
+    EXPECT_EQ(encabezados().last(), QStringLiteral("Inf. Recepción"));
+    ASSERT_EQ(columna(2), QStringList({"000900000033X", "000900000032X", "000900000031X"}));
+    EXPECT_EQ(columna(5), QStringList({"", "", "000900000041R"}));
+    EXPECT_EQ(lista().rowImage(1), frm->ObtieneIndiceImagen(QStringLiteral("OCG")));
+    for (int r = 0; r < 3; ++r)
+        lista().setChecked(r, true);
+    lista().setSelectedRow(2);
+    frm->CmdAceptar->click();
+    EXPECT_EQ(frm->NroComprobante, QStringLiteral("000900000033X,000900000032X,000900000031X"));
+    EXPECT_EQ(frm->IdComplemento, QStringLiteral("0"));
+
+    // Ticks without a selected row hand back nothing.
+    abre(QStringLiteral("OC"));
+    lista().setChecked(0, true);
+    lista().setSelectedRow(-1);
+    frm->CmdAceptar->click();
+    EXPECT_EQ(frm->NroComprobante, QString());
+}
+
+TEST_F(FrmConsComprobantesTest, CancelLeavesEveryMemberAsTheCallerSetIt)
+{
+    frm->NroComprobante = QStringLiteral("previo");
+    frm->IdComplemento = QStringLiteral("7");
+    frm->Proveedor = QStringLiteral("P0000");
+    abre(QStringLiteral("FC"));
+    lista().setSelectedRow(0);
+    frm->CmdCancelar->click();
+    EXPECT_FALSE(frm->isVisible());
+    abre(QStringLiteral("FC"));
+    lista().setSelectedRow(0);
+    QTest::keyClick(frm.get(), Qt::Key_Escape);
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_EQ(frm->NroComprobante, QStringLiteral("previo"));
+    EXPECT_EQ(frm->IdComplemento, QStringLiteral("7"));
+    EXPECT_EQ(frm->Proveedor, QStringLiteral("P0000"));
+}
+
+TEST_F(FrmConsComprobantesTest, AliasLeavesTheBaseCodeSoSearchListsEveryDeliveryNote)
+{
+    abre(QStringLiteral("RM/PENDIENTES"));
+    EXPECT_EQ(frm->TC, QStringLiteral("RM"));
+    EXPECT_TRUE(frm->SoloPendientes());
+    EXPECT_EQ(columna(1), QStringList({"000900000001R", "000100000001R"}));
+    frm->CmdBuscar->click();
+    EXPECT_FALSE(frm->SoloPendientes());
+    EXPECT_EQ(columna(1), QStringList({"000900000002R", "000900000001R", "000100000001R"}));
+}
+
+TEST_F(FrmConsComprobantesTest, SearchBoxesSelectTheirPromptAndEnterWalksToTheSearch)
+{
+    abre(QStringLiteral("FC"));
+    ASSERT_EQ(lista().rowCount(), 8);
+    frm->TxtNombre->setFocus();
+    EXPECT_EQ(frm->TxtNombre->selectedText(), QStringLiteral("Buscar por nombre..."));
+    QTest::keyClicks(frm->TxtNombre, QStringLiteral("o'bri"));
+    QTest::keyClick(frm->TxtNombre, Qt::Key_Return);
+    EXPECT_TRUE(frm->TxtNumero->hasFocus());
+    EXPECT_EQ(frm->TxtNumero->selectedText(), QStringLiteral("Buscar por Numero..."));
+    QTest::keyClick(frm->TxtNumero, Qt::Key_Return);
+    EXPECT_TRUE(frm->CmdBuscar->hasFocus());
+    EXPECT_EQ(lista().rowCount(), 8); // moving the focus searches nothing
+    QTest::keyClick(frm->CmdBuscar, Qt::Key_Return);
+    EXPECT_EQ(frm->TxtNombre->text(), QStringLiteral("o'bri"));
+    ASSERT_EQ(columna(1), QStringList({"000900000002A"}));
+    EXPECT_EQ(lista().text(0, 0), QStringLiteral("02/04/2025 11:30:45"));
+
+    // Enter in the list accepts: the sales group hands back the complement.
+    lista().setFocus();
+    lista().setSelectedRow(0);
+    QTest::keyClick(&lista(), Qt::Key_Return);
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_EQ(frm->NroComprobante, QStringLiteral("000900000002A"));
+    EXPECT_EQ(frm->IdComplemento, QStringLiteral("1"));
+}
+
+TEST_F(FrmConsComprobantesTest, TransportNotesAreListedUnderTheirOwnHeadings)
+{
+    abre(QStringLiteral("rm/transporte"));
+    EXPECT_EQ(encabezados(), QStringList({"ID", "COMPROBANTE", "COMPLEMENTO", "FECHA", "CUENTA"}));
+    EXPECT_EQ(frm->TC, QStringLiteral("RM"));
+    ASSERT_EQ(lista().rowCount(), 1);
+    EXPECT_EQ(lista().text(0, 4), QStringLiteral("P0901"));
+    const QRect fila = lista().visualRect(lista().listModel()->index(0, 1));
+    // A double click: a click, then the second press.
+    QTest::mouseClick(lista().viewport(), Qt::LeftButton, {}, fila.center());
+    QTest::mouseDClick(lista().viewport(), Qt::LeftButton, {}, fila.center());
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_EQ(frm->NroComprobante, QStringLiteral("000900000001R"));
+    EXPECT_EQ(frm->IdComplemento, QStringLiteral("0"));
+}
+
+TEST_F(FrmConsComprobantesTest, RowsCannotBeEdited)
+{
+    abre(QStringLiteral("FC"));
+    EXPECT_EQ(lista().editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(lista().listModel()->flags(lista().listModel()->index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST_F(FrmConsComprobantesTest, SearchDuringAFillIsIgnoredAndAnUnloadEndsIt)
+{
+    frm->TC = QStringLiteral("FC");
+    int buscadas = 0;
+    QTimer::singleShot(0, frm.get(), [&] {
+        EXPECT_TRUE(frm->llenando());
+        frm->CmdBuscar->click();
+        ++buscadas;
+    });
+    frm->Form_Load();
+    EXPECT_EQ(buscadas, 1);
+    EXPECT_EQ(lista().rowCount(), 8);
+
+    QTimer::singleShot(0, frm.get(), [&] { frm->CmdCancelar->click(); });
+    frm->ListaVales();
+    EXPECT_FALSE(frm->llenando());
+    EXPECT_EQ(lista().rowCount(), 0);
+    EXPECT_FALSE(frm->cargado());
+
+    // The recordset was closed: the next fill reads again.
+    frm->ListaVales();
+    EXPECT_EQ(lista().rowCount(), 8);
+}
+
+TEST_F(FrmConsComprobantesTest, ARefusedStatementLeavesTheListEmpty)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    dialogos->answer(3);
+    dialogos->answer(3);
+    abre(QStringLiteral("OT/PENDIENTES")); // this alias needs a condition
+    EXPECT_EQ(lista().rowCount(), 0);
+    EXPECT_GE(dialogos->count(), 1);
+    EXPECT_FALSE(frm->llenando());
+}
+
+} // namespace
