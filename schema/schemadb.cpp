@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 6;
+constexpr int kVersion = 7;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {

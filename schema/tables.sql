@@ -758,3 +758,21 @@ CREATE TABLE TA_COTIZACION (
     MONEDA2     NUMERIC(18,6),
     MONEDA3     NUMERIC(18,6)
 );
+
+-- Article families: a family's code begins with the code of the family it
+-- belongs to ('1', '101', '10101').
+CREATE TABLE TA_FAMILIAS (
+    IdFamilia    VARCHAR(10) COLLATE CI_AS NOT NULL,
+    Descripcion  VARCHAR(60) COLLATE CI_AS,
+    PRIMARY KEY (IdFamilia)
+);
+
+-- Storage positions of the warehouse, by code.
+CREATE TABLE MA_POSICIONES (
+    IDPOSICION   VARCHAR(10) COLLATE CI_AS NOT NULL,
+    Descripcion  VARCHAR(60) COLLATE CI_AS,
+    PRIMARY KEY (IDPOSICION)
+);
+
+-- The account lookups are ordered by name.
+CREATE INDEX IX_MA_CUENTAS_Descripcion ON MA_CUENTAS (Descripcion);
