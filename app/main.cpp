@@ -1,4 +1,5 @@
 #include "costcentres/frmrepartecentros.h"
+#include "platform/ui/qttranslations.h"
 #include "startup/inicio.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("reparte-centros"));
+    // The program speaks Spanish: so do Qt's own buttons and dialogs.
+    ui::installQtSpanish();
     // The windows are laid out in the suite's units (15 twips to a pixel)
     // for an 8-point interface font; a larger default font would overflow
     // the fields.

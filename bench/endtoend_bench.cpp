@@ -17,6 +17,7 @@
 // an existing file is used as it is, or generated there when missing.
 // Exits 1 when a target is missed, 2 on a failure.
 #include "bench/medicion.h"
+#include "bench/programa.h"
 #include "costcentres/clsrepartecentros.h"
 #include "costcentres/edicionrepartecentros.h"
 #include "data/db_dll.h"
@@ -63,22 +64,6 @@ FiltrosListado filtros()
     f.Cuenta_Hasta = QStringLiteral("59999999");
     return f;
 }
-
-// Every question answered Yes, every message OK.
-class DialogosBench : public ui::Dialogs
-{
-public:
-    int msgBox(const QString &, int style, const QString &) override
-    {
-        ++mostrados;
-        return (style & 7) == ui::vbYesNo ? ui::vbYes : ui::vbOK;
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-    int mostrados = 0;
-};
 
 bool reiniciaPico()
 {
@@ -150,19 +135,9 @@ public:
         // The program starts as the run command starts it.
         if (!m_programa.isValid())
             return false;
-        AppPaths::setProgramFolder(m_programa.path());
-        qputenv("TEMP", m_programa.path().toUtf8());
-        ui::setDialogs(std::unique_ptr<ui::Dialogs>(m_dialogos = new DialogosBench));
-        setLineaComandos({QStringLiteral("reparte-centros"),
-                          QStringLiteral("@server=sqlite;@dbname=%1;@usuario=admin;@Password=;@UsuarioLogeado=admin;"
-                                         "@Caja=1;")
-                              .arg(QDir(m_ruta).absolutePath())});
-        QString sinCadena;
-        IniciaSistema(false, QString(), sinCadena, 3);
-        if (gDB->gCnn.State() != 1) {
-            std::fprintf(stderr, "the program could not open the database\n");
+        m_dialogos = medicion::arrancaPrograma(m_programa.path(), m_ruta);
+        if (!m_dialogos)
             return false;
-        }
         m_pagina = m_programa.filePath(QStringLiteral("RezuZEZA.htm"));
         return m_listado.writeStyleCSS(m_programa.path());
     }
@@ -354,7 +329,7 @@ private:
     QString m_codigo;
     sqlite3 *m_db = nullptr;
     QTemporaryDir m_programa;
-    DialogosBench *m_dialogos = nullptr;
+    medicion::DialogosBench *m_dialogos = nullptr;
     clsReparteCentros m_listado;
     QString m_pagina;
 };

@@ -1,19 +1,38 @@
-// Print phase of the voucher printing: 1,000 print rows of AUX_MV_CPTE
-// (with their voucher of V_MV_CPTE) to a PDF through the report engine
+// Voucher printing against bare programs doing the same work.
+//
+// Build phase (--parte construye [--items N]): the print-row builder
+// (GeneraAuxiliarComprobantes, as the voucher-mailing operation calls it)
+// over an invoice of N (1,000) item lines, each with a batch that has a
+// dispatch row, on the demo company; against the same INSERTs and look-ups
+// as prepared statements through the raw SQLite C API, one statement at a
+// time without a transaction, as the builder runs them. Prints "construye",
+// the program's and the raw side's best time of several runs, taking turns
+// at going first.
+//
+// Print phase (--lado motor|base): 1,000 print rows of AUX_MV_CPTE (with
+// their voucher of V_MV_CPTE) to a PDF through the report engine
 // (MotorReportes::ImprimeReporte on the program's own connection), against
 // a bare program doing the same page: the same query through the raw
 // SQLite C API and QPdfWriter drawing the same texts at the same places.
-// One side per process (--lado motor|base), so each one's peak memory is its
-// own; run_print_bench.sh runs both and compares. Prints the side's best
-// time of several runs and its peak resident memory; keeps its PDF.
+// One side per process, so each one's peak memory is its own. Prints the
+// side's best time of several runs and its peak resident memory; keeps its
+// PDF.
+//
+// run_print_bench.sh runs every measure and compares.
 #include "bench/medicion.h"
+#include "bench/programa.h"
 #include "data/db_dll.h"
 #include "data/fuentereportes.h"
 #include "platform/db/sqlite/sqliteextensions.h"
+#include "platform/lib/apppaths.h"
 #include "platform/lib/componentes.h"
 #include "platform/text/currency.h"
 #include "platform/text/regional.h"
+#include "platform/ui/dialogs.h"
+#include "printing/auxiliarcomprobantes.h"
+#include "printing/claveequipousuario.h"
 #include "schema/schemadb.h"
+#include "startup/inicio.h"
 #include "startup/modglobal.h"
 
 #include <QApplication>
@@ -22,6 +41,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -32,6 +52,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -253,6 +274,355 @@ bool corridaBase(const QString &ruta, const QString &pdf)
     return p.end();
 }
 
+// ------------------------------------------------------------ build phase
+
+const char *const kIdComprobante = "000100000100A";
+
+// The invoice of the measure: `items` lines of as many articles, each with
+// one batch of its own and that batch's dispatch row.
+bool preparaFactura(sqlite3 *db, int items)
+{
+    if (!medicion::ejecutaSqlite(db, "BEGIN"))
+        return false;
+    bool ok = medicion::ejecutaSqlite(db,
+                      "INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, CondicionIva, "
+                      "documentotipo, documentonumero, MONEDA, IMPORTE, IMPORTE_S_IVA, CodCpteAfip) VALUES ('FC', "
+                      "'000100000100A', 0, '2025-03-20 00:00:00', 'C0001', 'Construcciones del Sur S.A.', 'RI', 80, "
+                      "'30-70987654-3', '   1', 121000, 100000, 1)");
+    ok = ok && medicion::ejecutaSqlite(db, "INSERT INTO MV_CPTE_OBSERV (TC, IDCOMPROBANTE, TIPO_OBS, OBSERVACION) VALUES "
+                           "('FC', '000100000100A', 'EN', 'Entrega en obra, portón 3'), "
+                           "('FC', '000100000100A', 'PP', 'Mercadería por cuenta y riesgo del comprador.')");
+    for (int i = 1; ok && i <= items; ++i) {
+        const QByteArray n = QByteArray::number(i).rightJustified(5, '0');
+        const QByteArray sql =
+            "INSERT INTO MA_ARTICULOS (IDARTICULO, DESCRIPCION, CodigoArtProveedor) VALUES ('B" + n
+            + "', 'Artículo de banco " + n + "', 'PRV-" + n + "');"
+            + "INSERT INTO stk_despachos (NroLote, ControladoPor, Descripcion) VALUES ('LB" + n
+            + "', '25001IC04" + n + "K', 'China');"
+            + "INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, IDUNIDAD, "
+              "CANTIDAD, IMPORTE, PorcDto, TOTAL, IMPORTE_S_IVA, AlicIVA, Impuestos, Nro_Lote, Nro_Serie, "
+              "CantidadUd, IdUnidadBase, Equiv_UDBase, CANTIDAD_ORIGEN) VALUES ('FC', '000100000100A', 0, 'B"
+            + n + "', 'Artículo de banco " + n + "', 'UN', 2, 50, 0, 100, 50, 21, 0, '|LB" + n
+            + "|', '|2|', 2, 'UN', 1, 0);";
+        ok = medicion::ejecutaSqlite(db, sql.constData());
+    }
+    return medicion::ejecutaSqlite(db, ok ? "COMMIT" : "ROLLBACK") && ok;
+}
+
+// The raw side: the builder's statements for the invoice, written for
+// SQLite and prepared once per run.
+class Crudo
+{
+public:
+    explicit Crudo(sqlite3 *db, const QByteArray &clave) : m_db(db), m_clave(clave) {}
+    ~Crudo()
+    {
+        for (sqlite3_stmt *st : m_sentencias)
+            sqlite3_finalize(st);
+    }
+
+    sqlite3_stmt *prepara(const char *sql)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "raw prepare: %s\n%s\n", sqlite3_errmsg(m_db), sql);
+            return nullptr;
+        }
+        m_sentencias.push_back(st);
+        return st;
+    }
+
+    // Binds texts from the first parameter on.
+    static void liga(sqlite3_stmt *st, const std::vector<QByteArray> &valores)
+    {
+        sqlite3_reset(st);
+        for (size_t i = 0; i < valores.size(); ++i)
+            sqlite3_bind_text(st, int(i + 1), valores[i].constData(), int(valores[i].size()), SQLITE_TRANSIENT);
+    }
+
+    // Steps to the end, reading every column; the first row's columns when
+    // asked.
+    int lee(sqlite3_stmt *st, std::vector<QByteArray> *primera = nullptr)
+    {
+        int filas = 0;
+        int rc = 0;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                if (primera && filas == 0)
+                    primera->push_back(t ? QByteArray(t, sqlite3_column_bytes(st, c)) : QByteArray());
+            }
+            ++filas;
+        }
+        if (rc != SQLITE_DONE) {
+            std::fprintf(stderr, "raw step: %s\n", sqlite3_errmsg(m_db));
+            return -1;
+        }
+        return filas;
+    }
+
+    bool corre(sqlite3_stmt *st)
+    {
+        const bool ok = lee(st) >= 0;
+        sqlite3_reset(st);
+        return ok;
+    }
+
+    // One build of the invoice's rows; the number of item rows written.
+    int construye()
+    {
+        const QByteArray id = kIdComprobante;
+        auto *comprobante = prepara("SELECT * FROM V_MV_CPTE WHERE TC = 'FC' AND IDCOMPROBANTE >= ?1 AND "
+                                    "IDCOMPLEMENTO >= 0 AND IDCOMPROBANTE <= ?1 AND IDCOMPLEMENTO <= 0");
+        auto *borra = prepara("DELETE FROM AUX_MV_CPTE WHERE USUARIO = ?1");
+        auto *borraQr = prepara("DELETE FROM AUX_MV_CPTEQR WHERE USUARIO = ?1");
+        auto *ajuste = prepara("SELECT Valor FROM TA_CONFIGURACION WHERE CLAVE = ?1");
+        auto *cae = prepara("SELECT CAE FROM V_MV_CPTE_ELECTRONICOS WHERE LTRIM(RTRIM(IDCOMPROBANTE)) = ?1 AND "
+                            "TC = 'FC' AND IDCOMPROBANTE = ?1 LIMIT 1");
+        auto *observacion = prepara("SELECT * FROM V_MV_CPTE_Observ WHERE TC = 'FC' AND IDCOMPROBANTE = ?1 AND "
+                                    "IDCOMPLEMENTO = 0 AND Tipo_Obs = ?2");
+        auto *fila = prepara("INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO, SECCION, "
+                             "Encabezado, PieDePagina) VALUES (?1, 'FC', ?2, ?3, ?4, ?5, ?6, ?7)");
+        auto *qr = prepara("INSERT INTO AUX_MV_CPTEQR (Usuario, TC, IdComprobante, muestra_logo) VALUES "
+                           "(?1, 'FC', ?2, 'NO')");
+        auto *tareas = prepara("SELECT * FROM V_MV_CPTETAREAS WHERE TC = 'FC' AND IDCOMPROBANTE = ?1 AND "
+                               "IDCOMPLEMENTO = 0 ORDER BY ID");
+        auto *items = prepara("SELECT * FROM V_MV_CPTEINSUMOS WHERE TC = 'FC' AND IDCOMPROBANTE = ?1 AND "
+                              "IDCOMPLEMENTO = 0 ORDER BY ID");
+        auto *despacho = prepara("SELECT * FROM stk_despachos WHERE LTRIM(RTRIM(NroLote)) = ?1 COLLATE CI_AS");
+        auto *articulo = prepara("SELECT * FROM V_MA_ARTICULOS WHERE LTRIM(RTRIM(idarticulo)) = ?1 COLLATE CI_AS "
+                                 "LIMIT 1");
+        auto *item = prepara(
+            "INSERT INTO AUX_MV_CPTE (Usuario, TC, IdComprobante, IdComplemento, Tipo, COLUMNA1, COLUMNA2, COLUMNA3, "
+            "COLUMNA4, COLUMNA5, COLUMNA6, COLUMNA7, COLUMNA8, COLUMNA9, COLUMNA10, COLUMNA11, COLUMNA12, COLUMNA13, "
+            "COLUMNA14, COLUMNA15, CANTIDAD_ORIGEN, COLUMNA16, COLUMNA17, PieDePagina) VALUES (?1, 'FC', ?2, 0, 'IN', "
+            "?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21)");
+        auto *conceptos = prepara("SELECT * FROM V_MV_CPTE_Observ WHERE TC = 'FC' AND IDCOMPROBANTE = ?1 AND "
+                                  "IDCOMPLEMENTO = 0 AND Tipo_Obs = 'OC' ORDER BY ID");
+        auto *letras = prepara("UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = ?2 WHERE USUARIO = ?1 AND TC = 'FC' AND "
+                               "IDCOMPROBANTE = ?3 AND IDCOMPLEMENTO = 0");
+        auto *encabezado = prepara("UPDATE AUX_MV_CPTE SET Encabezado = ?2 WHERE USUARIO = ?1 AND TC = 'FC' AND "
+                                   "IDCOMPROBANTE = ?3 AND IDCOMPLEMENTO = 0");
+        for (sqlite3_stmt *st : m_sentencias) {
+            if (!st)
+                return -1;
+        }
+
+        const auto fijaFila = [&](const QByteArray &tipo, const QByteArray &seccion, const QByteArray &encabezado,
+                                  const QByteArray &pie) {
+            liga(fila, {m_clave, id, "0", tipo});
+            const auto opcional = [&](int n, const QByteArray &v) {
+                if (v.isNull())
+                    sqlite3_bind_null(fila, n);
+                else
+                    sqlite3_bind_text(fila, n, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            };
+            opcional(5, seccion);
+            opcional(6, encabezado);
+            opcional(7, pie);
+            return corre(fila);
+        };
+
+        liga(comprobante, {id});
+        liga(borra, {m_clave});
+        liga(borraQr, {m_clave});
+        if (lee(comprobante) != 1 || !corre(borra) || !corre(borraQr))
+            return -1;
+        sqlite3_reset(comprobante);
+        liga(cae, {id});
+        liga(ajuste, {"RETAIL"});
+        if (!corre(cae) || !corre(ajuste))
+            return -1;
+
+        // Header observation row, QR row, tasks.
+        std::vector<QByteArray> obs;
+        liga(observacion, {id, "EN"});
+        lee(observacion, &obs);
+        sqlite3_reset(observacion);
+        const QByteArray textoEncabezado = obs.size() > 5 ? obs[5] : QByteArray(".");
+        liga(qr, {m_clave, id});
+        liga(tareas, {id});
+        if (!fijaFila("", QByteArray(), textoEncabezado, QByteArray()) || !corre(qr) || !corre(tareas))
+            return -1;
+
+        // Items: title, one row per item with its dispatch and article
+        // look-ups, the summary.
+        for (const char *tipo : {"3", "M", "3"}) {
+            if (!fijaFila(tipo, std::strcmp(tipo, "M") == 0 ? "Insumos - Materiales Utilizados - Productos" : QByteArray(),
+                          QByteArray(), QByteArray()))
+                return -1;
+        }
+        liga(items, {id});
+        QByteArray resumen;
+        int escritos = 0;
+        // The columns by name, as the program's recordset finds them.
+        QHash<QByteArray, int> columnas;
+        for (int c = 0; c < sqlite3_column_count(items); ++c)
+            columnas.insert(QByteArray(sqlite3_column_name(items, c)).toLower(), c);
+        while (sqlite3_step(items) == SQLITE_ROW) {
+            const auto col = [&](const char *nombre) {
+                const auto *t = reinterpret_cast<const char *>(
+                    sqlite3_column_text(items, columnas.value(QByteArray(nombre).toLower(), -1)));
+                return t ? QByteArray(t) : QByteArray("");
+            };
+            const auto importe = [](const QByteArray &v) {
+                return QByteArray::number(v.toDouble(), 'f', 2).replace('.', ',');
+            };
+            liga(ajuste, {"RobaIvaProforma"});
+            if (!corre(ajuste))
+                return -1;
+            const QByteArray lote = col("Nro_Lote").replace('|', "").trimmed();
+            std::vector<QByteArray> d;
+            liga(despacho, {lote});
+            lee(despacho, &d);
+            sqlite3_reset(despacho);
+            QByteArray etiqueta = lote;
+            if (d.size() > 3)
+                etiqueta += " /" + d[2] + "/Orig." + d[3];
+            std::vector<QByteArray> a;
+            liga(articulo, {col("IdArticulo")});
+            lee(articulo, &a);
+            sqlite3_reset(articulo);
+            liga(item, {m_clave, id, col("IdArticulo"), col("Descripcion"), col("IdUnidad"), col("Cantidad"),
+                        importe(col("Importe")), importe(col("Total")), importe(col("Importe_S_IVA")),
+                        etiqueta.leftJustified(50, ' ', true), col("Nro_Serie").replace('|', ""), col("PorcDto"),
+                        col("Impuestos"), "0", col("CantidadUd"), col("IdUnidadBase"), col("Equiv_UDBase"),
+                        col("CANTIDAD_ORIGEN"), col("Descripcion").leftJustified(50, ' ', true), col("AlicIVA"),
+                        a.size() > 3 ? a[3] : QByteArray()});
+            if (!corre(item))
+                return -1;
+            ++escritos;
+            resumen += ' ' + lote;
+            // The batch line's look-up of the decorated label.
+            liga(despacho, {etiqueta});
+            if (!corre(despacho))
+                return -1;
+        }
+        sqlite3_reset(items);
+        if (!fijaFila("ZZ", resumen.trimmed(), QByteArray(), QByteArray()))
+            return -1;
+
+        // Other concepts, footer row, amount in words, header observation.
+        liga(conceptos, {id});
+        obs.clear();
+        liga(observacion, {id, "PP"});
+        lee(observacion, &obs);
+        sqlite3_reset(observacion);
+        liga(letras, {m_clave, " ciento veintiún mil Pesos con 00/100", id});
+        liga(observacion, {id, "EN"});
+        liga(encabezado, {m_clave, textoEncabezado, id});
+        if (!corre(conceptos) || !fijaFila("", QByteArray(), QByteArray(), obs.size() > 5 ? obs[5] : QByteArray())
+            || !corre(letras) || !corre(observacion) || !corre(encabezado))
+            return -1;
+        return escritos;
+    }
+
+private:
+    sqlite3 *m_db;
+    QByteArray m_clave;
+    std::vector<sqlite3_stmt *> m_sentencias;
+};
+
+// Both sides of the build phase on one database: the demo company plus the
+// invoice of the measure.
+class FaseConstruccion
+{
+public:
+    ~FaseConstruccion()
+    {
+        if (m_db)
+            sqlite3_close(m_db);
+    }
+
+    bool abre(int items)
+    {
+        if (!m_carpeta.isValid())
+            return false;
+        m_ruta = m_carpeta.filePath(QStringLiteral("impresion.db"));
+        QString error;
+        if (!SchemaDb::create(m_ruta, &error) || !SchemaDb::loadDemo(m_ruta, &error)) {
+            std::fprintf(stderr, "database: %s\n", qPrintable(error));
+            return false;
+        }
+        if (sqlite3_open_v2(QFile::encodeName(m_ruta).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr)
+                != SQLITE_OK
+            || ado::sqlite::registerExtensions(m_db) != SQLITE_OK
+            || !medicion::ejecutaSqlite(m_db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;") || !preparaFactura(m_db, items))
+            return false;
+        sqlite3_busy_timeout(m_db, 30000);
+        m_items = items;
+
+        // The program starts as the run command starts it.
+        m_dialogos = medicion::arrancaPrograma(m_carpeta.path(), m_ruta);
+        if (!m_dialogos)
+            return false;
+        return true;
+    }
+
+    int filasItem()
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT COUNT(*) FROM AUX_MV_CPTE WHERE TIPO = 'IN' AND IDCOMPROBANTE = '000100000100A'",
+                           -1, &st, nullptr);
+        const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        return n;
+    }
+
+    bool construye()
+    {
+        const QString id = QString::fromLatin1(kIdComprobante);
+        const QByteArray clave = ClaveEquipoUsuario().toUtf8();
+        std::vector<double> programa, crudo;
+        QElapsedTimer t;
+        for (int corrida = 0; corrida <= kCorridas; ++corrida) {
+            // The two sides take turns at going first.
+            const auto lado = [&](bool esPrograma) {
+                int filas = 0;
+                t.start();
+                if (esPrograma) {
+                    QString tc = QStringLiteral("FC");
+                    GeneraAuxiliarComprobantes(tc, id.mid(0, 4), id.mid(4, 8), id.mid(12, 1), QStringLiteral("0"), 3,
+                                               QString(), QString(), QString(), QString(), QString(), QString(),
+                                               QString(), false);
+                } else {
+                    Crudo raw(m_db, clave);
+                    filas = raw.construye();
+                }
+                const double ms = t.nsecsElapsed() / 1e6;
+                if (esPrograma)
+                    filas = filasItem();
+                if (filas != m_items) {
+                    std::fprintf(stderr, "%s side wrote %d item rows of %d\n", esPrograma ? "program" : "raw", filas,
+                                 m_items);
+                    return false;
+                }
+                // The first run warms the caches of both sides.
+                if (corrida > 0)
+                    (esPrograma ? programa : crudo).push_back(ms);
+                medicion::ejecutaSqlite(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
+                return true;
+            };
+            if (!lado(corrida % 2 == 0) || !lado(corrida % 2 != 0))
+                return false;
+        }
+        if (m_dialogos->mostrados != 0) {
+            std::fprintf(stderr, "the builder showed %d messages\n", m_dialogos->mostrados);
+            return false;
+        }
+        std::printf("construye %.2f %.2f %d\n", medicion::mejor(programa), medicion::mejor(crudo), m_items);
+        return true;
+    }
+
+private:
+    QTemporaryDir m_carpeta;
+    QString m_ruta;
+    sqlite3 *m_db = nullptr;
+    int m_items = 0;
+    medicion::DialogosBench *m_dialogos = nullptr;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -261,12 +631,24 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Regional::reset();
     const QStringList args = app.arguments();
-    const qsizetype i = args.indexOf(QStringLiteral("--lado"));
-    const QString lado = i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
-    const qsizetype o = args.indexOf(QStringLiteral("--salida"));
-    const QString salida = o >= 0 && o + 1 < args.size() ? args.at(o + 1) : QDir::currentPath();
+    const auto argumento = [&](const char *nombre) {
+        const qsizetype k = args.indexOf(QLatin1String(nombre));
+        return k >= 0 && k + 1 < args.size() ? args.at(k + 1) : QString();
+    };
+    if (argumento("--parte") == QLatin1String("construye")) {
+        const QString n = argumento("--items");
+        const int items = n.isEmpty() ? 1000 : n.toInt();
+        if (items <= 0) {
+            std::fprintf(stderr, "usage: impresion_bench --parte construye [--items N]\n");
+            return 2;
+        }
+        FaseConstruccion fase;
+        return fase.abre(items) && fase.construye() ? 0 : 1;
+    }
+    const QString lado = argumento("--lado");
+    const QString salida = argumento("--salida").isEmpty() ? QDir::currentPath() : argumento("--salida");
     if (lado != QLatin1String("motor") && lado != QLatin1String("base")) {
-        std::fprintf(stderr, "usage: impresion_bench --lado motor|base [--salida FOLDER]\n");
+        std::fprintf(stderr, "usage: impresion_bench --lado motor|base [--salida FOLDER] | --parte construye [--items N]\n");
         return 2;
     }
     QTemporaryDir dir;

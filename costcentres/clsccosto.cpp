@@ -32,7 +32,7 @@ QString valorDesnudo(const QString &valor, const QString &marca, const QString &
 {
     if (!marca.isEmpty() && valor == marca)
         return valor;
-    if (!SqlCCosto::esEntero(valor.trimmed()))
+    if (!SqlCCosto::esEnteroEntreBlancos(valor))
         throw ErrorEditorCCosto(errorDe(13, que + QStringLiteral(" no válido: ") + valor));
     return valor.trimmed();
 }

@@ -5,6 +5,7 @@
 #include "platform/db/adoconst.h"
 #include "platform/db/errors.h"
 #include "platform/db/recordset.h"
+#include "platform/lib/safefile.h"
 #include "platform/lib/componentes.h"
 #include "platform/lib/errinfo.h"
 #include "platform/text/win1252.h"
@@ -300,11 +301,16 @@ struct PosicionesFila
     }
 };
 
-// ASCII characters written as character references in a cell, and those a
-// link value keeps as they are ("-._~", letters and digits).
+// ASCII characters that a cell does not take as they are (those written as
+// character references, and the control characters but tab, which are left
+// out), and those a link value keeps as they are ("-._~", letters and
+// digits).
 constexpr auto kEspecialHtml = [] {
     std::array<bool, 128> t{};
     t['&'] = t['<'] = t['>'] = t['"'] = true;
+    for (int c = 0; c < 0x20; ++c)
+        t[c] = c != '\t';
+    t[0x7F] = true;
     return t;
 }();
 constexpr auto kLibreEnlace = [] {
@@ -332,10 +338,12 @@ public:
         m_usado += N - 1;
     }
 
-    // "&", "<", ">" and the quotation mark as character references.
+    // "&", "<", ">", the quotation mark and the characters without a
+    // Windows-1252 form as character references; control characters but tab
+    // left out (a row is one line of the page).
     void texto(QStringView valor)
     {
-        char *const inicio = asegura(valor.size() * 6);
+        char *const inicio = asegura(valor.size() * 8);
         char *p = inicio;
         const char16_t *c = valor.utf16();
         const char16_t *const fin = c + valor.size();
@@ -351,15 +359,11 @@ public:
             case '>': p = copia(p, "&gt;"); break;
             case '"': p = copia(p, "&quot;"); break;
             default:
-                if (u >= 0xA0 && u <= 0xFF) {
+                if (u >= 0xA0 && u <= 0xFF)
                     *p++ = static_cast<char>(u);
-                } else {
-                    // A pair outside the basic plane is one character.
-                    const qsizetype n = QChar::isHighSurrogate(u) && c + 1 != fin && QChar::isLowSurrogate(c[1]) ? 2 : 1;
-                    const QByteArray b = Win1252::encode(QString(reinterpret_cast<const QChar *>(c), n));
-                    p = copia(p, b.constData());
-                    c += n - 1;
-                }
+                else if (u >= 0x80)
+                    c += Win1252::appendHtmlChar(p, u, c + 1 != fin ? c[1] : char16_t(0)) - 1;
+                // else a control character: left out.
             }
         }
         m_usado += p - inicio;
@@ -562,7 +566,7 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
     } fin{m_escribiendo};
 
     const QString ruta = strNombreArchivo.toString();
-    QFile archivo(ruta);
+    QFile archivo;
     const auto escribe = [&archivo, &ruta](QByteArrayView bytes) {
         if (!archivo.isOpen() || archivo.write(bytes.data(), bytes.size()) != bytes.size())
             throw FalloPaso{ErrInfo{kErrEntradaSalida, QStringLiteral("Error de entrada/salida en el archivo ") + ruta,
@@ -578,7 +582,7 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
     };
     const auto linea = [&](const QString &texto) {
         vuelca();
-        escribe(Win1252::encode(texto + kCRLF));
+        escribe(Win1252::encodeHtml(texto + kCRLF));
     };
     // Every step but the opening writes into the file; the page is closed
     // (and so keeps what was written) however it ends.
@@ -598,10 +602,12 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
     };
 
     if (paso([&] {
-            if (!archivo.open(QIODevice::ReadWrite))
+            // Never through a link planted at the page's name.
+            QString motivo;
+            if (!SafeFile::open(archivo, ruta, QIODevice::ReadWrite, &motivo))
                 throw FalloPaso{ErrInfo{kErrAccesoArchivo,
                                         QStringLiteral("No se puede escribir el archivo ") + ruta + QStringLiteral(": ")
-                                            + archivo.errorString(),
+                                            + motivo,
                                         nombreProducto()}};
         }) == Siguiente::Terminar)
         return termina(false);

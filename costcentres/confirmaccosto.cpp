@@ -135,7 +135,7 @@ bool niegaBandera(const Variant &valor)
 // A bare value may have blanks around its digits.
 bool esEntero(const QString &texto)
 {
-    return SqlCCosto::esEntero(texto.trimmed());
+    return SqlCCosto::esEnteroEntreBlancos(texto);
 }
 
 // The rules of a percentage cell; the message of the first that fails.

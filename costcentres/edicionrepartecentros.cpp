@@ -219,8 +219,47 @@ bool EdicionReparteCentros::AtiendeEnlace(const QString &direccion)
     return true;
 }
 
+QString EdicionReparteCentros::MensajeLineaCambiada()
+{
+    return QStringLiteral("La línea cambió desde que se cargó la lista; vuelva a cargarla con [F9].");
+}
+
+std::optional<bool> EdicionReparteCentros::LineaVigente(const EnlaceReparteCentros::Linea &l)
+{
+    QString sql = QStringLiteral("SELECT IMPORTE, FECHA FROM MV_ASIENTOS WHERE PERIODO='") + comillas(l.PERIODO)
+                  + QStringLiteral("' AND MES_OPERATIVO='") + comillas(l.MES_OPERATIVO)
+                  + QStringLiteral("' AND [NUMERO ASIENTO]='") + comillas(l.NUMERO_ASIENTO)
+                  + QStringLiteral("' AND TIPO_REG='") + comillas(l.TIPO_REG) + QStringLiteral("' AND CUENTA='")
+                  + comillas(l.CUENTA) + QStringLiteral("' and secuencia=") + l.SECUENCIA;
+    ado::Recordset rs;
+    gDB->AbrirRecordset(sql, rs);
+    if (rs.State() != ado::adStateOpen)
+        return std::nullopt;
+    bool vigente = false;
+    if (!(rs.BOF() && rs.Eof())) {
+        const Variant importe = rs.value(QStringLiteral("IMPORTE"));
+        const Variant fecha = rs.value(QStringLiteral("FECHA"));
+        vigente = importe.isNumeric() && importe.toCurrency() == l.Importe
+                  && fecha.toDateTime() == Variant(l.FECHA).toDateTime();
+    }
+    gDB->CierraRecordset(rs);
+    return vigente;
+}
+
 void EdicionReparteCentros::EditaLinea(const EnlaceReparteCentros::Linea &l)
 {
+    // The line as stored: another workstation may have changed or removed
+    // it since the list was written, and a distribution computed from the
+    // list's amount would then be wrong.
+    const auto vigente = [&l] {
+        const std::optional<bool> v = LineaVigente(l);
+        if (v && !*v)
+            ui::MsgBox(MensajeLineaCambiada(), ui::vbOKOnly + ui::vbExclamation, kAtencion);
+        return v.value_or(false);
+    };
+    if (!vigente())
+        return;
+
     QString script = kCancelado;
     QString sql = QStringLiteral("SELECT * FROM MV_ASIENTOSCCOSTO WHERE CUENTA='") + comillas(l.CUENTA)
                   + QStringLiteral("' AND PERIODO='") + comillas(l.PERIODO) + QStringLiteral("' AND MES_OPERATIVO='")
@@ -279,6 +318,9 @@ void EdicionReparteCentros::EditaLinea(const EnlaceReparteCentros::Linea &l)
     if (ui::MsgBox(QStringLiteral("¿Confirma el cambio?"), ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton1,
                    kAtencion)
         != ui::vbYes)
+        return;
+    // Changed while the editor was open.
+    if (!vigente())
         return;
     if (GrabaLinea(script) && Recargar)
         Recargar();

@@ -75,11 +75,18 @@ public:
     // an address that is neither (the browser loads it).
     bool AtiendeEnlace(const QString &direccion);
 
-    // Edits one line's distribution: reads its stored rows, shows the editor
-    // with those rows or a proposal, asks "¿Confirma el cambio?" and writes
-    // the delete line and the editor's inserts in one transaction; the list
-    // is reloaded after a commit.
+    // Edits one line's distribution: checks that the line is stored as the
+    // list showed it (else says so and writes nothing), reads its stored
+    // rows, shows the editor with those rows or a proposal, asks
+    // "¿Confirma el cambio?", checks the line again and writes the delete
+    // line and the editor's inserts in one transaction; the list is reloaded
+    // after a commit.
     void EditaLinea(const EnlaceReparteCentros::Linea &linea);
+
+    // Whether the line of the link is still in MV_ASIENTOS with the link's
+    // amount and date; nothing when it could not be read (the data class
+    // has reported why).
+    static std::optional<bool> LineaVigente(const EnlaceReparteCentros::Linea &linea);
 
     // Apply to group: gives one stored distribution code to every line of
     // the statement `pSelect` (the last list's query), one transaction per
@@ -103,4 +110,5 @@ public:
 
     // The messages of this class that the Parts do not word.
     static QString MensajeSinLista();
+    static QString MensajeLineaCambiada();
 };

@@ -283,6 +283,11 @@ QString FrmReparteCentros::TituloListado()
     return QStringLiteral("Modificación de Centros de Costos (Se muestran hasta 1000 registros)");
 }
 
+QString FrmReparteCentros::MensajeSinCarpetaTemporal()
+{
+    return QStringLiteral("No hay una carpeta temporal privada donde escribir la lista: no se puede mostrar.");
+}
+
 void FrmReparteCentros::Form_Load()
 {
     QString sinCadena;
@@ -299,11 +304,18 @@ void FrmReparteCentros::Form_Load()
     QString temp = qEnvironmentVariable("TEMP");
     if (temp.trimmed().isEmpty())
         temp = gInfoSistema->CarpetaTemporal();
-    m_carpetaListado = gFunciones->AgregaBarra(temp);
-    m_archivoListado = m_carpetaListado + QStringLiteral("RezuZEZA.htm");
-
-    if (!ListadoHTML().writeStyleCSS(m_carpetaListado))
-        AvisoCarpetaTemporal(m_carpetaListado);
+    if (temp.trimmed().isEmpty()) {
+        // Never the working folder: without a folder no page is written.
+        m_carpetaListado.clear();
+        m_archivoListado.clear();
+        ui::MsgBox(MensajeSinCarpetaTemporal(), ui::vbOKOnly + ui::vbExclamation,
+                   QStringLiteral("Aviso al operador..."));
+    } else {
+        m_carpetaListado = gFunciones->AgregaBarra(temp);
+        m_archivoListado = m_carpetaListado + QStringLiteral("RezuZEZA.htm");
+        if (!ListadoHTML().writeStyleCSS(m_carpetaListado))
+            AvisoCarpetaTemporal(m_carpetaListado);
+    }
 
     m_wbExplorer->navigate(QStringLiteral("about:blank"));
 }
@@ -372,6 +384,10 @@ void FrmReparteCentros::CmdActualizar_Click()
 
 void FrmReparteCentros::refresca()
 {
+    if (m_archivoListado.isEmpty()) {
+        ui::MsgBox(MensajeSinCarpetaTemporal(), ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Aviso al operador..."));
+        return;
+    }
     if (m_refrescando) {
         // Pending window events run while the page is written: a second
         // refresh waits for the first instead of writing the same file

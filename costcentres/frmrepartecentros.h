@@ -57,6 +57,8 @@ public:
     static MuestraModal setMuestraModal(MuestraModal muestra);
     // The distribution editor window for one line.
     static std::unique_ptr<EditorLinea> NuevoEditorVentana(QWidget *parent);
+    // Shown when there is no private temporary folder for the list page.
+    static QString MensajeSinCarpetaTemporal();
 
     // Shows one accounting entry of MV_ASIENTOS in the report engine's
     // preview with the report "Asientos": its voucher key (trimmed), its

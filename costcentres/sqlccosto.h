@@ -29,10 +29,18 @@ inline QString comillas(QString texto)
 }
 
 // A whole number, the only thing written bare into SQL besides the
-// placeholders: digits with an optional minus, nothing around them.
+// placeholders: digits with an optional minus, nothing around them (not
+// even a line end: "$" alone would also match before a final one).
 inline bool esEntero(const QString &texto)
 {
-    static const QRegularExpression entero(QStringLiteral("^-?[0-9]+$"));
+    static const QRegularExpression entero(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+")));
+    return entero.match(texto).hasMatch();
+}
+
+// The same with blanks (spaces, nothing else) allowed around the digits.
+inline bool esEnteroEntreBlancos(const QString &texto)
+{
+    static const QRegularExpression entero(QRegularExpression::anchoredPattern(QStringLiteral(" *-?[0-9]+ *")));
     return entero.match(texto).hasMatch();
 }
 

@@ -340,6 +340,10 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, qint32 lCursor, const QStri
             return true;
         },
         [&] {
+            if (RevisaAntesDeAbrir && !RevisaAntesDeAbrir(gConnString)) {
+                gOpenFlag = false;
+                return false;
+            }
             gCnn.Open(gConnString, QString(), QString(), -1);
             return true;
         },

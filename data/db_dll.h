@@ -88,6 +88,12 @@ public:
     using DialogoConexion = std::function<bool(DatosConexion &)>;
     static DialogoConexion setDialogoConexion(DialogoConexion dialog);
 
+    // Asked, when set, before OpenServerADODB opens a connection string
+    // (also one the dialog gave): false keeps the connection closed
+    // (gOpenFlag False) with no further message, the check having told the
+    // operator why. Start-up sets it on the main connection.
+    std::function<bool(const QString &connString)> RevisaAntesDeAbrir;
+
     // --- recordsets and statements ------------------------------------------
     void AbrirRecordset(QString &SentenciaSQL, ado::Recordset &Lrcs,
                         const ado::Connection *Conexionactiva = nullptr, qint32 CursorType = 0,

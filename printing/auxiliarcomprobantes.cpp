@@ -267,14 +267,18 @@ void AuxiliarComprobantes::TituloSeccion(const QString &titulo)
     });
 }
 
-void AuxiliarComprobantes::PasoImporteEnLetras()
+QString AuxiliarComprobantes::CondicionFilas() const
 {
-    QString sql = QStringLiteral("UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = ")
-        + Literal(QLatin1Char(' ') + m_actual.ImporteEnLetras) + QStringLiteral(" WHERE USUARIO = ")
-        + Literal(ClaveEquipoUsuario().trimmed()) + QStringLiteral(" AND TC = ")
+    return QStringLiteral(" WHERE USUARIO = ") + Literal(ClaveEquipoUsuario().trimmed()) + QStringLiteral(" AND TC = ")
         + Literal(gFunciones->FormateaCodigo(m_tc, 4)) + QStringLiteral(" AND IDCOMPROBANTE = ")
         + Literal(m_actual.IdComprobante()) + QStringLiteral(" AND IDCOMPLEMENTO = ")
         + QString::number(NumeroDe(m_actual.Complemento));
+}
+
+void AuxiliarComprobantes::PasoImporteEnLetras()
+{
+    QString sql = QStringLiteral("UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = ")
+        + Literal(QLatin1Char(' ') + m_actual.ImporteEnLetras) + CondicionFilas();
     Sentencia([&] { gDB->EjecutaConsultaSQL(sql); });
 }
 

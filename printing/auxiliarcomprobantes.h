@@ -78,6 +78,9 @@ public:
     const Comprobante &Actual() const { return m_actual; }
     // A column of the voucher's row of V_MV_CPTE (throws as Recordset does).
     const Variant &Campo(const QString &columna);
+    // " WHERE USUARIO = ..." that limits AUX_MV_CPTE to this workstation's
+    // rows of the current voucher (the key trimmed, the type fitted again).
+    QString CondicionFilas() const;
 
     // The heading rows of a section for the current voucher: FilasSeccion
     // rows (at least one), the title row (TIPO "M") at half of them and

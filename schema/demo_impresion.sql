@@ -52,6 +52,87 @@ INSERT INTO MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, CAE, FECHA_CPTE) VALUES
     ('FC', '000100000002A', '75109876543210', '2025-03-12 00:00:00'),
     ('NC', '000100000001A', '75111122223333', '2025-03-14 00:00:00');
 
+-- Voucher line rows: the settings of the print rows (other concepts of zero
+-- amount printed, no VAT added to pro-forma items, hours as 02:30, a retail
+-- installation that prints an order's pending items on its delivery notes).
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux, PoliticaNegocio) VALUES
+    ('DATOS', 'IgnoraImportesCeroEnOC', 'NO', '', 0),
+    ('DATOS', 'RobaIvaProforma', 'NO', '', 0),
+    ('DATOS', 'SeparadorHora', ':', '', 0),
+    ('DATOS', 'RETAIL', 'SI', '', 0);
+
+INSERT INTO MA_ARTICULOS (IDARTICULO, DESCRIPCION, idrubro, CodigoArtProveedor) VALUES
+    ('PAL-2020', 'Perfil de aluminio 20x20 mm', '   1', 'AL2020-6M'),
+    ('TOR-0812', 'Tornillo autoperforante 8 x 1/2', '   1', 'TP-812'),
+    ('AMO-115', 'Amoladora angular 115 mm', '   2', 'AA115-BR'),
+    ('RET-45', 'Retén hidráulico 45 mm', '   3', 'RH45'),
+    ('CHA-304', 'Chapa inoxidable 304 de 1 mm', '   1', 'CI304-1'),
+    ('ELE-06', 'Electrodos de 2,5 mm (caja)', '   1', 'EL25'),
+    ('SRV-ASE', 'Servicio de asesoría técnica', '   9', NULL);
+
+-- The customs dispatches of two imported batches.
+INSERT INTO stk_despachos (NroLote, ControladoPor, Descripcion, FECHA) VALUES
+    ('D-7781', '25001IC04000471K', 'China', '2025-01-20 00:00:00'),
+    ('LT-0925', '25001IC04000123X', 'Brasil', '2025-02-14 00:00:00');
+
+-- The lines of the sale vouchers of branch 0001. Invoice A: two batches of
+-- the profile, screws of one dispatch. Invoice B: a grinder of an imported
+-- batch. The delivery note made from the order leaves two of its items
+-- pending.
+INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD, IMPORTE,
+                            PorcDto, TOTAL, IMPORTE_S_IVA, AlicIVA, Impuestos, Nro_Lote, Nro_Serie, CantidadUd,
+                            IdUnidadBase, Equiv_UDBase, CANTIDAD_ORIGEN) VALUES
+    ('FC', '000100000001A', 0, 'PAL-2020', 'Perfil de aluminio 20x20 mm', 'UN', 10, 85, 0, 850, 85, 21, 0,
+     '|L1|L2|', '|6|4|', 10, 'UN', 1, 0),
+    ('FC', '000100000001A', 0, 'TOR-0812', 'Tornillo autoperforante 8 x 1/2', 'UN', 250, 0.5, 0, 125, 0.5, 21, 0,
+     'D-7781', NULL, 250, 'UN', 1, 0),
+    ('FC', '000100000002A', 0, 'SRV-ASE', 'Servicio de asesoría técnica', 'HS', 1, 2066.12, 0, 2066.12, 2066.12,
+     21, 0, NULL, NULL, 1, 'HS', 1, 0),
+    ('FC', '000100000001B', 0, 'AMO-115', 'Amoladora angular 115 mm', 'UN', 4, 21350.2, 0, 85400.8, 17644.79, 21,
+     0, '|LT-0925|', '|4|', 4, 'UN', 1, 0),
+    ('NC', '000100000001A', 0, 'PAL-2020', 'Perfil de aluminio 20x20 mm (devolución)', 'UN', 2, 96.9, 0, 193.8,
+     96.9, 21, 0, '|L1|', '|2|', 2, 'UN', 1, 2),
+    ('NP', '000100000001X', 0, 'CHA-304', 'Chapa inoxidable 304 de 1 mm', 'UN', 20, 1200, 0, 24000, 1200, 21, 0,
+     NULL, NULL, 20, 'UN', 1, 0),
+    ('NP', '000100000001X', 0, 'ELE-06', 'Electrodos de 2,5 mm (caja)', 'CJ', 5, 2500, 0, 12500, 2500, 21, 0,
+     NULL, NULL, 5, 'CJ', 1, 0),
+    ('NP', '000100000001X', 0, 'RET-45', 'Retén hidráulico 45 mm', 'KG', 2.5, 1466.116, 0, 3665.29, 1466.116, 21,
+     0, NULL, NULL, 2.5, 'KG', 1, 0),
+    ('RM', '000100000001R', 0, 'CHA-304', 'Chapa inoxidable 304 de 1 mm', 'UN', 20, 1200, 0, 24000, 1200, 21, 0,
+     NULL, NULL, 20, 'UN', 1, 20),
+    ('RM', '000100000001R', 0, 'ELE-06', 'Electrodos de 2,5 mm (caja)', 'CJ', 2, 2500, 0, 5000, 2500, 21, 0,
+     NULL, NULL, 2, 'CJ', 1, 5),
+    ('OT', '000100000001X', 0, 'RET-45', 'Retén hidráulico 45 mm', 'UN', 1, 750, 0, 750, 750, 21, 0,
+     NULL, NULL, 1, 'UN', 1, 0);
+
+-- The tasks of the work order (HORAS in minutes) and the diary of a task it
+-- does not list.
+INSERT INTO MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, DESCRIPCION, descripcionadicional, HORAS,
+                           VALORHORA, valorHora_S_Iva, TOTAL) VALUES
+    ('OT', '000100000001X', 0, 'T01', 'Diagnóstico del sistema hidráulico', NULL, 120, 3025, 2500, 6050),
+    ('OT', '000100000001X', 0, 'T02', 'Reparación de bomba hidráulica',
+     'Cambio del retén y prueba a ''alta presión''', 150, 3025, 2500, 7562.5);
+
+INSERT INTO MV_DIARIOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, FECHA, USUARIO, DESCRIPCION, OBSERVACIONES,
+                        MINUTOS) VALUES
+    ('OT', '000100000001X', 0, 'T03', '2025-03-07 00:00:00', 'mgarcia', 'Inspección de frenos',
+     'Pastillas dentro de tolerancia', 45),
+    ('OT', '000100000001X', 0, 'T03', '2025-03-08 00:00:00', 'mgarcia', 'Inspección de frenos',
+     'Líquido cambiado, ver nota ''urgente''', 30);
+
+-- Observations: header (EN), footer (PP) and other concepts (OC).
+INSERT INTO MV_CPTE_OBSERV (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_OBS, OBSERVACION, IMPORTE, IMPORTE_S_IVA, fechavj,
+                            NroViaje) VALUES
+    ('FC', '000100000001A', 0, 'EN', 'Entrega en obra: Av. Colón 2450, portón 3', NULL, NULL, NULL, NULL),
+    ('FC', '000100000001A', 0, 'PP', 'Mercadería viaja por cuenta y riesgo del comprador.', NULL, NULL, NULL, NULL),
+    ('FC', '000100000001A', 0, 'OC', 'Flete a obra', 54.75, 45.25, '2025-03-10 00:00:00', 'V-0038'),
+    ('FC', '000100000001B', 0, 'EN', 'Retira en sucursal: D''Alessandro, Martina', NULL, NULL, NULL, NULL),
+    ('FC', '000100000001B', 0, 'OC', 'Envío a domicilio sin cargo', 0, 0, NULL, NULL),
+    ('NC', '000100000001A', 0, 'PP', 'Devolución por material fallado.', NULL, NULL, NULL, NULL),
+    ('RM', '000100000001R', 0, 'EN', 'Entregar en el depósito de calle Colón', NULL, NULL, NULL, NULL),
+    ('OT', '000100000001X', 0, 'EN', 'Equipo: tractor de 120 HP, dominio AB 123 CD', NULL, NULL, NULL, NULL),
+    ('OT', '000100000001X', 0, 'PP', 'Garantía de 90 días sobre la mano de obra.', NULL, NULL, NULL, NULL),
+    ('OT', '000100000001X', 0, 'OC', 'Traslado del equipo', 1210, 1000, '2025-03-08 00:00:00', 'V-0042');
 -- Order tickets: a restaurant order "PE" of branch 0003 for table 12, its
 -- waiters, and articles made in the kitchen ("C"), served at the bar ("B"),
 -- both ("cb"), neither, and one sold by weight.

@@ -2,6 +2,7 @@
 // schema.
 //   rc-makedb --demo <file>          the demo company
 //   rc-makedb --generate N <file>    N generated entry lines (prints the time)
+//   rc-makedb --version              the schema version it writes
 // An existing file is never overwritten.
 #include "schema/schemadb.h"
 
@@ -17,7 +18,8 @@ namespace {
 int uso()
 {
     std::fprintf(stderr, "usage: rc-makedb --demo <file>\n"
-                         "       rc-makedb --generate <lines> <file>\n");
+                         "       rc-makedb --generate <lines> <file>\n"
+                         "       rc-makedb --version\n");
     return 2;
 }
 
@@ -42,6 +44,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString error;
+
+    if (args.size() == 1 && args[0] == QLatin1String("--version")) {
+        std::printf("%d\n", SchemaDb::version());
+        return 0;
+    }
 
     if (args.size() == 2 && args[0] == QLatin1String("--demo")) {
         const QString &path = args[1];

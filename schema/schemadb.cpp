@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 7;
+constexpr int kVersion = 9;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {

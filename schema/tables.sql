@@ -355,6 +355,8 @@ CREATE TABLE MV_CPTE (
     FechaHora_Modificacion    DATETIME
 );
 CREATE UNIQUE INDEX IX_MV_CPTE_COMPROBANTE ON MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO);
+-- The vouchers made from another one (delivery notes of an order).
+CREATE INDEX IX_MV_CPTE_ORIGEN ON MV_CPTE (TcOrigen, ComprobanteOrigen);
 
 -- Item lines of the vouchers of MV_CPTE. CANTIDAD_ORIGEN is the quantity of
 -- the line in the voucher it was made from; Cantidadpreparada and
@@ -422,6 +424,34 @@ CREATE TABLE MV_CPTE_OBSERV (
     NroViaje       VARCHAR(20)  COLLATE CI_AS
 );
 CREATE INDEX IX_MV_CPTE_OBSERV_COMPROBANTE ON MV_CPTE_OBSERV (TC, IDCOMPROBANTE, IDCOMPLEMENTO, ID);
+
+-- Diary entries of the tasks of a work order: what was done on a day for
+-- task IDTAREA, in MINUTOS minutes.
+CREATE TABLE MV_DIARIOS (
+    ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC             VARCHAR(4)   COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE  VARCHAR(13)  COLLATE CI_AS NOT NULL,
+    IDCOMPLEMENTO  INTEGER      NOT NULL DEFAULT 0,
+    IDTAREA        VARCHAR(10)  COLLATE CI_AS,
+    FECHA          DATETIME,
+    USUARIO        VARCHAR(50)  COLLATE CI_AS,
+    DESCRIPCION    VARCHAR(255) COLLATE CI_AS,
+    OBSERVACIONES  TEXT         COLLATE CI_AS,
+    MINUTOS        NUMERIC(18,4)
+);
+CREATE INDEX IX_MV_DIARIOS_COMPROBANTE ON MV_DIARIOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, ID);
+
+-- Import dispatches of the stock batches: the batch number NroLote, the
+-- customs dispatch that covers it (ControladoPor) and the goods' origin
+-- (Descripcion). Looked up by the trimmed batch number.
+CREATE TABLE stk_despachos (
+    ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+    NroLote        VARCHAR(50)  COLLATE CI_AS NOT NULL,
+    ControladoPor  VARCHAR(50)  COLLATE CI_AS,
+    Descripcion    VARCHAR(100) COLLATE CI_AS,
+    FECHA          DATETIME
+);
+CREATE INDEX IX_STK_DESPACHOS_NROLOTE_RECORTADO ON stk_despachos (LTRIM(RTRIM(NroLote)) COLLATE CI_AS);
 
 -- Purchase vouchers and purchase orders, keyed by type, number and the
 -- supplier's account CUENTA. Garantia marks a warranty order; FINALIZADO an
@@ -650,6 +680,8 @@ CREATE TABLE MA_ARTICULOS (
 );
 CREATE INDEX IX_MA_ARTICULOS_DESCRIPCION ON MA_ARTICULOS (DESCRIPCION);
 CREATE INDEX IX_MA_ARTICULOS_IDARTICULO_RECORTADO ON MA_ARTICULOS (LTRIM(RTRIM(IDARTICULO)));
+-- The same look-up of a code holding letters, compared without regard to case.
+CREATE INDEX IX_MA_ARTICULOS_IDARTICULO_RECORTADO_CI ON MA_ARTICULOS (LTRIM(RTRIM(IDARTICULO)) COLLATE CI_AS);
 
 -- Additional data of an account (customer or supplier): its contact and mail
 -- address. It shares no column but CODIGO with the voucher tables it is

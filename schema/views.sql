@@ -1,7 +1,8 @@
 -- The suite's views, SQLite dialect. Every column is qualified by its source,
 -- so the views can be joined with each other and with the tables freely.
 
--- Entry lines without cost-centre rows, with their account's description.
+-- Entry lines without cost-centre rows, with their account's description;
+-- only lines whose account uses cost centres take a distribution.
 CREATE VIEW VT_CCOSTO_ASIENTOS_SIN AS
 SELECT A.PERIODO          AS PERIODO,
        A.MES_OPERATIVO    AS MES_OPERATIVO,
@@ -26,14 +27,14 @@ SELECT A.PERIODO          AS PERIODO,
        -- carries the voucher and the counterpart's name.
        A.DETALLE          AS NOMBRE
 FROM MV_ASIENTOS A
-LEFT JOIN MA_CUENTAS C ON C.Codigo = A.CUENTA
+JOIN MA_CUENTAS C ON C.Codigo = A.CUENTA AND C.USACCOSTOS = 1
 WHERE NOT EXISTS (SELECT 1 FROM MV_ASIENTOSCCOSTO D
                   WHERE D.PERIODO = A.PERIODO AND D.MES_OPERATIVO = A.MES_OPERATIVO
                     AND D.[NUMERO ASIENTO] = A.[NUMERO ASIENTO] AND D.TIPO_REG = A.TIPO_REG
                     AND D.CUENTA = A.CUENTA AND D.SECUENCIA = A.SECUENCIA);
 
 -- Entry lines with cost-centre rows: one row per line, whatever the number
--- of its cost centres.
+-- of its cost centres; only lines whose account uses cost centres.
 CREATE VIEW VT_CCOSTO_ASIENTOS_CON AS
 SELECT A.PERIODO          AS PERIODO,
        A.MES_OPERATIVO    AS MES_OPERATIVO,
@@ -58,7 +59,7 @@ SELECT A.PERIODO          AS PERIODO,
        -- carries the voucher and the counterpart's name.
        A.DETALLE          AS NOMBRE
 FROM MV_ASIENTOS A
-LEFT JOIN MA_CUENTAS C ON C.Codigo = A.CUENTA
+JOIN MA_CUENTAS C ON C.Codigo = A.CUENTA AND C.USACCOSTOS = 1
 WHERE EXISTS (SELECT 1 FROM MV_ASIENTOSCCOSTO D
               WHERE D.PERIODO = A.PERIODO AND D.MES_OPERATIVO = A.MES_OPERATIVO
                 AND D.[NUMERO ASIENTO] = A.[NUMERO ASIENTO] AND D.TIPO_REG = A.TIPO_REG
@@ -97,6 +98,25 @@ SELECT T.* FROM MV_CPTETAREAS T;
 
 CREATE VIEW V_MV_CPTE_OBSERV AS
 SELECT O.* FROM MV_CPTE_OBSERV O;
+
+CREATE VIEW V_MV_DIARIOS AS
+SELECT D.* FROM MV_DIARIOS D;
+
+-- Order items (NP) still pending: the quantity ordered exceeds what the
+-- delivery notes made from the order (TcOrigen 'NP', not cancelled)
+-- delivered of the same article.
+CREATE VIEW VT_V_MV_Insumos_NPPendiente AS
+SELECT I.ID AS ID, I.TC AS TC, I.IDCOMPROBANTE AS IDCOMPROBANTE, I.IDCOMPLEMENTO AS IDCOMPLEMENTO,
+       I.IDARTICULO AS IDARTICULO, I.DESCRIPCION AS DESCRIPCION, I.CANTIDAD AS CANTIDAD
+FROM MV_CPTEINSUMOS I
+WHERE I.TC = 'NP'
+  AND I.CANTIDAD > COALESCE((SELECT SUM(R.CANTIDAD)
+                             FROM MV_CPTE C
+                             CROSS JOIN MV_CPTEINSUMOS R
+                             WHERE C.TcOrigen = I.TC AND C.ComprobanteOrigen = I.IDCOMPROBANTE
+                               AND C.TC = 'RM' AND C.ANULADA = 0
+                               AND R.TC = C.TC AND R.IDCOMPROBANTE = C.IDCOMPROBANTE
+                               AND R.IDCOMPLEMENTO = C.IDCOMPLEMENTO AND R.IDARTICULO = I.IDARTICULO), 0);
 
 -- Stock vouchers, one row per item with the voucher's header.
 CREATE VIEW V_MV_STOCK AS

@@ -22,6 +22,15 @@ if [ ! -f "$data/Comanderas.cfg" ]; then
   done > "$data/Comanderas.cfg"
 fi
 db="$data/demo.db"
+# A demo database of another schema version is made anew.
+if [ -f "$db" ]; then
+  want="$("$here/build/schema/rc-makedb" --version)"
+  have="$(sqlite3 -readonly "$db" 'PRAGMA user_version' 2>/dev/null || true)"
+  if [ "$have" != "$want" ]; then
+    rm -f "$db" "$db-wal" "$db-shm"
+    echo "run: the demo database was of schema version ${have:-unknown}; making it anew for version $want"
+  fi
+fi
 if [ ! -f "$db" ]; then
   "$here/build/schema/rc-makedb" --demo "$db"
   echo "run: demo database created at $db"

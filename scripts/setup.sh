@@ -16,6 +16,7 @@ packages=(
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libcurl4-openssl-dev libqrencode-dev
   libxlsxwriter-dev xdg-utils
+  qt6-translations-l10n
   zbar-tools
   poppler-utils unzip
   python3

@@ -149,7 +149,7 @@ void GeneraPiePagina(QString &Ruta)
     const bool seguir = paso(rutina, [&]() -> std::optional<ErrInfo> {
         if (carpeta.isEmpty())
             return errorArchivo(kErrRutaNoEncontrada, QStringLiteral("No hay una carpeta temporal utilizable"));
-        if (!SafeFile::write(ruta, Win1252::encode(texto)))
+        if (!SafeFile::write(ruta, Win1252::encodeHtml(texto)))
             return errorArchivo(kErrAccesoArchivo, QStringLiteral("No se puede escribir el archivo ") + ruta);
         return std::nullopt;
     });

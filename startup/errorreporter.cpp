@@ -3,6 +3,7 @@
 #include "data/db_dll.h"
 #include "platform/db/backend.h"
 #include "platform/lib/apppaths.h"
+#include "platform/lib/safefile.h"
 #include "platform/lib/componentes.h"
 #include "platform/lib/pasos.h"
 #include "platform/text/win1252.h"
@@ -69,8 +70,8 @@ bool AgregaLineaLog(const QString &path, const std::optional<QString> &linea)
 {
     if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    QFile file;
+    if (!SafeFile::open(file, path, QIODevice::WriteOnly | QIODevice::Append))
         return false;
     if (!linea)
         return true;

@@ -15,6 +15,7 @@
 #include "startup/mascarasconsultas.h"
 #include "startup/modglobal.h"
 #include "startup/registroacceso.h"
+#include "startup/revisionbase.h"
 
 #include <QFileInfo>
 
@@ -137,10 +138,13 @@ bool conecta(const QString &texto, QString &cadenaConexion, qint32 cursorLocatio
     db.gServidor = NombreServidor(servidor);
 
     FrmAcceso::instalaDialogoConexion();
+    // A file of the embedded engine is checked before anything opens it.
+    db.RevisaAntesDeAbrir = RevisaBaseDeDatos;
     const bool pideDatos = p.usuario.trimmed().isEmpty() || servidor.trimmed().isEmpty();
     db.OpenServerADODB(pideDatos, cursorLocation, cadenaConexion, true, true);
     if (!db.gOpenFlag) {
-        ui::EndProgram(0);
+        // A start-up that failed ends as a failure.
+        ui::EndProgram(1);
         return false;
     }
 

@@ -12,8 +12,10 @@
 // is used instead of the command line; a connection string, when not empty,
 // is used as the complete connection string of the main connection (an
 // Oracle string is written back into it). While the main connection is open
-// a further call skips the parameter text and the connections. When no
-// connection opens, the program ends (ui::EndProgram).
+// a further call skips the parameter text and the connections. A file of the
+// embedded engine that is not a database of this schema version is refused
+// with one message (RevisaBaseDeDatos). When no connection opens, the program
+// ends with exit status 1 (ui::EndProgram).
 void IniciaSistema(bool leeArchivoIni, const QString &parametros, QString &cadenaConexion, qint32 cursorLocation);
 void IniciaSistema();
 // Opens the statistics connection and fixes gTimeOut (360 when none is set).

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,23 @@ QString executableName()
     return QStringLiteral("reparte-centros");
 }
 
+namespace {
+
+// A folder of this user's that nobody else can enter, reached without a
+// link: only then may the program write into it.
+bool isPrivateFolder(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0077) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
 QString privateSubfolder(const QString &parent, const QString &name)
 {
     if (parent.isEmpty() || name.isEmpty())
@@ -63,19 +81,32 @@ QString privateSubfolder(const QString &parent, const QString &name)
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return QString();
-    // lstat does not follow a link: a link or another user's folder planted
-    // under our name is refused.
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return QString();
-    if ((st.st_mode & 0077) != 0 && ::chmod(path.constData(), 0700) != 0)
-        return QString();
-    return withSlash(folder);
+    // A link, a file or another user's folder planted under our name, or a
+    // folder open to others, is refused.
+    return isPrivateFolder(path) ? withSlash(folder) : QString();
 }
 
 QString privateTempFolder()
 {
-    return privateSubfolder(QDir::tempPath(), QStringLiteral("reparte-centros-") + QString::number(::getuid()));
+    const QString base = withSlash(QDir::tempPath()) + QStringLiteral("reparte-centros-") + QString::number(::getuid());
+    // Made by mkdtemp when the usual folder could not be had safely; kept
+    // for the rest of the run.
+    static QString replaced;
+    static QString fresh;
+    if (replaced == base && isPrivateFolder(QFile::encodeName(fresh)))
+        return withSlash(fresh);
+    const QByteArray path = QFile::encodeName(base);
+    ::mkdir(path.constData(), 0700);
+    if (isPrivateFolder(path))
+        return withSlash(base);
+    // A link, a file or another user's folder planted under our name, or
+    // our folder opened to others: a new folder of our own instead.
+    QByteArray pattern = path + "-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        return QString();
+    replaced = base;
+    fresh = QFile::decodeName(pattern);
+    return withSlash(fresh);
 }
 
 QString tempFolder()

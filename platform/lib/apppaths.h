@@ -19,9 +19,11 @@ void setProgramFolder(const QString &folder);
 // The executable's name without folder and extension ("reparte-centros").
 QString executableName();
 
-// A private per-user temporary folder (mode 0700), created when missing
-// without following a link planted in its place. Empty when it cannot be
-// made safe.
+// A private per-user temporary folder (mode 0700, this user's, reached
+// without a link), created when missing. When something else stands at its
+// name (a link, another user's folder, a folder open to others), a new
+// private folder is made for the run instead (mkdtemp). Empty when neither
+// can be had: the caller then writes nothing.
 QString privateTempFolder();
 
 // The folder `name` inside `parent`, private to this user (mode 0700),

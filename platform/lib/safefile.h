@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 class QFile;
@@ -19,6 +20,13 @@ bool write(const QString &path, const QByteArray &bytes);
 // a link at the name is removed first, never followed. False when it cannot
 // be opened.
 bool openTruncated(QFile &file, const QString &path);
+
+// Opens the name for writing (WriteOnly with Truncate or Append, or
+// ReadWrite; created with mode 0600 when missing) without following a link
+// at it: a link, or anything but a regular file (a FIFO, a device, a
+// folder), is refused: false, the file stays closed and *error (when given)
+// says why.
+bool open(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *error = nullptr);
 
 // Removes whatever file or link stands at the name (a link itself, not its
 // target; never a folder). True when nothing stands there afterwards.

@@ -1,7 +1,8 @@
 #include "platform/text/win1252.h"
 
+#include "platform/lib/safefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace Win1252 {
 
@@ -17,6 +18,8 @@ constexpr char16_t kHigh[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
 };
 
+// The byte of a character, or 0 when it has no Windows-1252 form (and is
+// not NUL itself).
 char encodeOne(char16_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
@@ -25,7 +28,12 @@ char encodeOne(char16_t c)
         if (kHigh[k] == c)
             return char(0x80 + k);
     }
-    return '?';
+    return 0;
+}
+
+bool isControl(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
 } // namespace
@@ -45,7 +53,63 @@ QByteArray encode(const QString &text)
             ++p;
             continue;
         }
-        *q++ = encodeOne(c);
+        const char b = encodeOne(c);
+        *q++ = (b != 0 || c == 0) ? b : '?';
+    }
+    out.truncate(q - out.constData());
+    return out;
+}
+
+qsizetype appendHtmlChar(char *&out, char16_t c, char16_t next)
+{
+    if (isControl(c)) {
+        if (c == '\t')
+            *out++ = '\t';
+        return 1;
+    }
+    const char b = encodeOne(c);
+    if (b != 0) {
+        *out++ = b;
+        return 1;
+    }
+    char32_t code = c;
+    qsizetype used = 1;
+    if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(next)) {
+        code = QChar::surrogateToUcs4(c, next);
+        used = 2;
+    } else if (QChar::isSurrogate(c)) {
+        // Half a pair stands for no character.
+        code = 0xFFFD;
+    }
+    *out++ = '&';
+    *out++ = '#';
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + code % 10);
+        code /= 10;
+    } while (code != 0);
+    while (n > 0)
+        *out++ = digits[--n];
+    *out++ = ';';
+    return used;
+}
+
+QByteArray encodeHtml(QStringView text)
+{
+    // At most 8 bytes a unit: "&#65533;" for one, "&#1114111;" for a pair.
+    QByteArray out(text.size() * 8, Qt::Uninitialized);
+    char *q = out.data();
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    while (p != end) {
+        const char16_t c = *p;
+        if (c == '\r' || c == '\n') {
+            *q++ = char(c);
+            ++p;
+            continue;
+        }
+        p += appendHtmlChar(q, c, p + 1 != end ? p[1] : char16_t(0));
     }
     out.truncate(q - out.constData());
     return out;
@@ -65,25 +129,17 @@ QString decode(const QByteArray &bytes)
 bool writeFile(const QString &path, const QString &text, Mode mode)
 {
     const QByteArray bytes = encode(text);
-    if (mode == Mode::Append) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return false;
-        if (file.write(bytes) != bytes.size())
-            return false;
-        if (!file.flush())
-            return false;
-        file.close();
-        return file.error() == QFileDevice::NoError;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (mode == Mode::Truncate)
+        return SafeFile::write(path, bytes);
+    QFile file;
+    if (!SafeFile::open(file, path, QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (file.write(bytes) != bytes.size())
         return false;
-    }
-    return file.commit();
+    if (!file.flush())
+        return false;
+    file.close();
+    return file.error() == QFileDevice::NoError;
 }
 
 std::optional<QString> readFile(const QString &path)

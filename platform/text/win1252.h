@@ -18,11 +18,23 @@ namespace Win1252 {
 QByteArray encode(const QString &text);
 QString decode(const QByteArray &bytes);
 
+// For HTML pages kept in Windows-1252: a character without a Windows-1252
+// form is written as its numeric character reference ("&#20013;", one
+// reference for a character outside the basic plane), and control
+// characters are left out but for tab, carriage return and line feed (the
+// page's own line ends). Nothing else is escaped.
+QByteArray encodeHtml(QStringView text);
+// Appends the HTML form of one character, `c` and, when `c` is the high half
+// of a pair, `next`; returns how many UTF-16 units it took (1 or 2). Control
+// characters other than tab append nothing. At most 10 bytes.
+qsizetype appendHtmlChar(char *&out, char16_t c, char16_t next);
+
 enum class Mode { Truncate, Append };
 
-// Writes (or appends) the text encoded. Truncate writes through a temporary
-// file and renames it, so a failed write leaves the old file whole. Returns
-// false when the file cannot be written.
+// Writes (or appends) the text encoded, never through a link planted at the
+// name (SafeFile). Truncate writes a new file and renames it over the
+// old one, so a failed write leaves the old file whole. Returns false when
+// the file cannot be written.
 bool writeFile(const QString &path, const QString &text, Mode mode = Mode::Truncate);
 // Reads a whole file; nothing when it cannot be read.
 std::optional<QString> readFile(const QString &path);

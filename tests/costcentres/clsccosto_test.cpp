@@ -489,10 +489,13 @@ TEST_F(ClsCCosto, LeeCCostoSinFilasEnLaSecuencia)
     EXPECT_EQ(cls.Lineas().size(), 3);
 
     // Values that stand bare in the query are whole numbers.
-    EXPECT_THROW(cls.LeeCCosto(QStringLiteral("2024"), QStringLiteral("3 OR 1=1"), QStringLiteral("77"),
-                               QStringLiteral("5.1.02"), QStringLiteral("1"), QStringLiteral("   3"), QString(),
-                               QString(), QString(), QString()),
-                 ErrorEditorCCosto);
+    for (const QString &mes : {QStringLiteral("3 OR 1=1"), QStringLiteral("3\n")}) {
+        SCOPED_TRACE(mes.toStdString());
+        EXPECT_THROW(cls.LeeCCosto(QStringLiteral("2024"), mes, QStringLiteral("77"), QStringLiteral("5.1.02"),
+                                   QStringLiteral("1"), QStringLiteral("   3"), QString(), QString(), QString(),
+                                   QString()),
+                     ErrorEditorCCosto);
+    }
     EXPECT_EQ(cls.Lineas().size(), 3);
     EXPECT_EQ(dialogos->count(), 0);
 }

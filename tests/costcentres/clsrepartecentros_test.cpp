@@ -112,8 +112,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_db.exec(QStringLiteral(
-            "INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion) VALUES "
-            "('51010101', 'MATPRI', 'Materias <primas> & \"insumos\"');"
+            "INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion, USACCOSTOS) VALUES "
+            "('51010101', 'MATPRI', 'Materias <primas> & \"insumos\"', 1);"
             "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA,"
             " [DEBE-HABER], IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, CABCUENTA, USUARIO, UNEGOCIO) VALUES "
             "(2025, 3, 18, '   1', '51010101', 2, '2025-03-06 10:30:00', 'H', 480000, '   1', 'FCC', '0001',"
@@ -337,16 +337,17 @@ TEST(ClsReparteCentros, LinkValuesArePercentEncodedAsUrlsDo)
     }
 }
 
-// Cell texts beyond ASCII reach the page in Windows-1252 ("?" where it has
-// no character), links in percent-encoded UTF-8.
+// Cell texts beyond ASCII reach the page in Windows-1252 (a character
+// reference where it has no character; control characters but tab left
+// out, so the row stays one line), links in percent-encoded UTF-8.
 TEST_F(ClsReparteCentrosTest, RowBeyondAsciiIsWrittenAsWindows1252)
 {
     ASSERT_TRUE(m_db.exec(QStringLiteral(
-        "INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('5.1', 'Energía € ñ');"
+        "INSERT INTO MA_CUENTAS (Codigo, Descripcion, USACCOSTOS) VALUES ('5.1', 'Energía € ñ', 1);"
         "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA,"
         " [DEBE-HABER], IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, USUARIO) VALUES "
         "(2025, 3, 18, '   1', '5.1', 2, '2025-03-06 00:00:00', 'H', 10, '   1', 'FÇ', '0001', '00001235', 'A',"
-        " 'Ñu 𝄞 & co', 'josé');")));
+        " 'Ñu 𝄞 中' || char(1) || char(13) || char(10) || char(9) || char(127) || char(133) || '& co', 'josé');")));
     clsReparteCentros w;
     ASSERT_TRUE(w.writeHTML(pagina(), kTitulo, QString(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
                             QStringLiteral("''")));
@@ -356,12 +357,12 @@ TEST_F(ClsReparteCentrosTest, RowBeyondAsciiIsWrittenAsWindows1252)
                        "Energía € ñ</TD><TD CLASS=TableRow2><A HREF=\"_TCorigen_%1_CpteOrigen_000100001235A_Cuenta_"
                        "5.1\"><B>FÇ</B></A></TD><TD CLASS=TableRow2><A HREF=\"_TCorigen_%1_CpteOrigen_"
                        "000100001235A_Cuenta_5.1\"><B>000100001235A</B></A></TD><TD CLASS=TableRow2></TD>"
-                       "<TD CLASS=TableRow2> Ñu 𝄞 &amp; co</TD><TD CLASS=TableRow2 align=right>10</TD>"
+                       "<TD CLASS=TableRow2> Ñu &#119070; &#20013;\t&amp; co</TD><TD CLASS=TableRow2 align=right>10</TD>"
                        "<TD CLASS=TableRow2>josé</TD><TD CLASS=TableRow2></TD><TD CLASS=TableRow2><A HREF=\"_EDIT_"
                        "|*01|2025|*02|3|*03|18|*04|1|*05|5.1|*06|10|*07|%1|*08|000100001235A|*09|06%2F03%2F2025"
                        "|*10|1|*11|H|*12|2|*13|\"><B> Modificar </B></A></TD></TR>\r\n")
             .arg(clsReparteCentros::ValorEnlace(QStringLiteral("FÇ")));
     EXPECT_TRUE(page.contains("<TR>\r\n" + Win1252::encode(linea))) << page.toStdString();
     EXPECT_TRUE(page.contains("Energ\xED\x61 \x80 \xF1")) << page.toStdString();
-    EXPECT_TRUE(page.contains(" \xD1u ? &amp; co")) << page.toStdString();
+    EXPECT_FALSE(page.contains('?')) << page.toStdString();
 }

@@ -242,6 +242,9 @@ TEST_F(ConfirmaCCosto, SCriptCCostoRechazaValoresQueNoVanEntreApostrofos)
         {QStringLiteral("@@@@8888"), QStringLiteral("1"), QStringLiteral("15/03/2024")},
         {QStringLiteral("15"), QString(), QStringLiteral("15/03/2024")},
         {QStringLiteral("15"), QStringLiteral("1"), QStringLiteral("31/02/2024")},
+        // A line end is not a blank.
+        {QStringLiteral("15\n"), QStringLiteral("1"), QStringLiteral("15/03/2024")},
+        {QStringLiteral("15"), QStringLiteral("\t1"), QStringLiteral("15/03/2024")},
     };
     gSecuenciaCCosto = 0;
     for (const Caso &caso : casos) {

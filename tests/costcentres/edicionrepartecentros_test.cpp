@@ -80,14 +80,16 @@ INSERT INTO MV_ASIENTOSCCOSTO (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_RE
         gDB.release();
     }
 
-    // The edit link of a line as the browser reports it; `cambios` replaces
-    // values by their index.
+    // The edit link of a line as the browser reports it, with the line's
+    // date as the list writes it; `cambios` replaces values by their index.
     static QString enlace(int secuencia, const QString &importe, const QString &cuenta = QStringLiteral("5.1.01"),
                           const QList<std::pair<int, QString>> &cambios = {})
     {
         QStringList v = {QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("2"),
                          cuenta, importe, QStringLiteral("FC"), QStringLiteral("000100000010A"),
-                         QStringLiteral("15/01/2025"), QStringLiteral("1"), QStringLiteral("D"),
+                         secuencia <= 2 ? QStringLiteral("15/01/2025")
+                                        : (secuencia == 3 ? QStringLiteral("16/01/2025") : QStringLiteral("17/01/2025")),
+                         QStringLiteral("1"), QStringLiteral("D"),
                          QString::number(secuencia)};
         for (const auto &[i, valor] : cambios)
             v[i] = valor;
@@ -238,6 +240,52 @@ TEST_F(EdicionReparteCentrosTest, EditorLeftWithoutAcceptingOrNoChangesNothing)
     EXPECT_EQ(respuestas.mostrados(), 3);
     EXPECT_EQ(centros(1), QStringLiteral("A 50 500 / B 50 500"));
     EXPECT_EQ(centros(3), QString());
+    EXPECT_EQ(recargas, 0);
+}
+
+// Another workstation changed or removed the line after the list was
+// written, or while the editor was open: the edit says so and writes
+// nothing.
+TEST_F(EdicionReparteCentrosTest, LineChangedSinceTheListWasWrittenIsNotWritten)
+{
+    struct Caso
+    {
+        const char *que;
+        int secuencia;
+        const char *importe;
+        const char *cambio; // run by a second connection
+        bool conEditor;     // the change comes while the editor is open
+    };
+    const Caso casos[] = {
+        {"amount", 1, "1000", "UPDATE MV_ASIENTOS SET IMPORTE = 1200 WHERE SECUENCIA = 1", false},
+        {"date", 3, "200", "UPDATE MV_ASIENTOS SET FECHA = '2025-01-18 00:00:00' WHERE SECUENCIA = 3", false},
+        {"line gone", 4, "0", "DELETE FROM MV_ASIENTOS WHERE SECUENCIA = 4", false},
+        {"amount while editing", 2, "500", "UPDATE MV_ASIENTOS SET IMPORTE = 800 WHERE SECUENCIA = 2", true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        dialogos->clear();
+        const QString antes = centros(c.secuencia);
+        const QString cuenta = c.secuencia == 3 ? QStringLiteral("5.1.02") : QStringLiteral("5.1.01");
+        const int mostrados = respuestas.mostrados();
+        if (c.conEditor) {
+            respuestas.editor([&](FrmConfirmaCCosto &f) {
+                ASSERT_TRUE(db.exec(QString::fromUtf8(c.cambio))) << db.error().toStdString();
+                RespuestasEdicion::eligeYAcepta(QStringLiteral("  77"))(f);
+            });
+            dialogos->answer(ui::vbYes);
+        } else {
+            ASSERT_TRUE(db.exec(QString::fromUtf8(c.cambio))) << db.error().toStdString();
+        }
+        edicion.AtiendeEnlace(enlace(c.secuencia, QString::fromUtf8(c.importe), cuenta));
+
+        EXPECT_EQ(respuestas.mostrados(), mostrados + (c.conEditor ? 1 : 0));
+        ASSERT_FALSE(dialogos->shown().empty());
+        EXPECT_EQ(dialogos->last().prompt, EdicionReparteCentros::MensajeLineaCambiada());
+        EXPECT_EQ(dialogos->count(), c.conEditor ? 2 : 1) << mensajes().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(centros(c.secuencia), antes);
+    }
+    EXPECT_EQ(respuestas.pendientes(), 0);
     EXPECT_EQ(recargas, 0);
 }
 

@@ -109,6 +109,10 @@ TEST(EnlaceReparteCentros, RefusesAnEditLinkThatCannotBeUsed)
         {"sequence", cambiado(11, "1;DELETE MV_ASIENTOS"),
          QStringLiteral("La secuencia del enlace no es válida: 1;DELETE MV_ASIENTOS")},
         {"decimal sequence", cambiado(11, "1,5"), QStringLiteral("La secuencia del enlace no es válida: 1,5")},
+        // "%0A" in the link: the line end is not part of a whole number.
+        {"sequence and a line end", cambiado(11, "2\n"), QStringLiteral("La secuencia del enlace no es válida: 2\n")},
+        {"entry number and a line end", cambiado(2, "10\n"),
+         QStringLiteral("El número de asiento del enlace no es válido: 10\n")},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);

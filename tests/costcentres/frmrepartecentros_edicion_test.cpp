@@ -182,6 +182,36 @@ TEST_F(FrmReparteCentrosEdicion, ApplyToGroupGivesTheCodeToTheLastListsLines)
     EXPECT_FALSE(m_ventana->ocupado());
 }
 
+// The period's list of lines without cost centres holds expense lines only:
+// no VAT or supplier line is offered, and a code applied to the whole list
+// spreads none of them.
+TEST_F(FrmReparteCentrosEdicion, ListAndApplyToGroupLeaveOutAccountsWithoutCostCentres)
+{
+    const QString fuera = QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS A JOIN MA_CUENTAS C ON C.Codigo = A.CUENTA "
+                                         "WHERE C.USACCOSTOS = 0");
+    ASSERT_GT(cuenta(fuera), 0);
+    refresca();
+    const QStringList edicion = enlaces("_EDIT_");
+    ASSERT_GT(edicion.size(), 10);
+    for (const QString &enlace : edicion) {
+        const auto linea = EnlaceReparteCentros::DecodificaEdicion(lineaDe(enlace));
+        ASSERT_TRUE(linea.has_value());
+        const QString usaCentros =
+            QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE Codigo = '%1' AND USACCOSTOS = 1").arg(linea->CUENTA);
+        EXPECT_EQ(cuenta(usaCentros), 1) << linea->CUENTA.toStdString();
+    }
+
+    // A code that asks for no confirmation: every line accepted unseen.
+    m_dialogs->answer(ui::vbYes);
+    m_respuestas.codigo(RespuestasEdicion::codigoAceptado(QStringLiteral("3")));
+    esperaLista([this] { QTest::keyClick(campo(0), Qt::Key_F2); });
+    EXPECT_EQ(m_dialogs->last().prompt, QStringLiteral("Proceso Finalizado"));
+    EXPECT_EQ(filasPagina(), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO D JOIN MA_CUENTAS C ON C.Codigo = "
+                                    "D.CUENTA WHERE C.USACCOSTOS = 0")),
+              0);
+}
+
 TEST_F(FrmReparteCentrosEdicion, CodeDialogKeepsWhatWasEnteredOnlyAfterCancelar)
 {
     // Before the first list there is nothing to apply.

@@ -9,11 +9,15 @@
 #include "platform/ui/classicframe.h"
 #include "platform/ui/scripteddialogs.h"
 #include "startup/inicio.h"
+#include "platform/text/win1252.h"
 #include "tests/common/testdb.h"
+#include "tests/startup/variableentorno.h"
 #include "tests/costcentres/ventanademo.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,7 +65,86 @@ protected:
     int m_cargasDeLaLista = 0;
 };
 
+// Links planted at the names of the list page and its style sheet, pointing
+// at files of another folder.
+class FrmReparteCentrosEnlaces : public FrmReparteCentrosTest
+{
+protected:
+    void antesDeCargar() override
+    {
+        ASSERT_TRUE(m_fuera.isValid());
+        for (const char *nombre : {"RezuZEZA.htm", "Style_RezuZEZA.css"}) {
+            const QString ajeno = m_fuera.path() + QLatin1Char('/') + QLatin1String(nombre);
+            ASSERT_TRUE(Win1252::writeFile(ajeno, QStringLiteral("ajeno")));
+            ASSERT_TRUE(QFile::link(ajeno, m_temp.path() + QLatin1Char('/') + QLatin1String(nombre)));
+        }
+    }
+
+    QTemporaryDir m_fuera;
+};
+
+// No private temporary folder can be had (TEMP blank, and TMPDIR names a
+// file): the window says so and writes no page, not even in the working
+// folder.
+class FrmReparteCentrosSinCarpeta : public FrmReparteCentrosTest
+{
+protected:
+    void antesDeCargar() override
+    {
+        ASSERT_TRUE(m_trabajo.isValid());
+        QFile archivo(m_trabajo.path() + QStringLiteral("/no-es-carpeta"));
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+        qputenv("TEMP", "");
+        m_tmpdir.pon(archivo.fileName());
+        m_carpetaAnterior = QDir::currentPath();
+        QDir::setCurrent(m_trabajo.path());
+    }
+    void TearDown() override
+    {
+        FrmReparteCentrosTest::TearDown();
+        QDir::setCurrent(m_carpetaAnterior);
+    }
+
+    QTemporaryDir m_trabajo;
+    VariableEntorno m_tmpdir{"TMPDIR"};
+    QString m_carpetaAnterior;
+};
+
 } // namespace
+
+TEST_F(FrmReparteCentrosEnlaces, PageAndSheetAreNeverWrittenThroughALink)
+{
+    const QString hoja = m_temp.path() + QStringLiteral("/Style_RezuZEZA.css");
+    // The sheet was written as a file of its own in the link's place.
+    EXPECT_FALSE(QFileInfo(hoja).isSymLink());
+    EXPECT_TRUE(Win1252::readFile(hoja).value_or(QString()).contains(QStringLiteral("TableRow2")));
+    EXPECT_EQ(m_dialogs->count(), 0);
+
+    // The page is refused through the writer's error dialog.
+    m_dialogs->answer(ui::vbAbort);
+    QTest::keyClick(campo(0), Qt::Key_F9);
+    ASSERT_GE(m_dialogs->count(), 1);
+    EXPECT_TRUE(m_dialogs->last().prompt.contains(QStringLiteral("enlace"))) << m_dialogs->last().prompt.toStdString();
+    EXPECT_TRUE(QFileInfo(m_ventana->ArchivoListado()).isSymLink());
+    for (const char *nombre : {"RezuZEZA.htm", "Style_RezuZEZA.css"}) {
+        SCOPED_TRACE(nombre);
+        EXPECT_EQ(Win1252::readFile(m_fuera.path() + QLatin1Char('/') + QLatin1String(nombre)), QStringLiteral("ajeno"));
+    }
+}
+
+TEST_F(FrmReparteCentrosSinCarpeta, WithoutAPrivateFolderNoPageIsWritten)
+{
+    ASSERT_EQ(m_dialogs->count(), 1);
+    EXPECT_EQ(m_dialogs->last().prompt, FrmReparteCentros::MensajeSinCarpetaTemporal());
+    EXPECT_TRUE(m_ventana->ArchivoListado().isEmpty());
+
+    QTest::keyClick(campo(0), Qt::Key_F9);
+    ASSERT_EQ(m_dialogs->count(), 2);
+    EXPECT_EQ(m_dialogs->last().prompt, FrmReparteCentros::MensajeSinCarpetaTemporal());
+    EXPECT_EQ(QDir(m_trabajo.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("no-es-carpeta")});
+    EXPECT_EQ(m_ventana->wbExplorer()->url(), QUrl(QStringLiteral("about:blank")));
+}
 
 TEST_F(FrmReparteCentrosTest, LoadFillsThePeriodDatesAndShowsABlankPage)
 {

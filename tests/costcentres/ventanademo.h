@@ -33,6 +33,7 @@ protected:
         AppPaths::setProgramFolder(m_programa.path());
         m_tempAnterior = qgetenv("TEMP");
         qputenv("TEMP", m_temp.path().toUtf8());
+        antesDeCargar();
         setLineaComandos({QStringLiteral("reparte-centros"),
                           QStringLiteral("@server=sqlite;@dbname=%1;@usuario=admin;@Password=;"
                                          "@UsuarioLogeado=admin;@Caja=1;")
@@ -52,6 +53,9 @@ protected:
         qputenv("TEMP", m_tempAnterior);
         AppPaths::setProgramFolder(QString());
     }
+
+    // What a test prepares before the window loads (TEMP is set by then).
+    virtual void antesDeCargar() {}
 
     QLineEdit *campo(int i) const { return m_ventana->txtFields().at(i); }
 

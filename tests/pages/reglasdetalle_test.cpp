@@ -105,6 +105,8 @@ TEST(ReglasDetalle, PlantedLinkForTheDetailFolderIsRefused)
     tmpdir.pon(base.path());
     const QString propia = base.path() + QStringLiteral("/reparte-centros-") + QString::number(::getuid()) + QLatin1Char('/');
     ASSERT_TRUE(QDir().mkpath(propia));
+    // The program's own folder as it makes it: nobody else's way in.
+    ASSERT_TRUE(QFile::setPermissions(propia, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_TRUE(QFile::link(ajena.path(), propia + QStringLiteral("detalles")));
 
     bool usable = true;

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -371,6 +372,9 @@ TEST_F(VentanasDetalle, AccountWindowShowsWhateverStandsAtItsPath)
 {
     auto &cuenta = VentanaDetalle::instanciaCompartida<FrmControlDiferenciasPopUp>();
     ASSERT_TRUE(QDir().mkpath(carpetaDetalles()));
+    // Both folders as the program makes them: nobody else's way in.
+    for (const QString &carpeta : {carpetaDetalles(), QFileInfo(carpetaDetalles() + QStringLiteral("..")).absoluteFilePath()})
+        ASSERT_TRUE(QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_TRUE(Win1252::writeFile(carpetaDetalles() + QStringLiteral("FrmControlDiferenciasPopUp.htm"),
                                    QStringLiteral("<HTML><BODY>Cuenta de otro programa</BODY></HTML>")));
     muestra(cuenta, [&] {
@@ -402,6 +406,7 @@ TEST_F(VentanasDetalle, AFolderThatCannotBeWrittenIsReportedAndTheWindowStaysHid
     QTemporaryDir ajena;
     const QString propia = m_tmpdir.path() + QStringLiteral("/reparte-centros-") + QString::number(::getuid());
     ASSERT_TRUE(QDir().mkpath(propia));
+    ASSERT_TRUE(QFile::setPermissions(propia, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_TRUE(QFile::link(ajena.path(), propia + QStringLiteral("/detalles")));
     auto &stock = VentanaDetalle::instanciaCompartida<FrmControlDiferenciasTCSTOCK>();
     EXPECT_FALSE(stock.Mostrar(QStringLiteral("RS"), QStringLiteral("0001"), QStringLiteral("00000077"),

@@ -1,134 +1,8 @@
-#include "printing/auxiliarcomprobantes.h"
+#include "tests/printing/auxiliarcomprobantesprueba.h"
 
-#include "platform/lib/apppaths.h"
-#include "platform/lib/infosistema.h"
-#include "platform/ui/scripteddialogs.h"
-#include "printing/claveequipousuario.h"
-#include "tests/common/conexionprincipal.h"
 #include "tests/platform/db/qtprinters.h"
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 namespace {
-
-// The demo company on a fresh database, the main connection open on it, a
-// program folder holding the pictures of reports/, and this process acting
-// as workstation PC-Caja1 of user ana.
-class AuxiliarComprobantesTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_db.ok()) << m_db.error().toStdString();
-        ASSERT_TRUE(m_carpeta.isValid());
-        for (const char *nombre : {"AFIP.PNG", "logo.jpg"}) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(RC_REPORTS_DIR "/") + QLatin1String(nombre),
-                                    m_carpeta.filePath(QLatin1String(nombre))));
-        }
-        AppPaths::setProgramFolder(m_carpeta.path());
-        puesto(QStringLiteral("PC-Caja1"), QStringLiteral("ana"));
-        ASSERT_TRUE(abreConexionPrincipal(m_db));
-    }
-
-    void TearDown() override
-    {
-        gDB.release();
-        InfoSistema::setIdentidad(std::nullopt);
-        AppPaths::setProgramFolder(QString());
-    }
-
-    static void puesto(const QString &equipo, const QString &usuario)
-    {
-        InfoSistema::setIdentidad(InfoSistema::Identidad{equipo, usuario});
-    }
-
-    // The voucher-mailing operation's call for one voucher.
-    static QString genera(const QString &tc, const QString &idComprobante, bool agregar = false)
-    {
-        QString tipo = tc;
-        GeneraAuxiliarComprobantes(tipo, idComprobante.mid(0, 4), idComprobante.mid(4, 8), idComprobante.mid(12, 1),
-                                   QStringLiteral("0"), 3, QString(), QString(), QString(), QString(), QString(),
-                                   QString(), QString(), agregar);
-        return tipo;
-    }
-
-    void ejecuta(const QString &sql) { ASSERT_TRUE(m_db.exec(sql)) << m_db.error().toStdString(); }
-
-    // A print row of a workstation, as an earlier run left it.
-    void filaAnterior(const QString &usuario, const QString &tc, const QString &id, const QString &tipo)
-    {
-        QString clave = usuario;
-        ejecuta(QStringLiteral("INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO) "
-                               "VALUES ('%1', '%2', '%3', 0, '%4')")
-                    .arg(clave.replace(QLatin1Char('\''), QStringLiteral("''")), tc, id, tipo));
-    }
-
-    void setting(const QString &clave, const char *valor)
-    {
-        ejecuta(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE Clave = '%1'").arg(clave));
-        if (valor) {
-            ejecuta(QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', '%1', '%2')")
-                        .arg(clave, QString::fromUtf8(valor)));
-        }
-    }
-
-    // The values of the first column of a query, as text.
-    static QStringList columna(const QString &sql)
-    {
-        QStringList valores;
-        ado::Recordset rs = gDB->gCnn.Execute(sql);
-        while (!rs.Eof()) {
-            valores << rs.field(0).Value().toString();
-            rs.MoveNext();
-        }
-        rs.Close();
-        return valores;
-    }
-
-    static QByteArray bytes(const QString &sql)
-    {
-        ado::Recordset rs = gDB->gCnn.Execute(sql);
-        const QByteArray valor = rs.Eof() ? QByteArray() : rs.field(0).Value().toBytes();
-        rs.Close();
-        return valor;
-    }
-
-    // The JSON object of the QR code stored for a voucher, read back from its
-    // picture by zbarimg.
-    QJsonObject qrLeido(const QString &tc, const QString &id)
-    {
-        const QByteArray png = bytes(QStringLiteral("SELECT QR_AFIP FROM AUX_MV_CPTEQR WHERE TC = '%1' AND "
-                                                    "IdComprobante = '%2' AND Usuario = '%3'")
-                                         .arg(tc, id, ClaveEquipoUsuario()));
-        const QString archivo = m_carpeta.filePath(QStringLiteral("leido.png"));
-        QFile file(archivo);
-        if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
-            return {};
-        file.close();
-        QProcess zbar;
-        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), archivo});
-        if (!zbar.waitForFinished(30000) || zbar.exitCode() != 0) {
-            ADD_FAILURE() << "zbarimg: " << zbar.readAllStandardError().toStdString();
-            return {};
-        }
-        const QString direccion = QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
-        const QString prefijo = QStringLiteral("https://www.afip.gob.ar/fe/qr/?p=");
-        EXPECT_TRUE(direccion.startsWith(prefijo)) << direccion.toStdString();
-        m_json = QByteArray::fromBase64(direccion.mid(prefijo.size()).toLatin1());
-        return QJsonDocument::fromJson(m_json).object();
-    }
-
-    TestDb m_db{true};
-    QTemporaryDir m_carpeta;
-    ui::ScopedScriptedDialogs m_dialogos;
-    QByteArray m_json; // the last QR text read, for the messages of failures
-};
 
 TEST_F(AuxiliarComprobantesTest, CondicionDeSeleccionSegunLosArgumentos)
 {
@@ -352,13 +226,15 @@ TEST_F(AuxiliarComprobantesTest, ImporteEnLetrasEnCadaFilaDelComprobante)
     // A currency name with an apostrophe is stored whole.
     ejecuta(QStringLiteral("UPDATE TA_MONEDAS SET DESCRIPCION = 'Dólares d''Oro' WHERE CODIGO = '   2'"));
     genera(QStringLiteral("FC"), QStringLiteral("000100000002A"), true);
-    EXPECT_EQ(columna(QStringLiteral("SELECT IMPORTEENLETRAS FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = '000100000002A'")),
+    EXPECT_EQ(columna(QStringLiteral("SELECT DISTINCT IMPORTEENLETRAS FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = "
+                                     "'000100000002A'")),
               QStringList{QStringLiteral(" dos mil quinientos Dólares d'Oro con 00/100")});
 
     // A currency the table does not hold leaves two blanks for its name.
     ejecuta(QStringLiteral("DELETE FROM TA_MONEDAS WHERE CODIGO = '   2'"));
     genera(QStringLiteral("FC"), QStringLiteral("000100000002A"), true);
-    EXPECT_EQ(columna(QStringLiteral("SELECT IMPORTEENLETRAS FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = '000100000002A'")),
+    EXPECT_EQ(columna(QStringLiteral("SELECT DISTINCT IMPORTEENLETRAS FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = "
+                                     "'000100000002A'")),
               QStringList{QStringLiteral(" dos mil quinientos con 00/100")});
     EXPECT_EQ(m_dialogos->count(), 0);
 }
@@ -371,21 +247,25 @@ TEST_F(AuxiliarComprobantesTest, CadaPuestoConstruyeYBorraSoloSusFilas)
     filaAnterior(caja1, QStringLiteral("FC"), QStringLiteral("000100000001A"), QStringLiteral("M"));
     filaAnterior(caja2, QStringLiteral("FC"), QStringLiteral("000100000001A"), QStringLiteral("M"));
 
+    // The rows of the earlier runs (no run writes a title without its text).
+    const QString anteriores = QStringLiteral(" FROM AUX_MV_CPTE WHERE TIPO = 'M' AND SECCION IS NULL ORDER BY ID");
+
     // Adding keeps the workstation's earlier rows and gives them the words.
     genera(QStringLiteral("FC"), QStringLiteral("000100000001A"), true);
-    EXPECT_EQ(columna(QStringLiteral("SELECT USUARIO || '|' || TC || '|' || IFNULL(IMPORTEENLETRAS, '-') FROM "
-                                     "AUX_MV_CPTE ORDER BY ID")),
+    EXPECT_EQ(columna(QStringLiteral("SELECT USUARIO || '|' || TC || '|' || IFNULL(IMPORTEENLETRAS, '-')") + anteriores),
               (QStringList{caja1 + QStringLiteral("|NC|-"),
                            caja1 + QStringLiteral("|FC| mil doscientos treinta y cuatro Pesos con 50/100"),
                            caja2 + QStringLiteral("|FC|-")}));
 
     // A run that does not add clears this workstation's rows alone.
     genera(QStringLiteral("FC"), QStringLiteral("000100000001A"));
-    EXPECT_EQ(columna(QStringLiteral("SELECT USUARIO FROM AUX_MV_CPTE")), QStringList{caja2});
+    EXPECT_EQ(columna(QStringLiteral("SELECT USUARIO") + anteriores), QStringList{caja2});
 
     puesto(QStringLiteral("PC-Caja2"), QStringLiteral("Ana O'Neill"));
     genera(QStringLiteral("FC"), QStringLiteral("000100000001A"));
-    EXPECT_EQ(m_db.cuenta(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE")), 0);
+    EXPECT_EQ(columna(QStringLiteral("SELECT USUARIO") + anteriores), QStringList());
+    EXPECT_EQ(columna(QStringLiteral("SELECT DISTINCT USUARIO FROM AUX_MV_CPTE ORDER BY USUARIO")),
+              (QStringList{caja1, caja2}));
     const QStringList dosFilas = columna(QStringLiteral("SELECT Usuario || '|' || TC || '|' || IdComprobante FROM "
                                                         "AUX_MV_CPTEQR ORDER BY Usuario"));
     EXPECT_EQ(dosFilas, (QStringList{caja1 + QStringLiteral("|FC|000100000001A"),

@@ -362,11 +362,21 @@ TEST(SchemaDb, DemoListsLinesInBothViewsAndKeepsItsInvariants)
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     Raw raw(db.path());
     const long long lines = raw.count("SELECT COUNT(*) FROM MV_ASIENTOS");
+    const long long expenseLines = raw.count(
+        "SELECT COUNT(*) FROM MV_ASIENTOS A JOIN MA_CUENTAS C ON C.Codigo = A.CUENTA WHERE C.USACCOSTOS = 1");
     const long long with = raw.count("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_CON");
     const long long without = raw.count("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_SIN");
     EXPECT_GT(with, 10);
     EXPECT_GT(without, 10);
-    EXPECT_EQ(with + without, lines);
+    // VAT and supplier lines take no distribution: neither view lists them.
+    EXPECT_GT(lines - expenseLines, 50);
+    EXPECT_EQ(with + without, expenseLines);
+    for (const char *view : {"VT_CCOSTO_ASIENTOS_CON", "VT_CCOSTO_ASIENTOS_SIN"}) {
+        SCOPED_TRACE(view);
+        EXPECT_EQ(raw.count(std::string("SELECT COUNT(*) FROM ") + view
+                            + " V JOIN MA_CUENTAS C ON C.Codigo = V.CUENTA WHERE C.USACCOSTOS <> 1"),
+                  0);
+    }
     // The current period's list as the main window first loads it, on both views.
     for (const char *view : {"VT_CCOSTO_ASIENTOS_CON", "VT_CCOSTO_ASIENTOS_SIN"}) {
         SCOPED_TRACE(view);
@@ -398,8 +408,8 @@ TEST(SchemaDb, ALineMovesToTheDistributedViewOnceAndOnlyOnce)
 {
     TestDb db;
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('51010101', "
-                                       "'Materias primas');")
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, Descripcion, USACCOSTOS) VALUES ('51010101', "
+                                       "'Materias primas', 1);")
                         + QString::fromStdString(linea(1))))
         << db.error().toStdString();
     Raw raw(db.path());
@@ -416,6 +426,11 @@ TEST(SchemaDb, ALineMovesToTheDistributedViewOnceAndOnlyOnce)
     ASSERT_EQ(raw.exec(linea(2)), "");
     EXPECT_EQ(raw.column("SELECT SECUENCIA FROM VT_CCOSTO_ASIENTOS_SIN"), std::vector<std::string>{"2"});
     EXPECT_EQ(raw.column("SELECT SECUENCIA FROM VT_CCOSTO_ASIENTOS_CON"), std::vector<std::string>{"1"});
+
+    // An account that no longer uses cost centres leaves both lists.
+    ASSERT_EQ(raw.exec("UPDATE MA_CUENTAS SET USACCOSTOS = 0"), "");
+    EXPECT_EQ(raw.count("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_SIN"), 0);
+    EXPECT_EQ(raw.count("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_CON"), 0);
 }
 
 TEST(SchemaDb, CostCentreRowsCannotOutliveTheirLine)
@@ -473,7 +488,9 @@ TEST(SchemaDb, GeneratedDataIsSpreadAndKeepsTheInvariants)
     const long long with = raw.count("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_CON");
     EXPECT_GT(with, 2400);
     EXPECT_LT(with, 8000);
-    EXPECT_EQ(with + raw.count("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_SIN"), 24000);
+    EXPECT_EQ(with + raw.count("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_SIN"),
+              raw.count("SELECT COUNT(*) FROM MV_ASIENTOS A JOIN MA_CUENTAS C ON C.Codigo = A.CUENTA "
+                        "WHERE C.USACCOSTOS = 1"));
     expectInvariants(raw);
 }
 

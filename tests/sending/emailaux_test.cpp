@@ -102,7 +102,8 @@ TEST_F(EMailAux, HojaDeEstilosSinClasificacionesYConFilas)
 
 TEST_F(EMailAux, HojaDeEstilosNoSigueUnEnlaceNiEscribeSiFallaLaConsulta)
 {
-    ASSERT_TRUE(QDir().mkdir(temp() + "correo"));
+    // Made private, as the program makes it.
+    ASSERT_TRUE(QDir().mkdir(temp() + "correo", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString ajeno = enlaceAjeno(temp() + "correo/Style_RezuZEZA.css");
     EXPECT_EQ(eMailAux::CrearHojaEstilos(temp()).Number, 0);
     EXPECT_EQ(lee(ajeno), QByteArray("de otro"));

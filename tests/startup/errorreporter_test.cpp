@@ -10,6 +10,7 @@
 #include "tests/startup/variableentorno.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cstdlib>
@@ -109,6 +110,22 @@ TEST_F(ErrorReporter, CarpetaDelLogSegunTEMP)
     // Blank TEMP: the program's private temporary folder.
     qputenv("TEMP", "  ");
     EXPECT_EQ(RutaLogInformaError(), AppPaths::privateTempFolder() + QStringLiteral("QVERR.LOG"));
+}
+
+// A link planted at the log's name: the error is still shown and answered,
+// and the file it points at is not written.
+TEST_F(ErrorReporter, InformaErrorNoEscribeATravesDeUnEnlace)
+{
+    QTemporaryDir otra;
+    const QString ajeno = otra.path() + QStringLiteral("/ajeno.txt");
+    ASSERT_TRUE(Win1252::writeFile(ajeno, QStringLiteral("intacto")));
+    ASSERT_TRUE(QFile::link(ajeno, log()));
+    m_dialogs->answer(ui::vbIgnore);
+    EXPECT_EQ(InformaError(ErrInfo{13, QStringLiteral("x"), QStringLiteral("y")}, std::nullopt, QStringLiteral("Cfg")),
+              ui::vbIgnore);
+    EXPECT_EQ(m_dialogs->count(), 1);
+    EXPECT_EQ(Win1252::readFile(ajeno), QStringLiteral("intacto"));
+    EXPECT_TRUE(QFileInfo(log()).isSymLink());
 }
 
 TEST_F(ErrorReporter, InformaErrorNoMuestraPasswords)

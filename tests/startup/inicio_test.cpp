@@ -3,12 +3,15 @@
 #include "startup/configuracion.h"
 #include "startup/frmacceso.h"
 #include "startup/modglobal.h"
+#include "startup/revisionbase.h"
 #include "tests/startup/entorno_inicio.h"
 
 #include "platform/ui/scripteddialogs.h"
 #include "schema/schemadb.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -221,10 +224,81 @@ TEST_F(IniciaSistemaTest, SinServidorMuestraElDialogoYCancelarTerminaElPrograma)
 
     EXPECT_TRUE(visto);
     ASSERT_TRUE(m_finPrograma.has_value());
-    EXPECT_EQ(*m_finPrograma, 0);
+    EXPECT_NE(*m_finPrograma, 0);
     EXPECT_FALSE(gDB->gOpenFlag);
     EXPECT_FALSE(gConsulta.exists());
     EXPECT_TRUE(filas(QStringLiteral("SELECT ID FROM Control_Acceso")).empty());
+}
+
+// A file of the embedded engine that is not a database of this schema
+// version: one message naming what is wrong, the file untouched, nothing
+// recorded, and the program ends as a failure.
+TEST_F(IniciaSistemaTest, BaseDeOtraVersionOArchivoAjenoTerminaSinEscribir)
+{
+    QFile propia(m_db.path());
+    ASSERT_TRUE(propia.open(QIODevice::ReadOnly));
+    const QByteArray base = propia.readAll();
+    ASSERT_GT(base.size(), 100);
+    const auto conVersion = [&base](qint32 version) {
+        QByteArray b = base;
+        qToBigEndian(version, b.data() + 60);
+        return b;
+    };
+    const int actual = SchemaDb::version();
+    const struct
+    {
+        const char *caso;
+        QByteArray contenido;
+        QString mensaje;
+    } casos[] = {
+        {"version 1", conVersion(1), QStringLiteral("es de la versión 1 del esquema y este programa trabaja con la "
+                                                    "versión %1").arg(actual)},
+        {"version 99", conVersion(99), QStringLiteral("es de la versión 99 del esquema y este programa trabaja con la "
+                                                      "versión %1").arg(actual)},
+        {"empty file", QByteArray(), QStringLiteral("está vacío: no es una base de datos del sistema")},
+        {"text file", QByteArray("Servidor=sqlite\r\nUsuario=admin\r\n"),
+         QStringLiteral("no es una base de datos del sistema")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        liberaTodo();
+        m_finPrograma.reset();
+        const QString ruta = m_db.folder() + QStringLiteral("otra.db");
+        QFile archivo(ruta);
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(archivo.write(c.contenido), c.contenido.size());
+        archivo.close();
+
+        ui::ScopedScriptedDialogs dialogos;
+        inicia(QStringLiteral("@server=sqlite;@dbname=otra.db;@usuario=admin;@Password=;"));
+
+        ASSERT_EQ(dialogos->count(), 1);
+        EXPECT_TRUE(dialogos->last().prompt.contains(ruta)) << dialogos->last().prompt.toStdString();
+        EXPECT_TRUE(dialogos->last().prompt.contains(c.mensaje)) << dialogos->last().prompt.toStdString();
+        ASSERT_TRUE(m_finPrograma.has_value());
+        EXPECT_NE(*m_finPrograma, 0);
+        EXPECT_FALSE(gDB->gOpenFlag);
+        ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+        EXPECT_EQ(archivo.readAll(), c.contenido);
+        archivo.close();
+        EXPECT_FALSE(QFile::exists(ruta + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFile::exists(ruta + QStringLiteral("-journal")));
+    }
+}
+
+// SQL Server and the other engines reached through ODBC carry no version:
+// the check lets them through untouched.
+TEST(ProblemaBaseDeDatos, SoloLosArchivosDelMotorEmbebidoLlevanVersion)
+{
+    const QString cadenas[] = {
+        QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV01;Database =EMPRESA;UId=sa;Pwd=x;"),
+        QStringLiteral("Driver={SQLite3};Database=/no/existe.db;"),
+        QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=VENTAS;User Id=ana;Password=pw;"),
+        // A missing file is the engine's to report.
+        QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =/no/existe.db;UId=a;Pwd=;"),
+    };
+    for (const QString &cadena : cadenas)
+        EXPECT_EQ(ProblemaBaseDeDatos(cadena), std::nullopt) << cadena.toStdString();
 }
 
 TEST_F(IniciaSistemaTest, ElDialogoEntregaLaConexionEscrita)

@@ -277,6 +277,12 @@ Variant readValue(sqlite3_stmt *stmt, int i, Kind kind)
             return autoValue(stmt, i, storage);
         break;
     case Kind::Auto:
+        // A date computed by one of our date functions reads as a date.
+        if (storage == SQLITE_TEXT && sqlite3_value_subtype(sqlite3_column_value(stmt, i)) == kDateSubtype) {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            if (const auto dt = parseIsoDateTime(p, sqlite3_column_bytes(stmt, i)))
+                return Variant(*dt);
+        }
         break;
     }
     // A value that does not fit its declared type keeps its stored form.
@@ -312,6 +318,14 @@ void typeFromValues(ColumnInfo &col, const std::vector<std::vector<Variant>> &ro
                 col.type = adDouble;
                 col.definedSize = 8;
                 col.precision = 15;
+            }
+            break;
+        case Variant::Type::Date:
+            if (!typed) {
+                col.type = adDBTimeStamp;
+                col.definedSize = 16;
+                col.precision = 23;
+                col.numericScale = 3;
             }
             break;
         case Variant::Type::Bytes:

@@ -223,6 +223,7 @@ void resultIso(sqlite3_context *ctx, const DateTime &dt)
     char buf[19];
     dates::formatIso(dt, buf);
     resultText(ctx, buf, 19);
+    sqlite3_result_subtype(ctx, kDateSubtype);
 }
 
 std::string_view trimBlanks(std::string_view s)
@@ -1277,7 +1278,10 @@ int registerExtensions(sqlite3 *db)
     if (rc != SQLITE_OK)
         return rc;
     for (const Function &f : kFunctions) {
-        const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS : 0);
+        int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS : 0);
+#ifdef SQLITE_RESULT_SUBTYPE
+        flags |= SQLITE_RESULT_SUBTYPE; // engines from 3.45 on drop an undeclared subtype
+#endif
         rc = sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             return rc;

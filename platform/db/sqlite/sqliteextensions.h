@@ -12,6 +12,13 @@ namespace ado::sqlite {
 
 constexpr const char *kCollationName = "CI_AS";
 
+// The subtype our date-valued functions (getdate, dateadd, convert to a date
+// type, fn_solo_fecha, date + days) give their ISO text, so that a result
+// column computed by one of them reads back as a date, as from a DATETIME
+// column. The engine keeps a subtype only on the expression's own value: a
+// date that passes through a sub-query or a table reads back as text.
+constexpr unsigned int kDateSubtype = 'D';
+
 // Returns SQLITE_OK or the first failing registration's code.
 int registerExtensions(sqlite3 *db);
 

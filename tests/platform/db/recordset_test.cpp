@@ -141,6 +141,49 @@ TEST_F(Recordset, FieldsReportTypeSizeAndTypedValues)
     EXPECT_EQ(rs.value(QStringLiteral("ACTIVO")), Variant(false));
 }
 
+// Date-valued server functions give dates, as a DATETIME column does;
+// texts made of dates stay texts.
+TEST_F(Recordset, ServerDateFunctionsReadBackAsDates)
+{
+    ado::Recordset rs;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    rs.Open(QStringLiteral("select  getDate() as fecha"), cn);
+    EXPECT_EQ(rs[QStringLiteral("Fecha")].Type(), ado::adDBTimeStamp);
+    const Variant now = rs.value(QStringLiteral("fecha"));
+    ASSERT_EQ(now.type(), Variant::Type::Date);
+    EXPECT_GE(now.toDateTime(), before);
+    EXPECT_LE(now.toDateTime(), QDateTime::currentDateTime().addSecs(2));
+    rs.Close();
+
+    rs.Open(QStringLiteral("SELECT dateadd(day, 1, L.FECHA) AS MANANA, DATEADD(month, -1, '15/03/2025') AS ANTES, "
+                           "convert(datetime, '01/02/2025') AS CONVERTIDA, CAST(L.FECHA AS date) AS DIA, "
+                           "fn_solo_fecha(L.FECHA) AS SOLA, L.FECHA + 1 AS MAS, "
+                           "convert(varchar(10), L.FECHA, 103) AS TEXTO, '2024-01-31 13:45:00' AS LITERAL "
+                           "FROM LINEAS L WHERE L.ID = 1"),
+            cn);
+    const struct
+    {
+        const char *name;
+        int type;
+        Variant value;
+    } cases[] = {
+        {"MANANA", ado::adDBTimeStamp, Variant(QDateTime(QDate(2024, 2, 1), QTime(13, 45)))},
+        {"ANTES", ado::adDBTimeStamp, Variant(QDateTime(QDate(2025, 2, 15), QTime(0, 0)))},
+        {"CONVERTIDA", ado::adDBTimeStamp, Variant(QDateTime(QDate(2025, 2, 1), QTime(0, 0)))},
+        {"DIA", ado::adDBTimeStamp, Variant(QDateTime(QDate(2024, 1, 31), QTime(0, 0)))},
+        {"SOLA", ado::adDBTimeStamp, Variant(QDateTime(QDate(2024, 1, 31), QTime(0, 0)))},
+        {"MAS", ado::adDBTimeStamp, Variant(QDateTime(QDate(2024, 2, 1), QTime(13, 45)))},
+        {"TEXTO", ado::adVarChar, Variant(QStringLiteral("31/01/2024"))},
+        {"LITERAL", ado::adVarChar, Variant(QStringLiteral("2024-01-31 13:45:00"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ado::Field &f = rs[QString::fromLatin1(c.name)];
+        EXPECT_EQ(f.Type(), c.type);
+        EXPECT_EQ(f.Value(), c.value);
+    }
+}
+
 TEST_F(Recordset, AddNewAndUpdateWriteThroughTheTableKey)
 {
     ado::Recordset rs;

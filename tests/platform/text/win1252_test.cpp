@@ -67,6 +67,33 @@ TEST(Win1252, EncodesText)
     }
 }
 
+// Pages keep every character: a reference where Windows-1252 has none,
+// control characters left out but tab and the line ends.
+TEST(Win1252, EncodesHtmlWithCharacterReferences)
+{
+    const struct
+    {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {QStringLiteral("Año – 10 € <b>&amp;\r\n"), QByteArray("A\xf1o \x96 10 \x80 <b>&amp;\r\n")},
+        {QStringLiteral("中文"), QByteArray("&#20013;&#25991;")},
+        {QStringLiteral("x😀y"), QByteArray("x&#128512;y")},
+        {QStringLiteral("Ωπ"), QByteArray("&#937;&#960;")},
+        {QString(QChar(0xD800)) + u'z', QByteArray("&#65533;z")},
+        {QString(QChar(0xDC00)), QByteArray("&#65533;")},
+        {QStringLiteral("a\tb"), QByteArray("a\tb")},
+        {QStringLiteral("a") + QChar(0) + QChar(1) + QChar(0x1B) + QChar(0x7F) + QChar(0x80) + QChar(0x81)
+             + QChar(0x85) + QChar(0x9F) + u'b',
+         QByteArray("ab")},
+        {QString(), QByteArray()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(Win1252::encodeHtml(c.text), c.bytes);
+    }
+}
+
 TEST(Win1252, WritesAndReadsFilesWithTheirLineEnds)
 {
     QTemporaryDir dir;

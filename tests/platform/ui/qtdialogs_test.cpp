@@ -1,6 +1,7 @@
 #include "platform/ui/qtdialogs.h"
 
 #include "platform/ui/errordialog.h"
+#include "platform/ui/qttranslations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -80,5 +81,28 @@ TEST(QtDialogs, OtherButtonSetsAnswerTheirCodes)
         cuandoAparezca([&](QMessageBox &box) { box.button(c.boton)->click(); });
         ui::QtDialogs dialogs;
         EXPECT_EQ(dialogs.msgBox(QStringLiteral("x"), c.estilo, QStringLiteral("T")), c.respuesta);
+    }
+}
+
+// With Qt's Spanish texts installed, as the program does at start-up, the
+// question offers "Sí" and "No" and still answers 6 and 7.
+TEST(QtDialogs, QuestionButtonsReadInSpanish)
+{
+    ASSERT_TRUE(ui::installQtSpanish());
+    const std::pair<QMessageBox::StandardButton, int> casos[] = {{QMessageBox::Yes, ui::vbYes},
+                                                                  {QMessageBox::No, ui::vbNo}};
+    for (const auto &[boton, respuesta] : casos) {
+        QStringList textos;
+        cuandoAparezca([&textos, boton = boton](QMessageBox &box) {
+            for (QAbstractButton *b : box.buttons())
+                textos << b->text().remove(QLatin1Char('&'));
+            box.button(boton)->click();
+        });
+        ui::QtDialogs dialogs;
+        EXPECT_EQ(dialogs.msgBox(QStringLiteral("¿Confirma el cambio?"), ui::vbYesNo | ui::vbQuestion,
+                                 QStringLiteral("ATENCIÓN")),
+                  respuesta);
+        textos.sort();
+        EXPECT_EQ(textos, (QStringList{QStringLiteral("No"), QStringLiteral("Sí")}));
     }
 }
