@@ -123,9 +123,9 @@ int ArbolConsulta::padrePorPrefijo(const QString &clave) const
     return mejor;
 }
 
-void ArbolConsulta::ArmarAutomatico(QString &sql)
+void ArbolConsulta::arma(QString &sql, const QString &rutina,
+                         const std::function<void(const std::vector<Variant> &)> &agregaFila)
 {
-    const QString rutina = QStringLiteral("ArmarTreeVAutomatico");
     const Pasos::Traduccion traduce = Pasos::traduccion(5, QCoreApplication::applicationName());
     const Pasos::AlFallar falla = DialogoError(rutina);
     limpia();
@@ -134,45 +134,33 @@ void ArbolConsulta::ArmarAutomatico(QString &sql)
     if (!leeFilas(sql, filas, traduce, falla))
         return;
     for (const std::vector<Variant> &fila : filas) {
-        const auto r = Pasos::ejecutaPaso(
-            [&] {
-                const QString k = clave(fila.at(0));
-                const QString descripcion = fila.size() > 1 ? texto(fila[1]) : QString();
-                agrega(padrePorPrefijo(k), k, texto(fila[0]) + QStringLiteral(" - ") + descripcion);
-            },
-            traduce, falla);
-        if (r == Pasos::Resultado::Abandonado)
+        if (Pasos::ejecutaPaso([&] { agregaFila(fila); }, traduce, falla) == Pasos::Resultado::Abandonado)
             return;
     }
 }
 
+void ArbolConsulta::ArmarAutomatico(QString &sql)
+{
+    arma(sql, QStringLiteral("ArmarTreeVAutomatico"), [this](const std::vector<Variant> &fila) {
+        const QString k = clave(fila.at(0));
+        const QString descripcion = fila.size() > 1 ? texto(fila[1]) : QString();
+        agrega(padrePorPrefijo(k), k, texto(fila[0]) + QStringLiteral(" - ") + descripcion);
+    });
+}
+
 void ArbolConsulta::ArmarFamilias(QString &sql)
 {
-    const QString rutina = QStringLiteral("ArmarTreeVFamilias");
-    const Pasos::Traduccion traduce = Pasos::traduccion(5, QCoreApplication::applicationName());
-    const Pasos::AlFallar falla = DialogoError(rutina);
-    limpia();
-    agrega(-1, QStringLiteral("A"), QStringLiteral("Consulta..."));
     sql = kSentenciaFamilias;
-    Filas filas;
-    if (!leeFilas(sql, filas, traduce, falla))
-        return;
-    for (const std::vector<Variant> &fila : filas) {
-        const auto r = Pasos::ejecutaPaso(
-            [&] {
-                const QString k = clave(fila.at(0));
-                int padre = 0;
-                if (fila.size() > 2 && !fila[2].isMissing()) {
-                    padre = indiceDe(QLatin1Char('A') + texto(fila[2]));
-                    if (padre < 0)
-                        fallaArbol(kErrorNoEncontrado, QStringLiteral("Element not found"));
-                }
-                agrega(padre, k, texto(fila[0]) + QStringLiteral(" - ") + texto(fila.at(1)));
-            },
-            traduce, falla);
-        if (r == Pasos::Resultado::Abandonado)
-            return;
-    }
+    arma(sql, QStringLiteral("ArmarTreeVFamilias"), [this](const std::vector<Variant> &fila) {
+        const QString k = clave(fila.at(0));
+        int padre = 0;
+        if (fila.size() > 2 && !fila[2].isMissing()) {
+            padre = indiceDe(QLatin1Char('A') + texto(fila[2]));
+            if (padre < 0)
+                fallaArbol(kErrorNoEncontrado, QStringLiteral("Element not found"));
+        }
+        agrega(padre, k, texto(fila[0]) + QStringLiteral(" - ") + texto(fila.at(1)));
+    });
 }
 
 int ArbolConsulta::Busca(const QString &buscado) const

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -81,6 +82,10 @@ public:
     static Pasos::AlFallar DialogoError(const QString &rutina);
 
 private:
+    // Removes all nodes, adds the root, reads the query and adds its rows one
+    // by one under the error dialog of `rutina`.
+    void arma(QString &sql, const QString &rutina, const std::function<void(const std::vector<Variant> &)> &agregaFila);
+
     std::vector<Nodo> m_nodos;
     QHash<QString, int> m_indices;
 };
