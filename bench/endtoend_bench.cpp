@@ -43,6 +43,7 @@
 
 namespace {
 
+using medicion::DialogosBench;
 using medicion::informa;
 using medicion::mejor;
 
@@ -123,13 +124,9 @@ public:
     bool abre()
     {
         // The raw side runs with the same settings as the program's engine.
-        if (sqlite3_open_v2(QFile::encodeName(m_ruta).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                            nullptr)
-                != SQLITE_OK
-            || ado::sqlite::registerExtensions(m_db) != SQLITE_OK
-            || !medicion::ejecutaSqlite(m_db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;"))
+        m_db = medicion::abreCrudo(m_ruta);
+        if (!m_db)
             return false;
-        sqlite3_busy_timeout(m_db, 30000);
         medicion::ejecutaSqlite(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
 
         // The program starts as the run command starts it.
@@ -160,25 +157,6 @@ public:
         return f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count("<TR>\r\n")) : -1;
     }
 
-    // Reads the query to its last row, every column, as the raw side.
-    int leeCrudo(const QByteArray &sql)
-    {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "raw prepare: %s\n", sqlite3_errmsg(m_db));
-            return -1;
-        }
-        int filas = 0;
-        qint64 suma = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                suma += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) != nullptr);
-            ++filas;
-        }
-        sqlite3_finalize(st);
-        return suma >= 0 ? filas : -1;
-    }
-
     bool f9()
     {
         std::vector<double> programa, crudo;
@@ -194,7 +172,7 @@ public:
                 return false;
             const double p = t.nsecsElapsed() / 1e6;
             t.start();
-            filasCrudas = leeCrudo(sql);
+            filasCrudas = medicion::leeCrudo(m_db, sql);
             const double c = t.nsecsElapsed() / 1e6;
             filas = filasPagina();
             if (corrida > 0) { // the first run warms the caches of both sides

@@ -168,21 +168,7 @@ public:
     // Reads a statement to its last row, every column as the list shows it.
     int leeCrudo(const QString &sql)
     {
-        const QByteArray texto = ado::sqlite::rewriteStatement(sql).sql.toUtf8();
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, texto.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "raw prepare: %s\n", sqlite3_errmsg(m_db));
-            return -1;
-        }
-        int filas = 0;
-        qint64 suma = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                suma += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) != nullptr);
-            ++filas;
-        }
-        sqlite3_finalize(st);
-        return suma >= 0 ? filas : -1;
+        return medicion::leeCrudo(m_db, ado::sqlite::rewriteStatement(sql).sql.toUtf8());
     }
 
     // A new window over the articles, as the lookup engine fills it.

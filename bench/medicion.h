@@ -1,9 +1,11 @@
 #pragma once
 
-// Small helpers shared by the benches: a raw SQLite statement that reports
-// its failure, the process's peak resident memory, the best of several runs,
-// the line that prints a measure beside its baseline, and the check that a
-// kept bench database is of this schema version.
+// Small helpers shared by the benches: the raw side's connection, a raw
+// SQLite statement that reports its failure, a query read to its last row
+// on the raw side, the process's peak resident memory, the best of several
+// runs, the line that prints a measure beside its baseline, and the check
+// that a kept bench database is of this schema version.
+#include "platform/db/sqlite/sqliteextensions.h"
 #include "schema/schemadb.h"
 
 #include <QByteArray>
@@ -31,6 +33,43 @@ inline bool ejecutaSqlite(sqlite3 *db, const char *sql)
         return false;
     }
     return true;
+}
+
+// The database opened on the raw side with the settings of the program's
+// engine (its functions and collation, foreign keys, the write-ahead log);
+// nullptr on failure.
+inline sqlite3 *abreCrudo(const QString &ruta)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK
+        || ado::sqlite::registerExtensions(db) != SQLITE_OK
+        || !ejecutaSqlite(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;")) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 30000);
+    return db;
+}
+
+// Reads a statement to its last row, the text of every column, as the raw
+// side; the rows read, -1 when it does not prepare.
+inline int leeCrudo(sqlite3 *db, const QByteArray &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "raw prepare: %s\n", sqlite3_errmsg(db));
+        return -1;
+    }
+    int filas = 0;
+    qint64 suma = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            suma += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) != nullptr);
+        ++filas;
+    }
+    sqlite3_finalize(st);
+    return suma >= 0 ? filas : -1;
 }
 
 // Peak resident memory in KiB since the last reset (the kernel's high-water

@@ -2,6 +2,8 @@
 
 #include "data/db_dll.h"
 #include "pages/clsrezuzeza_htm.h"
+#include "pages/lineahtml.h"
+#include "pages/paginahtml.h"
 #include "platform/db/adoconst.h"
 #include "platform/db/errors.h"
 #include "platform/db/recordset.h"
@@ -17,9 +19,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <cstring>
 #include <exception>
 #include <functional>
 
@@ -30,7 +29,6 @@ const QString kCRLF = QStringLiteral("\r\n");
 constexpr qint64 kIntervaloEventosMs = 10;
 // Data rows are written to the page in stretches of about this size.
 constexpr qsizetype kTramoPagina = 64 * 1024;
-const QString kRutina = QStringLiteral("Generar");
 
 // Error numbers of the file statements, as the error dialog shows them.
 constexpr qint32 kErrAccesoArchivo = 75;
@@ -96,35 +94,13 @@ QString comoPatron(const QString &valor)
     return t.replace(QLatin1Char('*'), QLatin1Char('%'));
 }
 
-// A failure of one step of the page, as the error dialog shows it.
-struct FalloPaso
-{
-    ErrInfo error;
-};
-
 enum class Siguiente { Seguir, Terminar };
 
-// Runs one step of the page: on an error the operator chooses to repeat it
-// (4), to go on with the next step (5) or to end the page (anything else).
+// Runs one step of the page under the page writers' error dialog: the
+// operator repeats it, goes on with the next step or ends the page.
 Siguiente paso(const std::function<void()> &accion)
 {
-    for (;;) {
-        ErrInfo error;
-        try {
-            accion();
-            return Siguiente::Seguir;
-        } catch (const FalloPaso &f) {
-            error = f.error;
-        } catch (const ado::DbError &e) {
-            error = ErrInfo::fromDbError(e);
-        } catch (const std::exception &e) {
-            error = ErrInfo{5, QString::fromLocal8Bit(e.what()), clsReparteCentros::nombreProducto()};
-        }
-        const int respuesta = gFunciones->DialogoError(error, 18, kRutina);
-        if (respuesta == 4)
-            continue;
-        return respuesta == 5 ? Siguiente::Seguir : Siguiente::Terminar;
-    }
+    return PaginaHTML::Paso(accion) == Pasos::Resultado::Abandonado ? Siguiente::Terminar : Siguiente::Seguir;
 }
 
 struct PosicionesCuenta
@@ -244,34 +220,6 @@ QString clsReparteCentros::ArmaSelect(bool conCCostos, const FiltrosListado &f)
 
 namespace {
 
-// Appends a cell text with "&", "<", ">" and the quotation mark as
-// character references.
-void agregaEscapado(QString &t, const QString &texto)
-{
-    for (const QChar c : texto) {
-        switch (c.unicode()) {
-        case '&': t += QLatin1String("&amp;"); break;
-        case '<': t += QLatin1String("&lt;"); break;
-        case '>': t += QLatin1String("&gt;"); break;
-        case '"': t += QLatin1String("&quot;"); break;
-        default: t += c;
-        }
-    }
-}
-
-} // namespace
-
-QString clsReparteCentros::EscapaHTML(const QString &texto)
-{
-    QString t;
-    t.reserve(texto.size());
-    agregaEscapado(t, texto);
-    return t;
-}
-
-
-namespace {
-
 // The columns a data row reads, by name; their positions are looked up once
 // per list.
 const char *const kColumnasFila[] = {"Fecha",   "Cuenta",      "Descripcion",    "TC",       "IdComprobante",
@@ -299,135 +247,6 @@ struct PosicionesFila
             completas = completas && pos[i] >= 0;
         }
     }
-};
-
-// ASCII characters that a cell does not take as they are (those written as
-// character references, and the control characters but tab, which are left
-// out), and those a link value keeps as they are ("-._~", letters and
-// digits).
-constexpr auto kEspecialHtml = [] {
-    std::array<bool, 128> t{};
-    t['&'] = t['<'] = t['>'] = t['"'] = true;
-    for (int c = 0; c < 0x20; ++c)
-        t[c] = c != '\t';
-    t[0x7F] = true;
-    return t;
-}();
-constexpr auto kLibreEnlace = [] {
-    std::array<bool, 128> t{};
-    for (int c = 0; c < 128; ++c)
-        t[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-               || c == '_' || c == '~';
-    return t;
-}();
-
-// One data row of the page in Windows-1252 bytes, built in place at the end
-// of `salida`: cell texts escaped, link values percent-encoded (ASCII).
-class FilaPagina
-{
-public:
-    explicit FilaPagina(QByteArray &salida) : m_b(salida), m_usado(salida.size()) {}
-    FilaPagina(const FilaPagina &) = delete;
-    FilaPagina &operator=(const FilaPagina &) = delete;
-    ~FilaPagina() { m_b.truncate(m_usado); }
-
-    template <std::size_t N>
-    void literal(const char (&texto)[N])
-    {
-        std::memcpy(asegura(N - 1), texto, N - 1);
-        m_usado += N - 1;
-    }
-
-    // "&", "<", ">", the quotation mark and the characters without a
-    // Windows-1252 form as character references; control characters but tab
-    // left out (a row is one line of the page).
-    void texto(QStringView valor)
-    {
-        char *const inicio = asegura(valor.size() * 8);
-        char *p = inicio;
-        const char16_t *c = valor.utf16();
-        const char16_t *const fin = c + valor.size();
-        for (; c != fin; ++c) {
-            const char16_t u = *c;
-            if (u < 0x80 && !kEspecialHtml[u]) {
-                *p++ = static_cast<char>(u);
-                continue;
-            }
-            switch (u) {
-            case '&': p = copia(p, "&amp;"); break;
-            case '<': p = copia(p, "&lt;"); break;
-            case '>': p = copia(p, "&gt;"); break;
-            case '"': p = copia(p, "&quot;"); break;
-            default:
-                if (u >= 0xA0 && u <= 0xFF)
-                    *p++ = static_cast<char>(u);
-                else if (u >= 0x80)
-                    c += Win1252::appendHtmlChar(p, u, c + 1 != fin ? c[1] : char16_t(0)) - 1;
-                // else a control character: left out.
-            }
-        }
-        m_usado += p - inicio;
-    }
-
-    // Letters, digits and "-._~" as they are, every other character as the
-    // percent-encoded bytes of its UTF-8 form.
-    void enlace(QStringView valor)
-    {
-        static const char kHex[] = "0123456789ABCDEF";
-        char *const inicio = asegura(valor.size() * 9);
-        char *p = inicio;
-        const auto porciento = [&p](uchar b) {
-            *p++ = '%';
-            *p++ = kHex[b >> 4];
-            *p++ = kHex[b & 15];
-        };
-        const char16_t *c = valor.utf16();
-        const char16_t *const fin = c + valor.size();
-        for (; c != fin; ++c) {
-            const char16_t u = *c;
-            if (u < 0x80) {
-                if (kLibreEnlace[u])
-                    *p++ = static_cast<char>(u);
-                else
-                    porciento(static_cast<uchar>(u));
-                continue;
-            }
-            const qsizetype n = QChar::isHighSurrogate(u) && c + 1 != fin && QChar::isLowSurrogate(c[1]) ? 2 : 1;
-            for (const char b : QStringView(c, n).toUtf8())
-                porciento(static_cast<uchar>(b));
-            c += n - 1;
-        }
-        m_usado += p - inicio;
-    }
-
-    // A link value that is a whole number: its digits, as its text form
-    // gives them.
-    void entero(qint64 n)
-    {
-        char digitos[24];
-        const auto r = std::to_chars(digitos, digitos + sizeof digitos, n);
-        const auto largo = static_cast<qsizetype>(r.ptr - digitos);
-        std::memcpy(asegura(largo), digitos, static_cast<size_t>(largo));
-        m_usado += largo;
-    }
-
-private:
-    // Room for `mas` more bytes after what is written; the buffer only grows.
-    char *asegura(qsizetype mas)
-    {
-        if (m_usado + mas > m_b.size())
-            m_b.resize(std::max(m_b.size() * 2, m_usado + mas));
-        return m_b.data() + m_usado;
-    }
-    static char *copia(char *p, const char *texto)
-    {
-        while (*texto)
-            *p++ = *texto++;
-        return p;
-    }
-
-    QByteArray &m_b;
-    qsizetype m_usado;
 };
 
 // The current row of the list query as one line of the page.
@@ -479,7 +298,7 @@ void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &sal
     // value with a blank (a date with its time, a blank letter) or with a
     // character that has a meaning in an address reaches the link handler
     // whole.
-    FilaPagina f(salida);
+    LineaHTML f(salida);
     const auto dato = [&f](QStringView v) {
         f.literal("<TD CLASS=TableRow2>");
         f.texto(v);
@@ -535,7 +354,7 @@ QString clsReparteCentros::ValorEnlace(const QString &valor)
 {
     QByteArray bytes;
     {
-        FilaPagina f(bytes);
+        LineaHTML f(bytes);
         f.enlace(valor);
     }
     return QString::fromLatin1(bytes);
@@ -569,8 +388,8 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
     QFile archivo;
     const auto escribe = [&archivo, &ruta](QByteArrayView bytes) {
         if (!archivo.isOpen() || archivo.write(bytes.data(), bytes.size()) != bytes.size())
-            throw FalloPaso{ErrInfo{kErrEntradaSalida, QStringLiteral("Error de entrada/salida en el archivo ") + ruta,
-                                    nombreProducto()}};
+            throw FalloPagina(ErrInfo{kErrEntradaSalida, QStringLiteral("Error de entrada/salida en el archivo ") + ruta,
+                                    nombreProducto()});
     };
     // The data rows gather here and go to the file a stretch at a time.
     QByteArray cuerpo;
@@ -593,7 +412,7 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
         if (archivo.isOpen()) {
             try {
                 vuelca();
-            } catch (const FalloPaso &) {
+            } catch (const FalloPagina &) {
             }
             corta();
             archivo.close();
@@ -605,10 +424,10 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
             // Never through a link planted at the page's name.
             QString motivo;
             if (!SafeFile::open(archivo, ruta, QIODevice::ReadWrite, &motivo))
-                throw FalloPaso{ErrInfo{kErrAccesoArchivo,
-                                        QStringLiteral("No se puede escribir el archivo ") + ruta + QStringLiteral(": ")
-                                            + motivo,
-                                        nombreProducto()}};
+                throw FalloPagina(ErrInfo{kErrAccesoArchivo,
+                                          QStringLiteral("No se puede escribir el archivo ") + ruta + QStringLiteral(": ")
+                                              + motivo,
+                                          nombreProducto()});
         }) == Siguiente::Terminar)
         return termina(false);
 
@@ -704,8 +523,8 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
         const bool cortado = corta();
         archivo.close();
         if (!cortado || archivo.error() != QFileDevice::NoError)
-            throw FalloPaso{ErrInfo{kErrEntradaSalida, QStringLiteral("Error de entrada/salida en el archivo ") + ruta,
-                                    nombreProducto()}};
+            throw FalloPagina(ErrInfo{kErrEntradaSalida, QStringLiteral("Error de entrada/salida en el archivo ") + ruta,
+                                    nombreProducto()});
         cerrado = true;
     });
     return cerrado;

@@ -84,10 +84,6 @@ public:
     // current row of the list query.
     static QString LineaFila(ado::Recordset &rs);
 
-    // Cell text: "&", "<", ">" and the quotation mark as character
-    // references.
-    static QString EscapaHTML(const QString &texto);
-
     // A value inside a link address: every character but letters, digits
     // and "-._~" percent-encoded (UTF-8), so that blanks, slashes,
     // backslashes, "#", "?" and "|" reach the link handler unchanged; the

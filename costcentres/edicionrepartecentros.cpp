@@ -210,8 +210,10 @@ bool EdicionReparteCentros::AtiendeEnlace(const QString &direccion)
             EditaLinea(*linea);
         break;
     case EnlaceReparteCentros::Tipo::Comprobante:
-        // Recognised; its detail window does not exist in this program yet.
-        EnlaceReparteCentros::DecodificaComprobante(direccion, &mensaje);
+        if (const auto comprobante = EnlaceReparteCentros::DecodificaComprobante(direccion, &mensaje)) {
+            if (AbreComprobante)
+                AbreComprobante(*comprobante);
+        }
         break;
     }
     if (!mensaje.isEmpty())

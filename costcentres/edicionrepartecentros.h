@@ -64,15 +64,17 @@ public:
     std::function<std::optional<DistribucionElegida>()> PideDistribucion;
     // Loads the list again as [F9] does, with the filters as they stand.
     std::function<void()> Recargar;
+    // Shows the voucher of a voucher link in its detail window.
+    std::function<void(const EnlaceReparteCentros::Comprobante &comprobante)> AbreComprobante;
 
     // The editor that accepts a line without a window.
     static std::unique_ptr<EditorLinea> EditorSinVentana();
 
     // A link of the list page, as the browser reports its address: an edit
-    // link runs the line edit; a voucher link is only recognised (the
-    // voucher's detail window is not part of this program yet). A link that
-    // cannot be decoded shows a message and runs nothing. Returns false for
-    // an address that is neither (the browser loads it).
+    // link runs the line edit, a voucher link shows the voucher
+    // (AbreComprobante). A link that cannot be decoded shows a message and
+    // runs nothing. Returns false for an address that is neither (the
+    // browser loads it).
     bool AtiendeEnlace(const QString &direccion);
 
     // Edits one line's distribution: checks that the line is stored as the

@@ -5,6 +5,7 @@
 #include "costcentres/frmconfirmaccosto.h"
 #include "costcentres/frmmodifautocc.h"
 #include "data/db_dll.h"
+#include "pages/frmrepartecentrosdetalle.h"
 #include "platform/browser/webbrowser.h"
 #include "platform/db/adoconst.h"
 #include "platform/lib/componentes.h"
@@ -264,6 +265,12 @@ void FrmReparteCentros::creaControles()
     };
     m_edicion.PideDistribucion = [this] { return PideDistribucion(); };
     m_edicion.Recargar = [this] { refresca(); };
+    m_edicion.AbreComprobante = [](const EnlaceReparteCentros::Comprobante &c) {
+        // The one shared voucher window, shown beside this one; a later link
+        // fills it again.
+        auto &detalle = VentanaDetalle::instanciaCompartida<FrmReparteCentrosDetalle>();
+        detalle.Muestra(detalle.Mostrar(c.TC, c.Sucursal, c.Numero, c.Letra, false, c.Cuenta));
+    };
 
     m_panelEstado = new QLabel(this);
     statusBar()->addWidget(m_panelEstado);

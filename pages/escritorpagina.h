@@ -5,10 +5,11 @@
 #include <functional>
 #include <utility>
 
-// The page writer of a window type: the function that the window's Generar
-// hands the page-class object (whose head the page opens with), the page
-// path and the arguments of its Mostrar. It writes the whole page file and
-// reports its own errors. One per window type; tests put their own in.
+// A replaceable page writer of a window type: the function that the
+// window's Generar hands the page-class object (whose head the page opens
+// with), the page path and the arguments of its Mostrar, in place of the
+// window's own page. It writes the whole page file and reports its own
+// errors. One per window type; tests put their own in.
 template <class Ventana, class Pagina, class... Argumentos>
 class EscritorPagina
 {
@@ -17,11 +18,14 @@ public:
 
     // Puts another writer in place; returns the one there before.
     static Generador poner(Generador escritor) { return std::exchange(actual(), std::move(escritor)); }
-    // Writes the page with the writer in place.
-    static void escribe(Pagina &pagina, const QString &ruta, Argumentos... argumentos)
+    // Writes the page with the writer put in place; false when none was
+    // (the window writes its own page).
+    static bool escribe(Pagina &pagina, const QString &ruta, Argumentos... argumentos)
     {
-        if (actual())
-            actual()(pagina, ruta, argumentos...);
+        if (!actual())
+            return false;
+        actual()(pagina, ruta, argumentos...);
+        return true;
     }
 
 private:

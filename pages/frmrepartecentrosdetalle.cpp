@@ -1,5 +1,9 @@
 #include "pages/frmrepartecentrosdetalle.h"
 
+#include "pages/paginacomprobante.h"
+
+#include <QDate>
+
 FrmReparteCentrosDetalle::FrmReparteCentrosDetalle() : VentanaDetalle(ReglasDetalle::kReparteCentrosDetalle) {}
 
 bool FrmReparteCentrosDetalle::Mostrar(const QString &iTc, const QString &iSucursal, const QString &iNumero,
@@ -15,5 +19,9 @@ void FrmReparteCentrosDetalle::Generar(const QString &ruta, const QString &iTc, 
                                        const QString &iNumero, const QString &iLetra, bool EsVenta,
                                        const QString &Cuenta)
 {
-    Escritor::escribe(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, EsVenta, Cuenta);
+    if (Escritor::escribe(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, EsVenta, Cuenta))
+        return;
+    const PaginaComprobante::Entorno entorno{[this](const QString &titulo) { return m_pagina.getCabeceraHTML(titulo); },
+                                             QDate::currentDate()};
+    PaginaComprobante::Generar(ruta, entorno, ClaveComprobante{iTc, iSucursal, iNumero, iLetra}, EsVenta, Cuenta);
 }

@@ -21,7 +21,9 @@ INSERT INTO MA_CONTACTOS (CuentaRel, nombre_y_apellido, Domicilio, Localidad, te
     ('P0005', 'Ramón Aguirre', 'Bv. Oroño 88', 'Rosario', '341 555-0501', 'raguirre@transporteslaruta.example', 1, 1, 1);
 
 -- The suppliers' own mail addresses: Energía Regional's is where its
--- payments go, since none of its contacts with an address takes them.
+-- payments go, since none of its contacts with an address takes them. The
+-- suppliers' additional data may be there already (with their contact).
 INSERT INTO MA_CUENTASADIC (Codigo, Mail) VALUES
     ('P0003', 'pagos@energiaregional.example'),
-    ('P0005', 'administracion@transporteslaruta.example');
+    ('P0005', 'administracion@transporteslaruta.example')
+ON CONFLICT (Codigo) DO UPDATE SET Mail = excluded.Mail;

@@ -535,6 +535,27 @@ CREATE TABLE C_MV_CPTE_OBSERV (
 );
 CREATE INDEX IX_C_MV_CPTE_OBSERV_COMPROBANTE ON C_MV_CPTE_OBSERV (TC, IDCOMPROBANTE, CUENTA, ID);
 
+-- The history of a voucher: one row per action TIPO_ACCION ('A' added, 'B'
+-- deleted, 'M' changed) done at FECHAHORA by the program's user USUARIO on
+-- the computer PC, whose own login was SYSTEMUSER. Sale vouchers record
+-- their complement, purchase vouchers none (Null). Tipo_Reg, Mes_Operativo
+-- and NumeroAsiento name the accounting entry the action touched.
+CREATE TABLE MV_CPTEACCIONES (
+    ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+    TC             VARCHAR(4)   COLLATE CI_AS NOT NULL,
+    IDCOMPROBANTE  VARCHAR(13)  COLLATE CI_AS NOT NULL,
+    IDCOMPLEMENTO  INTEGER,
+    TIPO_ACCION    VARCHAR(4)   COLLATE CI_AS,
+    FECHAHORA      DATETIME,
+    USUARIO        VARCHAR(50)  COLLATE CI_AS,
+    PC             VARCHAR(50)  COLLATE CI_AS,
+    SYSTEMUSER     VARCHAR(100) COLLATE CI_AS,
+    Tipo_Reg       VARCHAR(4)   COLLATE CI_AS,
+    Mes_Operativo  SMALLINT,
+    NumeroAsiento  INTEGER
+);
+CREATE INDEX IX_MV_CPTEACCIONES_COMPROBANTE ON MV_CPTEACCIONES (TC, IDCOMPROBANTE, IDCOMPLEMENTO);
+
 -- Applications between vouchers: one row per amount IMPORTE that the
 -- applying voucher (TC, branch, number, letter, IDCOMPROBANTE) applies to
 -- the applied one (TCO_ORIGEN ... IDCOMPROBANTE_ORIGEN) on the account

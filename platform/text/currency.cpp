@@ -94,6 +94,15 @@ Currency Currency::fromDouble(double value)
         return {};
     if (std::isinf(value))
         return fromRaw(value < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max());
+    // Most amounts have four decimals at most: when their ten-thousandths
+    // come out whole, the digits the double shows say the same (below a
+    // billion the double is far nearer to them than half a ten-thousandth).
+    if (std::fabs(value) < 1e9) {
+        const double scaled = value * 10000.0;
+        const double whole = std::nearbyint(scaled);
+        if (scaled == whole)
+            return fromRaw(static_cast<qint64>(whole));
+    }
     const numbertext::Decimal digits = numbertext::shortest(value, 17);
     if (const auto raw = numbertext::toScaled(digits, 4))
         return fromRaw(*raw);

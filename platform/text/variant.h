@@ -55,6 +55,8 @@ public:
     // Holds a number: Integer, Long, LongLong, Single, Double or Currency (not
     // a Boolean, nor a text that shows a number).
     bool isNumeric() const;
+    // The text a String holds, without a copy; nullptr for any other type.
+    const QString *stringIf() const { return std::get_if<QString>(&m_value); }
 
     // Text form by the regional settings: numbers with the regional decimal
     // separator, no grouping and no trailing zeros (Double: shortest

@@ -5,6 +5,7 @@
 #include "costcentres/edicionrepartecentros.h"
 #include "costcentres/enlacerepartecentros.h"
 #include "data/db_dll.h"
+#include "pages/frmrepartecentrosdetalle.h"
 #include "platform/browser/webbrowser.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/db/connection.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -92,6 +94,12 @@ protected:
     RespuestasEdicion m_respuestas;
 };
 
+QByteArray leeArchivo(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QString lineaDe(const QString &enlace)
 {
     return QUrl::fromPercentEncoding(enlace.toUtf8());
@@ -115,11 +123,13 @@ TEST_F(FrmReparteCentrosEdicion, ModificarEditsTheLineAndReloadsTheList)
                                        linea->SECUENCIA);
     ASSERT_EQ(cuenta(delaLinea), 0);
 
-    // A voucher link is only recognised: nothing is shown, the page stays.
+    // A voucher link opens its voucher's window without a message; the list
+    // stays.
     pulsa(enlaces("_TCorigen_").first());
     EXPECT_EQ(m_dialogs->count(), 0);
     EXPECT_EQ(m_respuestas.mostrados(), 0);
     EXPECT_EQ(m_ventana->wbExplorer()->url(), QUrl::fromLocalFile(m_ventana->ArchivoListado()));
+    delete VentanaDetalle::enInstanciaCompartida<FrmReparteCentrosDetalle>();
 
     m_respuestas.editor([&](FrmConfirmaCCosto &f) {
         EXPECT_EQ(f.LblTitulo->text(), linea->TC + QLatin1Char(' ') + linea->IdComprobante);
@@ -148,6 +158,57 @@ TEST_F(FrmReparteCentrosEdicion, ModificarEditsTheLineAndReloadsTheList)
     EXPECT_EQ(cuenta(delaLinea), 2);
     EXPECT_EQ(filasPagina(), antes - 1);
     EXPECT_FALSE(enlaces("_EDIT_").contains(edicion.first()));
+}
+
+// A voucher link of the list shows its voucher in the one shared voucher
+// window, beside the main window: supplier, items, totals, related
+// vouchers, history and business unit; a later link fills the same window.
+TEST_F(FrmReparteCentrosEdicion, VoucherLinkShowsTheVoucherPage)
+{
+    listaCuenta(QStringLiteral("52010104"));
+    const QStringList comprobantes = enlaces("_TCorigen_");
+    ASSERT_GE(comprobantes.size(), 4);
+    auto &detalle = VentanaDetalle::instanciaCompartida<FrmReparteCentrosDetalle>();
+    QPointer<FrmReparteCentrosDetalle> guardada(&detalle);
+    const auto muestra = [&](const QString &enlace) {
+        QSignalSpy cargada(detalle.wbExplorer(), &WebBrowser::loadFinished);
+        pulsa(enlace);
+        ASSERT_TRUE(cargada.count() > 0 || cargada.wait(20000));
+        EXPECT_TRUE(cargada.last().first().toBool());
+    };
+
+    // The account's first listed line: the April invoice of its supplier,
+    // which a payment settles.
+    const auto primero = EnlaceReparteCentros::DecodificaComprobante(lineaDe(comprobantes.first()));
+    ASSERT_TRUE(primero.has_value());
+    ASSERT_EQ(primero->TC + primero->Sucursal + primero->Numero + primero->Letra, QStringLiteral("FCC000100001304A"));
+    muestra(comprobantes.first());
+    EXPECT_EQ(VentanaDetalle::enInstanciaCompartida<FrmReparteCentrosDetalle>(), &detalle);
+    EXPECT_EQ(m_dialogs->count(), 0);
+    EXPECT_TRUE(detalle.isVisible());
+    EXPECT_EQ(detalle.parentWidget(), nullptr);
+    EXPECT_EQ(detalle.windowTitle(), QStringLiteral("Detalle del Comprobante FCC 000100001304A"));
+    EXPECT_EQ(detalle.wbExplorer()->url(), QUrl::fromLocalFile(detalle.archivoPagina()));
+    const QString pagina = Win1252::decode(leeArchivo(detalle.archivoPagina()));
+    for (const char *texto :
+         {"<TITLE> BSC001CBTEdetalle</TITLE>", "Metalúrgica San Roque S.A.", "Factura de compra - 000100001304 A",
+          "Conectar Telecomunicaciones S.A.", "P0009", "Mesa de ayuda empresas", "<B>INSUMOS</B>", "SUBTOTAL:",
+          "COMPROBANTES QUE APLICAN A FCC 000100001304 A",
+          "HREF=\"_TC_PG_SUCURSAL_0005_NUMERO_00000001_LETRA_X_CUENTA_P0009\"", "HISTORIAL DE ACCIONES",
+          "Unidad de negocio:     3 - Sucursal Córdoba",
+          "HREF=\"_VER_ASIENTOTC_FCC_SUCURSAL_0001_NUMERO_00001304_LETRA_A_CUENTA_52010104\""}) {
+        SCOPED_TRACE(texto);
+        EXPECT_TRUE(pagina.contains(QString::fromUtf8(texto)));
+    }
+
+    // Another voucher of the list: the same window, filled again.
+    const QString otro = comprobantes.at(2);
+    ASSERT_FALSE(otro.contains(QStringLiteral("000100001304A")));
+    muestra(otro);
+    EXPECT_EQ(VentanaDetalle::enInstanciaCompartida<FrmReparteCentrosDetalle>(), &detalle);
+    EXPECT_NE(detalle.windowTitle(), QStringLiteral("Detalle del Comprobante FCC 000100001304A"));
+    EXPECT_TRUE(detalle.windowTitle().startsWith(QStringLiteral("Detalle del Comprobante FCC ")));
+    delete guardada.data();
 }
 
 // The run works on the lines of the last [F9]; the closing reload lists by

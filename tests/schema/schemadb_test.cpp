@@ -262,6 +262,8 @@ TEST(SchemaDb, CreateBuildsEveryTableAndViewAtTheSchemaVersion)
         // Article families and warehouse positions of the tree lookup.
         {"table", "TA_FAMILIAS"},          {"view", "V_TA_FAMILIAS"},
         {"table", "MA_POSICIONES"},
+        // The history of the vouchers.
+        {"table", "MV_CPTEACCIONES"},      {"view", "V_MV_CPTEACCIONES"},
     };
     for (const auto &[type, name] : objects) {
         SCOPED_TRACE(name);

@@ -1,0 +1,230 @@
+#include "pages/lineahtml.h"
+
+#include "platform/text/currency.h"
+#include "platform/text/regional.h"
+#include "platform/text/win1252.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+// ASCII characters that a value does not take as they are (those written
+// as character references, and the control characters but tab, which are
+// left out), and those a link value keeps as they are ("-._~", letters and
+// digits).
+constexpr auto kEspecialHtml = [] {
+    std::array<bool, 128> t{};
+    t['&'] = t['<'] = t['>'] = t['"'] = true;
+    for (int c = 0; c < 0x20; ++c)
+        t[c] = c != '\t';
+    t[0x7F] = true;
+    return t;
+}();
+constexpr auto kLibreEnlace = [] {
+    std::array<bool, 128> t{};
+    for (int c = 0; c < 128; ++c)
+        t[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+               || c == '_' || c == '~';
+    return t;
+}();
+
+char *copia(char *p, const char *texto)
+{
+    while (*texto)
+        *p++ = *texto++;
+    return p;
+}
+
+// The characters from `c` that make one: a pair outside the basic plane is
+// one character.
+qsizetype largoCaracter(const char16_t *c, const char16_t *fin)
+{
+    return QChar::isHighSurrogate(*c) && c + 1 != fin && QChar::isLowSurrogate(c[1]) ? 2 : 1;
+}
+
+} // namespace
+
+void LineaHTML::crece(qsizetype mas)
+{
+    m_b.resize(std::max(m_b.size() * 2, m_usado + mas));
+}
+
+LineaHTML &LineaHTML::literalUtf8(const char *utf8, qsizetype largo)
+{
+    char *const destino = asegura(largo);
+    std::memcpy(destino, utf8, static_cast<size_t>(largo));
+    // The literals are nearly all ASCII: their bytes are looked at eight at
+    // a time, and one beyond ASCII sends the literal through the codec.
+    quint64 altos = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= largo; i += 8) {
+        quint64 ocho;
+        std::memcpy(&ocho, utf8 + i, sizeof ocho);
+        altos |= ocho;
+    }
+    for (; i < largo; ++i)
+        altos |= static_cast<unsigned char>(utf8[i]);
+    if ((altos & 0x8080808080808080ULL) == 0) {
+        m_usado += largo;
+        return *this;
+    }
+    return marcado(QString::fromUtf8(utf8, largo));
+}
+
+LineaHTML &LineaHTML::pieza(const char *utf8)
+{
+    return literalUtf8(utf8, static_cast<qsizetype>(std::strlen(utf8)));
+}
+
+LineaHTML &LineaHTML::marcado(const QString &texto)
+{
+    const QByteArray b = Win1252::encodeHtml(texto);
+    std::memcpy(asegura(b.size()), b.constData(), static_cast<size_t>(b.size()));
+    m_usado += b.size();
+    return *this;
+}
+
+LineaHTML &LineaHTML::texto(QStringView valor)
+{
+    char *const inicio = asegura(valor.size() * 8);
+    char *p = inicio;
+    const char16_t *c = valor.utf16();
+    const char16_t *const fin = c + valor.size();
+    for (; c != fin; ++c) {
+        const char16_t u = *c;
+        if (u < 0x80 && !kEspecialHtml[u]) {
+            *p++ = static_cast<char>(u);
+            continue;
+        }
+        switch (u) {
+        case '&': p = copia(p, "&amp;"); break;
+        case '<': p = copia(p, "&lt;"); break;
+        case '>': p = copia(p, "&gt;"); break;
+        case '"': p = copia(p, "&quot;"); break;
+        default:
+            if (u >= 0xA0 && u <= 0xFF)
+                *p++ = static_cast<char>(u);
+            else if (u >= 0x80)
+                c += Win1252::appendHtmlChar(p, u, c + 1 != fin ? c[1] : char16_t(0)) - 1;
+            // else a control character: left out (a line is one line of the
+            // page).
+        }
+    }
+    m_usado += p - inicio;
+    return *this;
+}
+
+LineaHTML &LineaHTML::enlace(QStringView valor)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    char *const inicio = asegura(valor.size() * 9);
+    char *p = inicio;
+    const auto porciento = [&p](uchar b) {
+        *p++ = '%';
+        *p++ = kHex[b >> 4];
+        *p++ = kHex[b & 15];
+    };
+    const char16_t *c = valor.utf16();
+    const char16_t *const fin = c + valor.size();
+    for (; c != fin; ++c) {
+        const char16_t u = *c;
+        if (u < 0x80) {
+            if (kLibreEnlace[u])
+                *p++ = static_cast<char>(u);
+            else
+                porciento(static_cast<uchar>(u));
+            continue;
+        }
+        const qsizetype n = largoCaracter(c, fin);
+        for (const char b : QStringView(c, n).toUtf8())
+            porciento(static_cast<uchar>(b));
+        c += n - 1;
+    }
+    m_usado += p - inicio;
+    return *this;
+}
+
+LineaHTML &LineaHTML::entero(qint64 n)
+{
+    char digitos[24];
+    const auto r = std::to_chars(digitos, digitos + sizeof digitos, n);
+    const auto largo = static_cast<qsizetype>(r.ptr - digitos);
+    std::memcpy(asegura(largo), digitos, static_cast<size_t>(largo));
+    m_usado += largo;
+    return *this;
+}
+
+void LineaHTML::moneda(qint64 diezmilesimos, char separador)
+{
+    const quint64 magnitud = diezmilesimos < 0 ? 0 - quint64(diezmilesimos) : quint64(diezmilesimos);
+    char *const inicio = asegura(32);
+    char *p = inicio;
+    if (diezmilesimos < 0)
+        *p++ = '-';
+    p = std::to_chars(p, inicio + 32, magnitud / quint64(Currency::kScale)).ptr;
+    unsigned fraccion = unsigned(magnitud % quint64(Currency::kScale));
+    if (fraccion != 0) {
+        char cifras[4];
+        for (int k = 3; k >= 0; --k, fraccion /= 10)
+            cifras[k] = char('0' + fraccion % 10);
+        int mostradas = 4;
+        while (cifras[mostradas - 1] == '0')
+            --mostradas;
+        *p++ = separador;
+        std::memcpy(p, cifras, static_cast<size_t>(mostradas));
+        p += mostradas;
+    }
+    m_usado += p - inicio;
+}
+
+LineaHTML &LineaHTML::valor(const Variant &v)
+{
+    // The kinds of value a page shows most are written without a text of
+    // their own; the rest as their default text.
+    switch (v.type()) {
+    case Variant::Type::Empty:
+    case Variant::Type::Null:
+        return *this;
+    case Variant::Type::Integer:
+    case Variant::Type::Long:
+    case Variant::Type::LongLong:
+        return entero(v.toLongLong());
+    case Variant::Type::String:
+        return texto(*v.stringIf());
+    case Variant::Type::Currency: {
+        const QChar separador = Regional::current().decimalSeparator;
+        if (separador.unicode() < 0x80 && !kEspecialHtml[separador.unicode()]) {
+            moneda(v.toCurrency().raw(), static_cast<char>(separador.unicode()));
+            return *this;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return texto(v.toString());
+}
+
+LineaHTML &LineaHTML::operator<<(const Enlace &e)
+{
+    if (!e.valor)
+        return enlace(e.propio);
+    if (const QString *t = e.valor->stringIf())
+        return enlace(*t);
+    return enlace(e.valor->toString());
+}
+
+LineaHTML &LineaHTML::operator<<(const SinBlancos &v)
+{
+    const QString *cadena = v.valor.stringIf();
+    const QString otra = cadena ? QString() : v.valor.toString();
+    QStringView t(cadena ? *cadena : otra);
+    while (!t.isEmpty() && t.front() == QLatin1Char(' '))
+        t = t.mid(1);
+    while (!t.isEmpty() && t.back() == QLatin1Char(' '))
+        t.chop(1);
+    return texto(t);
+}

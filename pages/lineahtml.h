@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/text/variant.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <cstring>
+
+// One line of a generated page, built in place at the end of a byte buffer
+// in Windows-1252: literal pieces as they stand, values as their default
+// text with "&", "<", ">" and the quotation mark as character references,
+// link values percent-encoded. What the line wrote stays in the buffer; the
+// buffer's spare room is cut off when the line goes out of scope.
+//
+//   LineaHTML l(bytes);
+//   l << "<TD>" << rs.value("NOMBRE") << "</TD><A HREF=\"_TC_" << Enlace(tc) << "\">";
+//
+// A piece written as a C string literal is a literal of the page (UTF-8 in
+// the source); a QString or a Variant is a value.
+class LineaHTML
+{
+public:
+    // A value inside a link address. A Variant is read where it stands: it
+    // must outlive the line's statement.
+    struct Enlace
+    {
+        explicit Enlace(QString v) : propio(std::move(v)) {}
+        explicit Enlace(const Variant &v) : valor(&v) {}
+        const Variant *valor = nullptr;
+        QString propio;
+    };
+
+    // A value's text without its leading and trailing blanks; the Variant
+    // must outlive the line's statement.
+    struct SinBlancos
+    {
+        explicit SinBlancos(const Variant &v) : valor(v) {}
+        const Variant &valor;
+    };
+
+    explicit LineaHTML(QByteArray &salida) : m_b(salida), m_usado(salida.size()) {}
+    LineaHTML(const LineaHTML &) = delete;
+    LineaHTML &operator=(const LineaHTML &) = delete;
+    ~LineaHTML() { m_b.truncate(m_usado); }
+
+    // A literal piece of the page.
+    template <std::size_t N>
+    LineaHTML &literal(const char (&texto)[N])
+    {
+        // Inlined, the test of a literal's bytes mostly folds away.
+        constexpr qsizetype largo = N - 1;
+        for (qsizetype i = 0; i < largo; ++i) {
+            if (static_cast<unsigned char>(texto[i]) >= 0x80)
+                return literalUtf8(texto, largo);
+        }
+        std::memcpy(asegura(largo), texto, static_cast<size_t>(largo));
+        m_usado += largo;
+        return *this;
+    }
+    // A literal piece chosen at run time (NUL-ended UTF-8).
+    LineaHTML &pieza(const char *utf8);
+    // Page text made elsewhere (the page head), written as it stands but for
+    // characters without a Windows-1252 form (numeric character references)
+    // and control characters other than tab and line ends (left out).
+    LineaHTML &marcado(const QString &texto);
+    // A value's text: "&", "<", ">", the quotation mark and the characters
+    // without a Windows-1252 form as character references, control
+    // characters but tab left out, every other character in Windows-1252.
+    LineaHTML &texto(QStringView valor);
+    // A value inside a link address: letters, digits and "-._~" as they are,
+    // every other character as the percent-encoded bytes of its UTF-8 form,
+    // so that blanks, slashes, "#", "?" and "|" reach the link handler
+    // unchanged (it reads the address back with WebBrowser::addressText).
+    LineaHTML &enlace(QStringView valor);
+    // A whole number inside a link address: its digits.
+    LineaHTML &entero(qint64 n);
+    // A value's default text (Variant::toString: Null "", the regional
+    // short date, with the time when it has one, the general number form),
+    // escaped as texto() escapes.
+    LineaHTML &valor(const Variant &v);
+
+    template <std::size_t N>
+    LineaHTML &operator<<(const char (&texto)[N])
+    {
+        return literal(texto);
+    }
+    LineaHTML &operator<<(const QString &valor) { return texto(valor); }
+    LineaHTML &operator<<(const Variant &v) { return valor(v); }
+    LineaHTML &operator<<(const Enlace &e);
+    LineaHTML &operator<<(const SinBlancos &v);
+
+private:
+    LineaHTML &literalUtf8(const char *utf8, qsizetype largo);
+    // A money amount in ten-thousandths in the general number form.
+    void moneda(qint64 diezmilesimos, char separador);
+    // Room for `mas` more bytes after what is written; the buffer only grows.
+    char *asegura(qsizetype mas)
+    {
+        if (m_usado + mas > m_b.size())
+            crece(mas);
+        return m_b.data() + m_usado;
+    }
+    void crece(qsizetype mas);
+
+    QByteArray &m_b;
+    qsizetype m_usado;
+};
