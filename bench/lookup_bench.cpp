@@ -13,6 +13,11 @@
 //             on: the statement narrowed and the window loaded again;
 //             against the narrowed statement read through the raw API.
 //             Target: within 2 times.
+//   engine    the lookup engine's ConsultaSearch("MA_CUENTAS") over 100,000
+//             accounts, with the default definition file, up to its list
+//             window shown with the 1,000 rows of the row limit; against the
+//             built statement read through the raw API plus the same rows
+//             put into a plain QTreeWidget in one call. Target: within 2 times.
 //
 //   lookup_bench [--articles N] [--db FILE]
 // Without --db the database is generated into a temporary folder; with --db
@@ -20,6 +25,7 @@
 // made again. Exits 1 when a target is missed, 2 on a failure.
 #include "bench/medicion.h"
 #include "data/db_dll.h"
+#include "lookup/lib_clscons3.h"
 #include "lookup/lib_frmcons3.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/tsqlrewriter.h"
@@ -28,6 +34,7 @@
 #include "platform/text/regional.h"
 #include "platform/ui/scripteddialogs.h"
 #include "schema/schemadb.h"
+#include "startup/mascarasconsultas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,6 +43,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <sqlite3.h>
 
@@ -53,6 +62,7 @@ using medicion::mejor;
 constexpr double kLimiteCarga = 3.0;
 constexpr double kLimiteTeclas = 1.0;
 constexpr double kLimiteF5 = 2.0;
+constexpr double kLimiteMotor = 2.0;
 constexpr int kCorridas = 7;
 
 const QString kSentencia =
@@ -101,6 +111,21 @@ bool generaArticulos(const QString &ruta, int cantidad)
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
+    st = nullptr;
+    ok = ok
+        && sqlite3_prepare_v2(db, "INSERT INTO MA_CUENTAS (Codigo, Descripcion, Imputable) VALUES (?, ?, 1)", -1, &st,
+                              nullptr)
+            == SQLITE_OK;
+    for (int i = 1; ok && i <= cantidad; ++i) {
+        const QByteArray codigo = QByteArray::number(90000000 + i);
+        const QByteArray descripcion = QByteArray(kProductos[azar() % std::size(kProductos)]) + ' '
+            + kMateriales[azar() % std::size(kMateriales)] + ' ' + QByteArray::number(i);
+        sqlite3_bind_text(st, 1, codigo.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, descripcion.constData(), -1, SQLITE_TRANSIENT);
+        ok = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
     ok = ok && medicion::ejecutaSqlite(db, "COMMIT")
         && medicion::ejecutaSqlite(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     sqlite3_close(db);
@@ -117,6 +142,7 @@ public:
     ~Bench()
     {
         m_ventana.reset();
+        gConsulta.release();
         gDB.release();
         sqlite3_close(m_db);
     }
@@ -258,6 +284,86 @@ public:
         return true;
     }
 
+    // The engine's whole lookup up to the list shown, against the raw read
+    // of its statement plus the rows put into a plain tree widget.
+    bool motor(bool *pasa)
+    {
+        Lib_ClsCons3 &consulta = gConsulta.get();
+        consulta.gUsarMascarasConsultas = true;
+        consulta.gRutaMascaraConsultas = m_programa.filePath(QStringLiteral("consultas.qvn"));
+        if (!QFile::exists(consulta.gRutaMascaraConsultas)
+            && !GeneraMascarasConsultas(consulta.gRutaMascaraConsultas))
+            return false;
+        std::vector<double> programa, crudo;
+        QElapsedTimer t;
+        int filas = 0, filasCrudas = 0;
+        QString sentencia;
+        for (int corrida = 0; corrida <= kCorridas; ++corrida) {
+            double p = 0;
+            // Runs inside the window's modal loop, once it shows its rows.
+            QTimer::singleShot(0, [&] {
+                p = t.nsecsElapsed() / 1e6;
+                if (auto *v = qobject_cast<Lib_FrmCons3 *>(QApplication::activeModalWidget())) {
+                    filas = v->ListView1->rowCount();
+                    sentencia = v->sql;
+                    v->cmdCancelar_Click();
+                }
+            });
+            consulta.CampoDevuelto = QStringLiteral("CODIGO");
+            t.start();
+            consulta.ConsultaSearch(QStringLiteral("MA_CUENTAS"));
+            if (sentencia.isEmpty()) {
+                std::fprintf(stderr, "the engine showed no list window\n");
+                return false;
+            }
+            t.start();
+            filasCrudas = leeEnArbol(sentencia);
+            const double c = t.nsecsElapsed() / 1e6;
+            if (!sinDialogos("the engine"))
+                return false;
+            if (corrida > 0) {
+                programa.push_back(p);
+                crudo.push_back(c);
+            }
+        }
+        if (filas != filasCrudas || filas != 1000) {
+            std::fprintf(stderr, "rows differ: list %d, raw %d\n", filas, filasCrudas);
+            return false;
+        }
+        *pasa &= informa(QStringLiteral("ConsultaSearch(\"MA_CUENTAS\"), %1 of 100,000 accounts (best of %2)")
+                             .arg(filas)
+                             .arg(kCorridas),
+                         mejor(programa), mejor(crudo), kLimiteMotor);
+        return true;
+    }
+
+    // Reads a statement through the raw API into a plain tree widget, all
+    // rows added in one call; the number of rows shown.
+    int leeEnArbol(const QString &sql)
+    {
+        const QByteArray texto = ado::sqlite::rewriteStatement(sql).sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, texto.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "raw prepare: %s\n", sqlite3_errmsg(m_db));
+            return -1;
+        }
+        QList<QTreeWidgetItem *> items;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList columnas;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                columnas << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                              sqlite3_column_bytes(st, c));
+            items.append(new QTreeWidgetItem(columnas));
+        }
+        sqlite3_finalize(st);
+        QTreeWidget arbol;
+        arbol.setColumnCount(2);
+        arbol.addTopLevelItems(items);
+        arbol.show();
+        QCoreApplication::processEvents();
+        return arbol.topLevelItemCount();
+    }
+
 private:
     QString m_ruta;
     sqlite3 *m_db = nullptr;
@@ -300,7 +406,7 @@ int main(int argc, char **argv)
     QTemporaryDir tmp;
     if (ruta.isEmpty())
         ruta = tmp.filePath(QStringLiteral("lookup.db"));
-    if (!medicion::preparaBase(ruta, QStringLiteral("%1 articles").arg(articulos),
+    if (!medicion::preparaBase(ruta, QStringLiteral("%1 articles and accounts").arg(articulos),
                                [&](QString *) { return generaArticulos(ruta, articulos); }))
         return 2;
 
@@ -311,7 +417,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "could not open %s\n", qPrintable(ruta));
             return 2;
         }
-        if (!bench.carga(&pasa) || !bench.f5(&pasa))
+        if (!bench.carga(&pasa) || !bench.f5(&pasa) || !bench.motor(&pasa))
             return 2;
     }
     return pasa ? 0 : 1;

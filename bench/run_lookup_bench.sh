@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs the lookup bench on 100,000 generated articles (kept in the
+# Builds and runs the lookup bench on 100,000 generated articles and accounts (kept in the
 # build folder and reused): the list window's load against the same
 # statement read through the raw SQLite API (target 3x), eight keystrokes of
 # incremental search against that bare read (target 1x), and [F5] with a
 # two-word like-search against the narrowed statement through the raw API
-# (target 2x); then the voucher picker on 100,000 generated invoices, from
-# the load to the filled list, against its statement read through the raw
-# API (target 3x). Prints each figure beside its baseline and the ratio;
-# exits non-zero when a target is missed.
+# (target 2x), the lookup engine's ConsultaSearch("MA_CUENTAS") over
+# 100,000 accounts up to its list of 1,000 rows against the raw read plus a
+# plain QTreeWidget (target 2x); then the voucher picker on 100,000
+# generated invoices, from the load to the filled list, against its
+# statement read through the raw API (target 3x). Prints each figure beside
+# its baseline and the ratio; exits non-zero when a target is missed.
 # Usage: bench/run_lookup_bench.sh [--db FILE] [--articles N] [--picker-db FILE] [--vouchers N]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"

@@ -1,50 +1,10 @@
 #include "lookup/busquedaservidor.h"
 
-#include "platform/db/tsqllexer.h"
-
-#include <vector>
+#include "lookup/palabrasclave.h"
 
 namespace BusquedaServidor {
 
 namespace {
-
-using ado::tsql::Keyword;
-using ado::tsql::Token;
-
-// Where each keyword the search looks for begins in the statement, -1 when
-// it is not there; "order by" and "group by" count as the two words.
-struct Marcas
-{
-    qsizetype orderBy = -1;
-    qsizetype groupBy = -1;
-    bool where = false;
-};
-
-Marcas marcas(const QString &sql)
-{
-    std::vector<Token> tokens;
-    ado::tsql::tokenize(sql, tokens);
-    Marcas m;
-    const auto siguienteEsBy = [&](size_t i) {
-        for (size_t j = i + 1; j < tokens.size(); ++j) {
-            if (ado::tsql::isSignificant(tokens[j].type))
-                return tokens[j].is(Keyword::By);
-        }
-        return false;
-    };
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        const Token &t = tokens[i];
-        if (t.type != ado::tsql::TokenType::Word)
-            continue;
-        if (t.is(Keyword::Where))
-            m.where = true;
-        else if (t.is(Keyword::Order) && m.orderBy < 0 && siguienteEsBy(i))
-            m.orderBy = t.pos;
-        else if (t.is(Keyword::Group) && m.groupBy < 0 && siguienteEsBy(i))
-            m.groupBy = t.pos;
-    }
-    return m;
-}
 
 // A result column's name as the condition writes it: bracketed when it is
 // not a plain name (a blank or a sign in it).
@@ -84,7 +44,7 @@ Sentencia Arma(const QString &sql, const QString &sqlBase, const QString &column
 {
     Sentencia s;
     s.sqlBase = sqlBase;
-    const Marcas m = marcas(sql);
+    const PalabrasClave::Marcas m = PalabrasClave::Busca(sql);
     if (m.orderBy >= 0) {
         s.sqlCola = sql.mid(m.orderBy);
         s.sqlBase = sql.left(m.orderBy);

@@ -1,9 +1,14 @@
 #include "lookup/lib_clscons3.h"
 
+#include "data/db_dll.h"
+#include "lookup/lib_frmcons3.h"
+#include "lookup/lib_frmcons3tree.h"
+#include "lookup/sentenciaconsulta.h"
 #include "startup/configuracion.h"
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 AutoInstance<Lib_ClsCons3> gConsulta;
 
@@ -28,20 +33,7 @@ Variant umbralStock(const QString &clave)
     return Variant(texto);
 }
 
-Lib_ClsCons3::Respuesta &respuesta()
-{
-    static Lib_ClsCons3::Respuesta actual;
-    return actual;
-}
-
 } // namespace
-
-Lib_ClsCons3::Respuesta Lib_ClsCons3::setRespuesta(Respuesta r)
-{
-    Respuesta anterior = std::move(respuesta());
-    respuesta() = std::move(r);
-    return anterior;
-}
 
 Lib_ClsCons3::Lib_ClsCons3()
 {
@@ -58,19 +50,108 @@ Lib_ClsCons3::Lib_ClsCons3()
     });
 }
 
-void Lib_ClsCons3::ConsultaSearch(const QString &sql, const QList<QString> &cmpsDevueltos, const QString &Clave,
-                                  const QString &CampoBusqueda, const QString &Where, const QString &SentenciaOpcional,
-                                  bool TreeView, const QString &ValoresDefault)
+void TextoConsulta::asigna(const QString &valor)
 {
-    Q_UNUSED(cmpsDevueltos)
-    Q_UNUSED(Clave)
-    Q_UNUSED(CampoBusqueda)
-    Q_UNUSED(Where)
-    Q_UNUSED(SentenciaOpcional)
-    Q_UNUSED(TreeView)
-    Q_UNUSED(ValoresDefault)
-    if (respuesta())
-        respuesta()(*this, sql);
+    m_valor = valor;
+    if (m_variable)
+        *m_variable = valor;
+}
+
+void Lib_ClsCons3::ConsultaSearch(const QString &sql, std::optional<QStringList> *cmpsDevueltos,
+                                  const QString &Clave, TextoConsulta CampoBusqueda, TextoConsulta Where,
+                                  const QString &SentenciaOpcional, bool TreeView, const QString &ValoresDefault)
+{
+    SentenciaConsulta::Pedido armado{sql, CampoBusqueda.valor(), Where.valor(), SentenciaOpcional,
+                                     gUsarMascarasConsultas, gRutaMascaraConsultas};
+    std::optional<QString> sentencia = QString();
+    paso([&] { sentencia = SentenciaConsulta::Arma(armado); });
+    CampoBusqueda.asigna(armado.CampoBusqueda);
+    Where.asigna(armado.Where);
+    if (!sentencia) {
+        // The definition record names no search column: no window.
+        ValorDevuelto = Variant(QString());
+        Valores.reset();
+        Checks = false;
+        CampoDevuelto.clear();
+        return;
+    }
+
+    Pedido pedido;
+    pedido.arbol = TreeView;
+    pedido.sql = *sentencia;
+    pedido.CampoDevuelto = CampoDevuelto;
+    pedido.CheckBoxes = Checks;
+    if (!TreeView) {
+        pedido.OrdenarPorLwv = SentenciaConsulta::OrdenarPorLwv(*sentencia);
+        pedido.FiltroInicial = Clave;
+        pedido.CampoBusqueda = armado.CampoBusqueda;
+        paso([&] {
+            if (gConnString.isEmpty())
+                gConnString = gDB->gConnString;
+        });
+        pedido.UsaCantidades = UsaCantidades;
+        pedido.ValoresDefault = ValoresDefault;
+        if (cmpsDevueltos)
+            pedido.CmpsDevueltos = *cmpsDevueltos;
+        Cantidades.reset();
+    }
+    Valores.reset();
+
+    paso([&] {
+        const Eleccion eleccion = m_contestador ? m_contestador(pedido)
+            : TreeView                          ? muestraArbol(pedido)
+                                                : muestraLista(pedido);
+        ValorDevuelto = eleccion.ValorDevuelto;
+        Valores = eleccion.Valores;
+        if (!TreeView)
+            Cantidades = eleccion.Cantidades;
+    });
     Checks = false;
     CampoDevuelto.clear();
+    if (cmpsDevueltos && *cmpsDevueltos) {
+        (*cmpsDevueltos)->clear();
+        cmpsDevueltos->reset();
+    }
+}
+
+Lib_ClsCons3::Eleccion Lib_ClsCons3::muestraLista(const Pedido &pedido)
+{
+    // A new window for every lookup, released when it returns.
+    auto frm = std::make_unique<Lib_FrmCons3>();
+    frm->StkNivel1 = StkNivel1;
+    frm->StkNivel2 = StkNivel2;
+    frm->StkNivel3 = StkNivel3;
+    frm->StkNivel4 = StkNivel4;
+    frm->MuestraStock = MuestraStock;
+    frm->CfgUsaConsultaLIKE = m_usaConsultaLike;
+    frm->OrdenarPorLwv = pedido.OrdenarPorLwv;
+    frm->FiltroInicial = pedido.FiltroInicial;
+    frm->CampoBusqueda = pedido.CampoBusqueda;
+    frm->sql = pedido.sql;
+    frm->gConnString = gConnString;
+    frm->CampoDevuelto = pedido.CampoDevuelto;
+    frm->CheckBoxes = pedido.CheckBoxes;
+    frm->UsaCantidades = pedido.UsaCantidades;
+    frm->ValoresDefault = pedido.ValoresDefault;
+    frm->CmpsDevueltos = pedido.CmpsDevueltos;
+    frm->Valores.reset();
+    frm->Cantidades.reset();
+    frm->exec();
+    Checks = false;
+    Eleccion eleccion{frm->ValorDevuelto, frm->Valores, frm->Cantidades};
+    frm->CampoDevuelto.clear();
+    frm->Valores.reset();
+    frm->Cantidades.reset();
+    return eleccion;
+}
+
+Lib_ClsCons3::Eleccion Lib_ClsCons3::muestraArbol(const Pedido &pedido)
+{
+    auto frm = std::make_unique<Lib_FrmCons3Tree>();
+    frm->sql = pedido.sql;
+    frm->CampoDevuelto = pedido.CampoDevuelto;
+    frm->CheckBoxes = pedido.CheckBoxes;
+    frm->exec();
+    Checks = false;
+    return Eleccion{frm->ValorDevuelto, frm->Valores, std::nullopt};
 }

@@ -5,9 +5,26 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
+
+// An in/out text argument: a caller's variable (passed by its address)
+// receives what the lookup leaves in it; a plain value only goes in.
+class TextoConsulta
+{
+public:
+    TextoConsulta() = default;
+    TextoConsulta(const QString &valor) : m_valor(valor) {}
+    TextoConsulta(QString *variable) : m_variable(variable), m_valor(variable ? *variable : QString()) {}
+    const QString &valor() const { return m_valor; }
+    void asigna(const QString &valor);
+
+private:
+    QString *m_variable = nullptr;
+    QString m_valor;
+};
 
 // The lookup engine behind every [F5]: builds the lookup query, shows the
 // list or tree lookup window modally and hands back the chosen value(s).
@@ -51,22 +68,48 @@ public:
     // when the engine was made.
     bool usaConsultaLike() const { return m_usaConsultaLike; }
 
-    // The lookup. Until the lookup windows exist it shows nothing: the
-    // results stay as they were, Checks and CampoDevuelto are reset.
-    void ConsultaSearch(const QString &sql, const QList<QString> &CmpsDevueltos = {}, const QString &Clave = QString(),
-                        const QString &CampoBusqueda = QString(), const QString &Where = QString(),
+    // The lookup: builds the statement, shows the tree window (TreeView) or
+    // the list window modally and takes ValorDevuelto, Valores (and, from a
+    // list, Cantidades) from it. Afterwards Checks is false and CampoDevuelto
+    // empty; CampoBusqueda and Where hold what the statement used; a
+    // caller's CmpsDevueltos has been emptied and made absent once a window
+    // was shown. Errors inside it are passed over.
+    void ConsultaSearch(const QString &sql, std::optional<QStringList> *CmpsDevueltos = nullptr,
+                        const QString &Clave = QString(), TextoConsulta CampoBusqueda = {}, TextoConsulta Where = {},
                         const QString &SentenciaOpcional = QString(), bool TreeView = false,
                         const QString &ValoresDefault = QString());
 
-    // Tests answer the lookup without a window: the handler gets the engine
-    // (Checks and CampoDevuelto as the caller set them) and the statement,
-    // and sets ValorDevuelto or Valores. An empty handler restores the
-    // engine's own lookup. Returns the previous handler.
-    using Respuesta = std::function<void(Lib_ClsCons3 &engine, const QString &sql)>;
-    static Respuesta setRespuesta(Respuesta respuesta);
+    // What the engine hands a lookup window, and what it takes back.
+    struct Pedido
+    {
+        bool arbol = false; // the tree window (it receives only sql, CampoDevuelto, CheckBoxes)
+        QString sql;
+        QString CampoDevuelto;
+        bool CheckBoxes = false;
+        QString FiltroInicial;
+        QString CampoBusqueda;
+        bool OrdenarPorLwv = false;
+        bool UsaCantidades = false;
+        QString ValoresDefault;
+        std::optional<QStringList> CmpsDevueltos;
+    };
+    struct Eleccion
+    {
+        Variant ValorDevuelto;
+        std::optional<QList<Variant>> Valores;
+        std::optional<QList<Variant>> Cantidades;
+    };
+    // Answers the lookups in place of the windows while set (tests of
+    // callers that need no window); an empty handler restores the windows.
+    using Contestador = std::function<Eleccion(const Pedido &)>;
+    void setContestador(Contestador contestador) { m_contestador = std::move(contestador); }
 
 private:
+    Eleccion muestraLista(const Pedido &pedido);
+    Eleccion muestraArbol(const Pedido &pedido);
+
     bool m_usaConsultaLike = false;
+    Contestador m_contestador;
 };
 
 extern AutoInstance<Lib_ClsCons3> gConsulta;

@@ -126,3 +126,45 @@ INSERT INTO MV_CPTETERCEROS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NO
      NULL),
     ('T3', '000900000052X', 1, '2025-04-03 00:00:00', 'C0902', 'Herrería O''Brien', '2025-04-03 00:00:00',
      '2025-04-08 00:00:00');
+-- Lookup engine: the row limit of the lookups it builds.
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux, PoliticaNegocio) VALUES
+    ('DATOS', 'TopConsArt', '1000', '', 0);
+
+-- The demo company's suppliers (those of its purchases) and a few customers;
+-- one of each is no longer in use.
+INSERT INTO MA_PROVEEDORES (CODIGO, RAZON_SOCIAL, CONTACTO, Dada_De_Baja) VALUES
+    ('P0001', 'Aceros del Litoral S.A.', 'Jorge Paredes', 0),
+    ('P0002', 'Insumos Industriales Cuyo SRL', 'Marta Ibáñez', 0),
+    ('P0003', 'Energía Regional S.A.', 'Atención comercial', 0),
+    ('P0004', 'Servicios Técnicos Mecano SRL', 'Raúl Mecano', 0),
+    ('P0005', 'Transportes La Ruta S.A.', 'Lucía Ferreyra', 0),
+    ('P0006', 'Librería Comercial Centro', 'Ana Quiroga', 0),
+    ('P0007', 'Limpiezas Integrales SRL', 'Pedro Salinas', 0),
+    ('P0008', 'Estudio Contable Ríos y Asociados', 'Carla Ríos', 0),
+    ('P0009', 'Conectar Telecomunicaciones S.A.', 'Mesa de ayuda', 0),
+    ('P0010', 'Inmobiliaria del Parque', 'Sergio Paz', 0),
+    ('P0011', 'Agencia Creativa Norte', 'Valeria Sosa', 0),
+    ('P0012', 'Combustibles del Oeste S.A.', 'Daniel Luna', 1),
+    ('P0013', 'Martín Oliveira', 'Martín Oliveira', 0);
+
+INSERT INTO MA_CLIENTES (CODIGO, RAZON_SOCIAL, CONTACTO, FAX, Dada_De_Baja) VALUES
+    ('C0001', 'Metalúrgica San Roque S.A.', 'Hugo Benítez', '', 0),
+    ('C0002', 'Talleres Unidos SRL', 'Silvia Acosta', '', 0),
+    ('C0003', 'Construcciones del Valle S.A.', 'Nicolás Vera', '', 0),
+    ('C0004', 'Herrería El Yunque', 'Oscar Medina', '', 1);
+
+-- Article families (a family under the one whose code begins its own) and
+-- warehouse positions.
+INSERT INTO TA_FAMILIAS (IdFamilia, Descripcion) VALUES
+    ('1', 'Fijaciones'),
+    ('101', 'Tornillos'),
+    ('10101', 'Tornillos hexagonales'),
+    ('102', 'Tuercas y arandelas'),
+    ('2', 'Perfiles y chapas'),
+    ('201', 'Chapas'),
+    ('3', 'Soldadura');
+
+INSERT INTO MA_POSICIONES (IDPOSICION, Descripcion) VALUES
+    ('A01', 'Estantería A, nivel 1'),
+    ('A02', 'Estantería A, nivel 2'),
+    ('B01', 'Estantería B, nivel 1');

@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 12;
+constexpr int kVersion = 13;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {

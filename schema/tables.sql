@@ -894,3 +894,20 @@ CREATE TABLE MA_EMAILMOV (
     contestadopor    VARCHAR(50)  COLLATE CI_AS
 );
 CREATE INDEX IX_MA_EMAILMOV_UIDL ON MA_EMAILMOV (uidl);
+-- Article families: a family's code begins with the code of the family it
+-- belongs to ('1', '101', '10101').
+CREATE TABLE TA_FAMILIAS (
+    IdFamilia    VARCHAR(10) COLLATE CI_AS NOT NULL,
+    Descripcion  VARCHAR(60) COLLATE CI_AS,
+    PRIMARY KEY (IdFamilia)
+);
+
+-- Storage positions of the warehouse, by code.
+CREATE TABLE MA_POSICIONES (
+    IDPOSICION   VARCHAR(10) COLLATE CI_AS NOT NULL,
+    Descripcion  VARCHAR(60) COLLATE CI_AS,
+    PRIMARY KEY (IDPOSICION)
+);
+
+-- The account lookups are ordered by name.
+CREATE INDEX IX_MA_CUENTAS_Descripcion ON MA_CUENTAS (Descripcion);

@@ -279,3 +279,7 @@ UNION ALL
 SELECT K.nombre_y_apellido AS razonsocial, K.EMail AS email
 FROM MA_CONTACTOS K
 WHERE K.EMail IS NOT NULL AND K.EMail <> '';
+-- Article families, as the family tree reads them.
+CREATE VIEW V_TA_FAMILIAS AS
+SELECT F.IdFamilia AS IdFamilia, F.Descripcion AS Descripcion
+FROM TA_FAMILIAS F;

@@ -1,9 +1,18 @@
 #include "costcentres/filtrosrepartecentros.h"
 
 #include "data/db_dll.h"
+#include "lookup/lib_clscons3.h"
+#include "lookup/lib_frmcons3.h"
+#include "lookup/lib_frmcons3tree.h"
 #include "platform/lib/funcionesgenerales.h"
 #include "platform/ui/scripteddialogs.h"
+#include "startup/mascarasconsultas.h"
 #include "tests/common/testdb.h"
+#include "tests/common/ventanaconsulta.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -123,4 +132,64 @@ TEST(FiltrosReparteCentros, DateLookupUsesThePickerAndKeepsTheDateOnCancel)
     // A field without a lookup tag does nothing.
     EXPECT_EQ(FiltrosReparteCentros::ConsultaCampo(QStringLiteral("  "), QStringLiteral("0001")), std::nullopt);
     FuncionesGenerales::setPideFechaHandler(anterior);
+}
+
+// The filter lookups open real windows over the demo company, with the
+// definition file that start-up writes, and bring the choice back.
+TEST_F(FiltrosReparteCentrosTest, LookupsOpenTheirWindowsAndBringTheChoiceBack)
+{
+    gConsulta->gUsarMascarasConsultas = true;
+    gConsulta->gRutaMascaraConsultas = m_db.folder() + QStringLiteral("consultas.qvn");
+    ASSERT_TRUE(GeneraMascarasConsultas(gConsulta->gRutaMascaraConsultas));
+    const auto lista = [](const QString &texto) {
+        return VentanaConsulta<Lib_FrmCons3>([texto](Lib_FrmCons3 &f) {
+            QTest::keyClicks(f.CmbSearch.first(), texto);
+            QTest::keyClick(f.CmbSearch.first(), texto.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+        });
+    };
+    {
+        auto v = lista(QStringLiteral("gas"));
+        EXPECT_EQ(FiltrosReparteCentros::ConsultaCampo(QStringLiteral("ma_cuentas"), QStringLiteral("9")),
+                  QStringLiteral("  52"));
+    }
+    {
+        auto v = lista(QStringLiteral("gas"));
+        EXPECT_EQ(FiltrosReparteCentros::ConsultaCampo(QStringLiteral("ma_cuentasNom"), QString()),
+                  QStringLiteral("GASTOS DE ADMINISTRACIÓN"));
+    }
+    {
+        // A cancelled account lookup keeps what was typed.
+        auto v = lista(QString());
+        EXPECT_EQ(FiltrosReparteCentros::ConsultaCampo(QStringLiteral("ma_cuentas"), QStringLiteral("9")),
+                  QStringLiteral("9"));
+    }
+    {
+        auto v = lista(QString());
+        EXPECT_EQ(FiltrosReparteCentros::ConsultaCampo(QStringLiteral("vt_ta_cpte"), QStringLiteral("FC")), QString());
+    }
+    {
+        // Ticks: every business unit, joined.
+        VentanaConsulta<Lib_FrmCons3> v([](Lib_FrmCons3 &f) {
+            EXPECT_TRUE(f.CheckBoxes);
+            QTest::mouseClick(f.CmdTodos, Qt::LeftButton);
+            QTest::mouseClick(f.CmdAceptar, Qt::LeftButton);
+        });
+        const QString unidades =
+            FiltrosReparteCentros::ConsultaCampo(QStringLiteral("V_TA_UNIDADNEGOCIO"), QString()).value_or(QString());
+        EXPECT_TRUE(v.vista());
+        EXPECT_GE(unidades.count(QLatin1Char(',')), 1) << unidades.toStdString();
+    }
+    {
+        VentanaConsulta<Lib_FrmCons3Tree> v([](Lib_FrmCons3Tree &f) {
+            QTest::keyClicks(f.CmbSearch, QStringLiteral("303"));
+            QTest::keyClick(f.CmbSearch, Qt::Key_Return);
+        });
+        EXPECT_EQ(FiltrosReparteCentros::ConsultaCampo(QStringLiteral("TA_CCOSTO"), QString()), QStringLiteral("303"));
+    }
+    {
+        VentanaConsulta<Lib_FrmCons3Tree> v([](Lib_FrmCons3Tree &f) { f.close(); });
+        EXPECT_EQ(FiltrosReparteCentros::ConsultaCampo(QStringLiteral("TA_CCOSTO"), QStringLiteral("1")), QString());
+    }
+    EXPECT_EQ(m_dialogs->count(), 0);
+    gConsulta.release();
 }

@@ -1,8 +1,10 @@
 #include "costcentres/frmconfirmaccosto.h"
 
 #include "tests/costcentres/datoseditor.h"
+#include "tests/common/ventanaconsulta.h"
 
 #include "lookup/lib_clscons3.h"
+#include "lookup/lib_frmcons3tree.h"
 #include "platform/grid/flexgrid.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -134,11 +137,32 @@ TEST_F(FrmConfirmaCCosto, F5SoloBuscaEnLaColumnaDeCentros)
 
     // A lookup closed without a choice leaves cell and editor as they were.
     celda(1, 1);
-    QTest::keyClick(frm->FgCCosto, Qt::Key_F5);
+    {
+        VentanaConsulta<Lib_FrmCons3Tree> arbol([](Lib_FrmCons3Tree &f) {
+            EXPECT_EQ(f.sql, QStringLiteral("SELECT Codigo, DESCRIPCION FROM Ta_Ccosto ORDER BY Codigo"));
+            QTest::mouseClick(f.cmdCancelar, Qt::LeftButton);
+        });
+        QTest::keyClick(frm->FgCCosto, Qt::Key_F5);
+        EXPECT_TRUE(arbol.vista());
+    }
     EXPECT_EQ(gConsulta->CampoDevuelto, QString());
     EXPECT_TRUE(frm->txtEdit2->isHidden());
     EXPECT_EQ(frm->FgCCosto->TextMatrix(1, 1), QStringLiteral("A"));
     EXPECT_EQ(dialogos->count(), 0);
+
+    // A code chosen in the tree lands in the cell's editor.
+    {
+        VentanaConsulta<Lib_FrmCons3Tree> arbol([](Lib_FrmCons3Tree &f) {
+            ASSERT_GE(f.arbol().nodos().size(), 3u);
+            f.TreeV->setFocus();
+            f.TreeV->setCurrentItem(f.item(2));
+            QTest::keyClick(f.TreeV, Qt::Key_Return);
+        });
+        QTest::keyClick(frm->FgCCosto, Qt::Key_F5);
+        EXPECT_TRUE(arbol.vista());
+    }
+    EXPECT_FALSE(frm->txtEdit2->isHidden());
+    EXPECT_EQ(frm->txtEdit2->text(), QStringLiteral("B"));
 }
 
 TEST_F(FrmConfirmaCCosto, F2ConGrillaValidaTerminaLaVentanaModal)

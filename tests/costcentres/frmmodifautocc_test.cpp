@@ -2,11 +2,15 @@
 
 #include "data/db_dll.h"
 #include "lookup/lib_clscons3.h"
+#include "lookup/lib_frmcons3.h"
+#include "platform/listview/listview.h"
 #include "platform/ui/scripteddialogs.h"
 #include "tests/common/testdb.h"
+#include "tests/common/ventanaconsulta.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,14 +134,29 @@ TEST_F(FrmModifAutoCCTest, EnterAndTheLookupShowTheCodesName)
         EXPECT_EQ(frm->lblDist->text(), QString());
         EXPECT_EQ(frm->txtDist->text(), QStringLiteral("209"));
 
-        // [F5] from any control: the chosen code and its name; a cancelled
-        // lookup empties both.
-        gConsulta->ValorDevuelto = Variant(QStringLiteral("  10"));
-        QTest::keyClick(frm->chkPide, Qt::Key_F5);
+        // [F5] from any control opens the list of codes: the chosen code and
+        // its name; a cancelled lookup empties both.
+        {
+            VentanaConsulta<Lib_FrmCons3> lista([](Lib_FrmCons3 &f) {
+                const int codigo = f.IndiceColumna(QStringLiteral("CODIGO")) - 1;
+                ASSERT_GE(codigo, 0);
+                for (int fila = 0; fila < f.ListView1->rowCount(); ++fila) {
+                    if (f.ListView1->text(fila, codigo) == QStringLiteral("  10"))
+                        f.ListView1->setSelectedRow(fila);
+                }
+                QTest::keyClick(f.ListView1, Qt::Key_Return);
+            });
+            QTest::keyClick(frm->chkPide, Qt::Key_F5);
+            EXPECT_TRUE(lista.vista());
+        }
         EXPECT_EQ(frm->txtDist->text(), QStringLiteral("  10"));
         EXPECT_EQ(frm->lblDist->text(), QStringLiteral("Reparto general"));
-        gConsulta->ValorDevuelto = Variant(QString());
-        QTest::mouseClick(frm->cmdConsultar, Qt::LeftButton);
+        {
+            VentanaConsulta<Lib_FrmCons3> lista(
+                [](Lib_FrmCons3 &f) { QTest::keyClick(f.CmbSearch.first(), Qt::Key_Escape); });
+            QTest::mouseClick(frm->cmdConsultar, Qt::LeftButton);
+            EXPECT_TRUE(lista.vista());
+        }
         EXPECT_EQ(frm->txtDist->text(), QString());
         EXPECT_EQ(frm->lblDist->text(), QString());
 

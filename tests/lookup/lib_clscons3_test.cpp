@@ -1,11 +1,23 @@
 #include "lookup/lib_clscons3.h"
 
 #include "data/db_dll.h"
+#include "lookup/lib_frmcons3.h"
+#include "lookup/lib_frmcons3tree.h"
+#include "platform/ui/scripteddialogs.h"
+#include "startup/mascarasconsultas.h"
 #include "tests/common/testdb.h"
+#include "tests/platform/db/qtprinters.h"
+#include "tests/common/ventanaconsulta.h"
 
 #include "platform/db/connection.h"
 
+#include <QComboBox>
+#include <QFile>
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -52,18 +64,145 @@ TEST(LibClsCons3, LeeLaConfiguracionAlCrearse)
     gDB.release();
 }
 
-TEST(LibClsCons3, ConsultaSinVentanaRestableceLaPeticion)
+TEST(LibClsCons3, ElContestadorRecibeLoArmadoYDevuelveLaEleccion)
 {
-    gDB.release();
+    TestDb db(true);
+    ASSERT_TRUE(db.ok());
+    gDB->OpenServerADODB(false, 3, db.connectionString(), false, false);
     Lib_ClsCons3 c;
-    c.ValorDevuelto = Variant(QStringLiteral("anterior"));
-    c.Checks = true;
+    c.gUsarMascarasConsultas = true;
+    c.gRutaMascaraConsultas = db.folder() + QStringLiteral("consultas.qvn");
+    ASSERT_TRUE(GeneraMascarasConsultas(c.gRutaMascaraConsultas));
+    Lib_ClsCons3::Pedido visto;
+    c.setContestador([&](const Lib_ClsCons3::Pedido &p) {
+        visto = p;
+        return Lib_ClsCons3::Eleccion{Variant(QStringLiteral("P0001")), QList<Variant>{}, std::nullopt};
+    });
+    QString where = QStringLiteral("Dada_De_Baja = 0");
+    QString campo;
+    std::optional<QStringList> columnas = QStringList{QStringLiteral("CODIGO"), QStringLiteral("RAZON_SOCIAL")};
     c.CampoDevuelto = QStringLiteral("CODIGO");
-    c.ConsultaSearch(QStringLiteral("MA_CUENTAS"));
-    EXPECT_EQ(c.ValorDevuelto.toString(), QStringLiteral("anterior"));
+    c.Checks = true;
+    c.ConsultaSearch(QStringLiteral("VT_PROVEEDORES"), &columnas, QStringLiteral("ace"), &campo, &where);
+    EXPECT_EQ(visto.sql, QStringLiteral("SELECT TOP 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES  with(nolock)  WHERE  "
+                                        "(Dada_De_Baja = 0)  ORDER BY RAZON_SOCIAL"));
+    EXPECT_FALSE(visto.arbol);
+    EXPECT_FALSE(visto.OrdenarPorLwv);
+    EXPECT_TRUE(visto.CheckBoxes);
+    EXPECT_EQ(visto.FiltroInicial, QStringLiteral("ace"));
+    EXPECT_EQ(visto.CampoBusqueda, QStringLiteral("RAZON_SOCIAL"));
+    EXPECT_EQ(visto.CmpsDevueltos, (QStringList{QStringLiteral("CODIGO"), QStringLiteral("RAZON_SOCIAL")}));
+    EXPECT_EQ(where, QStringLiteral(" (Dada_De_Baja = 0) "));
+    EXPECT_EQ(campo, QStringLiteral("RAZON_SOCIAL"));
+    EXPECT_EQ(c.ValorDevuelto.toString(), QStringLiteral("P0001"));
+    EXPECT_FALSE(columnas.has_value());
     EXPECT_FALSE(c.Checks);
     EXPECT_EQ(c.CampoDevuelto, QString());
+    EXPECT_EQ(c.gConnString, gDB->gConnString);
     gDB.release();
+}
+
+// The engine over the demo company, with real lookup windows.
+class LibClsCons3Ventanas : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.ok());
+        gDB->OpenServerADODB(false, 3, db.connectionString(), false, false);
+        ASSERT_EQ(gDB->gCnn.State(), 1);
+        c = std::make_unique<Lib_ClsCons3>();
+        c->gUsarMascarasConsultas = true;
+        c->gRutaMascaraConsultas = db.folder() + QStringLiteral("consultas.qvn");
+        QFile f(c->gRutaMascaraConsultas);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(MascaraConsulta{QString(), QStringLiteral("TA_BANCOS"), QStringLiteral("|IDBANCO|"), QString()}
+                    .registro());
+        f.close();
+        ASSERT_TRUE(GeneraMascarasConsultas(c->gRutaMascaraConsultas));
+    }
+    void TearDown() override
+    {
+        c.reset();
+        gDB.release();
+    }
+
+    TestDb db{true};
+    std::unique_ptr<Lib_ClsCons3> c;
+    const QStringList dosColumnas{QStringLiteral("CODIGO"), QStringLiteral("DESCRIPCION")};
+};
+
+TEST_F(LibClsCons3Ventanas, AceptarYCancelarEnLaLista)
+{
+    std::optional<QStringList> columnas = dosColumnas;
+    c->CampoDevuelto = QStringLiteral("codigo");
+    {
+        VentanaConsulta<Lib_FrmCons3> ventana([](Lib_FrmCons3 &f) {
+            QTest::keyClicks(f.CmbSearch.first(), QStringLiteral("gas"));
+            QTest::keyClick(f.CmbSearch.first(), Qt::Key_Return);
+        });
+        c->ConsultaSearch(QStringLiteral("MA_CUENTAS"), &columnas);
+        EXPECT_TRUE(ventana.vista());
+    }
+    EXPECT_EQ(c->ValorDevuelto.toString().trimmed(), QStringLiteral("52"));
+    ASSERT_TRUE(c->Valores.has_value());
+    ASSERT_EQ(c->Valores->size(), 2);
+    EXPECT_EQ(c->Valores->at(1).toString(), QStringLiteral("GASTOS DE ADMINISTRACIÓN"));
+    ASSERT_TRUE(c->Cantidades.has_value());
+    EXPECT_FALSE(columnas.has_value());
+    EXPECT_EQ(c->CampoDevuelto, QString());
+
+    columnas = dosColumnas;
+    c->CampoDevuelto = QStringLiteral("codigo");
+    c->Checks = true;
+    {
+        VentanaConsulta<Lib_FrmCons3> ventana([](Lib_FrmCons3 &f) {
+            EXPECT_TRUE(f.CheckBoxes);
+            QTest::keyClick(f.CmbSearch.first(), Qt::Key_Escape);
+        });
+        c->ConsultaSearch(QStringLiteral("MA_CUENTAS"), &columnas);
+        EXPECT_TRUE(ventana.vista());
+    }
+    EXPECT_EQ(c->ValorDevuelto.toString(), QString());
+    EXPECT_FALSE(c->Valores.has_value());
+    EXPECT_FALSE(columnas.has_value());
+    EXPECT_FALSE(c->Checks);
+}
+
+TEST_F(LibClsCons3Ventanas, ArbolYMensajeDeDefinicion)
+{
+    std::optional<QStringList> columnas = dosColumnas;
+    c->Cantidades = QList<Variant>{Variant(qint32(3))};
+    c->CampoDevuelto = QStringLiteral("CODIGO");
+    {
+        VentanaConsulta<Lib_FrmCons3Tree> ventana([](Lib_FrmCons3Tree &f) {
+            QTest::keyClicks(f.CmbSearch, QStringLiteral("101"));
+            QTest::keyClick(f.CmbSearch, Qt::Key_Return);
+        });
+        c->ConsultaSearch(QStringLiteral("SELECT CODIGO,DESCRIPCION FROM TA_CCOSTO ORDER BY CODIGO"), &columnas,
+                          QString(), {}, {}, QString(), true);
+        EXPECT_TRUE(ventana.vista());
+    }
+    EXPECT_EQ(c->ValorDevuelto.toString(), QStringLiteral("101"));
+    ASSERT_TRUE(c->Valores.has_value());
+    EXPECT_TRUE(c->Valores->isEmpty());
+    ASSERT_TRUE(c->Cantidades.has_value());
+    EXPECT_EQ(c->Cantidades->size(), 1);
+    EXPECT_FALSE(columnas.has_value());
+    EXPECT_EQ(c->CampoDevuelto, QString());
+
+    // A definition record without a search column: the message, no window.
+    ui::ScopedScriptedDialogs dialogos;
+    columnas = dosColumnas;
+    c->Checks = true;
+    c->CampoDevuelto = QStringLiteral("IDBANCO");
+    c->ConsultaSearch(QStringLiteral("TA_BANCOS"), &columnas);
+    ASSERT_EQ(dialogos->count(), 1);
+    EXPECT_EQ(dialogos->last().prompt, QStringLiteral("Debe configurar la consulta para esta tabla"));
+    EXPECT_EQ(c->ValorDevuelto.toString(), QString());
+    EXPECT_FALSE(c->Valores.has_value());
+    EXPECT_FALSE(c->Checks);
+    EXPECT_EQ(c->CampoDevuelto, QString());
 }
 
 } // namespace

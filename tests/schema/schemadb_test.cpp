@@ -259,6 +259,9 @@ TEST(SchemaDb, CreateBuildsEveryTableAndViewAtTheSchemaVersion)
         // Electronic vouchers, currencies and rates of the voucher printing.
         {"table", "MV_CPTE_ELECTRONICOS"}, {"view", "V_MV_CPTE_ELECTRONICOS"},
         {"table", "TA_MONEDAS"},           {"table", "TA_COTIZACION"},
+        // Article families and warehouse positions of the tree lookup.
+        {"table", "TA_FAMILIAS"},          {"view", "V_TA_FAMILIAS"},
+        {"table", "MA_POSICIONES"},
         // The history of the vouchers.
         {"table", "MV_CPTEACCIONES"},      {"view", "V_MV_CPTEACCIONES"},
         // Printer and report files per voucher type.

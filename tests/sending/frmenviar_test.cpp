@@ -47,12 +47,14 @@ protected:
             m_estilos << estilo;
             return true;
         });
-        m_consultaAnterior = Lib_ClsCons3::setRespuesta([this](Lib_ClsCons3 &motor, const QString &sql) {
-            m_consultas << sql;
-            m_multiples << motor.Checks;
-            m_devueltos << motor.CampoDevuelto;
+        gConsulta->setContestador([this](const Lib_ClsCons3::Pedido &pedido) {
+            m_consultas << pedido.sql;
+            m_multiples << pedido.CheckBoxes;
+            m_devueltos << pedido.CampoDevuelto;
+            Lib_ClsCons3::Eleccion eleccion;
             if (m_respuesta)
-                m_respuesta(motor);
+                m_respuesta(eleccion);
+            return eleccion;
         });
     }
 
@@ -63,7 +65,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         gEnviar.release();
         gConsulta.release();
-        Lib_ClsCons3::setRespuesta(std::move(m_consultaAnterior));
         InfoSistema::setOpenHandler(std::move(m_abrirAnterior));
         DialogoArchivos::setHandler({});
         Relojes::setServidor(std::move(m_servidorAnterior));
@@ -122,10 +123,9 @@ protected:
     QStringList m_consultas;
     QList<bool> m_multiples;
     QStringList m_devueltos;
-    std::function<void(Lib_ClsCons3 &)> m_respuesta;
+    std::function<void(Lib_ClsCons3::Eleccion &)> m_respuesta;
     Relojes::Fuente m_servidorAnterior;
     InfoSistema::OpenHandler m_abrirAnterior;
-    Lib_ClsCons3::Respuesta m_consultaAnterior;
 };
 
 } // namespace
@@ -227,7 +227,7 @@ TEST_F(FrmEnviarTest, ConsultaDeDestinatarios)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.para);
-        m_respuesta = [&](Lib_ClsCons3 &motor) { motor.Valores = c.valores; };
+        m_respuesta = [&](Lib_ClsCons3::Eleccion &motor) { motor.Valores = c.valores; };
         QTest::keyClick(&f, Qt::Key_F5);
         EXPECT_EQ(f.campo(QStringLiteral("Para")), QString::fromUtf8(c.para));
         EXPECT_EQ(gEnviar->destinatariosSeleccionados(), c.lista);
@@ -248,7 +248,7 @@ TEST_F(FrmEnviarTest, ConsultaDeContactoEnWhatsapp)
     gEnviar->Cuenta = QStringLiteral("O'B");
     FrmEnviar &f = carga();
     f.optMetodoEnvio_Click(1);
-    m_respuesta = [](Lib_ClsCons3 &motor) { motor.ValorDevuelto = Variant(QStringLiteral("341 555-0101")); };
+    m_respuesta = [](Lib_ClsCons3::Eleccion &motor) { motor.ValorDevuelto = Variant(QStringLiteral("341 555-0101")); };
     QTest::keyClick(&f, Qt::Key_F5);
     EXPECT_EQ(f.txtParaWhatsapp->text(), QStringLiteral("341 555-0101"));
     EXPECT_EQ(m_consultas.constLast(), QStringLiteral("Select nombre_y_apellido, telefono from ma_contactos "
@@ -256,7 +256,7 @@ TEST_F(FrmEnviarTest, ConsultaDeContactoEnWhatsapp)
     EXPECT_FALSE(m_multiples.constLast());
     EXPECT_EQ(m_devueltos.constLast(), QStringLiteral("telefono"));
 
-    m_respuesta = [](Lib_ClsCons3 &motor) { motor.ValorDevuelto = Variant(QString()); };
+    m_respuesta = [](Lib_ClsCons3::Eleccion &motor) { motor.ValorDevuelto = Variant(QString()); };
     f.cmdConsultarContacto_Click();
     EXPECT_EQ(f.txtParaWhatsapp->text(), QString());
 }
@@ -369,7 +369,7 @@ TEST_F(FrmEnviarTest, AvisoDeEnvioSoloConUnDestinatario)
     EXPECT_EQ(avisado, QStringLiteral("Aviso del mail|Mensaje Enviado correctamente"));
 
     // Three addresses chosen: no notice (a notice would block this test).
-    m_respuesta = [](Lib_ClsCons3 &motor) {
+    m_respuesta = [](Lib_ClsCons3::Eleccion &motor) {
         motor.Valores = QList<Variant>{Variant(QStringLiteral("a@x")), Variant(QStringLiteral("b@x")),
                                        Variant(QStringLiteral("c@x"))};
     };
