@@ -27,7 +27,6 @@ INSERT INTO MA_CUENTASADIC (Codigo, Mail) VALUES
     ('P0003', 'pagos@energiaregional.example'),
     ('P0005', 'administracion@transporteslaruta.example')
 ON CONFLICT (Codigo) DO UPDATE SET Mail = excluded.Mail;
-    ('P0005', 'administracion@transporteslaruta.example');
 
 -- Mail accounts of the users: mgarcia sends through the company's own
 -- server (kind "Otro"), jperez through a Gmail account; admin and

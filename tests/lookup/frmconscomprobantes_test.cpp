@@ -88,7 +88,7 @@ protected:
 TEST_F(FrmConsComprobantesTest, PurchaseTypeInLowerCaseTakesThePurchaseHeadingsAndHandBack)
 {
     frm->IdComplemento = QStringLiteral("sin tocar");
-    abre(QStringLiteral("fcc"));
+    abre(QStringLiteral("fcc"), QStringLiteral("IDCOMPROBANTE LIKE '0009%'"));
     EXPECT_EQ(frm->windowTitle(), QStringLiteral("Consulta de Comprobantes"));
     EXPECT_EQ(encabezados(), QStringList({"FECHA", "COMPROBANTE", "PROVEEDOR", "NOMBRE", "CONCEPTO", "IMPORTE"}));
     EXPECT_EQ(lista().columnWidthTwips(3), twips::px(ConsultaLista::AnchoLetras(frm->fontMetrics(), 21)) * twips::kPorPixel);
