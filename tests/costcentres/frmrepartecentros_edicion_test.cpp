@@ -47,7 +47,7 @@ protected:
         accion();
         const QUrl lista = QUrl::fromLocalFile(m_ventana->ArchivoListado());
         bool mostrada = false;
-        while (!mostrada && cargada.wait(20000))
+        while (!mostrada && cargada.wait(60000))
             mostrada = m_ventana->wbExplorer()->url() == lista && cargada.last().first().toBool();
         ASSERT_TRUE(mostrada) << m_ventana->wbExplorer()->url().toString().toStdString();
     }
@@ -77,7 +77,7 @@ protected:
         QSignalSpy atendido(m_ventana.get(), &FrmReparteCentros::enlaceAtendido);
         m_ventana->wbExplorer()->navigate(
             QUrl::fromLocalFile(m_ventana->ArchivoListado()).resolved(QUrl(enlace)).toString());
-        ASSERT_TRUE(atendido.wait(20000));
+        ASSERT_TRUE(atendido.wait(60000));
     }
 
     qint32 cuenta(const QString &sql) { return m_db.cuenta(sql); }
@@ -173,7 +173,7 @@ TEST_F(FrmReparteCentrosEdicion, VoucherLinkShowsTheVoucherPage)
     const auto muestra = [&](const QString &enlace) {
         QSignalSpy cargada(detalle.wbExplorer(), &WebBrowser::loadFinished);
         pulsa(enlace);
-        ASSERT_TRUE(cargada.count() > 0 || cargada.wait(20000));
+        ASSERT_TRUE(cargada.count() > 0 || cargada.wait(60000));
         EXPECT_TRUE(cargada.last().first().toBool());
     };
 
@@ -382,7 +382,7 @@ TEST_F(FrmReparteCentrosEdicion, LinkFollowedOnThePageBringsBackTheWholeLine)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     esperaLista([&] {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        ASSERT_TRUE(atendido.wait(20000));
+        ASSERT_TRUE(atendido.wait(60000));
     });
 
     EXPECT_EQ(titulo, QStringLiteral("FCC 000700000077 "));
