@@ -30,6 +30,10 @@ constexpr qint32 kErrDesbordamiento = 6;
 constexpr qint64 kPintaBarraMs = 40;
 // The whole-file transfers move this much at a time.
 constexpr qint64 kBloque = 64 * 1024;
+// A chunk's yield lets the window's events through at most this often: a
+// pass of the event loop per 255 bytes would cost several times the
+// transfer itself, and no one sees a difference below a few milliseconds.
+constexpr qint64 kCedeMs = 5;
 
 QDateTime fechaCero()
 {
@@ -46,6 +50,16 @@ qint16 puertoDe(const QString &sPort)
     if (entero < std::numeric_limits<qint16>::min() || entero > std::numeric_limits<qint16>::max())
         throw ErrorFTP(kErrDesbordamiento, QStringLiteral("Desbordamiento"));
     return qint16(entero);
+}
+
+// The yield of each chunk of a transfer.
+void cede()
+{
+    static QElapsedTimer ultima;
+    if (ultima.isValid() && ultima.elapsed() < kCedeMs)
+        return;
+    QCoreApplication::processEvents();
+    ultima.start();
 }
 
 bool coincide(const QString &nombre, const QString &filtro)
@@ -356,7 +370,7 @@ bool cFTP::FTPUploadFile(QString &sLocal, QString &sRemote)
             ReportarErrorFTP(QStringLiteral("InternetWriteFile"));
             return false;
         }
-        QCoreApplication::processEvents();
+        cede();
         hecho += kTrozo;
         barraAviso(tamano, hecho);
         emit FileTransferProgress(hecho, tamano);
@@ -433,7 +447,7 @@ bool cFTP::FTPDownloadFile(QString &sLocal, QString &sRemote)
     for (qint32 i = 0; i < enteros; ++i) {
         if (!pasa(kTrozo, QStringLiteral("InternetReadFile")))
             return false;
-        QCoreApplication::processEvents();
+        cede();
         hecho += kTrozo;
         emit FileTransferProgress(hecho, tamano);
         barraAviso(tamano, hecho);
