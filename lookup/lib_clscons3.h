@@ -73,7 +73,8 @@ public:
     // Both take their options as one list or one by one (the same rows); each
     // option is read as text. The list window shows one column headed
     // Titulo, is as wide as the longest of Titulo and the options (120 twips
-    // per character, at most the screen) and is released when it returns.
+    // per character, at most the screen, at least 2040 twips) and is
+    // released when it returns.
 
     // Options with check boxes: an option's first character is its mark ("1"
     // ticks the row), the rest its text. Leaves in Valores the ticked rows'

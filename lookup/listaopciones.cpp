@@ -55,7 +55,11 @@ Resultado Muestra(const QString &titulo, const OpcionesConsulta::Filas &filas, b
 
     const QScreen *pantalla = frm->screen();
     const int anchoPantalla = desdePx(pantalla ? pantalla->geometry().width() : 1024);
-    const int ancho = OpcionesConsulta::AnchoVentana(filas.largo, anchoPantalla);
+    // A captioned window on the classic desktop is never narrower than
+    // 136 pixels, however narrow it is asked to be; short options would
+    // otherwise leave no room for the buttons.
+    constexpr int kAnchoMinimo = 2040;
+    const int ancho = std::max(OpcionesConsulta::AnchoVentana(filas.largo, anchoPantalla), kAnchoMinimo);
     // The width is the outer one, frame included.
     const int marco = px(frm->anchoExterior()) - frm->width();
     frm->resize(std::max(1, px(ancho) - marco), frm->height());

@@ -11,7 +11,8 @@
 // The list lookup window over rows that the caller gives instead of a
 // query: a fresh window with one column headed by the title (which also
 // names the returned column), [Nueva Busqueda] hidden, sized to the longest
-// text; shown modally and released when it returns.
+// text (never narrower than 2040 twips); shown modally and released when it
+// returns.
 namespace ListaOpciones {
 
 struct Resultado

@@ -249,6 +249,15 @@ TEST_F(OpcionesVentana, WindowWidthFollowsTheLongestText)
         motor().CheckOpciones(QStringLiteral("T"), {}, QString(pantalla / 120 + 5, QLatin1Char('y')));
     }
     EXPECT_EQ(ancho, pantalla);
+    // Short options: still room for the buttons.
+    {
+        VentanaConsulta<Lib_FrmCons3> v([&](Lib_FrmCons3 &f) {
+            ancho = f.anchoExterior();
+            f.close();
+        });
+        motor().MenuOpciones(QString(), "a");
+    }
+    EXPECT_EQ(ancho, 2040);
 }
 
 TEST_F(OpcionesVentana, FileLookup)
