@@ -19,8 +19,8 @@ QString addressOf(const QString &text);
 QByteArray encodeText(const QString &text);
 // One entry of an address header (From, Reply-To, To): the address alone,
 // or the display name (quoted, or as encoded words; control characters as
-// blanks) and the address in
-// angle brackets. "" when the text holds no address.
+// blanks) and the address in angle brackets. "" when the text holds no
+// address.
 QByteArray encodeAddress(const QString &text);
 // The parameters that name a file: `name=...` for Content-Type and
 // `filename...` for Content-Disposition. A printable ASCII name is quoted;
