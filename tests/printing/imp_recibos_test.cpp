@@ -3,6 +3,7 @@
 #include "data/fuentereportes.h"
 #include "platform/lib/motorreportes.h"
 #include "platform/report/datasource.h"
+#include "printing/imprimircomprobante.h"
 #include "tests/common/pdftools.h"
 #include "tests/printing/recibosprueba.h"
 
@@ -387,33 +388,32 @@ TEST_F(ImpRecibosDemo, RecibosYPagoDeLaDemo)
 
 namespace {
 
-// The demo receipt printed to PDF through its report with the engine, as
-// the print driver hands it over: the receipt's rows selected by type,
-// number and this workstation, the "Prm_" parameters as formulas.
+// The demo receipt built and printed to PDF through the voucher print
+// driver, as voucher mailing does it: its report, both halves of every row,
+// the second copy and the totals from the "Prm_" parameters.
 TEST_F(ImpRecibosDemo, ElReciboSeImprimeConSusCopias)
 {
     QTemporaryDir programa;
     ASSERT_TRUE(programa.isValid());
     for (const QString &rpt : QDir(QStringLiteral(RC_REPORTS_DIR)).entryList({QStringLiteral("*.rpt")}))
         ASSERT_TRUE(QFile::copy(QStringLiteral(RC_REPORTS_DIR "/") + rpt, programa.filePath(rpt)));
+    AppPaths::setProgramFolder(programa.path());
+    gReporte.release();
     InstalaFuenteReportes();
     gReporte->RutaAplicacion = programa.path() + QLatin1Char('/');
 
     const QStringList formulas = genera(QStringLiteral("CB"), QStringLiteral("000400000001X"), QString());
     const QString pdf = programa.filePath(QStringLiteral("recibo.pdf"));
-    MotorReportes &motor = gReporte.get();
-    motor.Formulas(formulas);
-    motor.Destino = motor.DestinoArchivo();
-    motor.Opcion(QStringLiteral("PrintFileName"), pdf);
-    motor.Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
-    const ErrInfo error = motor.ImprimeReporte(
-        QStringLiteral("CB-X"), {QString()},
-        QStringLiteral(" {AUX_MV_CPTE.TC} = 'CB' AND  {AUX_MV_CPTE.IDCOMPROBANTE} = '000400000001X' AND "
-                       "{AUX_MV_CPTE.IDCOMPLEMENTO} = 0 AND  {AUX_MV_CPTE.USUARIO} = '%1'")
-            .arg(ClaveEquipoUsuario()),
-        QString());
-    motor.FinImpresion(30);
-    ASSERT_EQ(error.Number, 0) << error.Description.toStdString();
+    gReporte->Opcion(QStringLiteral("PrintFileName"), pdf);
+    gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
+    QStringList orden{QString()};
+    QString seleccion;
+    qint16 destino = gReporte->DestinoArchivo();
+    bool contable = false;
+    ImprimirComprobante(QStringLiteral("CB"), QStringLiteral("000400000001X"), QStringLiteral("0"),
+                        QStringLiteral("CB"), orden, seleccion, formulas, destino, false, QString(),
+                        QStringLiteral("Todos"), contable, false);
+    EXPECT_EQ(m_dialogos->count(), 0) << m_dialogos->last().prompt.toStdString();
 
     const QString texto = pdftools::text(pdf).simplified();
     for (const char *esperado :
@@ -424,6 +424,7 @@ TEST_F(ImpRecibosDemo, ElReciboSeImprimeConSusCopias)
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << " not in " << texto.toStdString();
     }
     EXPECT_EQ(texto.count(QStringLiteral("Caja moneda nacional")), 2);
+    MotorReportes::setPrinterRedirect({});
     report::DataSource::setDefault(nullptr);
     gReporte.release();
 }
