@@ -248,11 +248,11 @@ INSERT INTO MV_APLICACION (TC, SUCURSAL, NUMERO, LETRA, IDCOMPROBANTE, TCO_ORIGE
 
 INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA, [DEBE-HABER],
                          IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, USUARIO, UNEGOCIO) VALUES
-    (2025, 3, 9001, 'CBCT', '11010101', 1, '2025-03-17 00:00:00', 'D', 1000, '   1', 'CBCT', '0008', '00000001', 'X',
+    (2025, 3, 9001, '   5', '11010101', 1, '2025-03-17 00:00:00', 'D', 1000, '   1', 'CBCT', '0008', '00000001', 'X',
      'Cobro contado FC 0008-00000001', 'mgarcia', '   1'),
-    (2025, 3, 9001, 'CBCT', '11010101', 2, '2025-03-17 00:00:00', 'D', 420, '   1', 'CBCT', '0008', '00000001', 'X',
+    (2025, 3, 9001, '   5', '11010101', 2, '2025-03-17 00:00:00', 'D', 420, '   1', 'CBCT', '0008', '00000001', 'X',
      'Cobro contado FC 0008-00000001', 'mgarcia', '   1'),
-    (2025, 3, 9001, 'CBCT', '11010301', 3, '2025-03-17 00:00:00', 'D', 1000, '   1', 'CBCT', '0008', '00000001', 'X',
+    (2025, 3, 9001, '   5', '11010301', 3, '2025-03-17 00:00:00', 'D', 1000, '   1', 'CBCT', '0008', '00000001', 'X',
      'Cobro con tarjeta FC 0008-00000001', 'mgarcia', '   1'),
-    (2025, 3, 9001, 'CBCT', '41010101', 4, '2025-03-17 00:00:00', 'H', 2420, '   1', 'CBCT', '0008', '00000001', 'X',
+    (2025, 3, 9001, '   5', '41010101', 4, '2025-03-17 00:00:00', 'H', 2420, '   1', 'CBCT', '0008', '00000001', 'X',
      'Cobro contado FC 0008-00000001', 'mgarcia', '   1');
