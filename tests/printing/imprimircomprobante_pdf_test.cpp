@@ -88,14 +88,17 @@ protected:
 
     void ejecuta(const QString &sql) { ASSERT_TRUE(m_db.exec(sql)) << m_db.error().toStdString(); }
 
-    // Rows, then the print, as the voucher mailing does it.
-    void imprime(const QString &tc, const QString &id, qint16 destino)
+    // Rows, then the print, as the voucher mailing does it (a purchase
+    // voucher selected by its supplier's account).
+    void imprime(const QString &tc, const QString &id, qint16 destino, const QString &cuentaCompra = QString())
     {
         QString tipo = tc;
         GeneraAuxiliarComprobantes(tipo, id.mid(0, 4), id.mid(4, 8), id.mid(12, 1), QStringLiteral("0"), 3, QString(),
                                    QString(), QString(), QString(), QString(), QString(), QString(), false);
         QStringList orden{QString()};
-        QString seleccion;
+        QString seleccion = cuentaCompra.isEmpty()
+            ? QString()
+            : QStringLiteral("{C_MV_CPTE.CUENTA}= '") + cuentaCompra.trimmed() + QLatin1Char('\'');
         bool contable = false;
         ImprimirComprobante(tc, id, QStringLiteral("0"), tc, orden, seleccion, {QString()}, destino, false, QString(),
                             QStringLiteral("Todos"), contable, false);
@@ -153,6 +156,55 @@ TEST_F(ImprimirDemo, ElectronicInvoiceInTwoCopiesToFiles)
             leido = true;
     }
     EXPECT_TRUE(leido) << "no picture of the PDF decodes as the QR code";
+}
+
+TEST_F(ImprimirDemo, EveryDemoVoucherTypePrintsThroughItsDefaultForm)
+{
+    for (const char *propio : {"FacturaA.rpt", "FacturaA_Duplicado.rpt"})
+        ASSERT_TRUE(QFile::copy(m_programa.filePath(QStringLiteral("FC.RPT")), m_programa.filePath(QLatin1String(propio))));
+    ado::Recordset rs = gDB->gCnn.Execute(QStringLiteral(
+        "SELECT TC, IDCOMPROBANTE, CUENTA FROM C_MV_CPTE WHERE TC = 'FCC' AND CUENTA = 'P0004' ORDER BY IDCOMPROBANTE"));
+    ASSERT_FALSE(rs.Eof());
+    const QString idCompra = rs.field(1).Value().toString();
+    rs.Close();
+    struct Caso
+    {
+        QString tc;
+        QString id;
+        QString cuenta;
+        QStringList textos;
+    };
+    const QList<Caso> casos = {
+        {QStringLiteral("FC"), QStringLiteral("000100000001B"), {},
+         {QStringLiteral("FACTURA"), QStringLiteral("ORIGINAL"), QStringLiteral("Amoladora angular 115 mm"),
+          QStringLiteral("Martina Gómez")}},
+        {QStringLiteral("NC"), QStringLiteral("000100000001A"), {},
+         {QStringLiteral("NOTA DE CRÉDITO"), QStringLiteral("aluminio 20x20 mm"), QStringLiteral("Devolución por material fallado.")}},
+        {QStringLiteral("NP"), QStringLiteral("000100000001X"), {},
+         {QStringLiteral("NOTA DE PEDIDO"), QStringLiteral("Retén hidráulico 45 mm")}},
+        {QStringLiteral("RM"), QStringLiteral("000100000001R"), {},
+         {QStringLiteral("REMITO"), QStringLiteral("Chapa inoxidable 304 de 1 mm")}},
+        {QStringLiteral("OT"), QStringLiteral("000100000001X"), {},
+         {QStringLiteral("ORDEN DE TRABAJO"), QStringLiteral("Diagnóstico del sistema hidráulico"),
+          QStringLiteral("Traslado del equipo")}},
+        {QStringLiteral("FCC"), idCompra, QStringLiteral("P0004"),
+         {QStringLiteral("COMPROBANTE DE COMPRA"), QStringLiteral("Servicios"),
+          QStringLiteral("Cambio de rodamientos")}},
+    };
+    gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
+    for (const Caso &c : casos) {
+        SCOPED_TRACE((c.tc + QLatin1Char(' ') + c.id).toStdString());
+        for (const QString &pdf : salidas())
+            QFile::remove(QDir(m_salida).filePath(pdf));
+        m_dialogs->clear();
+        gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
+        imprime(c.tc, c.id, gReporte->DestinoArchivo(), c.cuenta);
+        EXPECT_EQ(m_dialogs->count(), 0) << (m_dialogs->count() ? m_dialogs->last().prompt.toStdString() : "");
+        ASSERT_FALSE(salidas().isEmpty());
+        const QString impreso = texto(salidas().first());
+        for (const QString &t : c.textos)
+            EXPECT_TRUE(impreso.contains(t)) << t.toStdString() << " in: " << impreso.toStdString();
+    }
 }
 
 TEST_F(ImprimirDemo, OrderNotePartialPrintsLandOnTheirPrinters)
