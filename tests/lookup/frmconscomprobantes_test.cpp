@@ -22,7 +22,7 @@
 
 namespace {
 
-// The demo company (two more invoices of branch 0008, of amounts 10 and 9)
+// The demo company (two more invoices of branch 0007, of amounts 10 and 9)
 // and a picker on it.
 class FrmConsComprobantesTest : public ::testing::Test
 {
@@ -32,8 +32,8 @@ protected:
         ASSERT_TRUE(db.ok()) << db.error().toStdString();
         ASSERT_TRUE(db.exec(QStringLiteral(
             "INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, FECHA, CUENTA, NOMBRE, IMPORTE) VALUES "
-            "('FC', '000800000001A', '2025-04-01 00:00:00', 'C0801', 'Diez', 10), "
-            "('FC', '000800000002A', '2025-04-02 00:00:00', 'C0802', 'Nueve', 9)")))
+            "('FC', '000700000001A', '2025-04-01 00:00:00', 'C0801', 'Diez', 10), "
+            "('FC', '000700000002A', '2025-04-02 00:00:00', 'C0802', 'Nueve', 9)")))
             << db.error().toStdString();
         AppPaths::setProgramFolder(db.folder());
         ASSERT_TRUE(abreConexionPrincipal(db));
@@ -58,6 +58,8 @@ protected:
     }
 
     ListView &lista() { return *frm->ListView1; }
+    // Every invoice of the database: the demo's of every branch and these two.
+    int facturas() const { return db.cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_CPTE WHERE TC = 'FC'")); }
 
     QStringList columna(int c)
     {
@@ -123,7 +125,7 @@ TEST_F(FrmConsComprobantesTest, TypesWithoutAnImageOfTheirOwnTakeTheGenericOne)
 
 TEST_F(FrmConsComprobantesTest, EveryHeadingClickFlipsTheOrderAndSortsAsText)
 {
-    abre(QStringLiteral("FC"), QStringLiteral("IDCOMPROBANTE LIKE '0008%'"));
+    abre(QStringLiteral("FC"), QStringLiteral("IDCOMPROBANTE LIKE '0007%'"));
     ASSERT_EQ(columna(5), QStringList({"9", "10"}));
     clicEncabezado(5);
     EXPECT_EQ(columna(5), QStringList({"9", "10"})); // descending text: "9" after "1"
@@ -188,7 +190,7 @@ TEST_F(FrmConsComprobantesTest, AliasLeavesTheBaseCodeSoSearchListsEveryDelivery
 TEST_F(FrmConsComprobantesTest, SearchBoxesSelectTheirPromptAndEnterWalksToTheSearch)
 {
     abre(QStringLiteral("FC"));
-    ASSERT_EQ(lista().rowCount(), 8);
+    ASSERT_EQ(lista().rowCount(), facturas());
     frm->TxtNombre->setFocus();
     EXPECT_EQ(frm->TxtNombre->selectedText(), QStringLiteral("Buscar por nombre..."));
     QTest::keyClicks(frm->TxtNombre, QStringLiteral("o'bri"));
@@ -197,7 +199,7 @@ TEST_F(FrmConsComprobantesTest, SearchBoxesSelectTheirPromptAndEnterWalksToTheSe
     EXPECT_EQ(frm->TxtNumero->selectedText(), QStringLiteral("Buscar por Numero..."));
     QTest::keyClick(frm->TxtNumero, Qt::Key_Return);
     EXPECT_TRUE(frm->CmdBuscar->hasFocus());
-    EXPECT_EQ(lista().rowCount(), 8); // moving the focus searches nothing
+    EXPECT_EQ(lista().rowCount(), facturas()); // moving the focus searches nothing
     QTest::keyClick(frm->CmdBuscar, Qt::Key_Return);
     EXPECT_EQ(frm->TxtNombre->text(), QStringLiteral("o'bri"));
     ASSERT_EQ(columna(1), QStringList({"000900000002A"}));
@@ -246,7 +248,7 @@ TEST_F(FrmConsComprobantesTest, SearchDuringAFillIsIgnoredAndAnUnloadEndsIt)
     });
     frm->Form_Load();
     EXPECT_EQ(buscadas, 1);
-    EXPECT_EQ(lista().rowCount(), 8);
+    EXPECT_EQ(lista().rowCount(), facturas());
 
     QTimer::singleShot(0, frm.get(), [&] { frm->CmdCancelar->click(); });
     frm->ListaVales();
@@ -256,7 +258,7 @@ TEST_F(FrmConsComprobantesTest, SearchDuringAFillIsIgnoredAndAnUnloadEndsIt)
 
     // The recordset was closed: the next fill reads again.
     frm->ListaVales();
-    EXPECT_EQ(lista().rowCount(), 8);
+    EXPECT_EQ(lista().rowCount(), facturas());
 }
 
 TEST_F(FrmConsComprobantesTest, ARefusedStatementLeavesTheListEmpty)
