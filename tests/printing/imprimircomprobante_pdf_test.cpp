@@ -202,6 +202,8 @@ TEST_F(ImprimirDemo, EveryDemoVoucherTypePrintsThroughItsDefaultForm)
         EXPECT_EQ(m_dialogs->count(), 0) << (m_dialogs->count() ? m_dialogs->last().prompt.toStdString() : "");
         ASSERT_FALSE(salidas().isEmpty());
         const QString impreso = texto(salidas().first());
+        if (qEnvironmentVariableIsSet("RC_MUESTRA"))
+            QFile::copy(QDir(m_salida).filePath(salidas().first()), qEnvironmentVariable("RC_MUESTRA") + c.tc + QStringLiteral(".pdf"));
         for (const QString &t : c.textos)
             EXPECT_TRUE(impreso.contains(t)) << t.toStdString() << " in: " << impreso.toStdString();
     }

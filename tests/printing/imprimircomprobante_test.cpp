@@ -360,6 +360,46 @@ TEST_F(Imprimir, CopiesLabelsAndRepeatedFiles)
     EXPECT_EQ(impresiones(), QStringList{QStringLiteral("Imprime F2.rpt [] {%1} <,,>").arg(kSelFc)});
 }
 
+TEST_F(Imprimir, SubreportsOfPurchasesAndPaymentOrders)
+{
+    archivo(QStringLiteral("CpteCompras.RPT"));
+    archivo(QStringLiteral("OPG.rpt"));
+    ejecuta(QStringLiteral("INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES "
+                           "('NCCP', 'Nota de crédito proforma', 'COMPRAS'), ('OPG', 'Orden de pago', 'PAGOS');"
+                           "INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA) VALUES "
+                           "('OPG', '000800000004X', 0, 'P1')"));
+    struct Caso
+    {
+        const char *nombre;
+        QString tc;
+        QString id;
+        QString pagosConSub; // the setting, as stored
+        QString archivoReporte;
+        QString subreportes; // of the one print
+    };
+    const QList<Caso> casos = {
+        {"purchase, copies", QStringLiteral("NCCP"), QStringLiteral("000800000003A"), {}, QStringLiteral("Todos"),
+         QStringLiteral("RP_CPTESER,,RP_CpteObs")},
+        // NCCP is not among the purchase types of the one-file print.
+        {"purchase, one file", QStringLiteral("NCCP"), QStringLiteral("000800000003A"), {},
+         QStringLiteral("CpteCompras.RPT"), QStringLiteral(",,")},
+        {"payment order, setting si", QStringLiteral("OPG"), QStringLiteral("000800000004X"), QStringLiteral("si"),
+         QString(), QStringLiteral("OPGSR,,")},
+        {"payment order, setting with a blank", QStringLiteral("OPG"), QStringLiteral("000800000004X"),
+         QStringLiteral(" SI"), QString(), QStringLiteral(",,")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        setting(QStringLiteral("ImpresionPagosConSubReporte"), c.pagosConSub);
+        m_llamadas.clear();
+        imprime(c.tc, c.id, 0, {QString()},
+                c.archivoReporte.endsWith(QLatin1String(".RPT")) ? P() + c.archivoReporte : c.archivoReporte);
+        ASSERT_EQ(impresiones().size(), 1) << m_llamadas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(impresiones().first().endsWith(QLatin1Char('<') + c.subreportes + QLatin1Char('>')))
+            << impresiones().first().toStdString();
+    }
+}
+
 TEST_F(Imprimir, MissingFormIsReportedAndTheJobEnds)
 {
     QFile::remove(P() + QStringLiteral("FC.RPT"));
