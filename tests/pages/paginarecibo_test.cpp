@@ -82,6 +82,14 @@ TEST_F(PaginaReciboTest, PaymentTypeSettlesPurchaseVouchers)
                              "AND MV_APLICACION.SUCURSAL = '0006' AND MV_APLICACION.NUMERO = '00000001' AND "
                              "MV_APLICACION.LETRA = 'X'"));
     EXPECT_TRUE(m_consultas.at(4).endsWith(QStringLiteral("IDCOMPROBANTE = '000600000001X' AND IDCOMPLEMENTO = '0'")));
+
+    // One Null discount empties the discounts' sum; the withholdings keep 0
+    // for Null.
+    filas("UPDATE MV_CPTE SET IMPDESCUENTO3 = NULL, IMPDESCUENTO1 = 4 WHERE TC = 'PG';");
+    const QByteArray sinDescuento = pagina(kPagoPG, true);
+    EXPECT_TRUE(sinDescuento.contains("DESCUENTOS OTORGADOS &nbsp;</B></td><td class=TableCABpIE>&nbsp</td>"))
+        << sinDescuento.toStdString();
+    EXPECT_TRUE(sinDescuento.contains("RETENCION I. BRUTOS  </B></td><td class=TableCABpIE>&nbsp0</td>"));
 }
 
 // Which vouchers' table the settled vouchers are looked for in: the sale
