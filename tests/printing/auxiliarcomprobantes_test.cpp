@@ -58,7 +58,7 @@ TEST_F(AuxiliarComprobantesTest, CondicionDeSeleccionSegunLosArgumentos)
          1},
         {"sin extremos", QStringLiteral("FC"), {.ComplDesde = QStringLiteral("0")},
          QStringLiteral(" WHERE TC = 'FC' AND IDCOMPROBANTE >= '' AND IDCOMPLEMENTO >= 0"), QStringLiteral("FC"),
-         7}, // every invoice of the demo: the voucher picker's three of branch 0009 and the print driver's of 0008 too
+         7}, // every invoice of the demo: the voucher picker's three of branch 0009 and the print driver's of 0014 too
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
