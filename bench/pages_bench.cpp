@@ -8,7 +8,13 @@
 //                runs for it, read to their last row through the raw API
 //                alone. Target: within 2 times.
 //
-//   pages_bench [--db FILE] [--vouchers N] [--items N]
+//   asiento      the accounting-entry page of a voucher whose entry has
+//                1,000 lines, singled out by the account of one of them,
+//                in a database of 1,000,000 generated entry lines; against
+//                its statements read to their last row through the raw API.
+//                Target: within 2 times.
+//
+//   pages_bench [--parte comprobante|asiento] [--db FILE] [--vouchers N] [--items N] [--lines N]
 // Without --db the database is generated into a temporary folder; with --db
 // an existing file of this schema version is used as it is, or generated
 // there when missing. Exits 1 when a target is missed, 2 on a failure.
@@ -17,6 +23,7 @@
 #include "costcentres/clsrepartecentros.h"
 #include "data/db_dll.h"
 #include "pages/consultapagina.h"
+#include "pages/paginaasiento.h"
 #include "pages/paginacomprobante.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/tsqlrewriter.h"
@@ -47,6 +54,11 @@ constexpr int kCorridas = 50;
 // The voucher the page shows.
 const ClaveComprobante kClave{QStringLiteral("FCC"), QStringLiteral("0099"), QStringLiteral("00000001"),
                               QStringLiteral("A")};
+// The voucher whose entry the entry page shows, and the account it is
+// singled out by.
+const ClaveComprobante kClaveAsiento{QStringLiteral("FCC"), QStringLiteral("0098"), QStringLiteral("00000001"),
+                                     QStringLiteral("A")};
+const QString kCuentaAsiento = QStringLiteral("21010101");
 
 // Fills a database made by SchemaDb::create (amounts in cents, as stored
 // money is): the demo company's master data,
@@ -129,6 +141,54 @@ bool genera(const QString &ruta, int comprobantes, int items, QString *error)
     return ok;
 }
 
+// Generates `lineas` entry lines (SchemaDb::generate) and adds the measured
+// voucher: one entry of `items` lines (debits on the expense and VAT
+// accounts, a bank credit with cheque, bank and due date, the supplier's
+// credit last) and a second entry of the same voucher that the page leaves
+// out.
+bool generaAsientos(const QString &ruta, qint64 lineas, int items, QString *error)
+{
+    if (!SchemaDb::generate(ruta, lineas, 1, error))
+        return false;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || ado::sqlite::registerExtensions(db) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return false;
+    }
+    const QByteArray m = QByteArray::number(items);
+    const QByteArray sql =
+        "PRAGMA synchronous=OFF; BEGIN IMMEDIATE;"
+        "INSERT OR IGNORE INTO TA_BANCOS (IDBANCO, DESCRIPCION) VALUES ('007', 'Banco Galicia & Cía');"
+        "CREATE TEMP TABLE bench_linea AS WITH RECURSIVE c(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM c WHERE k < "
+        + m
+        + ") SELECT k FROM c;"
+          "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA,"
+          " [DEBE-HABER], IMPORTE, TC, SUCURSAL, NUMERO, LETRA, DETALLE, UNEGOCIO, NROCOMPROBANTEBANCARIO, IdBanco,"
+          " VENCIMIENTO, tj_cuotas) "
+          "SELECT 2025, 3, 999001, 'CP', CASE WHEN k = " + m + " THEN '21010101' WHEN k % 3 = 0 THEN '11010201'"
+          " WHEN k % 3 = 1 THEN '51010101' ELSE '11020101' END, k, '2025-03-10 00:00:00',"
+          " CASE WHEN k = " + m + " OR k % 3 = 0 THEN 'H' ELSE 'D' END, 100 + k % 97 + 0.25,"
+          " 'FCC', '0098', '00000001', 'A', 'Compra de acero <lote> & flete', '   1',"
+          " CASE WHEN k % 3 = 0 THEN printf('%08d', k) END, CASE WHEN k % 3 = 0 THEN '007' END,"
+          " CASE WHEN k % 3 = 0 THEN '2025-04-10 00:00:00' END, CASE WHEN k % 5 = 0 THEN 3 END FROM bench_linea;"
+          "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA,"
+          " [DEBE-HABER], IMPORTE, TC, SUCURSAL, NUMERO, LETRA, DETALLE, UNEGOCIO) "
+          "SELECT 2025, 4, 999002, 'TE', CASE WHEN k % 2 = 0 THEN '51010101' ELSE '11020101' END, k,"
+          " '2025-04-02 00:00:00', CASE WHEN k % 2 = 0 THEN 'D' ELSE 'H' END, 50, 'FCC', '0098', '00000001', 'A',"
+          " 'Otro asiento', '   1' FROM bench_linea WHERE k <= 20;"
+          "INSERT INTO MV_CPTEACCIONES (TC, IDCOMPROBANTE, TIPO_ACCION, FECHAHORA, USUARIO, PC, SYSTEMUSER, Tipo_Reg,"
+          " Mes_Operativo, NumeroAsiento) VALUES ('FCC', '009800000001A', 'A', '2025-03-10 10:00:00', 'admin',"
+          " 'PUESTO-01', 'admin.compras', 'CP', 3, 999001);"
+          "COMMIT; ANALYZE; PRAGMA wal_checkpoint(TRUNCATE);";
+    const bool ok = ejecutaSqlite(db, sql.constData());
+    sqlite3_close(db);
+    if (!ok)
+        *error = QStringLiteral("the entry lines could not be written");
+    return ok;
+}
+
 class Bench
 {
 public:
@@ -162,6 +222,61 @@ public:
         const PaginaComprobante::Entorno entorno{
             [this](const QString &titulo) { return m_listado.getCabeceraHTML(titulo); }, QDate::currentDate()};
         PaginaComprobante::Generar(m_pagina, entorno, kClave, false, QStringLiteral("52010104"));
+    }
+
+    // The entry page, as its window writes it.
+    void generaAsiento()
+    {
+        const PaginaComprobante::Entorno entorno{
+            [this](const QString &titulo) { return m_listado.getCabeceraHTML(titulo); }, QDate::currentDate()};
+        PaginaAsiento::Generar(m_pagina, entorno, kClaveAsiento, kCuentaAsiento);
+    }
+
+    bool asiento(int items)
+    {
+        QStringList sentencias;
+        const ConsultaPagina::Oyente anterior =
+            ConsultaPagina::escucha([&sentencias](const QString &s) { sentencias << s; });
+        generaAsiento();
+        ConsultaPagina::escucha(anterior);
+        std::vector<QByteArray> crudas;
+        for (const QString &s : sentencias)
+            crudas.push_back(ado::sqlite::rewriteStatement(s).sql.toUtf8());
+        QFile f(m_pagina);
+        const int filas =
+            f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count("<TR VALIGN=TOP><TD CLASS=TableRowdETALLE>")) : -1;
+        if (m_dialogos->mostrados != 0 || filas != items || crudas.empty()) {
+            std::fprintf(stderr, "the page showed %d messages and %d of %d lines\n", m_dialogos->mostrados, filas,
+                         items);
+            return false;
+        }
+        std::vector<double> programa, crudo;
+        QElapsedTimer t;
+        for (int corrida = 0; corrida <= kCorridas; ++corrida) {
+            t.start();
+            generaAsiento();
+            const double p = t.nsecsElapsed() / 1e6;
+            t.start();
+            int leidas = 0;
+            for (const QByteArray &sql : crudas) {
+                const int n = leeCrudo(m_db, sql);
+                if (n < 0)
+                    return false;
+                leidas += n;
+            }
+            const double c = t.nsecsElapsed() / 1e6;
+            if (leidas < items)
+                return false;
+            if (corrida > 0) {
+                programa.push_back(p);
+                crudo.push_back(c);
+            }
+        }
+        return informa(QStringLiteral("entry page, %1 lines, %2 statements (best of %3)")
+                           .arg(items)
+                           .arg(crudas.size())
+                           .arg(kCorridas),
+                       mejor(programa), mejor(crudo), kLimiteComprobante);
     }
 
     // Item rows of the page written last.
@@ -241,6 +356,8 @@ int main(int argc, char **argv)
     Regional::reset();
     int comprobantes = 100000;
     int items = 1000;
+    qint64 lineas = 1000000;
+    QString parte = QStringLiteral("comprobante");
     QString ruta;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -250,16 +367,27 @@ int main(int argc, char **argv)
             items = args[++i].toInt();
         else if (args[i] == QLatin1String("--db") && i + 1 < args.size())
             ruta = args[++i];
+        else if (args[i] == QLatin1String("--lines") && i + 1 < args.size())
+            lineas = args[++i].toLongLong();
+        else if (args[i] == QLatin1String("--parte") && i + 1 < args.size()
+                 && (args[i + 1] == QLatin1String("comprobante") || args[i + 1] == QLatin1String("asiento")))
+            parte = args[++i];
         else {
-            std::fprintf(stderr, "usage: pages_bench [--db FILE] [--vouchers N] [--items N]\n");
+            std::fprintf(stderr, "usage: pages_bench [--parte comprobante|asiento] [--db FILE] [--vouchers N] "
+                                 "[--items N] [--lines N]\n");
             return 2;
         }
     }
     QTemporaryDir tmp;
     if (ruta.isEmpty())
         ruta = tmp.filePath(QStringLiteral("bench.db"));
-    if (!preparaBase(ruta, QStringLiteral("%1 vouchers").arg(comprobantes),
-                     [&](QString *error) { return genera(ruta, comprobantes, items, error); }))
+    const bool esAsiento = parte == QLatin1String("asiento");
+    const bool preparada =
+        esAsiento ? preparaBase(ruta, QStringLiteral("%1 entry lines").arg(lineas),
+                                [&](QString *error) { return generaAsientos(ruta, lineas, items, error); })
+                  : preparaBase(ruta, QStringLiteral("%1 vouchers").arg(comprobantes),
+                                [&](QString *error) { return genera(ruta, comprobantes, items, error); });
+    if (!preparada)
         return 2;
 
     Bench bench(ruta);
@@ -268,7 +396,7 @@ int main(int argc, char **argv)
         return 2;
     }
     int resultado = 0;
-    if (!bench.comprobante(items))
+    if (!(esAsiento ? bench.asiento(items) : bench.comprobante(items)))
         resultado = 1;
     FinalizaSistema();
     return resultado;

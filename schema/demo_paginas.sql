@@ -5,7 +5,9 @@
 -- items, and an 'A' row of history; some get tasks, notes and an 'M' row.
 -- The suppliers get their addresses and contacts. Credit notes apply
 -- invoices, two payments of branch 0005 settle invoices and one invoice
--- applies a purchase order, whose receiving report is in MV_STOCK.
+-- applies a purchase order, whose receiving report is in MV_STOCK. Branch
+-- 0006 holds two more receiving reports of the order (one cancelled), two
+-- payments with their accounting entries, the banks and the warehouses.
 
 CREATE TEMP TABLE demo_proveedor_datos (
     CODIGO        TEXT PRIMARY KEY,
@@ -266,6 +268,90 @@ INSERT INTO MV_CPTEACCIONES (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_ACCION, FECH
 SELECT P.TC, P.IDCOMPROBANTE, P.IDCOMPLEMENTO, 'A', substr(P.FECHA, 1, 10) || ' 12:05:00', 'mgarcia', 'PUESTO-01',
        'mgarcia.tesoreria'
 FROM MV_CPTE P WHERE P.TC = 'PG' AND P.IDCOMPROBANTE LIKE '0005%';
+
+-- Banks and warehouses.
+INSERT INTO TA_BANCOS (IDBANCO, DESCRIPCION) VALUES
+    ('007', 'Banco Galicia'), ('011', 'Banco de la Nación Argentina'), ('017', 'Banco BBVA Argentina');
+
+INSERT INTO TA_DEPOSITO (IDDEPOSITO, DESCRIPCION, UNIDADNEGOCIO, Confidencial) VALUES
+    ('   1', 'Depósito central', '   1', 0), ('   2', 'Depósito planta norte', '   3', 0);
+
+-- Two receiving reports of branch 0006 of the steel order, into each
+-- warehouse; the second one was cancelled.
+INSERT INTO MV_STOCK (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, FECHA, IDDEPOSITO, UNEGOCIO, CUENTAPROVEEDOR,
+                      CONTROLADOPOR, TC_ORIGEN, IDCOMPROBANTE_ORIGEN, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD, COSTO,
+                      PRECIOVENTA, ANULADO)
+SELECT R.TC, R.IDCOMPROBANTE, 0, ROW_NUMBER() OVER (PARTITION BY R.IDCOMPROBANTE ORDER BY I.ID), R.FECHA, R.DEPOSITO,
+       '   1', I.CUENTA, R.CONTROLADOPOR, 'OC', '000100000031X', I.IDARTICULO, I.DESCRIPCION, I.IDUNIDAD,
+       I.CANTIDAD, I.IMPORTE, ROUND(I.IMPORTE * 1.35, 2), R.ANULADO
+FROM (SELECT 'IR' AS TC, '000600000046R' AS IDCOMPROBANTE, '2025-01-20 00:00:00' AS FECHA, '   1' AS DEPOSITO,
+             'Juan Pérez' AS CONTROLADOPOR, 0 AS ANULADO
+      UNION ALL SELECT 'IR', '000600000047R', '2025-01-22 00:00:00', '   2', 'Marta Gómez', 1) R
+JOIN C_MV_CPTEINSUMOS I ON I.TC = 'OC' AND I.IDCOMPROBANTE = '000100000031X'
+ORDER BY R.IDCOMPROBANTE, I.ID;
+
+INSERT INTO MV_CPTEACCIONES (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_ACCION, FECHAHORA, USUARIO, PC, SYSTEMUSER) VALUES
+    ('IR', '000600000046R', 0, 'A', '2025-01-20 08:40:00', 'jperez', 'PUESTO-02', 'jperez.stock'),
+    ('IR', '000600000047R', 0, 'A', '2025-01-22 09:10:00', 'jperez', 'PUESTO-02', 'jperez.stock'),
+    ('IR', '000600000047R', 0, 'B', '2025-01-23 15:30:00', 'admin', 'PUESTO-01', 'admin.stock');
+
+-- Two payments of branch 0006 with their accounting entries: the supplier's
+-- line on the payment's own account, the suppliers' ledger account (left
+-- out of the means of payment, as entry lines post only to ledger
+-- accounts), and the means: a bank cheque with its number, bank and due date and cash
+-- for the maintenance supplier; a card in three instalments for the fuel
+-- supplier.
+CREATE TEMP TABLE demo_pago AS
+SELECT '000600000001X' AS IDCOMPROBANTE, '2025-03-31 00:00:00' AS FECHA, C.CUENTA AS CUENTA, C.NOMBRE AS NOMBRE,
+       SUM(C.TOTAL) AS TOTAL, 3 AS MES, 501 AS ASIENTO
+FROM demo_cabecera C WHERE C.TC = 'FCC' AND C.IDCOMPROBANTE IN ('000200005276A', '000200005309A')
+GROUP BY C.CUENTA, C.NOMBRE
+UNION ALL
+SELECT '000600000002X', '2025-04-15 00:00:00', C.CUENTA, C.NOMBRE, SUM(C.TOTAL), 4, 502
+FROM demo_cabecera C WHERE C.TC = 'FCC' AND C.IDCOMPROBANTE = '000100005331A'
+GROUP BY C.CUENTA, C.NOMBRE;
+
+INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, DOMICILIO, LOCALIDAD, CODIGOPOSTAL,
+                     TELEFONO, COMENTARIOS, UNEGOCIO, MONEDA, cotizacion, IMPORTE, RETGAN_IMPORTE, IMPDESCUENTO1,
+                     IMPDESCUENTO2, IMPDESCUENTO3, IMPDESCUENTO4, FechaHora_Grabacion)
+SELECT 'PG', P.IDCOMPROBANTE, 0, P.FECHA, '21010101', P.NOMBRE, D.DOMICILIO, D.LOCALIDAD, D.CODIGOPOSTAL, D.TELEFONO,
+       CASE P.MES WHEN 3 THEN 'Pago con cheque y efectivo' ELSE 'Pago con tarjeta en 3 cuotas' END, '   1', '   1', 1,
+       P.TOTAL, CASE P.MES WHEN 3 THEN 0 END, 0, 0, 0, 0, P.FECHA
+FROM demo_pago P JOIN demo_proveedor_datos D ON D.CODIGO = P.CUENTA;
+
+INSERT INTO MV_APLICACION (TC, SUCURSAL, NUMERO, LETRA, IDCOMPROBANTE, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN,
+                           LETRA_ORIGEN, IDCOMPROBANTE_ORIGEN, CUENTA, IMPORTE, TC_PRINT, IDCOMPROBANTE_PRINT)
+SELECT 'PG', '0006', substr(P.IDCOMPROBANTE, 5, 8), 'X', P.IDCOMPROBANTE, C.TC, C.SUCURSAL, C.NUMERO, C.LETRA,
+       C.IDCOMPROBANTE, C.CUENTA, C.TOTAL, 'PG', P.IDCOMPROBANTE
+FROM demo_pago P
+JOIN demo_cabecera C ON C.CUENTA = P.CUENTA AND C.TC = 'FCC'
+                    AND C.IDCOMPROBANTE IN ('000200005276A', '000200005309A', '000100005331A')
+ORDER BY P.IDCOMPROBANTE, C.FECHA;
+
+INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA, [DEBE-HABER],
+                         IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, CABCUENTA, USUARIO, UNEGOCIO,
+                         NROCOMPROBANTEBANCARIO, IdBanco, VENCIMIENTO, tj_cuotas)
+SELECT 2025, P.MES, P.ASIENTO, '   5', IFNULL(M.CUENTA, '21010101'), M.SEC, P.FECHA, M.DH,
+       CASE WHEN M.SEC = 3 THEN ROUND(P.TOTAL - ROUND(P.TOTAL * 0.8, 2), 2) ELSE ROUND(P.TOTAL * M.PARTE, 2) END,
+       '   1', 'PG', '0006', substr(P.IDCOMPROBANTE, 5, 8), 'X',
+       'PG 0006-' || substr(P.IDCOMPROBANTE, 5, 8) || ' ' || P.NOMBRE, P.CUENTA, 'mgarcia', '   1', M.CHEQUE, M.BANCO,
+       M.VENCE, M.CUOTAS
+FROM demo_pago P
+JOIN (SELECT 3 AS MES, 1 AS SEC, NULL AS CUENTA, 'D' AS DH, 1.0 AS PARTE, NULL AS CHEQUE, NULL AS BANCO,
+             NULL AS VENCE, NULL AS CUOTAS
+      UNION ALL SELECT 3, 2, '11010201', 'H', 0.8, '00045871', '011', '2025-04-30 00:00:00', NULL
+      UNION ALL SELECT 3, 3, '11010101', 'H', 0.2, NULL, NULL, NULL, NULL
+      UNION ALL SELECT 4, 1, NULL, 'D', 1.0, NULL, NULL, NULL, NULL
+      UNION ALL SELECT 4, 2, '11010201', 'H', 1.0, '4509-7781', '007', '2025-05-15 00:00:00', 3) M ON M.MES = P.MES
+ORDER BY P.MES, M.SEC;
+
+INSERT INTO MV_CPTEACCIONES (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_ACCION, FECHAHORA, USUARIO, PC, SYSTEMUSER,
+                             Tipo_Reg, Mes_Operativo, NumeroAsiento)
+SELECT 'PG', P.IDCOMPROBANTE, 0, 'A', substr(P.FECHA, 1, 10) || ' 11:30:00', 'mgarcia', 'PUESTO-01',
+       'mgarcia.tesoreria', '   5', P.MES, P.ASIENTO
+FROM demo_pago P;
+
+DROP TABLE demo_pago;
 
 DROP TABLE demo_articulo;
 DROP TABLE demo_cabecera;
