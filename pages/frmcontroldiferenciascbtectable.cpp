@@ -1,6 +1,11 @@
 #include "pages/frmcontroldiferenciascbtectable.h"
 
-FrmControlDiferenciasCBTECTABLE::FrmControlDiferenciasCBTECTABLE() : VentanaDetalle(ReglasDetalle::kCBTECtable) {}
+#include "pages/enlacespagina.h"
+
+FrmControlDiferenciasCBTECTABLE::FrmControlDiferenciasCBTECTABLE() : VentanaDetalle(ReglasDetalle::kCBTECtable)
+{
+    EnlacesPagina::Instala(EnlacesPagina::Ventana::CBTECtable, this);
+}
 
 bool FrmControlDiferenciasCBTECTABLE::Mostrar(const QString &iTc, const QString &iSucursal, const QString &iNumero,
                                               const QString &iLetra, const QString &iCuenta)

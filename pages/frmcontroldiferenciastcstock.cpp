@@ -1,6 +1,11 @@
 #include "pages/frmcontroldiferenciastcstock.h"
 
-FrmControlDiferenciasTCSTOCK::FrmControlDiferenciasTCSTOCK() : VentanaDetalle(ReglasDetalle::kTCStock) {}
+#include "pages/enlacespagina.h"
+
+FrmControlDiferenciasTCSTOCK::FrmControlDiferenciasTCSTOCK() : VentanaDetalle(ReglasDetalle::kTCStock)
+{
+    EnlacesPagina::Instala(EnlacesPagina::Ventana::TCStock, this);
+}
 
 bool FrmControlDiferenciasTCSTOCK::Mostrar(const QString &iTc, const QString &iSucursal, const QString &iNumero,
                                            const QString &iLetra, bool EsVenta)

@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 13;
+constexpr int kVersion = 14;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {

@@ -134,6 +134,7 @@ CREATE TABLE MA_CUENTAS (
     USACCOSTOS      BIT NOT NULL DEFAULT 0,
     CC_DIST         VARCHAR(4)   COLLATE CI_AS,
     Confidencial    BIT NOT NULL DEFAULT 0,
+    Titulo          BIT NOT NULL DEFAULT 0,
     PRIMARY KEY (Codigo)
 );
 CREATE INDEX IX_MA_CUENTAS_CodigoOpcional ON MA_CUENTAS (CodigoOpcional);
@@ -235,6 +236,8 @@ CREATE TABLE MV_ASIENTOS (
 CREATE INDEX IX_MV_ASIENTOS_FECHA ON MV_ASIENTOS (FECHA, CUENTA, TC, SUCURSAL, NUMERO, LETRA DESC);
 CREATE INDEX IX_MV_ASIENTOS_CUENTA ON MV_ASIENTOS (CUENTA, FECHA);
 CREATE INDEX IX_MV_ASIENTOS_COMPROBANTE ON MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA);
+-- The list of unreconciled entries: its fixed conditions, newest first.
+CREATE INDEX IX_MV_ASIENTOS_CONCILIACION ON MV_ASIENTOS (TC, SECUENCIA, conciliado, FECHA DESC);
 
 -- Cost-centre rows of an entry line, keyed by the line's key and the cost
 -- centre; a row never outlives its line.
