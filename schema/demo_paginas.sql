@@ -314,10 +314,11 @@ INSERT INTO MV_CPTEACCIONES (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_ACCION, FECH
     ('FC', '000700000001B', 0, 'A', '2025-02-14 09:10:00', 'mgarcia', 'PUESTO-01', 'mgarcia.ventas'),
     ('CB', '000700000001X', 0, 'A', '2025-02-28 11:20:00', 'mgarcia', 'PUESTO-01', 'mgarcia.tesoreria');
 
--- Their entries: the customer's own line, sales and VAT; the cash received.
+-- Their entries: his current account with the company (the one his
+-- purchases are posted to), sales and VAT; the cash received.
 INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA, [DEBE-HABER],
                          IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, CABCUENTA, USUARIO, UNEGOCIO) VALUES
-    (2025, 2, 701, '   1', 'P0013', 1, '2025-02-14 00:00:00', 'D', 341075, '   1', 'FC', '0007', '00000001', 'B',
+    (2025, 2, 701, '   1', '21010101', 1, '2025-02-14 00:00:00', 'D', 341075, '   1', 'FC', '0007', '00000001', 'B',
      'FC 0007-00000001 Martín Oliveira', 'P0013', 'mgarcia', '   1'),
     (2025, 2, 701, '   1', '41010101', 2, '2025-02-14 00:00:00', 'H', 287000, '   1', 'FC', '0007', '00000001', 'B',
      'FC 0007-00000001 Martín Oliveira', 'P0013', 'mgarcia', '   1'),
@@ -325,7 +326,7 @@ INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUE
      'FC 0007-00000001 Martín Oliveira', 'P0013', 'mgarcia', '   1'),
     (2025, 2, 702, '   1', '11010101', 1, '2025-02-28 00:00:00', 'D', 194419.76, '   1', 'CB', '0007', '00000001',
      'X', 'CB 0007-00000001 Martín Oliveira', 'P0013', 'mgarcia', '   1'),
-    (2025, 2, 702, '   1', 'P0013', 2, '2025-02-28 00:00:00', 'H', 194419.76, '   1', 'CB', '0007', '00000001',
+    (2025, 2, 702, '   1', '21010101', 2, '2025-02-28 00:00:00', 'H', 194419.76, '   1', 'CB', '0007', '00000001',
      'X', 'CB 0007-00000001 Martín Oliveira', 'P0013', 'mgarcia', '   1');
 
 DROP TABLE demo_articulo;

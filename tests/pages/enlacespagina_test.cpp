@@ -5,6 +5,7 @@
 
 #include "pages/frmcontroldiferenciascbtedetalle.h"
 #include "pages/frmcontroldiferenciaspopup.h"
+#include "pages/frmrepartecentrosdetalle.h"
 #include "platform/browser/webbrowser.h"
 #include "platform/lib/apppaths.h"
 #include "platform/text/regional.h"
@@ -253,9 +254,9 @@ const char kCompraEnlaces[] =
 
 } // namespace
 
-// Links followed on the rendered page as a person does (Tab to each link,
-// Enter) reach the window's handler with the values written; the browser
-// stays on the page.
+// Links followed on the rendered voucher and detailed voucher pages as a
+// person does (Tab to each link, Enter) reach the window's handler with the
+// values written; the browser stays on the page.
 TEST(EnlacesPaginaVentana, LinksClickedOnTheRenderedPageReachTheHandler)
 {
     TestDb db;
@@ -272,37 +273,105 @@ TEST(EnlacesPaginaVentana, LinksClickedOnTheRenderedPageReachTheHandler)
     const EnlacesPagina::Abridor anterior =
         EnlacesPagina::setAbridor([&](Ventana v, const Apertura &a) { abiertas.append({v, a}); });
 
-    Apertura orden = abre(Destino::Comprobante, false, "OC", "0001", "00000031", "X", false, "O'P9");
-    Apertura pago = abre(Destino::Recibo, false, "PG", "0005", "00000001", " ", true);
-    Apertura asiento = abre(Destino::Asiento, true, "FCC", "0001", "00001260", "A", false, "O'P9");
+    const Apertura orden = abre(Destino::Comprobante, false, "OC", "0001", "00000031", "X", false, "O'P9");
+    const Apertura pago = abre(Destino::Recibo, false, "PG", "0005", "00000001", " ", true);
+    const Apertura asiento = abre(Destino::Asiento, true, "FCC", "0001", "00001260", "A", false, "O'P9");
     const QList<Apertura> esperadas = {orden, orden, pago, pago, asiento};
 
-    auto *ventana = new FrmControlDiferenciasCBTEDetalle;
-    QPointer<FrmControlDiferenciasCBTEDetalle> guardada(ventana);
-    QSignalSpy cargada(ventana->wbExplorer(), &WebBrowser::loadFinished);
-    ventana->Muestra(ventana->Mostrar(QStringLiteral("FCC"), QStringLiteral("0001"), QStringLiteral("00001260"),
-                                      QStringLiteral("A"), false, QStringLiteral("O'P9")));
-    ASSERT_TRUE(cargada.wait(60000));
-    ASSERT_TRUE(cargada.last().first().toBool());
-    const QUrl pagina = ventana->wbExplorer()->url();
-
-    ventana->activateWindow();
-    ventana->wbExplorer()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != nullptr
-                                 && ventana->wbExplorer()->isAncestorOf(QApplication::focusWidget()),
-                             10000);
-    for (int i = 0; i < esperadas.size(); ++i) {
-        SCOPED_TRACE(i);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(abiertas.size(), i + 1, 20000);
-        EXPECT_EQ(abiertas.at(i).first, Ventana::CBTEDetalle);
-        EXPECT_EQ(abiertas.at(i).second, esperadas.at(i));
+    const auto recorre = [&](VentanaDetalle *ventana, Ventana tipo, bool mostrado) {
+        QPointer<VentanaDetalle> guardada(ventana);
+        QSignalSpy cargada(ventana->wbExplorer(), &WebBrowser::loadFinished);
+        ventana->Muestra(mostrado);
+        ASSERT_TRUE(cargada.wait(60000));
+        ASSERT_TRUE(cargada.last().first().toBool());
+        const QUrl pagina = ventana->wbExplorer()->url();
+        abiertas.clear();
+        ventana->activateWindow();
+        ventana->wbExplorer()->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != nullptr
+                                     && ventana->wbExplorer()->isAncestorOf(QApplication::focusWidget()),
+                                 10000);
+        for (int i = 0; i < esperadas.size(); ++i) {
+            SCOPED_TRACE(i);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(abiertas.size(), i + 1, 20000);
+            EXPECT_EQ(abiertas.at(i).first, tipo);
+            EXPECT_EQ(abiertas.at(i).second, esperadas.at(i));
+        }
+        EXPECT_EQ(ventana->wbExplorer()->url(), pagina);
+        delete guardada.data();
+    };
+    const QString tc = QStringLiteral("FCC"), suc = QStringLiteral("0001"), num = QStringLiteral("00001260"),
+                  letra = QStringLiteral("A"), cuenta = QStringLiteral("O'P9");
+    {
+        SCOPED_TRACE("comprobante detallado");
+        auto *v = new FrmControlDiferenciasCBTEDetalle;
+        recorre(v, Ventana::CBTEDetalle, v->Mostrar(tc, suc, num, letra, false, cuenta));
     }
-    EXPECT_EQ(ventana->wbExplorer()->url(), pagina);
+    {
+        SCOPED_TRACE("comprobante del listado");
+        auto *v = new FrmReparteCentrosDetalle;
+        recorre(v, Ventana::ReparteCentrosDetalle, v->Mostrar(tc, suc, num, letra, false, cuenta));
+    }
     EXPECT_EQ(dialogos->count(), 0);
 
     EnlacesPagina::setAbridor(anterior);
+    gDB.release();
+    AppPaths::setProgramFolder(QString());
+}
+
+// An account link in the account window: the page is shown again when the
+// account exists (the code read as a literal), and nothing happens when it
+// does not.
+TEST(EnlacesPaginaVentana, AccountLinkShowsThePageAgainWhenTheAccountExists)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('11010101', 'Caja');")))
+        << db.error().toStdString();
+    QTemporaryDir programa, temp;
+    AppPaths::setProgramFolder(programa.path());
+    ASSERT_TRUE(abreConexionPrincipal(db));
+    VariableEntorno varTemp("TEMP");
+    varTemp.pon(temp.path());
+    ui::ScopedScriptedDialogs dialogos;
+
+    auto *ventana = new FrmControlDiferenciasPopUp;
+    QPointer<FrmControlDiferenciasPopUp> guardada(ventana);
+    QSignalSpy cargada(ventana->wbExplorer(), &WebBrowser::loadFinished);
+    ASSERT_TRUE(ventana->Mostrar(QString(), Variant(), QString(), Variant(), QString(), QString(), 0, {}, {}, true,
+                                 Variant()));
+    QFile pagina(ventana->archivoPagina());
+    ASSERT_TRUE(pagina.open(QIODevice::WriteOnly));
+    pagina.write("<html><body>Cuentas</body></html>");
+    pagina.close();
+    ventana->Muestra(true);
+    ASSERT_TRUE(cargada.wait(60000));
+    const QString carpeta = ventana->carpetaTemporal();
+
+    const auto pulsa = [&](const QString &codigo) {
+        cargada.clear();
+        ventana->wbExplorer()->navigate(QUrl::fromLocalFile(carpeta + QStringLiteral("CUENTA_") + codigo).toString());
+    };
+    // The link itself is cancelled (a load that did not finish); the page
+    // loaded again is a load that did.
+    const auto cargas = [&] {
+        int n = 0;
+        for (const QList<QVariant> &c : cargada)
+            n += c.first().toBool() ? 1 : 0;
+        return n;
+    };
+    pulsa(QStringLiteral("11010101"));
+    QTRY_COMPARE_WITH_TIMEOUT(cargas(), 1, 30000);
+    EXPECT_EQ(ventana->wbExplorer()->url(), QUrl::fromLocalFile(ventana->archivoPagina()));
+    for (const char *otra : {"99", "1'1"}) {
+        pulsa(QString::fromLatin1(otra));
+        cargada.wait(1500);
+        EXPECT_EQ(cargas(), 0) << otra;
+    }
+    EXPECT_EQ(ventana->wbExplorer()->url(), QUrl::fromLocalFile(ventana->archivoPagina()));
+    EXPECT_EQ(dialogos->count(), 0);
     delete guardada.data();
     gDB.release();
     AppPaths::setProgramFolder(QString());

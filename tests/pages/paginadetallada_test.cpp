@@ -228,3 +228,49 @@ TEST_F(PaginaDetalladaTest, SaleApplicationsFollowTheGivenAccount)
     EXPECT_FALSE(sinCuenta.contains("_TC_NC_"));
     EXPECT_TRUE(sinCuenta.contains("_LETRA_A_CABCUENTA_\"> [VER ASIENTO]"));
 }
+
+// The demo company, walked by the links a person follows: the supplier
+// invoice of Martín Oliveira leads to the repair invoice he was sold, whose
+// page shows the machine, the work in hours, the salesperson and the sale
+// condition, and links to his invoice and receipt that settle it.
+TEST(PaginaDetalladaDemo, MartinOliveiraRepairInvoice)
+{
+    TestDb db(true);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    QTemporaryDir programa;
+    AppPaths::setProgramFolder(programa.path());
+    ASSERT_TRUE(abreConexionPrincipal(db));
+    ui::ScopedScriptedDialogs dialogos;
+    const QString ruta = programa.filePath(QStringLiteral("FrmControlDiferenciasCBTEDetalle.htm"));
+    const PaginaComprobante::Entorno entorno{[](const QString &t) { return t; }, QDate(2025, 3, 5)};
+
+    PaginaDetallada::Generar(ruta, entorno,
+                             {QStringLiteral("FCC"), QStringLiteral("0001"), QStringLiteral("00003068"),
+                              QStringLiteral("C")},
+                             false, QStringLiteral("P0013"));
+    const QByteArray compra = leeArchivo(ruta);
+    EXPECT_TRUE(compra.contains("COMPROBANTES APLICADOS POR FCC 000100003068 C"));
+    EXPECT_TRUE(compra.contains("<A HREF=\"_TC_FC_SUCURSAL_0007_NUMERO_00000001_LETRA_B_CUENTA_P0013\">FC</TD>"));
+
+    PaginaDetallada::Generar(ruta, entorno,
+                             {QStringLiteral("FC"), QStringLiteral("0007"), QStringLiteral("00000001"),
+                              QStringLiteral("B")},
+                             true, QStringLiteral("P0013"));
+    const QByteArray venta = leeArchivo(ruta);
+    for (const QByteArray &texto :
+         {QByteArray("Mart\xEDn Oliveira</TD>"), QByteArray("Tractor TR-120 4x4</TD>"), QByteArray("SN 48213-K</TD>"),
+          QByteArray("COLSPAN=10 NOWRAP>10/02/2025 08:00:00</FONT>"), QByteArray("NOWRAP>13/02/2025 17:30:00</TD>"),
+          QByteArray("V07 Ramiro Quiroga </TD>"), QByteArray("CC30 Cuenta corriente a 30 d\xED" "as</TD>"),
+          QByteArray(">REP-JUNT</TD>"), QByteArray("NOWRAP>1,50</TD>"), QByteArray("NOWRAP>8,00</TD>"),
+          QByteArray("Garant\xED" "a de 60 d\xED" "as sobre la mano de obra"),
+          QByteArray("<td class=TableCABpIE ALIGN=CENTER>21% 47880</td>"),
+          QByteArray("<td class=TableCABpIE ALIGN=CENTER>10,5% 6195</td>"),
+          QByteArray("<A HREF=\"_TC_FCC_SUCURSAL_0001_NUMERO_00003068_LETRA_C_CUENTA_P0013\">FCC</TD>"),
+          QByteArray("<A HREF=\"_TC_CB_SUCURSAL_0007_NUMERO_00000001_LETRA_X_CUENTA_P0013\">CB</TD>"),
+          QByteArray("_VER_ASIENTOTC_FC_SUCURSAL_0007_NUMERO_00000001_LETRA_B_CABCUENTA_P0013\">")}) {
+        EXPECT_TRUE(venta.contains(texto)) << texto.toStdString();
+    }
+    EXPECT_EQ(dialogos->count(), 0);
+    gDB.release();
+    AppPaths::setProgramFolder(QString());
+}
