@@ -277,14 +277,17 @@ INSERT INTO TA_CPRA_VTA (IDCOND_CPRA_VTA, DESCRIPCION) VALUES ('CC30', 'Cuenta c
 INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, DOMICILIO, LOCALIDAD, CODIGOPOSTAL,
                      TELEFONO, COMENTARIOS, OBSERVACIONES, UNEGOCIO, MONEDA, cotizacion, IMPORTE, IMPORTE_S_IVA,
                      AlicIva, ImporteIva, AlicIva2, ImporteIva2, MODELO, SERIE, FECHAESTINICIO, FECHAESTFIN,
-                     IdVendedor, IDCOND_CPRA_VTA, FechaHora_Grabacion) VALUES
+                     IdVendedor, IDCOND_CPRA_VTA, FechaHora_Grabacion, PORCDESCUENTO1, IMPDESCUENTO1, PORCDESCUENTO2,
+                     IMPDESCUENTO2, PORCDESCUENTO3, IMPDESCUENTO3, PORCDESCUENTO4, IMPDESCUENTO4,
+                     ImporteImpuestosInternos, AlicIvaRec, ImporteIvaRec) VALUES
     ('FC', '000700000001B', 0, '2025-02-14 00:00:00', 'P0013', 'Martín Oliveira', 'Los Álamos 45', 'Villa Allende',
      '5105', '03543 43-1234', 'Reparación de tractor en taller', 'Retira el cliente', '   1', '   1', 1, 341075,
      287000, 21, 47880, 10.5, 6195, 'Tractor TR-120 4x4', 'SN 48213-K', '2025-02-10 08:00:00', '2025-02-13 17:30:00',
-     'V07', 'CC30', '2025-02-14 09:10:00'),
+     'V07', 'CC30', '2025-02-14 09:10:00', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
     ('CB', '000700000001X', 0, '2025-02-28 00:00:00', 'P0013', 'Martín Oliveira', 'Los Álamos 45', 'Villa Allende',
      '5105', '03543 43-1234', 'Saldo de la reparación del tractor', NULL, '   1', '   1', 1, 194419.76, NULL,
-     NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'V07', NULL, '2025-02-28 11:20:00');
+     NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'V07', NULL, '2025-02-28 11:20:00', NULL, NULL, NULL, NULL,
+     NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 
 INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD, IMPORTE,
                             TOTAL, IMPORTEDTO) VALUES
