@@ -184,21 +184,20 @@ void cFTP::barraAviso(qint32 maximo, qint32 valor) const
     FrmNotificacionRecepcioon *aviso = FrmNotificacionRecepcioon::cargada();
     if (!aviso)
         return;
-    // The bar takes every value, but is painted at most every few
-    // milliseconds and at the start and end of a file: painting each of a
-    // file's hundreds of steps at once would cost more than the transfer.
+    // The bar shows the newest value at the start and end of a file and at
+    // most every few milliseconds between: setting each of a file's hundreds
+    // of steps (a text and a repaint check each) would cost more than the
+    // transfer, and no one sees the steps in between.
     static QElapsedTimer pintado;
     const bool pinta = valor == 0 || valor >= maximo || !pintado.isValid()
         || pintado.elapsed() >= kPintaBarraMs;
+    if (!pinta)
+        return;
     QProgressBar *pb = aviso->pb;
-    pb->setUpdatesEnabled(false);
     // An empty file shows as a bar that is already full.
     pb->setRange(0, maximo > 0 ? maximo : 1);
     pb->setValue(maximo > 0 ? valor : 1);
-    if (pinta) {
-        pb->setUpdatesEnabled(true);
-        pintado.start();
-    }
+    pintado.start();
 }
 
 bool cFTP::OpenConnection(const QString &sServer, const QString &sUser, const QString &sPassword,

@@ -105,6 +105,9 @@ struct Session::Impl
     bool passive = true;
     bool passiveSession = true;
     bool binary = false;
+    // A text-mode TYPE went out as a command of ours since the last binary
+    // one, unknown to libcurl.
+    bool typeQuoted = false;
     bool mlsdUnknown = false;
     QByteArray base; // "ftp://host:port"
     QByteArray user;
@@ -458,8 +461,15 @@ struct Session::Impl
         if (!ready() || !checkName(path))
             return false;
         prepare(url(resolvePath(path), false));
-        prequote.set({typeCommand()});
-        curl_easy_setopt(easy, CURLOPT_PREQUOTE, prequote.get());
+        // libcurl asks for binary itself whenever it does not know the
+        // server to be in it, so a binary transfer costs no extra round
+        // trip; text mode goes as a command of ours, which libcurl does not
+        // see, so the binary transfer after one says so again.
+        if (!binary || typeQuoted) {
+            prequote.set({typeCommand()});
+            curl_easy_setopt(easy, CURLOPT_PREQUOTE, prequote.get());
+            typeQuoted = !binary;
+        }
         if (kind == Transfer::Upload) {
             curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
             curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Impl::onRead);

@@ -324,6 +324,30 @@ TEST_F(ClienteFtp, RenameDeleteAndWholeFileTransfers)
     EXPECT_TRUE(m_ftp.GetLastErrorMessage().startsWith("550 ")) << m_ftp.GetLastErrorMessage().toStdString();
 }
 
+TEST_F(ClienteFtp, TransferTypeReachesTheServerForEachFile)
+{
+    // A Unix server stores a text-mode upload with its own line ends and
+    // keeps a binary one byte for byte, also after the type changes back.
+    const QByteArray texto("uno\r\ndos\r\n");
+    ASSERT_TRUE(escribe(local("t.txt"), texto));
+    QString origen = local("t.txt");
+    const struct
+    {
+        bool ascii;
+        const char *remoto;
+        QByteArray esperado;
+    } casos[] = {{true, "a1.txt", "uno\ndos\n"}, {false, "b1.txt", texto}, {true, "a2.txt", "uno\ndos\n"}};
+    for (const auto &caso : casos) {
+        if (caso.ascii)
+            m_ftp.SetTransferASCII();
+        else
+            m_ftp.SetTransferBinary();
+        QString remoto = QString::fromLatin1(caso.remoto);
+        ASSERT_TRUE(m_ftp.FTPUploadFile(origen, remoto)) << m_ftp.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(m_servidor.lee(remoto), caso.esperado) << caso.remoto;
+    }
+}
+
 TEST_F(ClienteFtp, NamesWithLineEndsAreRefused)
 {
     ASSERT_TRUE(m_servidor.escribe("b.txt", "b"));
