@@ -1,6 +1,9 @@
 #include "pages/frmcontroldiferenciascbtectable.h"
 
 #include "pages/enlacespagina.h"
+#include "pages/paginaasiento.h"
+
+#include <QDate>
 
 FrmControlDiferenciasCBTECTABLE::FrmControlDiferenciasCBTECTABLE() : VentanaDetalle(ReglasDetalle::kCBTECtable)
 {
@@ -19,5 +22,9 @@ bool FrmControlDiferenciasCBTECTABLE::Mostrar(const QString &iTc, const QString 
 void FrmControlDiferenciasCBTECTABLE::Generar(const QString &ruta, const QString &iTc, const QString &iSucursal,
                                               const QString &iNumero, const QString &iLetra, const QString &iCuenta)
 {
-    Escritor::escribe(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, iCuenta);
+    if (Escritor::escribe(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, iCuenta))
+        return;
+    const PaginaComprobante::Entorno entorno{[this](const QString &titulo) { return m_pagina.getCabeceraHTML(titulo); },
+                                             QDate::currentDate()};
+    PaginaAsiento::Generar(ruta, entorno, ClaveComprobante{iTc, iSucursal, iNumero, iLetra}, iCuenta);
 }

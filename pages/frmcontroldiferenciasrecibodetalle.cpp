@@ -1,6 +1,9 @@
 #include "pages/frmcontroldiferenciasrecibodetalle.h"
 
 #include "pages/enlacespagina.h"
+#include "pages/paginarecibo.h"
+
+#include <QDate>
 
 FrmControlDiferenciasRECIBODetalle::FrmControlDiferenciasRECIBODetalle() : VentanaDetalle(ReglasDetalle::kReciboDetalle)
 {
@@ -19,5 +22,9 @@ bool FrmControlDiferenciasRECIBODetalle::Mostrar(const QString &iTc, const QStri
 void FrmControlDiferenciasRECIBODetalle::Generar(const QString &ruta, const QString &iTc, const QString &iSucursal,
                                                  const QString &iNumero, const QString &iLetra, bool EsVenta)
 {
-    Escritor::escribe(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, EsVenta);
+    if (Escritor::escribe(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, EsVenta))
+        return;
+    const PaginaComprobante::Entorno entorno{[this](const QString &titulo) { return m_pagina.getCabeceraHTML(titulo); },
+                                             QDate::currentDate()};
+    PaginaRecibo::Generar(ruta, entorno, ClaveComprobante{iTc, iSucursal, iNumero, iLetra}, EsVenta);
 }

@@ -1,6 +1,9 @@
 #include "pages/frmcontroldiferenciastcstock.h"
 
 #include "pages/enlacespagina.h"
+#include "pages/paginastock.h"
+
+#include <QDate>
 
 FrmControlDiferenciasTCSTOCK::FrmControlDiferenciasTCSTOCK() : VentanaDetalle(ReglasDetalle::kTCStock)
 {
@@ -19,5 +22,9 @@ bool FrmControlDiferenciasTCSTOCK::Mostrar(const QString &iTc, const QString &iS
 void FrmControlDiferenciasTCSTOCK::Generar(const QString &ruta, const QString &iTc, const QString &iSucursal,
                                            const QString &iNumero, const QString &iLetra, bool EsVenta)
 {
-    Escritor::escribe(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, EsVenta);
+    if (Escritor::escribe(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, EsVenta))
+        return;
+    const PaginaComprobante::Entorno entorno{[this](const QString &titulo) { return m_pagina.getCabeceraHTML(titulo); },
+                                             QDate::currentDate()};
+    PaginaStock::Generar(ruta, entorno, ClaveComprobante{iTc, iSucursal, iNumero, iLetra}, EsVenta);
 }

@@ -196,9 +196,9 @@ void HistorialAcciones(PaginaHTML &p, const ClaveComprobante &k, const OpcionesH
     QStringList condiciones = {SqlPagina::Igual("TC", k.TcAjustado()), SqlPagina::Igual("IDCOMPROBANTE", k.IdComprobante())};
     if (o.complemento)
         condiciones << SqlPagina::IgualTexto("IDCOMPLEMENTO", *o.complemento);
+    condiciones << o.mas;
     ConsultaPagina q;
-    p.consulta(q, SqlPagina::Select("TIPO_ACCION, FECHAHORA, USUARIO, PC, SYSTEMUSER", "V_MV_CPTEACCIONES",
-                                    o.sinBloqueo, condiciones));
+    p.consulta(q, SqlPagina::Select(o.columnas, "V_MV_CPTEACCIONES", o.sinBloqueo, condiciones));
     Seccion(
         p, q,
         [&](LineaHTML &l) {

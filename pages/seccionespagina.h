@@ -4,6 +4,7 @@
 #include "platform/text/variant.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -76,6 +77,10 @@ struct OpcionesHistorial
     // The complement the actions are stored with (compared as a text; Null:
     // the actions stored without one); none: actions of any complement.
     std::optional<Variant> complemento;
+    // The columns read.
+    const char *columnas = "TIPO_ACCION, FECHAHORA, USUARIO, PC, SYSTEMUSER";
+    // Further conditions, after the key's (the entry key of the entry page).
+    QStringList mas;
 };
 // "HISTORIAL DE ACCIONES": who did what to the voucher and when.
 void HistorialAcciones(PaginaHTML &p, const ClaveComprobante &clave, const OpcionesHistorial &opciones = {});

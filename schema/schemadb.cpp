@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 14;
+constexpr int kVersion = 15;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {

@@ -238,6 +238,10 @@ CREATE INDEX IX_MV_ASIENTOS_CUENTA ON MV_ASIENTOS (CUENTA, FECHA);
 CREATE INDEX IX_MV_ASIENTOS_COMPROBANTE ON MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA);
 -- The list of unreconciled entries: its fixed conditions, newest first.
 CREATE INDEX IX_MV_ASIENTOS_CONCILIACION ON MV_ASIENTOS (TC, SECUENCIA, conciliado, FECHA DESC);
+-- The entry page: a voucher's lines of one entry, and the entry that holds
+-- an account (the account is read from the index).
+CREATE INDEX IX_MV_ASIENTOS_COMPROBANTE_ASIENTO ON MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, TIPO_REG, MES_OPERATIVO,
+                                                                [NUMERO ASIENTO], CUENTA);
 
 -- Cost-centre rows of an entry line, keyed by the line's key and the cost
 -- centre; a row never outlives its line.
