@@ -5,6 +5,8 @@
 
 #include "pages/frmcontroldiferenciascbtedetalle.h"
 #include "pages/frmcontroldiferenciaspopup.h"
+#include "pages/frmcontroldiferenciasrecibodetalle.h"
+#include "pages/frmcontroldiferenciastcstock.h"
 #include "pages/frmrepartecentrosdetalle.h"
 #include "platform/browser/webbrowser.h"
 #include "platform/lib/apppaths.h"
@@ -373,6 +375,73 @@ TEST(EnlacesPaginaVentana, AccountLinkShowsThePageAgainWhenTheAccountExists)
     EXPECT_EQ(ventana->wbExplorer()->url(), QUrl::fromLocalFile(ventana->archivoPagina()));
     EXPECT_EQ(dialogos->count(), 0);
     delete guardada.data();
+    gDB.release();
+    AppPaths::setProgramFolder(QString());
+}
+
+namespace {
+
+// Follows the links of a window's rendered page one after the other (Tab,
+// Enter) until one opens the accounting entry; what each opened.
+QList<Apertura> sigueHastaElAsiento(VentanaDetalle *ventana, bool mostrado, Ventana tipo)
+{
+    QList<Apertura> abiertas;
+    const EnlacesPagina::Abridor anterior = EnlacesPagina::setAbridor([&](Ventana v, const Apertura &a) {
+        EXPECT_EQ(v, tipo);
+        abiertas.append(a);
+    });
+    QSignalSpy cargada(ventana->wbExplorer(), &WebBrowser::loadFinished);
+    ventana->Muestra(mostrado);
+    EXPECT_TRUE(cargada.wait(60000));
+    ventana->activateWindow();
+    ventana->wbExplorer()->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != nullptr
+                                 && ventana->wbExplorer()->isAncestorOf(QApplication::focusWidget()),
+                             10000);
+    for (int i = 0; i < 10 && (abiertas.isEmpty() || abiertas.last().destino != Destino::Asiento); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(abiertas.size(), i + 1, 20000);
+    }
+    EnlacesPagina::setAbridor(anterior);
+    delete ventana;
+    return abiertas;
+}
+
+} // namespace
+
+// The demo's payment and receiving report: the settled invoices open their
+// detailed pages without an account, the entry links the shared entry
+// window without one.
+TEST(EnlacesPaginaVentana, LinksOfTheDemoPaymentAndReceivingReport)
+{
+    TestDb db(true);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    QTemporaryDir programa, temp;
+    AppPaths::setProgramFolder(programa.path());
+    ASSERT_TRUE(abreConexionPrincipal(db));
+    VariableEntorno varTemp("TEMP");
+    varTemp.pon(temp.path());
+    ui::ScopedScriptedDialogs dialogos;
+
+    auto *recibo = new FrmControlDiferenciasRECIBODetalle;
+    const QList<Apertura> delPago = sigueHastaElAsiento(
+        recibo, recibo->Mostrar(QStringLiteral("PG"), QStringLiteral("0005"), QStringLiteral("00000001"),
+                                QStringLiteral("X"), true),
+        Ventana::ReciboDetalle);
+    ASSERT_EQ(delPago.size(), 3);
+    EXPECT_EQ(delPago.at(0), abre(Destino::Comprobante, false, "FCC", "0001", "00001294", "A", false));
+    EXPECT_EQ(delPago.at(1), abre(Destino::Comprobante, false, "FCC", "0001", "00001304", "A", false));
+    EXPECT_EQ(delPago.at(2), abre(Destino::Asiento, true, "PG", "0005", "00000001", "X"));
+
+    auto *stock = new FrmControlDiferenciasTCSTOCK;
+    const QList<Apertura> delInforme = sigueHastaElAsiento(
+        stock, stock->Mostrar(QStringLiteral("IR"), QStringLiteral("0001"), QStringLiteral("00000045"),
+                              QStringLiteral("R"), true),
+        Ventana::TCStock);
+    ASSERT_FALSE(delInforme.isEmpty());
+    EXPECT_EQ(delInforme.last(), abre(Destino::Asiento, true, "IR", "0001", "00000045", "R"));
+    EXPECT_EQ(dialogos->count(), 0);
     gDB.release();
     AppPaths::setProgramFolder(QString());
 }
