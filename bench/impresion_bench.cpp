@@ -18,6 +18,13 @@
 // side's best time of several runs and its peak resident memory; keeps its
 // PDF.
 //
+// End to end (--fase total --lado programa|base): the invoice of N (1,000)
+// items of the build phase, its print rows built and the invoice printed to
+// a PDF file through ImprimirComprobante and the default form FC.RPT,
+// against the bare side: the raw build phase's statements, the form's query
+// through the raw SQLite C API and QPdfWriter drawing the same texts. One
+// side per process; prints the side's best time and peak resident memory.
+//
 // run_print_bench.sh runs every measure and compares.
 #include "bench/medicion.h"
 #include "bench/programa.h"
@@ -31,6 +38,7 @@
 #include "platform/ui/dialogs.h"
 #include "printing/auxiliarcomprobantes.h"
 #include "printing/claveequipousuario.h"
+#include "printing/imprimircomprobante.h"
 #include "schema/schemadb.h"
 #include "startup/inicio.h"
 #include "startup/modglobal.h"
@@ -623,6 +631,196 @@ private:
     medicion::DialogosBench *m_dialogos = nullptr;
 };
 
+// ------------------------------------------------------------ end to end
+
+// The invoice's texts as the bare side reads them.
+struct TextosFactura
+{
+    QStringList cabecera; // company, voucher and customer lines
+    struct Item
+    {
+        QString codigo, descripcion, cantidad, precio, importe;
+    };
+    std::vector<Item> items;
+    QStringList pie; // totals and the amount in words
+};
+
+bool leeFactura(sqlite3 *db, const QByteArray &clave, TextosFactura &t)
+{
+    sqlite3_stmt *ajuste = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Valor FROM TA_CONFIGURACION WHERE Clave = ?", -1, &ajuste, nullptr);
+    const auto cfg = [&](const char *clave) {
+        sqlite3_reset(ajuste);
+        sqlite3_bind_text(ajuste, 1, clave, -1, SQLITE_STATIC);
+        const bool hay = sqlite3_step(ajuste) == SQLITE_ROW;
+        return hay ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(ajuste, 0))) : QString();
+    };
+    t = TextosFactura{};
+    t.cabecera << cfg("NOMBRE") << cfg("CALLE") + QLatin1Char(' ') + cfg("NUMERO") << cfg("LOCALIDAD")
+               << cfg("CPOSTAL") << QStringLiteral("Telefono:") + cfg("TELEFONO")
+               << QStringLiteral("IVA:Responsable Inscripto") << QStringLiteral("CUIT:") + cfg("CUIT")
+               << QStringLiteral("ORIGINAL") << QStringLiteral("FACTURA");
+    sqlite3_finalize(ajuste);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT C.IDCOMPROBANTE, C.FECHA, C.CUENTA, C.NOMBRE, C.documentonumero, C.IMPORTE_S_IVA, "
+                           "C.ImporteIva, C.IMPORTE, A.TIPO, A.COLUMNA1, A.COLUMNA2, A.COLUMNA4, A.COLUMNA5, "
+                           "A.COLUMNA6, A.IMPORTEENLETRAS, A.Encabezado FROM V_MV_CPTE C JOIN AUX_MV_CPTE A ON "
+                           "A.TC = C.TC AND A.IDCOMPROBANTE = C.IDCOMPROBANTE AND A.IDCOMPLEMENTO = C.IDCOMPLEMENTO "
+                           "WHERE C.TC = 'FC' AND C.IDCOMPROBANTE = ? AND C.IDCOMPLEMENTO = 0 AND A.USUARIO = ? "
+                           "ORDER BY A.ID",
+                           -1, &st, nullptr)
+        != SQLITE_OK) {
+        std::fprintf(stderr, "raw prepare: %s\n", sqlite3_errmsg(db));
+        return false;
+    }
+    sqlite3_bind_text(st, 1, kIdComprobante, -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, clave.constData(), -1, SQLITE_TRANSIENT);
+    const auto col = [st](int i) {
+        const auto *v = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+        return v ? QString::fromUtf8(v) : QString();
+    };
+    bool primera = true;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        if (primera) {
+            t.cabecera << col(0) << col(1).left(10) << col(2) << col(3) << col(4) << col(15);
+            t.pie << Currency::fromDouble(sqlite3_column_double(st, 5)).toString(2, true)
+                  << Currency::fromDouble(sqlite3_column_double(st, 6)).toString(2, true)
+                  << Currency::fromDouble(sqlite3_column_double(st, 7)).toString(2, true) << col(14);
+            primera = false;
+        }
+        if (col(8) == QLatin1String("IN"))
+            t.items.push_back(TextosFactura::Item{col(9), col(10), col(11), col(12), col(13)});
+    }
+    sqlite3_finalize(st);
+    return !primera;
+}
+
+// The form's page by hand: the header once, five texts per item line, the
+// page number on each page, the totals at the end.
+bool dibujaFactura(const TextosFactura &t, const QString &pdf)
+{
+    QPdfWriter writer(pdf);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    PaginaBase pag(writer);
+    QPainter p;
+    if (!p.begin(&writer))
+        return false;
+    const double arriba = 12 + 63;
+    const int primera = int((273.0 - 63 - 6) / 5);
+    const int otras = int((273.0 - 6) / 5);
+    const int n = int(t.items.size());
+    const int paginas = n <= primera ? 1 : 1 + (n - primera + otras - 1) / otras;
+    size_t fila = 0;
+    for (int pagina = 1; pagina <= paginas; ++pagina) {
+        if (pagina > 1)
+            writer.newPage();
+        double y = 12;
+        if (pagina == 1) {
+            for (int i = 0; i < t.cabecera.size(); ++i)
+                pag.texto(p, i == 0 ? pag.m_negrita : pag.m_normal, 15 + (i % 2) * 95, 12 + (i / 2) * 4.5, 90, 4.5,
+                          Qt::AlignLeft, t.cabecera.at(i));
+            y = arriba;
+        }
+        const int cuantas = pagina == 1 ? primera : otras;
+        for (int k = 0; k < cuantas && fila < t.items.size(); ++k, ++fila, y += 5) {
+            const TextosFactura::Item &it = t.items[fila];
+            pag.texto(p, pag.m_normal, 15, y, 25, 5, Qt::AlignLeft, it.codigo);
+            pag.texto(p, pag.m_normal, 40, y, 85, 5, Qt::AlignLeft, it.descripcion);
+            pag.texto(p, pag.m_normal, 125, y, 20, 5, Qt::AlignRight, it.cantidad);
+            pag.texto(p, pag.m_normal, 145, y, 25, 5, Qt::AlignRight, it.precio);
+            pag.texto(p, pag.m_normal, 170, y, 25, 5, Qt::AlignRight, it.importe);
+        }
+        if (pagina == paginas) {
+            for (int i = 0; i < t.pie.size(); ++i)
+                pag.texto(p, pag.m_normal, i < 3 ? 170 : 37, y + 2 + (i % 3) * 5, i < 3 ? 25 : 86, 5,
+                          i < 3 ? Qt::AlignRight : Qt::AlignLeft, t.pie.at(i));
+        }
+        pag.texto(p, pag.m_normal, 145, 297 - 12 - 6 + 1, 50, 4, Qt::AlignRight,
+                  QStringLiteral("Página %1 de %2").arg(pagina).arg(paginas));
+    }
+    return p.end();
+}
+
+// One side of the end-to-end measure in this process.
+int faseTotal(bool programa, int items, const QString &salida)
+{
+    QTemporaryDir carpeta;
+    if (!carpeta.isValid())
+        return 1;
+    const QString ruta = carpeta.filePath(QStringLiteral("impresion.db"));
+    QString error;
+    if (!SchemaDb::create(ruta, &error) || !SchemaDb::loadDemo(ruta, &error)) {
+        std::fprintf(stderr, "database: %s\n", qPrintable(error));
+        return 1;
+    }
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr)
+            != SQLITE_OK
+        || ado::sqlite::registerExtensions(db) != SQLITE_OK
+        || !medicion::ejecutaSqlite(db, "PRAGMA journal_mode = WAL; DELETE FROM TA_REPORTES;")
+        || !preparaFactura(db, items))
+        return 1;
+    sqlite3_busy_timeout(db, 30000);
+    const QString pdf = QDir(salida).filePath(QStringLiteral("factura_%1.pdf")
+                                                  .arg(programa ? QStringLiteral("programa") : QStringLiteral("base")));
+    medicion::DialogosBench *dialogos = nullptr;
+    if (programa) {
+        if (!QFile::copy(QStringLiteral(RC_REPORTS_DIR "/FC.RPT"), carpeta.filePath(QStringLiteral("FC.RPT"))))
+            return 1;
+        dialogos = medicion::arrancaPrograma(carpeta.path(), ruta);
+        if (!dialogos)
+            return 1;
+        InstalaFuenteReportes();
+        gReporte->RutaAplicacion = carpeta.path() + QLatin1Char('/');
+    }
+    const QString id = QString::fromLatin1(kIdComprobante);
+    const QByteArray clave = programa ? ClaveEquipoUsuario().toUtf8() : QByteArray(kPuesto);
+    std::vector<double> tiempos;
+    for (int corrida = 0; corrida <= kCorridas; ++corrida) {
+        QFile::remove(pdf);
+        QElapsedTimer t;
+        t.start();
+        if (programa) {
+            QString tc = QStringLiteral("FC");
+            GeneraAuxiliarComprobantes(tc, id.mid(0, 4), id.mid(4, 8), id.mid(12, 1), QStringLiteral("0"), 3,
+                                       QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+                                       false);
+            gReporte->Opcion(QStringLiteral("PrintFileName"), pdf);
+            gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
+            QStringList orden{QString()};
+            QString seleccion;
+            qint16 destino = gReporte->DestinoArchivo();
+            bool contable = false;
+            ImprimirComprobante(QStringLiteral("FC"), id, QStringLiteral("0"), QStringLiteral("FC"), orden, seleccion,
+                                {QString()}, destino, false, QString(), QStringLiteral("Todos"), contable, true);
+        } else {
+            Crudo raw(db, clave);
+            TextosFactura textos;
+            if (raw.construye() != items || !leeFactura(db, clave, textos) || int(textos.items.size()) != items
+                || !dibujaFactura(textos, pdf))
+                return 1;
+        }
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (!QFileInfo::exists(pdf)) {
+            std::fprintf(stderr, "%s side wrote no PDF\n", programa ? "program" : "bare");
+            return 1;
+        }
+        if (corrida > 0)
+            tiempos.push_back(ms);
+        medicion::ejecutaSqlite(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    sqlite3_close(db);
+    if (dialogos && dialogos->mostrados != 0) {
+        std::fprintf(stderr, "the program showed %d messages\n", dialogos->mostrados);
+        return 1;
+    }
+    std::printf("total %.2f %ld %lld\n", medicion::mejor(tiempos), medicion::picoMemoria(),
+                static_cast<long long>(QFileInfo(pdf).size()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -647,6 +845,16 @@ int main(int argc, char **argv)
     }
     const QString lado = argumento("--lado");
     const QString salida = argumento("--salida").isEmpty() ? QDir::currentPath() : argumento("--salida");
+    if (argumento("--fase") == QLatin1String("total")) {
+        const QString n = argumento("--items");
+        const int items = n.isEmpty() ? 1000 : n.toInt();
+        if (items <= 0 || (lado != QLatin1String("programa") && lado != QLatin1String("base"))) {
+            std::fprintf(stderr, "usage: impresion_bench --fase total --lado programa|base [--items N] [--salida D]\n");
+            return 2;
+        }
+        QDir().mkpath(salida);
+        return faseTotal(lado == QLatin1String("programa"), items, salida);
+    }
     if (lado != QLatin1String("motor") && lado != QLatin1String("base")) {
         std::fprintf(stderr, "usage: impresion_bench --lado motor|base [--salida FOLDER] | --parte construye [--items N]\n");
         return 2;

@@ -7,7 +7,11 @@
 # AUX_MV_CPTE to PDF through the report engine (ImprimeReporte) against a
 # bare program (the same query through the raw SQLite C API, QPdfWriter
 # drawing the same texts at the same places): time within 2x, peak resident
-# memory within 1.5x. Each side runs in a process of its own; both PDFs are
+# memory within 1.5x. End to end: an invoice of 1,000 items built and printed
+# to a PDF file destination through ImprimirComprobante and the default form
+# FC.RPT, against the bare statements, the form's query and QPdfWriter
+# drawing the same texts: time within 2.5x, peak resident memory within
+# 1.5x. Each side runs in a process of its own; both PDFs are
 # kept in the build folder (bench-data/). Prints each figure beside its
 # baseline and the ratio; exits non-zero when a target is missed.
 # Usage: bench/run_print_bench.sh [--items N]   (N item lines of the build phase)
@@ -29,6 +33,9 @@ read -r _ construye_ms crudo_ms _ < <("$build/bench/impresion_bench" --parte con
 if [[ -z "${crudo_ms:-}" ]]; then echo "build phase failed" >&2; exit 2; fi
 read -r _ base_ms base_kib base_bytes < <("$build/bench/impresion_bench" --lado base --salida "$out")
 read -r _ motor_ms motor_kib motor_bytes < <("$build/bench/impresion_bench" --lado motor --salida "$out")
+read -r _ total_base_ms total_base_kib _ < <("$build/bench/impresion_bench" --fase total --lado base --items "$items" --salida "$out") || true
+read -r _ total_ms total_kib _ < <("$build/bench/impresion_bench" --fase total --lado programa --items "$items" --salida "$out") || true
+if [[ -z "${total_ms:-}" || -z "${total_base_ms:-}" ]]; then echo "end-to-end measure failed" >&2; exit 2; fi
 
 status=0
 check() { # what, program, baseline, unit, target
@@ -41,5 +48,7 @@ check() { # what, program, baseline, unit, target
 check "build phase, print rows of $items items with batches (best of 5)" "$construye_ms" "$crudo_ms" ms 3.0
 check "print phase, 1000 rows to PDF (best of 5)" "$motor_ms" "$base_ms" ms 2.0
 check "peak memory (resident)" "$motor_kib" "$base_kib" KiB 1.5
-printf 'PDFs kept: %s (%s bytes), %s (%s bytes)\n' "$out/impresion_motor.pdf" "$motor_bytes" "$out/impresion_base.pdf" "$base_bytes"
+check "end to end, invoice of $items items built and printed to PDF" "$total_ms" "$total_base_ms" ms 2.5
+check "end to end, peak memory (resident)" "$total_kib" "$total_base_kib" KiB 1.5
+printf 'PDFs kept: %s (%s bytes), %s (%s bytes), %s, %s\n' "$out/impresion_motor.pdf" "$motor_bytes" "$out/impresion_base.pdf" "$base_bytes" "$out/factura_programa.pdf" "$out/factura_base.pdf"
 exit "$status"

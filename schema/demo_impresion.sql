@@ -181,3 +181,78 @@ INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRI
     ('PE', '000300000001X', 0, 'RST-VINO', 'Vino Malbec reserva 750 ml', 1, 18500, 18500, 0, 0),
     ('PE', '000300000001X', 0, 'RST-LIMON', 'Limonada con menta y jengibre', 2, 4200, 8400, 0, 1),
     ('PE', '000300000001X', 0, 'RST-AGUA', 'Agua mineral sin gas', 2, 2000, 4000, 0, 0);
+
+-- Voucher forms: the company's address and tax data as the forms print
+-- them, three copies of each electronic voucher, payment orders without
+-- subreport, and the partial prints of order notes (groups before the bar,
+-- business units after it; the printer as "name|port").
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux, PoliticaNegocio) VALUES
+    ('DATOS', 'CALLE', 'Av. Circunvalación', '', 0),
+    ('DATOS', 'NUMERO', '3120', '', 0),
+    ('DATOS', 'PISO', '', '', 0),
+    ('DATOS', 'Departamento', '', '', 0),
+    ('DATOS', 'LOCALIDAD', 'Córdoba', '', 0),
+    ('DATOS', 'CPOSTAL', '5000', '', 0),
+    ('DATOS', 'PROVINCIA', 'Córdoba', '', 0),
+    ('DATOS', 'TELEFONO', '0351 455-7800', '', 0),
+    ('DATOS', 'CONDIVA', '1', '', 0),
+    ('DATOS', 'NROINGRESOSBRUTOS', '904-123456-7', '', 0),
+    ('DATOS', 'INICIOACTIVIDADES', '01/04/1998', '', 0),
+    ('DATOS', 'copias_efactura', '2', '', 0),
+    ('DATOS', 'ImpresionPagosConSubReporte', 'NO', '', 0),
+    ('DATOS', 'NPS_IMPRESION_DEPOSITO', 'Deposito|', '1|', 0),
+    ('DATOS', 'NPS_IMPRESION_TALLER', 'Taller|', '2,3|', 0);
+
+INSERT INTO TA_CONDIVA (Codigo, DESCRIPCION) VALUES
+    ('1', 'Responsable Inscripto'),
+    ('4', 'Exento'),
+    ('5', 'Consumidor Final'),
+    ('6', 'Responsable Monotributo');
+
+-- Sale vouchers of branch 0008: an electronic invoice A paid at the counter
+-- (its receipt CBCT in cash and by card) and an order note whose items
+-- fall in two article groups.
+INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, DOMICILIO, LOCALIDAD, CondicionIva,
+                     documentotipo, documentonumero, UNEGOCIO, MONEDA, cotizacion, IMPORTE, IMPORTE_S_IVA, AlicIva,
+                     ImporteIva, CodCpteAfip, FechaHora_Grabacion) VALUES
+    ('FC', '000800000001A', 0, '2025-03-17 00:00:00', 'C0001', 'Construcciones del Sur S.A.', 'Av. San Martín 1450',
+     'Córdoba', 'RI', 80, '30-70987654-3', '   1', '   1', 1, 2420, 2000, 21, 420, 1, '2025-03-17 09:40:00'),
+    ('NP', '000800000001X', 0, '2025-03-18 00:00:00', 'C0004', 'Talleres Mediterráneo SRL', 'Colón 880', 'Córdoba',
+     'RI', 80, '30-70111222-5', '   1', '   1', 1, 29645, 24500, 21, 5145, NULL, '2025-03-18 08:15:00');
+
+INSERT INTO MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, CAE, FECHA_CPTE) VALUES
+    ('FC', '000800000001A', '75112233445566', '2025-03-17 00:00:00');
+
+INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD, IMPORTE,
+                            PorcDto, TOTAL, IMPORTE_S_IVA, AlicIVA, Impuestos, CantidadUd, IdUnidadBase, Equiv_UDBase,
+                            CANTIDAD_ORIGEN) VALUES
+    ('FC', '000800000001A', 0, 'CHA-304', 'Chapa inoxidable 304 de 1 mm', 'UN', 1, 1200, 0, 1200, 1200, 21, 0, 1,
+     'UN', 1, 0),
+    ('FC', '000800000001A', 0, 'AMO-115', 'Amoladora angular 115 mm', 'UN', 1, 800, 0, 800, 800, 21, 0, 1, 'UN', 1,
+     0),
+    ('NP', '000800000001X', 0, 'CHA-304', 'Chapa inoxidable 304 de 1 mm', 'UN', 10, 1200, 0, 12000, 1200, 21, 0, 10,
+     'UN', 1, 0),
+    ('NP', '000800000001X', 0, 'ELE-06', 'Electrodos de 2,5 mm (caja)', 'CJ', 3, 2500, 0, 7500, 2500, 21, 0, 3, 'CJ',
+     1, 0),
+    ('NP', '000800000001X', 0, 'AMO-115', 'Amoladora angular 115 mm', 'UN', 5, 1000, 0, 5000, 1000, 21, 0, 5, 'UN', 1,
+     0);
+
+-- The counter receipt of the invoice: cash in two lines and a card.
+INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion, Imputable, MedioDePago, TipoVista, USACCOSTOS, CC_DIST,
+                        Confidencial) VALUES
+    ('11010301', 'TARJ', 'Tarjetas de crédito a cobrar', 1, 'TJ', NULL, 0, NULL, 0);
+
+INSERT INTO MV_APLICACION (TC, SUCURSAL, NUMERO, LETRA, IDCOMPROBANTE, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN,
+                           LETRA_ORIGEN, IDCOMPROBANTE_ORIGEN, CUENTA, IMPORTE) VALUES
+    ('CBCT', '0008', '00000001', 'X', '000800000001X', 'FC', '0008', '00000001', 'A', '000800000001A', 'C0001', 2420);
+
+INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA, [DEBE-HABER],
+                         IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, USUARIO, UNEGOCIO) VALUES
+    (2025, 3, 9001, '   4', '11010101', 1, '2025-03-17 00:00:00', 'D', 1000, '   1', 'CBCT', '0008', '00000001', 'X',
+     'Cobro contado FC 0008-00000001', 'mgarcia', '   1'),
+    (2025, 3, 9001, '   4', '11010101', 2, '2025-03-17 00:00:00', 'D', 420, '   1', 'CBCT', '0008', '00000001', 'X',
+     'Cobro contado FC 0008-00000001', 'mgarcia', '   1'),
+    (2025, 3, 9001, '   4', '11010301', 3, '2025-03-17 00:00:00', 'D', 1000, '   1', 'CBCT', '0008', '00000001', 'X',
+     'Cobro con tarjeta FC 0008-00000001', 'mgarcia', '   1'),
+    (2025, 3, 9001, '   4', '41010101', 4, '2025-03-17 00:00:00', 'H', 2420, '   1', 'CBCT', '0008', '00000001', 'X',
+     'Cobro contado FC 0008-00000001', 'mgarcia', '   1');

@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 15;
+constexpr int kVersion = 16;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {

@@ -27,6 +27,14 @@ CREATE TABLE TA_CONFIGURACION (
     PRIMARY KEY (Clave)
 );
 
+-- Tax conditions (VAT status) by code; the setting CONDIVA names the
+-- company's own.
+CREATE TABLE TA_CONDIVA (
+    Codigo       VARCHAR(4)  COLLATE CI_AS NOT NULL,
+    DESCRIPCION  VARCHAR(60) COLLATE CI_AS,
+    PRIMARY KEY (Codigo)
+);
+
 -- Business units.
 -- PDV is the branch (point of sale) of the unit's voucher numbers, usaefc
 -- marks a unit that issues electronic vouchers, ruta_reporte the folder of

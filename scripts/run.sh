@@ -38,9 +38,12 @@ fi
 # The default report files and their pictures, copied into the program
 # folder when missing (a copy there of any letter case, perhaps edited, is
 # kept).
-for file in "$here"/reports/*; do
-  name="$(basename "$file")"
-  if [ -z "$(find "$data" -maxdepth 1 -iname "$name" -print -quit)" ]; then
+for file in "$here"/reports/* "$here"/reports/*/*; do
+  [ -f "$file" ] || continue
+  name="${file#"$here"/reports/}"
+  folder="$(dirname "$data/$name")"
+  mkdir -p "$folder"
+  if [ -z "$(find "$folder" -maxdepth 1 -iname "$(basename "$name")" -print -quit)" ]; then
     cp "$file" "$data/$name"
   fi
 done

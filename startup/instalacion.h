@@ -15,6 +15,11 @@
 //   ProgramasSinTarea=PROG1,PROG2
 //   ProgramasSinIngreso=PROG3
 //   ProgramasMantenimiento=TABLAS,CLIENTES,TECNICOS,VENDEDORES,ARTICULOS
+//   ProgramaReportesDiferidos=REPDIFER
+//
+// ProgramaReportesDiferidos names the suite's deferred-report program (its
+// executable name): only there do vouchers whose printer row says
+// "Controlador Fiscal:" print.
 //
 // Passwords are stored scrambled, as the file's other credentials are; a
 // missing key gives an empty password.

@@ -58,8 +58,8 @@ TEST_F(AuxiliarComprobantesTest, CondicionDeSeleccionSegunLosArgumentos)
          1},
         {"sin extremos", QStringLiteral("FC"), {.ComplDesde = QStringLiteral("0")},
          QStringLiteral(" WHERE TC = 'FC' AND IDCOMPROBANTE >= '' AND IDCOMPLEMENTO >= 0"), QStringLiteral("FC"),
-         7}, // every invoice of the demo: the voucher picker's three of branch 0009 and the detail pages'
-             // repair invoice of branch 0007 too
+         8}, // every invoice of the demo: the voucher picker's three of branch 0009, the print driver's of 0008
+             // and the detail pages' repair invoice of branch 0007 too
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
