@@ -383,9 +383,8 @@ namespace {
 
 // Follows the links of a window's rendered page one after the other (Tab,
 // Enter) until one opens the accounting entry; what each opened.
-QList<Apertura> sigueHastaElAsiento(VentanaDetalle *ventana, bool mostrado, Ventana tipo)
+void sigueHastaElAsiento(VentanaDetalle *ventana, bool mostrado, Ventana tipo, QList<Apertura> &abiertas)
 {
-    QList<Apertura> abiertas;
     const EnlacesPagina::Abridor anterior = EnlacesPagina::setAbridor([&](Ventana v, const Apertura &a) {
         EXPECT_EQ(v, tipo);
         abiertas.append(a);
@@ -405,7 +404,6 @@ QList<Apertura> sigueHastaElAsiento(VentanaDetalle *ventana, bool mostrado, Vent
     }
     EnlacesPagina::setAbridor(anterior);
     delete ventana;
-    return abiertas;
 }
 
 } // namespace
@@ -425,20 +423,22 @@ TEST(EnlacesPaginaVentana, LinksOfTheDemoPaymentAndReceivingReport)
     ui::ScopedScriptedDialogs dialogos;
 
     auto *recibo = new FrmControlDiferenciasRECIBODetalle;
-    const QList<Apertura> delPago = sigueHastaElAsiento(
-        recibo, recibo->Mostrar(QStringLiteral("PG"), QStringLiteral("0005"), QStringLiteral("00000001"),
-                                QStringLiteral("X"), true),
-        Ventana::ReciboDetalle);
+    QList<Apertura> delPago;
+    sigueHastaElAsiento(recibo,
+                        recibo->Mostrar(QStringLiteral("PG"), QStringLiteral("0005"), QStringLiteral("00000001"),
+                                        QStringLiteral("X"), true),
+                        Ventana::ReciboDetalle, delPago);
     ASSERT_EQ(delPago.size(), 3);
     EXPECT_EQ(delPago.at(0), abre(Destino::Comprobante, false, "FCC", "0001", "00001294", "A", false));
     EXPECT_EQ(delPago.at(1), abre(Destino::Comprobante, false, "FCC", "0001", "00001304", "A", false));
     EXPECT_EQ(delPago.at(2), abre(Destino::Asiento, true, "PG", "0005", "00000001", "X"));
 
     auto *stock = new FrmControlDiferenciasTCSTOCK;
-    const QList<Apertura> delInforme = sigueHastaElAsiento(
-        stock, stock->Mostrar(QStringLiteral("IR"), QStringLiteral("0001"), QStringLiteral("00000045"),
-                              QStringLiteral("R"), true),
-        Ventana::TCStock);
+    QList<Apertura> delInforme;
+    sigueHastaElAsiento(stock,
+                        stock->Mostrar(QStringLiteral("IR"), QStringLiteral("0001"), QStringLiteral("00000045"),
+                                       QStringLiteral("R"), true),
+                        Ventana::TCStock, delInforme);
     ASSERT_FALSE(delInforme.isEmpty());
     EXPECT_EQ(delInforme.last(), abre(Destino::Asiento, true, "IR", "0001", "00000045", "R"));
     EXPECT_EQ(dialogos->count(), 0);
