@@ -244,7 +244,7 @@ void abreArticulo(const QString &codigo)
 
 void abreCuenta(const QString &codigo, VentanaDetalle *origen)
 {
-    QString sql = QStringLiteral("SELECT descripcion, titulo FROM MA_CUENTAS with(nolock) WHERE codigo = ")
+    QString sql = QStringLiteral("SELECT descripcion FROM MA_CUENTAS with(nolock) WHERE codigo = ")
                   + SqlPagina::Texto(codigo);
     ado::Recordset rs;
     gDB->AbrirRecordset(sql, rs, nullptr, 0, 1, -1, true);

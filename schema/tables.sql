@@ -142,7 +142,6 @@ CREATE TABLE MA_CUENTAS (
     USACCOSTOS      BIT NOT NULL DEFAULT 0,
     CC_DIST         VARCHAR(4)   COLLATE CI_AS,
     Confidencial    BIT NOT NULL DEFAULT 0,
-    Titulo          BIT NOT NULL DEFAULT 0,
     PRIMARY KEY (Codigo)
 );
 CREATE INDEX IX_MA_CUENTAS_CodigoOpcional ON MA_CUENTAS (CodigoOpcional);
