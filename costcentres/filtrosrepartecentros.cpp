@@ -1,6 +1,7 @@
 #include "costcentres/filtrosrepartecentros.h"
 
 #include "data/db_dll.h"
+#include "lookup/def_qconsulta.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/db/recordset.h"
 #include "platform/lib/componentes.h"
@@ -156,7 +157,7 @@ std::optional<QString> FiltrosReparteCentros::ConsultaCampo(const QString &tag, 
         // A cancelled picker keeps the date that was there.
         return gFunciones->PideFecha(textoActual).value_or(textoActual);
     }
-    // A lookup by table name for any other tag: no field of this window
-    // carries one.
-    return textoActual;
+    // Any other tag names a table: the lookup by its name (no field of this
+    // window carries such a tag).
+    return QConsultaTabla(tag, QString(), QString(), QString(), true, QString());
 }

@@ -3,6 +3,8 @@
 #include "data/db_dll.h"
 #include "lookup/lib_frmcons3.h"
 #include "lookup/lib_frmcons3tree.h"
+#include "lookup/listaopciones.h"
+#include "lookup/opcionesconsulta.h"
 #include "lookup/sentenciaconsulta.h"
 #include "startup/configuracion.h"
 
@@ -55,6 +57,25 @@ void TextoConsulta::asigna(const QString &valor)
     m_valor = valor;
     if (m_variable)
         *m_variable = valor;
+}
+
+QString Lib_ClsCons3::CheckOpciones(const QString &Titulo, const QStringList &CmpsDevueltos,
+                                   const QList<Variant> &Opc)
+{
+    Q_UNUSED(CmpsDevueltos)
+    Valores = ListaOpciones::Muestra(Titulo, OpcionesConsulta::DeMarcas(Titulo, Opc), true).Valores;
+    return QString();
+}
+
+QString Lib_ClsCons3::MenuOpciones(const QString &Titulo, const QList<Variant> &Opc)
+{
+    return ListaOpciones::Muestra(Titulo, OpcionesConsulta::DeMenu(Titulo, Opc), false).ValorDevuelto.toString();
+}
+
+QString Lib_ClsCons3::ConsultaDesdeArchivo(const QString &Titulo, const QString &QueArchivo, const QString &Separador)
+{
+    Q_UNUSED(Separador)
+    return ListaOpciones::DesdeArchivo(Titulo, QueArchivo);
 }
 
 void Lib_ClsCons3::ConsultaSearch(const QString &sql, std::optional<QStringList> *cmpsDevueltos,

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 // An in/out text argument: a caller's variable (passed by its address)
 // receives what the lookup leaves in it; a plain value only goes in.
@@ -68,6 +69,34 @@ public:
     // when the engine was made.
     bool usaConsultaLike() const { return m_usaConsultaLike; }
 
+    // --- option lists ------------------------------------------------------------
+    // Both take their options as one list or one by one (the same rows); each
+    // option is read as text. The list window shows one column headed
+    // Titulo, is as wide as the longest of Titulo and the options (120 twips
+    // per character, at most the screen, at least 2040 twips) and is
+    // released when it returns.
+
+    // Options with check boxes: an option's first character is its mark ("1"
+    // ticks the row), the rest its text. Leaves in Valores the ticked rows'
+    // texts in list order after [Aceptar], no list after [Cancelar], an
+    // empty one after the close box; returns "". CmpsDevueltos is not used.
+    QString CheckOpciones(const QString &Titulo, const QStringList &CmpsDevueltos, const QList<Variant> &Opc);
+    template <class... T>
+        requires(std::is_convertible_v<const T &, Variant> && ...)
+    QString CheckOpciones(const QString &Titulo, const QStringList &CmpsDevueltos, const T &...Opc)
+    {
+        return CheckOpciones(Titulo, CmpsDevueltos, QList<Variant>{Variant(Opc)...});
+    }
+    // Options to pick one from: the chosen option, or "" (cancelled, closed,
+    // or a blank Titulo).
+    QString MenuOpciones(const QString &Titulo, const QList<Variant> &Opc);
+    template <class... T>
+        requires(std::is_convertible_v<const T &, Variant> && ...)
+    QString MenuOpciones(const QString &Titulo, const T &...Opc)
+    {
+        return MenuOpciones(Titulo, QList<Variant>{Variant(Opc)...});
+    }
+
     // The lookup: builds the statement, shows the tree window (TreeView) or
     // the list window modally and takes ValorDevuelto, Valores (and, from a
     // list, Cantidades) from it. Afterwards Checks is false and CampoDevuelto
@@ -78,6 +107,13 @@ public:
                         const QString &Clave = QString(), TextoConsulta CampoBusqueda = {}, TextoConsulta Where = {},
                         const QString &SentenciaOpcional = QString(), bool TreeView = false,
                         const QString &ValoresDefault = QString());
+
+    // The lines of a Windows-1252 text file (ending at CR LF, CR or LF) to
+    // pick one from: the chosen line, or "". A file that cannot be opened
+    // shows "No existe el archivo " + QueArchivo + " que desea consultar
+    // consulta " and no window. Separador is not used.
+    QString ConsultaDesdeArchivo(const QString &Titulo, const QString &QueArchivo,
+                                 const QString &Separador = QString());
 
     // What the engine hands a lookup window, and what it takes back.
     struct Pedido

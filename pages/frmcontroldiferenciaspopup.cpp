@@ -10,7 +10,7 @@ namespace {
 FrmControlDiferenciasPopUp::EnviaMail &enviaMail()
 {
     static FrmControlDiferenciasPopUp::EnviaMail envia = [](QString &Cuenta, QString &Arch) {
-        FrmEnviar::instancia().EnviarMail_Especial(Cuenta, Arch);
+        FrmEnviar::EnviarMail_Especial(Cuenta, Arch);
     };
     return envia;
 }

@@ -209,32 +209,32 @@ INSERT INTO TA_CONDIVA (Codigo, DESCRIPCION) VALUES
     ('5', 'Consumidor Final'),
     ('6', 'Responsable Monotributo');
 
--- Sale vouchers of branch 0008: an electronic invoice A paid at the counter
+-- Sale vouchers of branch 0014: an electronic invoice A paid at the counter
 -- (its receipt CBCT in cash and by card) and an order note whose items
 -- fall in two article groups.
 INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, DOMICILIO, LOCALIDAD, CondicionIva,
                      documentotipo, documentonumero, UNEGOCIO, MONEDA, cotizacion, IMPORTE, IMPORTE_S_IVA, AlicIva,
                      ImporteIva, CodCpteAfip, FechaHora_Grabacion) VALUES
-    ('FC', '000800000001A', 0, '2025-03-17 00:00:00', 'C0001', 'Construcciones del Sur S.A.', 'Av. San Martín 1450',
+    ('FC', '001400000001A', 0, '2025-03-17 00:00:00', 'C0001', 'Construcciones del Sur S.A.', 'Av. San Martín 1450',
      'Córdoba', 'RI', 80, '30-70987654-3', '   1', '   1', 1, 2420, 2000, 21, 420, 1, '2025-03-17 09:40:00'),
-    ('NP', '000800000001X', 0, '2025-03-18 00:00:00', 'C0004', 'Talleres Mediterráneo SRL', 'Colón 880', 'Córdoba',
+    ('NP', '001400000001X', 0, '2025-03-18 00:00:00', 'C0004', 'Talleres Mediterráneo SRL', 'Colón 880', 'Córdoba',
      'RI', 80, '30-70111222-5', '   1', '   1', 1, 29645, 24500, 21, 5145, NULL, '2025-03-18 08:15:00');
 
 INSERT INTO MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, CAE, FECHA_CPTE) VALUES
-    ('FC', '000800000001A', '75112233445566', '2025-03-17 00:00:00');
+    ('FC', '001400000001A', '75112233445566', '2025-03-17 00:00:00');
 
 INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD, IMPORTE,
                             PorcDto, TOTAL, IMPORTE_S_IVA, AlicIVA, Impuestos, CantidadUd, IdUnidadBase, Equiv_UDBase,
                             CANTIDAD_ORIGEN) VALUES
-    ('FC', '000800000001A', 0, 'CHA-304', 'Chapa inoxidable 304 de 1 mm', 'UN', 1, 1200, 0, 1200, 1200, 21, 0, 1,
+    ('FC', '001400000001A', 0, 'CHA-304', 'Chapa inoxidable 304 de 1 mm', 'UN', 1, 1200, 0, 1200, 1200, 21, 0, 1,
      'UN', 1, 0),
-    ('FC', '000800000001A', 0, 'AMO-115', 'Amoladora angular 115 mm', 'UN', 1, 800, 0, 800, 800, 21, 0, 1, 'UN', 1,
+    ('FC', '001400000001A', 0, 'AMO-115', 'Amoladora angular 115 mm', 'UN', 1, 800, 0, 800, 800, 21, 0, 1, 'UN', 1,
      0),
-    ('NP', '000800000001X', 0, 'CHA-304', 'Chapa inoxidable 304 de 1 mm', 'UN', 10, 1200, 0, 12000, 1200, 21, 0, 10,
+    ('NP', '001400000001X', 0, 'CHA-304', 'Chapa inoxidable 304 de 1 mm', 'UN', 10, 1200, 0, 12000, 1200, 21, 0, 10,
      'UN', 1, 0),
-    ('NP', '000800000001X', 0, 'ELE-06', 'Electrodos de 2,5 mm (caja)', 'CJ', 3, 2500, 0, 7500, 2500, 21, 0, 3, 'CJ',
+    ('NP', '001400000001X', 0, 'ELE-06', 'Electrodos de 2,5 mm (caja)', 'CJ', 3, 2500, 0, 7500, 2500, 21, 0, 3, 'CJ',
      1, 0),
-    ('NP', '000800000001X', 0, 'AMO-115', 'Amoladora angular 115 mm', 'UN', 5, 1000, 0, 5000, 1000, 21, 0, 5, 'UN', 1,
+    ('NP', '001400000001X', 0, 'AMO-115', 'Amoladora angular 115 mm', 'UN', 5, 1000, 0, 5000, 1000, 21, 0, 5, 'UN', 1,
      0);
 
 -- The counter receipt of the invoice: cash in two lines and a card.
@@ -244,15 +244,15 @@ INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion, Imputable, MedioDeP
 
 INSERT INTO MV_APLICACION (TC, SUCURSAL, NUMERO, LETRA, IDCOMPROBANTE, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN,
                            LETRA_ORIGEN, IDCOMPROBANTE_ORIGEN, CUENTA, IMPORTE) VALUES
-    ('CBCT', '0008', '00000001', 'X', '000800000001X', 'FC', '0008', '00000001', 'A', '000800000001A', 'C0001', 2420);
+    ('CBCT', '0014', '00000001', 'X', '001400000001X', 'FC', '0014', '00000001', 'A', '001400000001A', 'C0001', 2420);
 
 INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA, [DEBE-HABER],
                          IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, USUARIO, UNEGOCIO) VALUES
-    (2025, 3, 9001, '   4', '11010101', 1, '2025-03-17 00:00:00', 'D', 1000, '   1', 'CBCT', '0008', '00000001', 'X',
-     'Cobro contado FC 0008-00000001', 'mgarcia', '   1'),
-    (2025, 3, 9001, '   4', '11010101', 2, '2025-03-17 00:00:00', 'D', 420, '   1', 'CBCT', '0008', '00000001', 'X',
-     'Cobro contado FC 0008-00000001', 'mgarcia', '   1'),
-    (2025, 3, 9001, '   4', '11010301', 3, '2025-03-17 00:00:00', 'D', 1000, '   1', 'CBCT', '0008', '00000001', 'X',
-     'Cobro con tarjeta FC 0008-00000001', 'mgarcia', '   1'),
-    (2025, 3, 9001, '   4', '41010101', 4, '2025-03-17 00:00:00', 'H', 2420, '   1', 'CBCT', '0008', '00000001', 'X',
-     'Cobro contado FC 0008-00000001', 'mgarcia', '   1');
+    (2025, 3, 9001, '   4', '11010101', 1, '2025-03-17 00:00:00', 'D', 1000, '   1', 'CBCT', '0014', '00000001', 'X',
+     'Cobro contado FC 0014-00000001', 'mgarcia', '   1'),
+    (2025, 3, 9001, '   4', '11010101', 2, '2025-03-17 00:00:00', 'D', 420, '   1', 'CBCT', '0014', '00000001', 'X',
+     'Cobro contado FC 0014-00000001', 'mgarcia', '   1'),
+    (2025, 3, 9001, '   4', '11010301', 3, '2025-03-17 00:00:00', 'D', 1000, '   1', 'CBCT', '0014', '00000001', 'X',
+     'Cobro con tarjeta FC 0014-00000001', 'mgarcia', '   1'),
+    (2025, 3, 9001, '   4', '41010101', 4, '2025-03-17 00:00:00', 'H', 2420, '   1', 'CBCT', '0014', '00000001', 'X',
+     'Cobro contado FC 0014-00000001', 'mgarcia', '   1');

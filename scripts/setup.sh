@@ -17,7 +17,7 @@ packages=(
   libcurl4-openssl-dev libqrencode-dev libssl-dev
   libxlsxwriter-dev xdg-utils
   qt6-translations-l10n
-  python3-pyftpdlib
+  python3-pyftpdlib python3-aiosmtpd
   zbar-tools
   poppler-utils unzip
   python3

@@ -42,4 +42,16 @@ QString hostWhatsapp()
     return host.isEmpty() ? QStringLiteral("web.whatsapp.com") : host;
 }
 
+QString servidorGmail()
+{
+    const QString host = texto("CorreoServidorGmail");
+    return host.isEmpty() ? QStringLiteral("smtp.gmail.com") : host;
+}
+
+QString servidorHotmail()
+{
+    const QString host = texto("CorreoServidorHotmail");
+    return host.isEmpty() ? QStringLiteral("smtp-mail.outlook.com") : host;
+}
+
 } // namespace AjustesEnvio

@@ -18,6 +18,8 @@
 //   DocumentosUsuarioFTP=documentos
 //   DocumentosPasswordFTP=<scrambled with FuncionesGenerales::Codifica>
 //   WhatsappHostWeb=web.whatsapp.com
+//   CorreoServidorGmail=smtp.gmail.com
+//   CorreoServidorHotmail=smtp-mail.outlook.com
 //
 // Passwords are stored scrambled, as the file's other credentials are.
 namespace AjustesEnvio {
@@ -45,5 +47,10 @@ ServidorDocumentos servidorDocumentos();
 // The messaging service's web host ("web.whatsapp.com" when the file names
 // none).
 QString hostWhatsapp();
+
+// The outgoing mail servers of the sender-account kinds "Gmail" and
+// "Hotmail" (the providers' servers when the file names none).
+QString servidorGmail();
+QString servidorHotmail();
 
 } // namespace AjustesEnvio

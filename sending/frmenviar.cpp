@@ -8,12 +8,22 @@
 #include "platform/lib/safefile.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
+#include "data/db_dll.h"
+#include "platform/db/recordset.h"
+#include "platform/lib/pasos.h"
+#include "platform/mail/smtpmail.h"
+#include "platform/text/win1252.h"
+#include "platform/ui/puntero.h"
 #include "sending/emailaux.h"
+#include "sending/enviokorvexo.h"
 #include "sending/frmimgnew.h"
 #include "sending/frmmsgbox.h"
 #include "sending/logicaenviar.h"
 #include "sending/relojes.h"
 #include "sending/rt_imgthumbs.h"
+#include "startup/configuracion.h"
+#include "startup/dll_display.h"
+#include "startup/errorreporter.h"
 #include "startup/utilidades.h"
 
 #include <QApplication>
@@ -496,11 +506,249 @@ QString FrmEnviar::ColorARGB(const QString &Color) const
 
 void FrmEnviar::EnviarMail_Especial(QString &Cuenta, QString &Arch)
 {
-    Q_UNUSED(Cuenta)
-    Q_UNUSED(Arch)
+    try {
+        const QString carpeta = gFunciones->AgregaBarra(gInfoSistema->CarpetaTemporal());
+        LogicaEnviar &e = *gEnviar;
+        e.MostrarAntes = true;
+        e.ArchivoWeb = Arch;
+
+        QString destinatario;
+        {
+            ado::Recordset rs;
+            if (gDB->ExisteEnTabla(QStringLiteral("MA_CUENTASADIC"), Cuenta, QStringLiteral("CODIGO"), &rs,
+                                   Variant(qint32(8)), QString(), true))
+                destinatario = gFunciones->CampoTexto(rs.value(QStringLiteral("Mail")));
+            if (rs.State() != 0)
+                rs.Close();
+        }
+        {
+            ado::Recordset rs;
+            if (gDB->ExisteEnTabla(QStringLiteral("ta_usuarios"), gDB->gUsuario, QStringLiteral("nombre"), &rs,
+                                   Variant(qint32(8)), QString(), true))
+                instancia().ponCampo(kDe, gFunciones->CampoTexto(rs.value(QStringLiteral("email_usuario"))));
+            if (rs.State() != 0)
+                rs.Close();
+        }
+        if (Arch.isEmpty())
+            return;
+
+        const std::optional<QString> pagina = Win1252::readFile(Arch);
+        if (!pagina)
+            return;
+        QString texto = *pagina;
+        texto.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        if (eMailAux::CrearHojaEstilos(carpeta).Number != 0)
+            return;
+
+        FrmEnviar &f = instancia();
+        f.txtAttach->setText(Arch + QLatin1Char(';'));
+        f.ponCampo(kMensaje, texto);
+        f.ponCampo(kPara, destinatario);
+        f.show();
+    } catch (const std::exception &) {
+    }
 }
 
-void FrmEnviar::cmdSend_Click() {}
+// --- send run -------------------------------------------------------------------------
+
+namespace {
+
+// A failure of the run's own steps, shown as the mail object's are.
+class ErrorDelEnvio : public std::runtime_error
+{
+public:
+    ErrorDelEnvio(qint32 numero, const char *descripcion) : std::runtime_error(descripcion), m_numero(numero) {}
+    qint32 numero() const { return m_numero; }
+
+private:
+    qint32 m_numero;
+};
+
+void avisa(const QString &mensaje)
+{
+    ui::MsgBox(mensaje, ui::vbOKOnly | ui::vbCritical, EnvioKorvexo::kTitulo);
+}
+
+void avisaError(qint32 numero, const QString &descripcion)
+{
+    const EnvioKorvexo::Aviso aviso = EnvioKorvexo::AvisoDeError(numero, descripcion);
+    ui::MsgBox(aviso.mensaje, ui::vbOKOnly | ui::vbCritical, aviso.titulo);
+}
+
+void punteroOcupado()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+} // namespace
+
+std::unique_ptr<mail::SmtpMail> FrmEnviar::getKorvexo()
+{
+    return mail::SmtpMail::create();
+}
+
+void FrmEnviar::cmdSend_Click()
+{
+    for (;;) {
+        ErrInfo error;
+        try {
+            EnviarKorvexo();
+            return;
+        } catch (const std::exception &ex) {
+            error = Pasos::errorDe(ex, 5, QStringLiteral("FrmEnviar"));
+        }
+        gDisplay->CartelCerrar();
+        avisaError(error.Number, error.Description);
+        ui::PunteroNormal();
+        if (InformaError(error) != ui::vbRetry)
+            return;
+    }
+}
+
+bool FrmEnviar::EnviarKorvexo()
+{
+    LogicaEnviar &e = *gEnviar;
+    GrabaDfg(QStringLiteral("UM_") + gDB->gUsuario.trimmed() + AppPaths::executableName().trimmed(), Variant(QString()),
+             campo(kMensaje), false, QStringLiteral("DATOS"), true);
+    try {
+        const EnvioKorvexo::Destino destino =
+            EnvioKorvexo::DestinoPorTipo(e.tipoServidor(), e.servidorOtro(), e.puertoCorreo());
+        const std::unique_ptr<mail::SmtpMail> correo = getKorvexo();
+        if (!correo) {
+            avisa(EnvioKorvexo::kSinComponente);
+            return false;
+        }
+        correo->setSecurity(destino.seguridad);
+        if (!correo->Conectar(destino.host, e.usuarioCorreo(), e.claveCorreo(), destino.puerto)) {
+            avisa(EnvioKorvexo::kSinConexion);
+            return false;
+        }
+
+        const QString para = campo(kPara).trimmed();
+        QStringList destinatarios;
+        if (para.compare(QLatin1String("Seleccion Multiple"), Qt::CaseInsensitive) == 0)
+            destinatarios = e.destinatariosSeleccionados();
+        else if (para.contains(QLatin1Char(';')))
+            destinatarios = para.split(QLatin1Char(';'));
+        if (destinatarios.isEmpty()) {
+            if (!enviaUnCorreo(*correo))
+                return false;
+        } else {
+            for (const QString &destinatario : destinatarios) {
+                ponCampo(kPara, destinatario);
+                if (!campo(kPara).trimmed().isEmpty() && !enviaUnCorreo(*correo))
+                    return false;
+            }
+        }
+    } catch (const mail::Error &error) {
+        avisaError(error.number(), error.description());
+        ui::PunteroNormal();
+        return false;
+    } catch (const ErrorDelEnvio &error) {
+        avisaError(error.numero(), QString::fromUtf8(error.what()));
+        ui::PunteroNormal();
+        return false;
+    }
+
+    e.EnvioManual = false;
+    cmdSend->setEnabled(true);
+    e.pSalir = true;
+    if (e.MostrarAntes) {
+        const QString de = campo(kDe);
+        if (!de.trimmed().isEmpty() && Cfg(QStringLiteral("email_de")).trimmed().isEmpty())
+            GrabaDfg(QStringLiteral("email_de"), Variant(de), QString(), false, QStringLiteral("DATOS"), true);
+        close();
+    }
+    ui::PunteroNormal();
+    return true;
+}
+
+bool FrmEnviar::enviaUnCorreo(mail::SmtpMail &correo)
+{
+    LogicaEnviar &e = *gEnviar;
+    cmdSend->setEnabled(false);
+    lstStatus->clear();
+    punteroOcupado();
+
+    if (!correo.Crear()) {
+        avisa(EnvioKorvexo::kNoSeCrea);
+        return true;
+    }
+    const QString de = campo(kDe);
+    correo.setRemitente(de);
+    correo.setResponderA(de);
+
+    const QString para = campo(kPara);
+    if (para.trimmed().contains(QLatin1Char(';'))) {
+        for (const QString &parte : para.trimmed().split(QLatin1Char(';')))
+            correo.AgregarDestinatario(parte);
+    } else if (!correo.AgregarDestinatario(para)) {
+        avisa(EnvioKorvexo::kNoSeAgreganDestinatarios);
+        // The run ends here; the form is left ready for another try.
+        cmdSend->setEnabled(true);
+        ui::PunteroNormal();
+        return false;
+    }
+    correo.setMotivo(campo(kAsunto));
+
+    QString mensaje = campo(kMensaje);
+    QString copia = mensaje;
+    e.ponCuerpoHTML(eMailAux::TextoAHTML(copia));
+    if (!control(kMensaje)->isHidden()) {
+        correo.setMensajeTexto(gFunciones->LimpiaTexto(mensaje));
+        correo.setMensajeHTML(gFunciones->LimpiaTexto(e.cuerpoHTML()));
+    } else if (e.tipoServidor().compare(QLatin1String("Otro"), Qt::CaseInsensitive) != 0) {
+        correo.setMensajeTexto(mensaje);
+        correo.setMensajeHTML(mensaje);
+    } else {
+        subeAdjuntosDelLink();
+        const QString texto = EnvioKorvexo::kTextoLink + e.linkArchivoWeb();
+        correo.setMensajeHTML(texto);
+        correo.setMensajeTexto(texto);
+    }
+
+    const QString adjuntos = txtAttach->text();
+    if (!adjuntos.trimmed().isEmpty()) {
+        if (adjuntos.trimmed().contains(QLatin1Char(';'))) {
+            for (const QString &parte : adjuntos.trimmed().split(QLatin1Char(';')))
+                correo.Adjuntar(parte);
+        } else if (!correo.Adjuntar(adjuntos)) {
+            avisa(EnvioKorvexo::kNoSeAdjunta);
+            return true;
+        }
+    }
+
+    if (correo.Enviar())
+        EnvioCorrecto();
+    else
+        EnvioFallido();
+    return true;
+}
+
+void FrmEnviar::subeAdjuntosDelLink()
+{
+    LogicaEnviar &e = *gEnviar;
+    // The link of this mail only: an earlier send's link never goes out
+    // with it.
+    e.LimpiaLink();
+    const QStringList partes = txtAttach->text().trimmed().split(QLatin1Char(';'));
+    // Without a second file nothing is uploaded and the mail goes on.
+    if (partes.size() < 2)
+        return;
+    QString carpeta, archivo, extension, nombre;
+    gFunciones->SeparaRuta(partes.at(1), carpeta, archivo, extension, nombre);
+    const qsizetype punto = archivo.indexOf(QLatin1Char('.'));
+    if (punto < 0)
+        throw ErrorDelEnvio(5, "Llamada a procedimiento o argumento no válidos");
+    e.uploadAdjuntoWeb(partes.at(1), archivo.left(punto), extension, true);
+
+    const QString &primero = partes.at(0);
+    const qsizetype puntoPrimero = primero.indexOf(QLatin1Char('.'));
+    const QString extensionPrimero = puntoPrimero >= 0 ? primero.mid(puntoPrimero + 1) : primero;
+    e.uploadAdjuntoWeb(primero, Relojes::Equipo().date().toString(QStringLiteral("yyyyMMdd")), extensionPrimero,
+                       false);
+}
 
 // --- send outcome and log -----------------------------------------------------------
 
@@ -552,7 +800,7 @@ void FrmEnviar::InformarErrorEnvio(const QString &texto)
     if (gEnviar->MostrarAntes)
         ui::MsgBox(QStringLiteral("El envío del Email falló por las posibles razones:: ") + kCRLF + texto);
     lblProgress->clear();
-    unsetCursor();
+    ui::PunteroNormal();
     cmdSend->setEnabled(true);
     RegistrarEnvio(true, texto);
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -14,6 +16,9 @@ class QPushButton;
 class QRadioButton;
 class WebBrowser;
 struct TextosEnvio;
+namespace mail {
+class SmtpMail;
+}
 
 // The mail and WhatsApp send form. Its window is loaded on first use
 // (instancia()) and unloaded when it closes; what callers set and what the
@@ -28,9 +33,16 @@ public:
     // True while the form is loaded.
     static bool cargado();
 
-    // Prepares the form for mailing the HTML file `Arch` to the account
-    // `Cuenta` and shows it. Not built yet: it shows nothing.
-    void EnviarMail_Especial(QString &Cuenta, QString &Arch);
+    // Prepares the default form for mailing the HTML page `Arch` and shows
+    // it without blocking: MostrarAntes set, the page previewed, the
+    // recipient the Mail of the MA_CUENTASADIC row of `Cuenta` ("" when
+    // none), the sender the email_usuario of the login user's ta_usuarios
+    // row, the message the page's lines joined without line breaks, the
+    // attachments `Arch` + ";", and the mail path's style sheet written. An
+    // empty `Arch` stops before the message (nothing shown). Loads the form
+    // when it is not loaded. A failing lookup, read or sheet ends it where
+    // it stands; the failure is not raised.
+    static void EnviarMail_Especial(QString &Cuenta, QString &Arch);
 
     // --- events -----------------------------------------------------------
     void Form_KeyDown(int KeyCode);
@@ -41,7 +53,9 @@ public:
     void CmdAbrir_Click();
     void cmdExit_Click();
     void cmdSalir_Click();
-    // The mail send run is not part of the form yet: it does nothing.
+    // The send command ("[F2] Enviar Email"): one send run; an error that
+    // leaves the run closes the progress notice, shows its message and the
+    // common error dialog, whose Retry runs the whole run again.
     void cmdSend_Click();
     void cmdEnviarWhatsapp_Click();
     void cmdPegar_Click();
@@ -58,6 +72,20 @@ public:
     void RegistrarEnvio(bool HayError, const QString &TextoError = QString(), const QString &CodigoActivador = QString(),
                         bool esWhatsapp = false);
     void ActualizaContestado(const QString &Usuario, const QString &UIDL, const QString &CuentaEmail);
+    // One send run over what the form holds: the message stored as the
+    // user's last one, one connection, then one mail per recipient of the
+    // Para box ("Seleccion Multiple": each chosen address; a text with ";":
+    // each part; else the box as typed), each mail logged through
+    // EnvioCorrecto or EnvioFallido. At the end the button is enabled,
+    // pSalir set, and a form shown before (MostrarAntes) stores the sender
+    // and closes. True when the run got to its end; false when it ended
+    // early (no mail object, no connection, a refused single recipient, an
+    // error of the mail object, shown to the operator). Errors of the
+    // routines it calls (log, upload) are raised to the caller.
+    bool EnviarKorvexo();
+    // A new mail object, or nullptr when there is none.
+    static std::unique_ptr<mail::SmtpMail> getKorvexo();
+
     // Loads and shows the picture of a file; false when it cannot be read
     // (told to the operator; the picture is cleared).
     bool AsignarFoto(const QString &Imagen);
@@ -129,4 +157,8 @@ private:
     void construyeControles();
     void guardaImagenTemporal(const QString &ID, QString &ruta);
     void agregaLink();
+    // Composes and sends one mail to the Para box; false when the run must
+    // end (a refused single recipient).
+    bool enviaUnCorreo(mail::SmtpMail &correo);
+    void subeAdjuntosDelLink();
 };

@@ -154,6 +154,9 @@ public:
     // A link belongs to its own send: loading and the picture upload clear
     // it before they start.
     void LimpiaLink() { LinkArchivoWeb.clear(); }
+    // The HTML form of the mail being sent (the send run writes it).
+    const QString &cuerpoHTML() const { return CuerpoHTML; }
+    void ponCuerpoHTML(const QString &html) { CuerpoHTML = html; }
 
 private:
     QString TipoServidor;

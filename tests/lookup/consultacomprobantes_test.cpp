@@ -256,7 +256,7 @@ TEST_F(ConsultaComprobantesTest, EveryQueryCaseIsBuiltExactlyAndRuns)
          1},
         {"NP/PENDIENTES", "", "", "", {},
          " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE,IDCOMPLEMENTO, ID,FECHA, Importe,FechaPreparacion,fechahora_grabacion,IdPalm,Observaciones,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE TC = 'NP' AND FINALIZADA = 0 and anulada = 0 ORDER BY IDCOMPROBANTE DESC",
-         3},
+         4}, // the print driver's demo order note of branch 0014 too
         {"PR/PENDIENTES", "CUENTA = 'C0902'", "", "", {{QStringLiteral("VigenciaPresupuestos"), QStringLiteral("9")}},
          " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, comentarios,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE TC = 'PR' AND   CUENTA = 'C0902' and fecha >= '11/04/2025'  AND FINALIZADA = 0 ORDER BY IDCOMPROBANTE DESC",
          1},
@@ -301,7 +301,8 @@ TEST_F(ConsultaComprobantesTest, EveryQueryCaseIsBuiltExactlyAndRuns)
          "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE COMPLEMENTARIO = 0 AND BLOQUEADA = 0 AND TC = 'RM' ORDER BY IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC",
          3},
         {"FC/ANTICIPOS", "", "", "", {},
-         "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE   TC = 'FC' ORDER BY IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC", 6},
+         "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE   TC = 'FC' ORDER BY IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC",
+         8}, // the detail pages' repair invoice of branch 0007 among them
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string(c.dado) + " | " + c.filtro);

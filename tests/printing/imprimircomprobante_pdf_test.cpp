@@ -124,7 +124,7 @@ TEST_F(ImprimirDemo, ElectronicInvoiceInTwoCopiesToFiles)
     for (const char *propio : {"FacturaA.rpt", "FacturaA_Duplicado.rpt"})
         ASSERT_TRUE(QFile::copy(m_programa.filePath(QStringLiteral("FC.RPT")), m_programa.filePath(QLatin1String(propio))));
     gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
-    imprime(QStringLiteral("FC"), QStringLiteral("000800000001A"), gReporte->DestinoArchivo());
+    imprime(QStringLiteral("FC"), QStringLiteral("001400000001A"), gReporte->DestinoArchivo());
     EXPECT_EQ(m_dialogs->count(), 0) << m_dialogs->last().prompt.toStdString();
     ASSERT_EQ(salidas(), (QStringList{QStringLiteral("cpte-1.pdf"), QStringLiteral("cpte-2.pdf")}));
     const QString original = texto(QStringLiteral("cpte-1.pdf"));
@@ -216,7 +216,7 @@ TEST_F(ImprimirDemo, OrderNotePartialPrintsLandOnTheirPrinters)
                                        QStringLiteral("Mostrador")});
     ejecuta(QStringLiteral("UPDATE TA_CONFIG_IMP_CPTE SET impresora = 'Mostrador|', DestinoDefault = 'Impresora' "
                            "WHERE TC = 'NP' AND LETRA = 'X'"));
-    imprime(QStringLiteral("NP"), QStringLiteral("000800000001X"), kDestinoDelTipo);
+    imprime(QStringLiteral("NP"), QStringLiteral("001400000001X"), kDestinoDelTipo);
     EXPECT_EQ(m_dialogs->count(), 0) << m_dialogs->last().prompt.toStdString();
     ASSERT_EQ(salidas(), (QStringList{QStringLiteral("Deposito-1.pdf"), QStringLiteral("Mostrador-1.pdf"),
                                       QStringLiteral("Taller-1.pdf")}));

@@ -69,11 +69,11 @@ private:
     qint16 &m_destino;
 };
 
-const QString kSelFc = QStringLiteral(" {V_MV_CPTE.TC} = 'FC' AND {V_MV_CPTE.IDCOMPROBANTE} = '000800000001A' AND "
+const QString kSelFc = QStringLiteral(" {V_MV_CPTE.TC} = 'FC' AND {V_MV_CPTE.IDCOMPROBANTE} = '001400000001A' AND "
                                       "{V_MV_CPTE.IDCOMPLEMENTO} = 0 AND {Aux_MV_CPte.USUARIO} = 'PC-Caja1|ana'");
 
 // An empty company with a few voucher types, its settings and the vouchers
-// of branch 0008; the driver's output recorded.
+// of branch 0014; the driver's output recorded.
 class Imprimir : public EntornoEleccion
 {
 protected:
@@ -93,13 +93,13 @@ protected:
             "('   1', 'Norte', 'Unidad Norte S.R.L.', NULL), ('   2', 'Sur', 'Unidad Sur S.A.', '30-11111111-2');"
             "INSERT INTO TA_CONDIVA (Codigo, DESCRIPCION) VALUES ('1', 'Responsable Inscripto');"
             "INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA, UNEGOCIO) VALUES "
-            "('FC', '000800000001A', 0, 'C1', '   1'), ('NC', '000800000001A', 0, 'C1', '   2'), "
-            "('NP', '000800000001X', 0, 'C1', '   1'), ('FC', '000800000002A', 0, 'C1', '   1');"
+            "('FC', '001400000001A', 0, 'C1', '   1'), ('NC', '001400000001A', 0, 'C1', '   2'), "
+            "('NP', '001400000001X', 0, 'C1', '   1'), ('FC', '001400000002A', 0, 'C1', '   1');"
             "INSERT INTO MA_ARTICULOS (IDARTICULO, DESCRIPCION, idrubro) VALUES ('CHA', 'Chapa', '   1'), "
             "('ELE', 'Electrodos', '   1'), ('RET', 'Retén', '   2');"
             "INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION) VALUES "
-            "('NP', '000800000001X', 0, 'CHA', 'Chapa'), ('NP', '000800000001X', 0, 'ELE', 'Electrodos'), "
-            "('NP', '000800000001X', 0, 'RET', 'Retén')"));
+            "('NP', '001400000001X', 0, 'CHA', 'Chapa'), ('NP', '001400000001X', 0, 'ELE', 'Electrodos'), "
+            "('NP', '001400000001X', 0, 'RET', 'Retén')"));
         setting(QStringLiteral("NOMBRE"), QStringLiteral("O''Higgins S.A."));
         setting(QStringLiteral("cuit"), QStringLiteral("30-71234567-9"));
         setting(QStringLiteral("CALLE"), QStringLiteral("Colón"));
@@ -164,8 +164,8 @@ protected:
 TEST_F(Imprimir, FormulasOfEachKindOfVoucher)
 {
     ejecuta(QStringLiteral("INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA) VALUES "
-                           "('SI', '000800000001X', 0, 'C1'), ('T3', '000800000001X', 0, 'C1'), "
-                           "('IR', '000800000001X', 0, 'C1')"));
+                           "('SI', '001400000001X', 0, 'C1'), ('T3', '001400000001X', 0, 'C1'), "
+                           "('IR', '001400000001X', 0, 'C1')"));
     const QString nombre = QStringLiteral("NombreEmpresa = 'O''Higgins S.A.'");
     // PISO is missing: Cfg's blank stands between the two fixed blanks and
     // the one before Departamento.
@@ -184,15 +184,15 @@ TEST_F(Imprimir, FormulasOfEachKindOfVoucher)
     };
     const QList<Caso> casos = {
         // A unit without tax id counts as none: name and tax id of the settings.
-        {QStringLiteral("FC"), QStringLiteral("000800000001A"),
+        {QStringLiteral("FC"), QStringLiteral("001400000001A"),
          QStringList{nombre} + direccion + impuestos + delLlamador + QStringList{sinPago, QString()}},
-        {QStringLiteral("NC"), QStringLiteral("000800000001A"),
+        {QStringLiteral("NC"), QStringLiteral("001400000001A"),
          QStringList{QStringLiteral("NombreEmpresa = 'Unidad Sur S.A.'")} + direccion
              + QStringList{impuestos[0], QStringLiteral("CUIT= 'CUIT:30-11111111-2'")} + delLlamador
              + QStringList{QString()}},
-        {QStringLiteral("SI"), QStringLiteral("000800000001X"), {QString()}},
-        {QStringLiteral("IR"), QStringLiteral("000800000001X"), delLlamador + QStringList{QString()}},
-        {QStringLiteral("T3"), QStringLiteral("000800000001X"),
+        {QStringLiteral("SI"), QStringLiteral("001400000001X"), {QString()}},
+        {QStringLiteral("IR"), QStringLiteral("001400000001X"), delLlamador + QStringList{QString()}},
+        {QStringLiteral("T3"), QStringLiteral("001400000001X"),
          QStringList{nombre} + direccion + delLlamador + QStringList{QString()}},
     };
     for (const Caso &c : casos) {
@@ -210,15 +210,15 @@ TEST_F(Imprimir, PaymentFooterAddsTheAppliedReceiptsCashAndCard)
         "('11010102', 'Caja chica', 'EF'), ('11030101', 'Tarjeta Visa', 'TJ'), ('11020101', 'Banco', NULL);"
         "INSERT INTO MV_APLICACION (TC, SUCURSAL, NUMERO, LETRA, IDCOMPROBANTE, TCO_ORIGEN, SUCURSAL_ORIGEN, "
         "NUMERO_ORIGEN, LETRA_ORIGEN, IDCOMPROBANTE_ORIGEN, IMPORTE) VALUES "
-        "('CBCT', '0008', '00000007', 'X', '000800000007X', 'FC', '0008', '00000001', 'A', '000800000001A', 100);"
+        "('CBCT', '0014', '00000007', 'X', '001400000007X', 'FC', '0014', '00000001', 'A', '001400000001A', 100);"
         "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA, "
         "[DEBE-HABER], IMPORTE, TC, SUCURSAL, NUMERO, LETRA) VALUES "
-        "(2025, 3, 9, 'CB', '11010101', 1, '2025-03-10', 'D', 60, 'CBCT', '0008', '00000007', 'X'), "
-        "(2025, 3, 9, 'CB', '11010102', 2, '2025-03-10', 'D', 30.5, 'CBCT', '0008', '00000007', 'X'), "
-        "(2025, 3, 9, 'CB', '11010101', 3, '2025-03-10', 'H', 10, 'CBCT', '0008', '00000007', 'X'), "
-        "(2025, 3, 9, 'CB', '11030101', 4, '2025-03-10', 'D', 20, 'CBCT', '0008', '00000007', 'X'), "
-        "(2025, 3, 9, 'CB', '11020101', 5, '2025-03-10', 'D', 99, 'CBCT', '0008', '00000007', 'X')"));
-    imprime(QStringLiteral("FC"), QStringLiteral("000800000001A"), 0);
+        "(2025, 3, 9, 'CB', '11010101', 1, '2025-03-10', 'D', 60, 'CBCT', '0014', '00000007', 'X'), "
+        "(2025, 3, 9, 'CB', '11010102', 2, '2025-03-10', 'D', 30.5, 'CBCT', '0014', '00000007', 'X'), "
+        "(2025, 3, 9, 'CB', '11010101', 3, '2025-03-10', 'H', 10, 'CBCT', '0014', '00000007', 'X'), "
+        "(2025, 3, 9, 'CB', '11030101', 4, '2025-03-10', 'D', 20, 'CBCT', '0014', '00000007', 'X'), "
+        "(2025, 3, 9, 'CB', '11020101', 5, '2025-03-10', 'D', 99, 'CBCT', '0014', '00000007', 'X')"));
+    imprime(QStringLiteral("FC"), QStringLiteral("001400000001A"), 0);
     ASSERT_GE(m_formulas.size(), 2);
     // The last cash row has the first one's description; the credit row
     // lowers the total; the bank row has no means of payment.
@@ -226,7 +226,7 @@ TEST_F(Imprimir, PaymentFooterAddsTheAppliedReceiptsCashAndCard)
               QStringLiteral("PieDePagina = 'Su pago: Caja 80%1").arg(SeparadorDecimal()) + QStringLiteral("5 Tarjeta Visa 20'"));
 
     ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET CUENTA = '11010102' WHERE SECUENCIA = 3"));
-    imprime(QStringLiteral("FC"), QStringLiteral("000800000001A"), 0);
+    imprime(QStringLiteral("FC"), QStringLiteral("001400000001A"), 0);
     EXPECT_EQ(m_formulas[m_formulas.size() - 2],
               QStringLiteral("PieDePagina = 'Su pago: EFECTIVO 80%1").arg(SeparadorDecimal()) + QStringLiteral("5 Tarjeta Visa 20'"));
 }
@@ -234,7 +234,7 @@ TEST_F(Imprimir, PaymentFooterAddsTheAppliedReceiptsCashAndCard)
 TEST_F(Imprimir, CopiesOfElectronicVouchersAndSingleCopy)
 {
     impresora(QStringLiteral("FC"), QStringLiteral("A"), QString(), 2, QStringLiteral("Impresora"));
-    const QString fc = QStringLiteral("000800000001A");
+    const QString fc = QStringLiteral("001400000001A");
     imprime(QStringLiteral("FC"), fc);
     EXPECT_EQ(impresiones().size(), 2) << "not electronic: the printer row's copies";
 
@@ -309,7 +309,7 @@ TEST_F(Imprimir, DestinationPrinterAndEndOfJob)
         if (!c.impresora.isNull())
             impresora(QStringLiteral("FC"), QStringLiteral("A"), c.impresora, 1, c.destinoDefault);
         m_llamadas.clear();
-        imprime(QStringLiteral("FC"), QStringLiteral("000800000001A"), c.destino);
+        imprime(QStringLiteral("FC"), QStringLiteral("001400000001A"), c.destino);
         EXPECT_EQ(m_llamadas, c.llamadas);
         EXPECT_EQ(m_destino, c.destinoFinal);
     }
@@ -318,11 +318,11 @@ TEST_F(Imprimir, DestinationPrinterAndEndOfJob)
 TEST_F(Imprimir, OrderPrinterTakesTheVoucherInsteadOfTheEngine)
 {
     ejecuta(QStringLiteral("INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA) VALUES "
-                           "('PEBR', '000800000003X', 0, 'C1')"));
+                           "('PEBR', '001400000003X', 0, 'C1')"));
     impresora(QStringLiteral("PEBR"), QStringLiteral("X"), QString(), 1, QStringLiteral("Comandera : BARRA"));
-    imprime(QStringLiteral("PEBR"), QStringLiteral("000800000003X"), 0);
+    imprime(QStringLiteral("PEBR"), QStringLiteral("001400000003X"), 0);
     EXPECT_EQ(m_llamadas, (QStringList{QStringLiteral("Formulas"), QStringLiteral("Destino 0"),
-                                       QStringLiteral("Comandera PE 000800000003X [Comandera : BARRA] 0 1"),
+                                       QStringLiteral("Comandera PE 001400000003X [Comandera : BARRA] 0 1"),
                                        QStringLiteral("Fin 30")}));
 }
 
@@ -333,7 +333,7 @@ TEST_F(Imprimir, CopiesLabelsAndRepeatedFiles)
     ejecuta(QStringLiteral("INSERT INTO TA_REPORTES (NOMBRE, Archivo, Archivo2, Archivo3, Archivo4) VALUES "
                            "('FC-A', 'F1', 'F2', 'F3', 'F4')"));
     impresora(QStringLiteral("FC"), QStringLiteral("A"), QString(), 5, QStringLiteral("Pantalla"));
-    imprime(QStringLiteral("FC"), QStringLiteral("000800000001A"));
+    imprime(QStringLiteral("FC"), QStringLiteral("001400000001A"));
     const auto linea = [](const char *archivo, const char *leyenda) {
         return QStringLiteral("Imprime %1 [] {%2} Encabezado = '%3' <,,>")
             .arg(QLatin1String(archivo), kSelFc, QLatin1String(leyenda));
@@ -347,16 +347,16 @@ TEST_F(Imprimir, CopiesLabelsAndRepeatedFiles)
     ejecuta(QStringLiteral("DELETE FROM TA_REPORTES; DELETE FROM TA_CONFIG_IMP_CPTE"));
     impresora(QStringLiteral("FC"), QStringLiteral("A"), QString(), 2, QStringLiteral("Pantalla"));
     m_llamadas.clear();
-    imprime(QStringLiteral("FC"), QStringLiteral("000800000001A"));
+    imprime(QStringLiteral("FC"), QStringLiteral("001400000001A"));
     EXPECT_EQ(impresiones(), QStringList{linea("FC.RPT", "ORIGINAL")});
     m_llamadas.clear();
-    imprime(QStringLiteral("FC"), QStringLiteral("000800000001A"), 1);
+    imprime(QStringLiteral("FC"), QStringLiteral("001400000001A"), 1);
     EXPECT_EQ(impresiones(), (QStringList{linea("FC.RPT", "ORIGINAL"), linea("FC.RPT", "DUPLICADO")}));
 
     // A named file prints once, whatever the copies; a purchase type with
     // its subreports.
     m_llamadas.clear();
-    imprime(QStringLiteral("FC"), QStringLiteral("000800000001A"), 1, {QString()}, P() + QStringLiteral("F2.rpt"));
+    imprime(QStringLiteral("FC"), QStringLiteral("001400000001A"), 1, {QString()}, P() + QStringLiteral("F2.rpt"));
     EXPECT_EQ(impresiones(), QStringList{QStringLiteral("Imprime F2.rpt [] {%1} <,,>").arg(kSelFc)});
 }
 
@@ -367,7 +367,7 @@ TEST_F(Imprimir, SubreportsOfPurchasesAndPaymentOrders)
     ejecuta(QStringLiteral("INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES "
                            "('NCCP', 'Nota de crédito proforma', 'COMPRAS'), ('OPG', 'Orden de pago', 'PAGOS');"
                            "INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA) VALUES "
-                           "('OPG', '000800000004X', 0, 'P1')"));
+                           "('OPG', '001400000004X', 0, 'P1')"));
     struct Caso
     {
         const char *nombre;
@@ -378,14 +378,14 @@ TEST_F(Imprimir, SubreportsOfPurchasesAndPaymentOrders)
         QString subreportes; // of the one print
     };
     const QList<Caso> casos = {
-        {"purchase, copies", QStringLiteral("NCCP"), QStringLiteral("000800000003A"), {}, QStringLiteral("Todos"),
+        {"purchase, copies", QStringLiteral("NCCP"), QStringLiteral("001400000003A"), {}, QStringLiteral("Todos"),
          QStringLiteral("RP_CPTESER,,RP_CpteObs")},
         // NCCP is not among the purchase types of the one-file print.
-        {"purchase, one file", QStringLiteral("NCCP"), QStringLiteral("000800000003A"), {},
+        {"purchase, one file", QStringLiteral("NCCP"), QStringLiteral("001400000003A"), {},
          QStringLiteral("CpteCompras.RPT"), QStringLiteral(",,")},
-        {"payment order, setting si", QStringLiteral("OPG"), QStringLiteral("000800000004X"), QStringLiteral("si"),
+        {"payment order, setting si", QStringLiteral("OPG"), QStringLiteral("001400000004X"), QStringLiteral("si"),
          QString(), QStringLiteral("OPGSR,,")},
-        {"payment order, setting with a blank", QStringLiteral("OPG"), QStringLiteral("000800000004X"),
+        {"payment order, setting with a blank", QStringLiteral("OPG"), QStringLiteral("001400000004X"),
          QStringLiteral(" SI"), QString(), QStringLiteral(",,")},
     };
     for (const Caso &c : casos) {
@@ -404,7 +404,7 @@ TEST_F(Imprimir, MissingFormIsReportedAndTheJobEnds)
 {
     QFile::remove(P() + QStringLiteral("FC.RPT"));
     impresora(QStringLiteral("FC"), QStringLiteral("A"), QString(), 1, QStringLiteral("Pantalla"));
-    imprime(QStringLiteral("FC"), QStringLiteral("000800000001A"));
+    imprime(QStringLiteral("FC"), QStringLiteral("001400000001A"));
     EXPECT_TRUE(impresiones().isEmpty());
     ASSERT_GE(m_dialogs->count(), 1);
     EXPECT_TRUE(m_dialogs->last().prompt.startsWith(QLatin1String("No se encuentra el Formulario ")))
@@ -423,8 +423,8 @@ TEST_F(Imprimir, OrderNotePrintsItsPartialPrintsAfterEachCopy)
         "('DATOS', 'NPS_IMPRESION_2', 'Taller', '|1'), "
         "('DATOS', 'NPS_IMPRESION_3', 'Nadie|X', '1'), "
         "('DATOS', 'NPS_IMPRESION_4', 'Nadie|X', '9|')"));
-    imprime(QStringLiteral("NP"), QStringLiteral("000800000001X"));
-    const QString sel = QStringLiteral(" {V_MV_CPTE.TC} = 'NP' AND {V_MV_CPTE.IDCOMPROBANTE} = '000800000001X' AND "
+    imprime(QStringLiteral("NP"), QStringLiteral("001400000001X"));
+    const QString sel = QStringLiteral(" {V_MV_CPTE.TC} = 'NP' AND {V_MV_CPTE.IDCOMPROBANTE} = '001400000001X' AND "
                                        "{V_MV_CPTE.IDCOMPLEMENTO} = 0 AND {Aux_MV_CPte.USUARIO} = 'PC-Caja1|ana'");
     const QString grupo1 = QStringLiteral(" AND ( {AUX_MV_CPTE.IDARTICULO}='CHA' or {AUX_MV_CPTE.IDARTICULO}='ELE' )");
     const QString todos = QStringLiteral(" AND ( {AUX_MV_CPTE.IDARTICULO}='CHA' or {AUX_MV_CPTE.IDARTICULO}='ELE' "
@@ -461,10 +461,10 @@ TEST_F(Imprimir, AccountingVoucherPrintsItsEntriesOnly)
 
     m_llamadas.clear();
     contable = true; // forced for any type, without cost centres
-    ImprimirComprobante(QStringLiteral("FC"), QStringLiteral("000800000001A"), QStringLiteral("0"),
+    ImprimirComprobante(QStringLiteral("FC"), QStringLiteral("001400000001A"), QStringLiteral("0"),
                         QStringLiteral("FC"), orden, seleccion, {QString()}, destino, false, QString(),
                         QStringLiteral("Todos"), contable, false);
-    EXPECT_EQ(m_llamadas, QStringList{QStringLiteral("Asientos FC 000800000001A  0")});
+    EXPECT_EQ(m_llamadas, QStringList{QStringLiteral("Asientos FC 001400000001A  0")});
 }
 
 TEST_F(Imprimir, FailedPrintRetriesIgnoresOrLeavesWithoutEndingTheJob)
@@ -481,7 +481,7 @@ TEST_F(Imprimir, FailedPrintRetriesIgnoresOrLeavesWithoutEndingTheJob)
         m_llamadas.clear();
         m_registro->m_fallos = 1;
         m_dialogs->answer(c.respuesta);
-        imprime(QStringLiteral("FC"), QStringLiteral("000800000001A"));
+        imprime(QStringLiteral("FC"), QStringLiteral("001400000001A"));
         EXPECT_EQ(impresiones().size(), c.impresiones);
         EXPECT_EQ(m_llamadas.last() == QStringLiteral("Fin 30"), c.fin);
         EXPECT_TRUE(m_dialogs->last().prompt.contains(QLatin1String("Sin papel")));

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The SMTP sink of the tests and benches (servidorsmtp.py, aiosmtpd) on a
+// free port of 127.0.0.1. It stores each message with its envelope and
+// decodes it with Python's mail parser. Started by inicia(), stopped when
+// the object goes.
+class ServidorSmtp
+{
+public:
+    enum class Tls { Ninguno, Implicito, StartTls };
+    struct Opciones
+    {
+        Tls tls = Tls::Ninguno;
+        // With a user, a login is required and only this one accepted.
+        QString usuario;
+        QString password;
+        // RCPT TO of these addresses is refused.
+        QStringList rechaza;
+        // Count only, store nothing (bench).
+        bool sinGuardar = false;
+    };
+
+    // One message as it arrived, decoded.
+    struct Mensaje
+    {
+        QString mailFrom;
+        QStringList rcptTos;
+        QString from, replyTo, to, subject, date, messageId, contentType;
+        QStringList partes;
+        QString texto, html;
+        struct Adjunto
+        {
+            QString nombre;
+            QString tipo;
+            QByteArray datos;
+        };
+        QList<Adjunto> adjuntos;
+        QByteArray crudo;
+    };
+
+    ServidorSmtp();
+    explicit ServidorSmtp(Opciones opciones);
+    ~ServidorSmtp();
+    ServidorSmtp(const ServidorSmtp &) = delete;
+    ServidorSmtp &operator=(const ServidorSmtp &) = delete;
+
+    bool inicia(QString *error = nullptr);
+    quint16 puerto() const { return m_puerto; }
+
+    // The messages stored so far, in arrival order.
+    QList<Mensaje> mensajes() const;
+    int conexiones() const { return cuenta("conexiones"); }
+    int logins() const { return cuenta("logins"); }
+    int recibidos() const { return cuenta("mensajes"); }
+
+    // The CA that signed the sinks' certificate (made once per process with
+    // openssl, valid for smtp.gmail.example, smtp.hotmail.example,
+    // smtp.otro.example, localhost and 127.0.0.1); "" when it could not be
+    // made (the reason in `error`).
+    static QString archivoCA(QString *error = nullptr);
+
+private:
+    int cuenta(const char *nombre) const;
+
+    Opciones m_opciones;
+    QTemporaryDir m_carpeta;
+    QProcess m_proceso;
+    quint16 m_puerto = 0;
+};

@@ -1,0 +1,596 @@
+#include "sending/frmenviar.h"
+
+#include "lookup/lib_clscons3.h"
+#include "platform/ftp/ftpsession.h"
+#include "platform/lib/componentes.h"
+#include "platform/lib/infosistema.h"
+#include "platform/mail/smtpmail.h"
+#include "platform/text/win1252.h"
+#include "sending/enviokorvexo.h"
+#include "sending/logicaenviar.h"
+#include "startup/configuracion.h"
+#include "startup/modglobal.h"
+#include "tests/common/servidorftp.h"
+#include "tests/common/servidorsmtp.h"
+#include "tests/sending/entornoenvios.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+using Security = mail::SmtpMail::Security;
+
+const QString kCuentaCorreo = QStringLiteral("ana@x.example");
+const QString kClave = QStringLiteral("clave-ana");
+
+struct Fila
+{
+    QString Para, adjunto, Status, CuentaEmail;
+};
+
+// The send form of the user "ana", whose account of kind `tipo` logs in as
+// ana@x.example on the local sink; every host and port reaches the sink.
+// The notice after a sent mail is skipped (IdEvento set).
+class EnviarKorvexoTest : public EntornoEnvios
+{
+protected:
+    void SetUp() override
+    {
+        EntornoEnvios::SetUp();
+        gEnviar.release();
+        gConsulta.release();
+        gUsuarioLogeado = QStringLiteral("ana");
+        gDB->gUsuario = QStringLiteral("ana");
+        QString error;
+        ASSERT_FALSE(ServidorSmtp::archivoCA(&error).isEmpty()) << error.toStdString();
+        mail::SmtpMail::setCaFile(ServidorSmtp::archivoCA());
+        ASSERT_TRUE(Win1252::writeFile(m_programa.path() + QStringLiteral("/KRELMAT.INI"),
+                                       QStringLiteral("[Instalacion]\r\nCorreoServidorGmail=smtp.gmail.example\r\n"
+                                                      "CorreoServidorHotmail=smtp.hotmail.example\r\n")));
+    }
+
+    void TearDown() override
+    {
+        if (FrmEnviar::cargado())
+            delete &FrmEnviar::instancia();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mail::SmtpMail::setConnectTo({});
+        mail::SmtpMail::setCaFile(QString());
+        mail::SmtpMail::setUnavailable(false);
+        gEnviar.release();
+        gConsulta.release();
+        gUsuarioLogeado.clear();
+        EntornoEnvios::TearDown();
+    }
+
+    bool arranca(ServidorSmtp &sumidero)
+    {
+        QString error;
+        const bool ok = sumidero.inicia(&error);
+        EXPECT_TRUE(ok) << error.toStdString();
+        mail::SmtpMail::setConnectTo({QStringLiteral("::127.0.0.1:%1").arg(sumidero.puerto())});
+        return ok;
+    }
+
+    static ServidorSmtp::Opciones seguro(ServidorSmtp::Tls tls = ServidorSmtp::Tls::StartTls)
+    {
+        ServidorSmtp::Opciones o;
+        o.tls = tls;
+        o.usuario = kCuentaCorreo;
+        o.password = kClave;
+        o.rechaza = {QStringLiteral("rechazado@y.example")};
+        return o;
+    }
+
+    void usuario(const char *tipo, const char *clave = "clave-ana")
+    {
+        ASSERT_TRUE(m_db.exec(QStringLiteral("INSERT INTO TA_USUARIOS (Nombre, eMail_Server, email_usuario, "
+                                             "email_Password, email_ServerOtro, email_De) VALUES "
+                                             "('ana', '%1', 'ana@x.example', '%2', 'smtp.otro.example', "
+                                             "'Ana Núñez <ana@x.example>')")
+                                  .arg(QLatin1String(tipo), QLatin1String(clave))))
+            << m_db.error().toStdString();
+    }
+
+    FrmEnviar &carga()
+    {
+        if (FrmEnviar::cargado())
+            FrmEnviar::instancia().close();
+        gEnviar->IdEvento = QStringLiteral("1");
+        return FrmEnviar::instancia();
+    }
+
+    QString archivo(const QString &nombre, const QByteArray &bytes)
+    {
+        const QString ruta = m_otro.path() + QLatin1Char('/') + nombre;
+        EXPECT_TRUE(escribe(ruta, bytes));
+        return ruta;
+    }
+
+    QList<Fila> registro()
+    {
+        QList<Fila> filas;
+        ado::Recordset rs;
+        QString sql = QStringLiteral("select * from MA_EMAILMOV order by ID");
+        gDB->AbrirRecordset(sql, rs);
+        for (; rs.State() != 0 && !rs.Eof(); rs.MoveNext()) {
+            const auto t = [&](const char *c) { return gFunciones->CampoTexto(rs.value(QLatin1String(c))); };
+            filas << Fila{t("Para"), t("adjunto"), t("Status"), t("CuentaEmail")};
+        }
+        return filas;
+    }
+
+    QStringList prompts()
+    {
+        QStringList p;
+        for (const auto &d : m_dialogos->shown())
+            p << d.title + QLatin1Char('|') + d.prompt;
+        return p;
+    }
+};
+
+const QString kFallo = QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta");
+
+TEST_F(EnviarKorvexoTest, LlegaTalComoSeCompuso)
+{
+    ServidorSmtp sumidero(seguro());
+    ASSERT_TRUE(arranca(sumidero));
+    usuario("Otro");
+    const QByteArray pdf("%PDF-1.4\n\x00\x01\xff\xfe binario", 24);
+    const QString a = archivo(QStringLiteral("factura.pdf"), pdf);
+    const QString b = archivo(QStringLiteral("reseña.txt"), "año");
+    FrmEnviar &f = carga();
+    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
+    f.ponCampo(QStringLiteral("Asunto"), QStringLiteral("Factura ñ 0001"));
+    f.ponCampo(QStringLiteral("Mensaje"), QStringLiteral("Hola\nseñor"));
+    f.txtAttach->setText(a + QLatin1Char(';') + b);
+
+    EXPECT_TRUE(f.EnviarKorvexo());
+
+    const mail::SmtpMail::Target destino = mail::SmtpMail::lastTarget();
+    EXPECT_EQ(destino.host, QStringLiteral("smtp.otro.example"));
+    EXPECT_EQ(destino.port, 25);
+    EXPECT_EQ(destino.security, Security::StartTls);
+    const QList<ServidorSmtp::Mensaje> mensajes = sumidero.mensajes();
+    ASSERT_EQ(mensajes.size(), 1);
+    const ServidorSmtp::Mensaje &m = mensajes.at(0);
+    EXPECT_EQ(m.mailFrom, kCuentaCorreo);
+    EXPECT_EQ(m.rcptTos, QStringList{QStringLiteral("b@y.example")});
+    EXPECT_EQ(m.from, QStringLiteral("Ana Núñez <ana@x.example>"));
+    EXPECT_EQ(m.replyTo, QStringLiteral("Ana Núñez <ana@x.example>"));
+    EXPECT_EQ(m.to, QStringLiteral("b@y.example"));
+    EXPECT_EQ(m.subject, QStringLiteral("Factura ñ 0001"));
+    EXPECT_EQ(QString(m.texto).remove(QLatin1Char('\r')), QStringLiteral("Hola\nseñor"));
+    EXPECT_EQ(QString(m.html).remove(QLatin1Char('\r')), QStringLiteral("<HTML><BODY>Hola\nseñor</BODY></HTML>"));
+    ASSERT_EQ(m.adjuntos.size(), 2);
+    EXPECT_EQ(m.adjuntos.at(0).nombre, QStringLiteral("factura.pdf"));
+    EXPECT_EQ(m.adjuntos.at(0).datos, pdf);
+    EXPECT_EQ(m.adjuntos.at(1).nombre, QStringLiteral("reseña.txt"));
+    EXPECT_EQ(m.adjuntos.at(1).datos, QByteArray("año"));
+
+    const QList<Fila> filas = registro();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas.at(0).Status, QStringLiteral("OK"));
+    EXPECT_EQ(filas.at(0).CuentaEmail, kCuentaCorreo);
+    // The run's end: the button back, pSalir, the last message stored; no
+    // message and no password anywhere.
+    EXPECT_TRUE(f.cmdSend->isEnabled());
+    EXPECT_TRUE(gEnviar->pSalir);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QString ultimo;
+    Cfg(QStringLiteral("UM_ana") + AppPaths::executableName(), ultimo);
+    EXPECT_EQ(ultimo, QStringLiteral("Hola\nseñor"));
+    EXPECT_EQ(m_dialogos->count(), 0) << prompts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(m.crudo.contains(kClave.toUtf8()));
+}
+
+TEST_F(EnviarKorvexoTest, UnCorreoPorDestinatario)
+{
+    ServidorSmtp sumidero(seguro());
+    ASSERT_TRUE(arranca(sumidero));
+    usuario("Otro");
+    struct Caso
+    {
+        const char *nombre;
+        QString para;
+        QStringList elegidos; // a multiple choice in the lookup, when not empty
+        QList<QStringList> llegan;
+        QStringList paraDelRegistro;
+        QStringList status;
+        QString paraAlFinal;
+        bool completo;
+        // One connection and login per run; libcurl drops a connection on
+        // which the server refused a mail and opens a new one for the next.
+        int conexiones = 1;
+    };
+    const QString a = QStringLiteral("a@y.example"), b = QStringLiteral("b@y.example"), c = QStringLiteral("c@y.example");
+    const QString ok = QStringLiteral("OK");
+    const Caso casos[] = {
+        {"dos separados", a + ";" + b, {}, {{a}, {b}}, {a, b}, {ok, ok}, b, true},
+        {"partes en blanco", a + "; ;" + b + ";", {}, {{a}, {b}}, {a, b}, {ok, ok}, QString(), true},
+        {"una parte con blanco delante", a + "; " + b, {}, {{a}, {b}}, {a, " " + b}, {ok, ok}, " " + b, true},
+        {"eleccion multiple", QString(), {a, b, c}, {{a}, {b}, {c}}, {a, b, c}, {ok, ok, ok}, c, true},
+        {"un elegido con dos direcciones", QString(), {a + ";" + b, c}, {{a, b}, {c}}, {a + ";" + b, c}, {ok, ok}, c,
+         true},
+        {"rechazado por el servidor", a + ";rechazado@y.example;" + c, {}, {{a}, {c}},
+         {a, "rechazado@y.example", c}, {ok, kFallo, ok}, c, true, 2},
+        {"sin direccion: la corrida termina", a + ";no-es-direccion;" + c, {}, {{a}}, {a}, {ok},
+         QStringLiteral("no-es-direccion"), false},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ASSERT_TRUE(m_db.exec("DELETE FROM MA_EMAILMOV"));
+        const int antes = sumidero.mensajes().size();
+        const int conexionesAntes = sumidero.conexiones();
+        const int loginsAntes = sumidero.logins();
+        m_dialogos->clear();
+        FrmEnviar &f = carga();
+        gEnviar->pSalir = false;
+        if (!caso.elegidos.isEmpty()) {
+            gConsulta->setContestador([&caso](const Lib_ClsCons3::Pedido &) {
+                Lib_ClsCons3::Eleccion eleccion;
+                QList<Variant> valores;
+                for (const QString &e : caso.elegidos)
+                    valores << Variant(e);
+                eleccion.Valores = valores;
+                return eleccion;
+            });
+            f.CmdConsultar_Click();
+        } else {
+            f.ponCampo(QStringLiteral("Para"), caso.para);
+        }
+        f.ponCampo(QStringLiteral("Mensaje"), QStringLiteral("Hola"));
+
+        EXPECT_EQ(f.EnviarKorvexo(), caso.completo);
+
+        const QList<ServidorSmtp::Mensaje> mensajes = sumidero.mensajes().mid(antes);
+        QList<QStringList> llegan;
+        for (const auto &m : mensajes)
+            llegan << m.rcptTos;
+        EXPECT_EQ(llegan, caso.llegan);
+        QStringList para, status;
+        for (const Fila &fila : registro()) {
+            para << fila.Para;
+            status << fila.Status;
+        }
+        EXPECT_EQ(para, caso.paraDelRegistro);
+        EXPECT_EQ(status, caso.status);
+        EXPECT_EQ(f.campo(QStringLiteral("Para")), caso.paraAlFinal);
+        EXPECT_EQ(gEnviar->pSalir, caso.completo);
+        EXPECT_EQ(sumidero.conexiones() - conexionesAntes, caso.conexiones);
+        EXPECT_EQ(sumidero.logins() - loginsAntes, caso.conexiones);
+        // Even a run that ends on a refused recipient gives back the button
+        // and the pointer.
+        EXPECT_TRUE(f.cmdSend->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        if (!caso.completo)
+            EXPECT_EQ(prompts(), QStringList{QStringLiteral("Aviso al operador|") + EnvioKorvexo::kNoSeAgreganDestinatarios});
+        else
+            EXPECT_EQ(m_dialogos->count(), 0) << prompts().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(EnviarKorvexoTest, ServidorYPuertoSegunElTipo)
+{
+    ServidorSmtp starttls(seguro());
+    ServidorSmtp implicito(seguro(ServidorSmtp::Tls::Implicito));
+    ServidorSmtp plano(ServidorSmtp::Opciones{ServidorSmtp::Tls::Ninguno, kCuentaCorreo, kClave, {}, false});
+    ASSERT_TRUE(starttls.inicia());
+    ASSERT_TRUE(implicito.inicia());
+    ASSERT_TRUE(plano.inicia());
+    struct Caso
+    {
+        const char *tipo;
+        const char *puerto;
+        const char *ssl;
+        ServidorSmtp *sumidero;
+        QString host;
+        qint32 puertoPedido;
+        Security seguridad;
+    };
+    const Caso casos[] = {
+        {"Hotmail", "25", "", &starttls, QStringLiteral("smtp.hotmail.example"), 587, Security::StartTls},
+        {"gmail", "", "", &implicito, QStringLiteral("smtp.gmail.example"), 465, Security::Implicit},
+        {"Gmail", "0", "", &implicito, QStringLiteral("smtp.gmail.example"), 465, Security::Implicit},
+        {"Gmail", "587", "", &implicito, QStringLiteral("smtp.gmail.example"), 587, Security::Implicit},
+        {"Gmail", "12.5", "", &implicito, QStringLiteral("smtp.gmail.example"), 12, Security::Implicit},
+        {"Gmail", "13.5", "", &implicito, QStringLiteral("smtp.gmail.example"), 14, Security::Implicit},
+        {"Otro", "2525", "", &starttls, QStringLiteral("smtp.otro.example"), 25, Security::StartTls},
+        {"OTRO", "2525", " no ", &plano, QStringLiteral("smtp.otro.example"), 25, Security::None},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.puerto);
+        ASSERT_TRUE(m_db.exec("DELETE FROM TA_CONFIGURACION"));
+        for (const auto &[clave, valor] :
+             {std::pair{"email_server", c.tipo}, std::pair{"email_usuario", "ana@x.example"},
+              std::pair{"email_password", "clave-ana"}, std::pair{"eMail_OtroServer", "smtp.otro.example"},
+              std::pair{"email_puerto", c.puerto}, std::pair{"eMail_SSL", c.ssl}})
+            ASSERT_TRUE(m_db.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES "
+                                                 "('DATOS', '%1', '%2')")
+                                      .arg(QLatin1String(clave), QLatin1String(valor))));
+        mail::SmtpMail::setConnectTo({QStringLiteral("::127.0.0.1:%1").arg(c.sumidero->puerto())});
+        gEnviar.release();
+        const int antes = c.sumidero->recibidos();
+        FrmEnviar &f = carga();
+        f.ponCampo(QStringLiteral("De"), kCuentaCorreo);
+        f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
+        EXPECT_TRUE(f.EnviarKorvexo());
+        const mail::SmtpMail::Target destino = mail::SmtpMail::lastTarget();
+        EXPECT_EQ(destino.host, c.host);
+        EXPECT_EQ(destino.port, c.puertoPedido);
+        EXPECT_EQ(destino.security, c.seguridad);
+        EXPECT_EQ(c.sumidero->recibidos(), antes + 1);
+    }
+    EXPECT_EQ(EnvioKorvexo::PuertoGuardado(QStringLiteral(" 587abc")), 587);
+    EXPECT_EQ(EnvioKorvexo::PuertoGuardado(QStringLiteral("abc")), 0);
+    EXPECT_EQ(EnvioKorvexo::PuertoGuardado(QStringLiteral("99999999999")), 0);
+}
+
+TEST_F(EnviarKorvexoTest, ErroresConSusTitulosYMensajes)
+{
+    ServidorSmtp sumidero(seguro());
+    ServidorSmtp plano;
+    ASSERT_TRUE(sumidero.inicia());
+    ASSERT_TRUE(plano.inicia());
+    struct Caso
+    {
+        const char *nombre;
+        const char *tipo;
+        const char *clave;
+        quint16 puerto;
+        QString aviso;
+    };
+    const Caso casos[] = {
+        {"puerto cerrado", "Otro", "clave-ana", ServidorFtp::puertoCerrado(),
+         QStringLiteral("Error al enviar correo| No hay conexión a internet. Proceso cancelado.")},
+        {"clave mala", "Otro", "otra", sumidero.puerto(),
+         QStringLiteral(" No se envió el correo |La dirección de correo y/o la contraseña\r\nno son correctas.")},
+        {"sin tipo: host vacio", "Sin tipo", "clave-ana", sumidero.puerto(),
+         QStringLiteral("Aviso al operador|") + EnvioKorvexo::kSinConexion},
+        {"tls a un servidor plano", "Gmail", "clave-ana", plano.puerto(),
+         QStringLiteral("Aviso al Operador|Los datos de cuenta no son correctos. Por favor verifique la "
+                        "configuración de su Cuenta")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_TRUE(m_db.exec("DELETE FROM TA_USUARIOS"));
+        usuario(c.tipo, c.clave);
+        mail::SmtpMail::setConnectTo({QStringLiteral("::127.0.0.1:%1").arg(c.puerto)});
+        m_dialogos->clear();
+        FrmEnviar &f = carga();
+        gEnviar->pSalir = false;
+        f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
+        f.cmdSend_Click();
+        // The run's own message only: the command's dialog does not appear.
+        EXPECT_EQ(prompts(), QStringList{c.aviso});
+        EXPECT_EQ(m_dialogos->last().style, ui::vbCritical);
+        EXPECT_FALSE(gEnviar->pSalir);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(registro().isEmpty());
+        EXPECT_FALSE(prompts().join(QString()).contains(QLatin1String(c.clave)));
+    }
+
+    // No mail object: only its message; the last message is stored all the
+    // same.
+    mail::SmtpMail::setUnavailable(true);
+    m_dialogos->clear();
+    FrmEnviar &f = carga();
+    f.ponCampo(QStringLiteral("Mensaje"), QStringLiteral("guardado"));
+    f.cmdSend_Click();
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("Aviso al operador|") + EnvioKorvexo::kSinComponente});
+    QString ultimo;
+    Cfg(QStringLiteral("UM_ana") + AppPaths::executableName(), ultimo);
+    EXPECT_EQ(ultimo, QStringLiteral("guardado"));
+}
+
+TEST_F(EnviarKorvexoTest, AdjuntoQueNoSeLeeYFormaMostrada)
+{
+    ServidorSmtp sumidero(seguro());
+    ASSERT_TRUE(arranca(sumidero));
+    usuario("Otro");
+    FrmEnviar &f = carga();
+    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example;rechazado@y.example;c@y.example"));
+    f.txtAttach->setText(m_otro.path() + QStringLiteral("/no-existe.pdf"));
+    EXPECT_TRUE(f.EnviarKorvexo());
+    // No mail could carry the file: none sent, none logged.
+    EXPECT_EQ(sumidero.recibidos(), 0);
+    EXPECT_TRUE(registro().isEmpty());
+    ASSERT_EQ(m_dialogos->count(), 3);
+    EXPECT_EQ(m_dialogos->last().prompt, EnvioKorvexo::kNoSeAdjunta);
+
+    // A form shown before: a refused mail is told; at the end the sender is
+    // stored as the default one and the form closes.
+    m_dialogos->clear();
+    const QString a = archivo(QStringLiteral("a.pdf"), "%PDF");
+    gEnviar->MostrarAntes = true;
+    FrmEnviar &g = carga();
+    g.ponCampo(QStringLiteral("De"), QStringLiteral(" Ana <ana@x.example> "));
+    g.ponCampo(QStringLiteral("Para"), QStringLiteral("rechazado@y.example;c@y.example"));
+    g.txtAttach->setText(a + QLatin1Char(';'));
+    EXPECT_TRUE(g.EnviarKorvexo());
+    EXPECT_EQ(prompts(), QStringList{QLatin1Char('|') + QStringLiteral("El envío del Email falló por las posibles "
+                                                                       "razones:: \r\n")
+                                     + kFallo});
+    ASSERT_EQ(sumidero.recibidos(), 1);
+    EXPECT_EQ(sumidero.mensajes().at(0).adjuntos.size(), 1);
+    EXPECT_EQ(Cfg(QStringLiteral("email_de")), QStringLiteral("Ana <ana@x.example>"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(FrmEnviar::cargado());
+}
+
+// --- the link upload (kind "Otro", message box hidden) --------------------------
+
+class SubidaDelLink : public EnviarKorvexoTest
+{
+protected:
+    void SetUp() override
+    {
+        EnviarKorvexoTest::SetUp();
+        gDBEstadisticas.release();
+        ASSERT_NO_FATAL_FAILURE(conectaPrueba(*gDBEstadisticas, m_db.path()));
+        ASSERT_TRUE(m_db.exec("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'FTP_CODIGOCTA', '1234')"));
+        m_servidorAnterior = Relojes::setServidor([] { return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 2)); });
+        QString error;
+        ASSERT_TRUE(m_ftp.inicia(&error)) << error.toStdString();
+        ftp::Session::setConnectTo({QStringLiteral("docs.example:21:127.0.0.1:%1").arg(m_ftp.puerto())});
+        ASSERT_TRUE(Win1252::writeFile(
+            m_programa.path() + QStringLiteral("/KRELMAT.INI"),
+            QStringLiteral("[Instalacion]\r\nDocumentosHostPublico=docs.example\r\nDocumentosUsuarioFTP=%1\r\n"
+                           "DocumentosPasswordFTP=%2\r\n")
+                .arg(ServidorFtp::kUsuario, gFunciones->Codifica(ServidorFtp::kPassword))));
+        ASSERT_TRUE(arranca(m_smtp));
+        usuario("Otro");
+    }
+
+    void TearDown() override
+    {
+        ftp::Session::setConnectTo({});
+        Relojes::setServidor(std::move(m_servidorAnterior));
+        if (FrmEnviar::cargado())
+            delete &FrmEnviar::instancia();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gDBEstadisticas.release();
+        EnviarKorvexoTest::TearDown();
+    }
+
+    FrmEnviar &cargaSinMensaje()
+    {
+        FrmEnviar &f = carga();
+        f.txtfields.at(3)->hide();
+        return f;
+    }
+
+    ServidorFtp m_ftp;
+    ServidorSmtp m_smtp{seguro()};
+    Relojes::Fuente m_servidorAnterior;
+};
+
+const QString kLink = QStringLiteral("http://docs.example/Clientes/1234/202503/20250314_202435972.pdf");
+
+TEST_F(SubidaDelLink, CadaCorreoSubeSusArchivos)
+{
+    const QString a = archivo(QStringLiteral("factura.pdf"), "%PDF factura");
+    const QString b = archivo(QStringLiteral("anexo.v2.pdf"), "%PDF anexo");
+    FrmEnviar &f = cargaSinMensaje();
+    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example;c@y.example"));
+    f.txtAttach->setText(a + QLatin1Char(';') + b);
+    EXPECT_TRUE(f.EnviarKorvexo());
+
+    EXPECT_EQ(m_ftp.lee(QStringLiteral("DOC_ONLINE/1234/202503/anexo.pdf")), QByteArray("%PDF anexo"));
+    EXPECT_EQ(m_ftp.lee(QStringLiteral("DOC_ONLINE/1234/202503/20250314_202435972.pdf")), QByteArray("%PDF factura"));
+    const QList<ServidorSmtp::Mensaje> mensajes = m_smtp.mensajes();
+    ASSERT_EQ(mensajes.size(), 2);
+    for (const auto &m : mensajes) {
+        EXPECT_EQ(QString(m.texto).remove(QLatin1Char('\r')), EnvioKorvexo::kTextoLink + kLink);
+        EXPECT_EQ(QString(m.html).remove(QLatin1Char('\r')), EnvioKorvexo::kTextoLink + kLink);
+        EXPECT_EQ(m.adjuntos.size(), 2);
+    }
+}
+
+TEST_F(SubidaDelLink, ConUnSoloArchivoNingunLinkDeOtroEnvio)
+{
+    const QString a = archivo(QStringLiteral("factura.pdf"), "%PDF factura");
+    FrmEnviar &f = cargaSinMensaje();
+    // An earlier upload of this form left its link.
+    gEnviar->uploadAdjuntoWeb(a, QStringLiteral("OTRO_CLIENTE"), QStringLiteral("pdf"), true);
+    ASSERT_FALSE(gEnviar->linkArchivoWeb().isEmpty());
+    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
+    f.txtAttach->setText(a);
+    EXPECT_TRUE(f.EnviarKorvexo());
+    const QList<ServidorSmtp::Mensaje> mensajes = m_smtp.mensajes();
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_EQ(QString(mensajes.at(0).texto).remove(QLatin1Char('\r')), EnvioKorvexo::kTextoLink);
+    EXPECT_EQ(mensajes.at(0).adjuntos.size(), 1);
+}
+
+TEST_F(SubidaDelLink, SegundoArchivoSinPuntoTerminaLaCorrida)
+{
+    const QString a = archivo(QStringLiteral("factura.pdf"), "%PDF factura");
+    const QString b = archivo(QStringLiteral("LEEME"), "texto");
+    FrmEnviar &f = cargaSinMensaje();
+    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example;c@y.example"));
+    f.txtAttach->setText(a + QLatin1Char(';') + b);
+    EXPECT_FALSE(f.EnviarKorvexo());
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral(" No se envió el correo. |Llamada a procedimiento o argumento no válidos")});
+    EXPECT_EQ(m_smtp.recibidos(), 0);
+    EXPECT_FALSE(gEnviar->pSalir);
+}
+
+TEST_F(SubidaDelLink, UnErrorQueSaleDeLaCorridaSeReintenta)
+{
+    const QString a = archivo(QStringLiteral("factura.pdf"), "%PDF factura");
+    const QString b = archivo(QStringLiteral("anexo.pdf"), "%PDF anexo");
+    int lecturas = 0;
+    Relojes::setServidor([&lecturas] {
+        if (lecturas++ == 0)
+            throw std::runtime_error("se perdio la conexion");
+        return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 2));
+    });
+    FrmEnviar &f = cargaSinMensaje();
+    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
+    f.txtAttach->setText(a + QLatin1Char(';') + b);
+    m_dialogos->answer(ui::vbOK);
+    m_dialogos->answer(ui::vbRetry);
+    f.cmdSend_Click();
+
+    const QStringList p = prompts();
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_EQ(p.at(0), QStringLiteral(" No se envió el correo. |se perdio la conexion"));
+    EXPECT_TRUE(p.at(1).contains(QStringLiteral("Ha ocurrido el Siguiente Error (5) se perdio la conexion")))
+        << p.at(1).toStdString();
+    // The second run sent the mail, with a new connection.
+    EXPECT_EQ(m_smtp.recibidos(), 1);
+    EXPECT_EQ(m_smtp.conexiones(), 2);
+    EXPECT_TRUE(gEnviar->pSalir);
+}
+
+// --- the page mailing --------------------------------------------------------------
+
+TEST_F(EnviarKorvexoTest, EnviarMailEspecialDeUnaPagina)
+{
+    usuario("Otro");
+    ASSERT_TRUE(m_db.exec("INSERT INTO MA_CUENTASADIC (CODIGO, MAIL) VALUES ('C1', 'cliente@y.example')"));
+    const QString pagina = archivo(QStringLiteral("pagina.htm"), "a\r\nb\r\nc\r\n");
+
+    struct Caso
+    {
+        const char *nombre;
+        QString cuenta;
+        QString arch;
+        QString para;
+        bool mostrada;
+    };
+    for (const Caso &c : {Caso{"sin cuenta", QString(), pagina, QString(), true},
+                          Caso{"con cuenta", QStringLiteral("C1"), pagina, QStringLiteral("cliente@y.example"), true},
+                          Caso{"sin archivo", QStringLiteral("C1"), QString(), QString(), false}}) {
+        SCOPED_TRACE(c.nombre);
+        if (FrmEnviar::cargado())
+            delete &FrmEnviar::instancia();
+        gEnviar.release();
+        QString cuenta = c.cuenta, arch = c.arch;
+        FrmEnviar::EnviarMail_Especial(cuenta, arch);
+        ASSERT_TRUE(FrmEnviar::cargado());
+        FrmEnviar &f = FrmEnviar::instancia();
+        EXPECT_TRUE(gEnviar->MostrarAntes);
+        EXPECT_EQ(gEnviar->ArchivoWeb, c.arch);
+        EXPECT_EQ(f.campo(QStringLiteral("De")), QStringLiteral("ana@x.example"));
+        EXPECT_EQ(f.isVisible(), c.mostrada);
+        if (!c.mostrada)
+            continue;
+        EXPECT_EQ(f.campo(QStringLiteral("Mensaje")), QStringLiteral("abc"));
+        EXPECT_EQ(f.campo(QStringLiteral("Para")), c.para);
+        EXPECT_EQ(f.txtAttach->text(), pagina + QLatin1Char(';'));
+        EXPECT_TRUE(f.vistaPreviaVisible());
+        const QString hoja = gFunciones->AgregaBarra(gInfoSistema->CarpetaTemporal())
+                             + QStringLiteral("correo/Style_RezuZEZA.css");
+        EXPECT_TRUE(QFile::exists(hoja)) << hoja.toStdString();
+    }
+}
+
+} // namespace

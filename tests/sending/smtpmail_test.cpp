@@ -1,0 +1,279 @@
+#include "platform/mail/headers.h"
+#include "platform/mail/smtpmail.h"
+
+#include "tests/common/servidorftp.h"
+#include "tests/common/servidorsmtp.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Security = mail::SmtpMail::Security;
+
+const QString kUsuario = QStringLiteral("ana@x.example");
+const QString kClave = QStringLiteral("cl@ve ñ;1");
+
+// Every host and port reaches `puerto` of 127.0.0.1.
+void redirige(quint16 puerto)
+{
+    mail::SmtpMail::setConnectTo({QStringLiteral("::127.0.0.1:%1").arg(puerto)});
+}
+
+QByteArray bytesBinarios()
+{
+    QByteArray b;
+    for (int i = 0; i < 3000; ++i)
+        b += char(i * 7 % 256);
+    return b;
+}
+
+class SmtpMailTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_FALSE(ServidorSmtp::archivoCA(&error).isEmpty()) << error.toStdString();
+        mail::SmtpMail::setCaFile(ServidorSmtp::archivoCA());
+        ASSERT_TRUE(m_carpeta.isValid());
+    }
+    void TearDown() override
+    {
+        mail::SmtpMail::setConnectTo({});
+        mail::SmtpMail::setCaFile(QString());
+    }
+
+    QString archivo(const QString &nombre, const QByteArray &bytes)
+    {
+        const QString ruta = m_carpeta.path() + QLatin1Char('/') + nombre;
+        QFile f(ruta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return ruta;
+    }
+
+    static std::unique_ptr<mail::SmtpMail> conectado(Security seguridad, const QString &clave = kClave)
+    {
+        auto correo = mail::SmtpMail::create();
+        if (!correo)
+            return nullptr;
+        correo->setSecurity(seguridad);
+        if (!correo->Conectar(QStringLiteral("smtp.otro.example"), kUsuario, clave, 25))
+            return nullptr;
+        return correo;
+    }
+
+    QTemporaryDir m_carpeta;
+};
+
+ServidorSmtp::Opciones conLogin(ServidorSmtp::Tls tls)
+{
+    ServidorSmtp::Opciones o;
+    o.tls = tls;
+    o.usuario = kUsuario;
+    o.password = kClave;
+    o.rechaza = {QStringLiteral("rechazado@y.example")};
+    return o;
+}
+
+TEST_F(SmtpMailTest, LlegaTalComoSeCompusoPorUnaSolaConexion)
+{
+    ServidorSmtp sumidero(conLogin(ServidorSmtp::Tls::StartTls));
+    QString error;
+    ASSERT_TRUE(sumidero.inicia(&error)) << error.toStdString();
+    redirige(sumidero.puerto());
+    const QByteArray binario = bytesBinarios();
+    const QString pdf = archivo(QStringLiteral("factura.pdf"), binario);
+    const QString texto = archivo(QStringLiteral("reseña año.txt"), "línea 1\r\nlínea 2\r\n");
+
+    const std::unique_ptr<mail::SmtpMail> correo = conectado(Security::StartTls);
+    ASSERT_TRUE(correo);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(correo->Crear());
+        correo->setRemitente(QStringLiteral(" Ana Núñez <ana@x.example>"));
+        correo->setResponderA(QStringLiteral("Ventas <ventas@x.example>"));
+        EXPECT_TRUE(correo->AgregarDestinatario(QStringLiteral(" b@y.example")));
+        EXPECT_TRUE(correo->AgregarDestinatario(QStringLiteral("Señor C <c@y.example>")));
+        correo->setMotivo(QStringLiteral("Factura de ñandú %1").arg(i));
+        correo->setMensajeTexto(QStringLiteral("Hola\nseñor"));
+        correo->setMensajeHTML(QStringLiteral("<HTML><BODY>Hola señor</BODY></HTML>"));
+        EXPECT_TRUE(correo->Adjuntar(pdf));
+        EXPECT_TRUE(correo->Adjuntar(texto));
+        ASSERT_TRUE(correo->Enviar()) << correo->lastFailure().toStdString();
+    }
+
+    EXPECT_EQ(sumidero.conexiones(), 1);
+    EXPECT_EQ(sumidero.logins(), 1);
+    const QList<ServidorSmtp::Mensaje> mensajes = sumidero.mensajes();
+    ASSERT_EQ(mensajes.size(), 2);
+    const ServidorSmtp::Mensaje &m = mensajes.at(1);
+    EXPECT_EQ(m.mailFrom, QStringLiteral("ana@x.example"));
+    EXPECT_EQ(m.rcptTos, (QStringList{QStringLiteral("b@y.example"), QStringLiteral("c@y.example")}));
+    EXPECT_EQ(m.from, QStringLiteral("Ana Núñez <ana@x.example>"));
+    EXPECT_EQ(m.replyTo, QStringLiteral("Ventas <ventas@x.example>"));
+    EXPECT_EQ(m.to, QStringLiteral("b@y.example, Señor C <c@y.example>"));
+    EXPECT_EQ(m.subject, QStringLiteral("Factura de ñandú 1"));
+    EXPECT_FALSE(m.date.isEmpty());
+    EXPECT_TRUE(m.messageId.endsWith(QStringLiteral("@x.example>"))) << m.messageId.toStdString();
+    EXPECT_NE(mensajes.at(0).messageId, m.messageId);
+    EXPECT_EQ(m.contentType, QStringLiteral("multipart/mixed"));
+    EXPECT_EQ(m.partes, (QStringList{QStringLiteral("multipart/alternative"), QStringLiteral("application/pdf"),
+                                     QStringLiteral("text/plain")}));
+    EXPECT_EQ(QString(m.texto).remove(QLatin1Char('\r')), QStringLiteral("Hola\nseñor"));
+    EXPECT_EQ(QString(m.html).remove(QLatin1Char('\r')), QStringLiteral("<HTML><BODY>Hola señor</BODY></HTML>"));
+    ASSERT_EQ(m.adjuntos.size(), 2);
+    EXPECT_EQ(m.adjuntos.at(0).nombre, QStringLiteral("factura.pdf"));
+    EXPECT_EQ(m.adjuntos.at(0).datos, binario);
+    EXPECT_EQ(m.adjuntos.at(1).nombre, QStringLiteral("reseña año.txt"));
+    EXPECT_EQ(m.adjuntos.at(1).datos, QByteArray("línea 1\r\nlínea 2\r\n"));
+    // The password travels only inside the login.
+    EXPECT_FALSE(m.crudo.contains(kClave.toUtf8()));
+}
+
+TEST_F(SmtpMailTest, UnSaltoDeLineaNoAbreOtraCabecera)
+{
+    ServidorSmtp sumidero;
+    ASSERT_TRUE(sumidero.inicia());
+    redirige(sumidero.puerto());
+    const std::unique_ptr<mail::SmtpMail> correo = conectado(Security::None);
+    ASSERT_TRUE(correo);
+    correo->Crear();
+    correo->setRemitente(QStringLiteral("Ana\r\nBcc: x@malo.example <ana@x.example>"));
+    ASSERT_TRUE(correo->AgregarDestinatario(QStringLiteral("b@y.example")));
+    correo->setMotivo(QStringLiteral("Hola\r\nBcc: x@malo.example"));
+    ASSERT_TRUE(correo->Enviar());
+    const QList<ServidorSmtp::Mensaje> mensajes = sumidero.mensajes();
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_EQ(mensajes.at(0).rcptTos, QStringList{QStringLiteral("b@y.example")});
+    const QByteArray cabeceras = mensajes.at(0).crudo.left(mensajes.at(0).crudo.indexOf("\r\n\r\n"));
+    EXPECT_FALSE(cabeceras.toLower().contains("\nbcc:")) << cabeceras.constData();
+    EXPECT_EQ(mensajes.at(0).subject, QStringLiteral("Hola\r\nBcc: x@malo.example"));
+}
+
+TEST_F(SmtpMailTest, DireccionesYArchivosQueNoSirven)
+{
+    struct Caso
+    {
+        const char *texto;
+        const char *direccion;
+    };
+    for (const Caso &c : {Caso{"a@b.example", "a@b.example"}, Caso{" a@b.example ", "a@b.example"},
+                          Caso{"Ana <a@b.example>", "a@b.example"}, Caso{"\"Pérez, Ana\" <a@b.example>", "a@b.example"},
+                          Caso{"", ""}, Caso{" ", ""}, Caso{"sin-arroba", ""}, Caso{"@b.example", ""},
+                          Caso{"a@", ""}, Caso{"a@b@c", ""}, Caso{"a b@c.example", ""}, Caso{"a@b.example;c@d", ""},
+                          Caso{"a\r\n@b.example", ""}, Caso{"año@b.example", ""}}) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(mail::addressOf(QString::fromUtf8(c.texto)), QString::fromUtf8(c.direccion));
+    }
+    EXPECT_EQ(mail::encodeAddress(QStringLiteral("\"Pérez, Ana\" <a@b.example>")),
+              QByteArray("=?UTF-8?B?UMOpcmV6LCBBbmE=?= <a@b.example>"));
+    EXPECT_EQ(mail::encodeAddress(QStringLiteral("Perez, Ana <a@b.example>")), QByteArray("\"Perez, Ana\" <a@b.example>"));
+
+    auto correo = mail::SmtpMail::create();
+    ASSERT_TRUE(correo);
+    correo->Crear();
+    EXPECT_FALSE(correo->AgregarDestinatario(QStringLiteral(" ")));
+    EXPECT_FALSE(correo->Adjuntar(QString()));
+    EXPECT_FALSE(correo->Adjuntar(m_carpeta.path() + QStringLiteral("/no-existe.pdf")));
+    EXPECT_FALSE(correo->Adjuntar(m_carpeta.path()));
+}
+
+// How Conectar and Enviar end: an answer, or an error number raised.
+struct Resultado
+{
+    bool respuesta = false;
+    qint32 numero = 0;
+};
+
+Resultado resultado(const std::function<bool()> &operacion)
+{
+    try {
+        return {operacion(), 0};
+    } catch (const mail::Error &e) {
+        return {false, e.number()};
+    }
+}
+
+TEST_F(SmtpMailTest, FallasDeConexionYDeEnvio)
+{
+    ServidorSmtp seguro(conLogin(ServidorSmtp::Tls::StartTls));
+    ServidorSmtp plano;
+    ServidorSmtp implicito(conLogin(ServidorSmtp::Tls::Implicito));
+    ASSERT_TRUE(seguro.inicia());
+    ASSERT_TRUE(plano.inicia());
+    ASSERT_TRUE(implicito.inicia());
+    const quint16 cerrado = ServidorFtp::puertoCerrado();
+
+    struct Caso
+    {
+        const char *nombre;
+        quint16 puerto;
+        Security seguridad;
+        QString host;
+        QString clave;
+        qint32 puertoPedido;
+        bool ca;
+        Resultado esperado;
+    };
+    const QString host = QStringLiteral("smtp.otro.example");
+    const Caso casos[] = {
+        {"seguro", seguro.puerto(), Security::StartTls, host, kClave, 25, true, {true, 0}},
+        {"implicito", implicito.puerto(), Security::Implicit, QStringLiteral("smtp.gmail.example"), kClave, 465, true,
+         {true, 0}},
+        {"puerto cerrado", cerrado, Security::StartTls, host, kClave, 25, true, {false, mail::kNoConnection}},
+        {"clave mala", seguro.puerto(), Security::StartTls, host, QStringLiteral("otra"), 25, true,
+         {false, mail::kLoginRefused}},
+        {"host vacio", seguro.puerto(), Security::StartTls, QString(), kClave, 25, true, {false, 0}},
+        {"host con ruta", seguro.puerto(), Security::StartTls, QStringLiteral("a/b"), kClave, 25, true, {false, 0}},
+        {"tls a un servidor plano", plano.puerto(), Security::Implicit, host, kClave, 465, true,
+         {false, mail::kSecurity}},
+        {"starttls que el servidor no ofrece", plano.puerto(), Security::StartTls, host, kClave, 25, true,
+         {false, mail::kSecurity}},
+        {"certificado sin CA", seguro.puerto(), Security::StartTls, host, kClave, 25, false, {false, mail::kSecurity}},
+        {"nombre fuera del certificado", seguro.puerto(), Security::StartTls, QStringLiteral("otro.example"), kClave,
+         25, true, {false, mail::kSecurity}},
+        {"puerto 0", seguro.puerto(), Security::StartTls, host, kClave, 0, true, {false, mail::kSecurity}},
+        {"puerto 65536", seguro.puerto(), Security::StartTls, host, kClave, 65536, true, {false, mail::kSecurity}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        redirige(c.puerto);
+        mail::SmtpMail::setCaFile(c.ca ? ServidorSmtp::archivoCA() : QString());
+        auto correo = mail::SmtpMail::create();
+        correo->setSecurity(c.seguridad);
+        const Resultado r = resultado([&] { return correo->Conectar(c.host, kUsuario, c.clave, c.puertoPedido); });
+        EXPECT_EQ(r.respuesta, c.esperado.respuesta);
+        EXPECT_EQ(r.numero, c.esperado.numero);
+        EXPECT_FALSE(correo->lastFailure().contains(c.clave));
+    }
+
+    // Refusals of a connected session.
+    mail::SmtpMail::setCaFile(ServidorSmtp::archivoCA());
+    redirige(seguro.puerto());
+    const std::unique_ptr<mail::SmtpMail> correo = conectado(Security::StartTls);
+    ASSERT_TRUE(correo);
+    const auto envia = [&](const QString &de, const QStringList &para) {
+        correo->Crear();
+        correo->setRemitente(de);
+        for (const QString &p : para)
+            correo->AgregarDestinatario(p);
+        return resultado([&] { return correo->Enviar(); });
+    };
+    const QString de = QStringLiteral("ana@x.example");
+    Resultado r = envia(de, {QStringLiteral("rechazado@y.example")});
+    EXPECT_FALSE(r.respuesta);
+    EXPECT_EQ(r.numero, 0);
+    r = envia(de, {});
+    EXPECT_EQ(r.numero, mail::kMissingData);
+    r = envia(QStringLiteral("no es una direccion"), {QStringLiteral("b@y.example")});
+    EXPECT_EQ(r.numero, mail::kMissingData);
+    r = envia(de, {QStringLiteral("b@y.example")});
+    EXPECT_TRUE(r.respuesta);
+    EXPECT_EQ(seguro.recibidos(), 1);
+}
+
+} // namespace
