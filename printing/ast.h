@@ -72,3 +72,36 @@ ErrInfo ImprimeAsiento(const QString &tc, const QString &sucursal, const QString
                        bool conCCosto, bool aPantalla, bool de80mm);
 
 } // namespace ast
+
+namespace ast {
+
+// The withholding and discount accounts that the tax table TA_CUENTASIVA
+// names for customer receipts (`EsCobranza`) or for supplier payments, each
+// falling back to the table's general column when blank; the discount
+// account falls back to the setting CuentaDesCuentosObtenidos exactly as Cfg
+// returns it (also when the table has no row, which empties the other
+// three). Errors go to the data class's dialog ("CuentaIVADF"): Retry repeats
+// the step, Ignore goes on, any other answer leaves with what is assigned.
+void ObtieneCuentasRetencion(QString &CuentaIVA, QString &CuentaIIBB, QString &CuentaGanancias,
+                             QString &CuentaDescuento, bool EsCobranza);
+
+// Classifications of an account by its payment means. Each finds the account
+// in ma_cuentas (one query), fills `Descripcion` with its trimmed name when
+// found, and answers whether it is of the class. Layout A (CodigoOpcional,
+// Descripcion, Codigo): a non-empty `Codigo` is looked up exactly, else the
+// trimmed `CodigoOpcional`; nothing is queried when both are missing.
+// Cash or any withholding (EF, RI, RG, RB, RO); `Descripcion` is emptied
+// first, and `CodigoOpcional` is found through ExisteCuenta.
+bool EsCuentaEfectivoORetencion(const QString &CodigoOpcional, QString &Descripcion, const QString &Codigo);
+bool EsCuentaCheque(const QString &CodigoOpcional, QString &Descripcion, const QString &Codigo);  // CH
+bool EsCuentaTarjeta(const QString &CodigoOpcional, QString &Descripcion, const QString &Codigo); // TJ
+// Layout B (CodigoOpcional, Codigo, Descripcion): a non-empty
+// `CodigoOpcional` wins over `Codigo`; a found account also hands back its
+// trimmed `Codigo`.
+// A bank account: view type BC and payment means CH.
+bool EsCuentaBancaria(const QString &CodigoOpcional, QString &Codigo, QString &Descripcion);
+// A debit account (DB); found by its optional code, the stored means is
+// compared untrimmed.
+bool EsCuentaDebito(const QString &CodigoOpcional, QString &Codigo, QString &Descripcion);
+
+} // namespace ast

@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 16;
+constexpr int kVersion = 17;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {
@@ -107,7 +107,7 @@ bool loadDemo(const QString &path, QString *error)
     }
     return ejecutarRecursos(db,
                             {"master.sql", "demo.sql", "demo_consultas.sql", "demo_paginas.sql", "demo_impresion.sql",
-                             "demo_envios.sql"},
+                             "demo_envios.sql", "demo_recibos.sql"},
                             error);
 }
 

@@ -775,6 +775,25 @@ CREATE TABLE MA_PROVEEDORES (
 );
 CREATE INDEX IX_MA_PROVEEDORES_RAZON_SOCIAL ON MA_PROVEEDORES (RAZON_SOCIAL);
 
+-- Accounts of the tax table: the withholding and discount accounts of
+-- customer receipts (CB_) and of supplier payments (PG_), and the general
+-- withholding accounts (CFI_) taken where those are blank. Read as a single
+-- row.
+CREATE TABLE TA_CUENTASIVA (
+    ID            INTEGER PRIMARY KEY AUTOINCREMENT,
+    CB_RETIVA     VARCHAR(20) COLLATE CI_AS,
+    CB_RETGAN     VARCHAR(20) COLLATE CI_AS,
+    CB_RETIB      VARCHAR(20) COLLATE CI_AS,
+    CB_DESCUENTO  VARCHAR(20) COLLATE CI_AS,
+    PG_RETIVA     VARCHAR(20) COLLATE CI_AS,
+    PG_RETGAN     VARCHAR(20) COLLATE CI_AS,
+    PG_RETIB      VARCHAR(20) COLLATE CI_AS,
+    PG_DESCUENTO  VARCHAR(20) COLLATE CI_AS,
+    CFI_RETPERC   VARCHAR(20) COLLATE CI_AS,
+    CFI_RETIGAN   VARCHAR(20) COLLATE CI_AS,
+    CFI_RETIBTOS  VARCHAR(20) COLLATE CI_AS
+);
+
 -- Banks, by the code the entry lines carry in IdBanco.
 CREATE TABLE TA_BANCOS (
     IDBANCO      VARCHAR(10) COLLATE CI_AS NOT NULL,

@@ -58,6 +58,8 @@ protected:
     }
 
     ListView &lista() { return *frm->ListView1; }
+    // Every invoice of the database: the demo's of every branch and these two.
+    int facturas() const { return db.cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_CPTE WHERE TC = 'FC'")); }
 
     QStringList columna(int c)
     {
@@ -188,8 +190,7 @@ TEST_F(FrmConsComprobantesTest, AliasLeavesTheBaseCodeSoSearchListsEveryDelivery
 TEST_F(FrmConsComprobantesTest, SearchBoxesSelectTheirPromptAndEnterWalksToTheSearch)
 {
     abre(QStringLiteral("FC"));
-    ASSERT_EQ(lista().rowCount(), 10); // every demo invoice, the print driver's of branch 0014 and the detail
-                                        // pages' of branch 0007 too
+    ASSERT_EQ(lista().rowCount(), facturas());
     frm->TxtNombre->setFocus();
     EXPECT_EQ(frm->TxtNombre->selectedText(), QStringLiteral("Buscar por nombre..."));
     QTest::keyClicks(frm->TxtNombre, QStringLiteral("o'bri"));
@@ -198,7 +199,7 @@ TEST_F(FrmConsComprobantesTest, SearchBoxesSelectTheirPromptAndEnterWalksToTheSe
     EXPECT_EQ(frm->TxtNumero->selectedText(), QStringLiteral("Buscar por Numero..."));
     QTest::keyClick(frm->TxtNumero, Qt::Key_Return);
     EXPECT_TRUE(frm->CmdBuscar->hasFocus());
-    EXPECT_EQ(lista().rowCount(), 10); // moving the focus searches nothing
+    EXPECT_EQ(lista().rowCount(), facturas()); // moving the focus searches nothing
     QTest::keyClick(frm->CmdBuscar, Qt::Key_Return);
     EXPECT_EQ(frm->TxtNombre->text(), QStringLiteral("o'bri"));
     ASSERT_EQ(columna(1), QStringList({"000900000002A"}));
@@ -247,7 +248,7 @@ TEST_F(FrmConsComprobantesTest, SearchDuringAFillIsIgnoredAndAnUnloadEndsIt)
     });
     frm->Form_Load();
     EXPECT_EQ(buscadas, 1);
-    EXPECT_EQ(lista().rowCount(), 10);
+    EXPECT_EQ(lista().rowCount(), facturas());
 
     QTimer::singleShot(0, frm.get(), [&] { frm->CmdCancelar->click(); });
     frm->ListaVales();
@@ -257,7 +258,7 @@ TEST_F(FrmConsComprobantesTest, SearchDuringAFillIsIgnoredAndAnUnloadEndsIt)
 
     // The recordset was closed: the next fill reads again.
     frm->ListaVales();
-    EXPECT_EQ(lista().rowCount(), 10);
+    EXPECT_EQ(lista().rowCount(), facturas());
 }
 
 TEST_F(FrmConsComprobantesTest, ARefusedStatementLeavesTheListEmpty)

@@ -266,6 +266,8 @@ TEST(SchemaDb, CreateBuildsEveryTableAndViewAtTheSchemaVersion)
         {"table", "MV_CPTEACCIONES"},      {"view", "V_MV_CPTEACCIONES"},
         // Printer and report files per voucher type.
         {"table", "TA_CONFIG_IMP_CPTE"},   {"table", "TA_REPORTES"},
+        // Receipt print data: the tax accounts and the pending balances.
+        {"table", "TA_CUENTASIVA"},        {"view", "VE_SALDOAPLICACION"},
     };
     for (const auto &[type, name] : objects) {
         SCOPED_TRACE(name);
