@@ -1,6 +1,7 @@
 #include "pages/clsrezuzeza_htm.h"
 
 #include "costcentres/clsrepartecentros.h"
+#include "pages/listapendientes.h"
 #include "platform/lib/componentes.h"
 #include "platform/text/win1252.h"
 
@@ -86,4 +87,33 @@ QString clsRezuZeza_HTM::cabecera(const QString &Titulo, bool blnWithFrames, con
     if (!blnWithFrames)
         t += QStringLiteral("<BODY>");
     return t;
+}
+
+void clsRezuZeza_HTM::writeHTML(const Variant &strNombreArchivo, const Variant &Titulo, const Variant &,
+                                const QString &Fecha_Desde, const QString &Fecha_Hasta, const QString &Cuenta_Desde,
+                                const QString &Cuenta_Hasta, const QString &NombreLike, const QString &Tc_Origen,
+                                const QString &Suc_Origen, const QString &Numero_Origen, const QString &Letra_Origen,
+                                const QStringList &Estados, int EstadosDesde) const
+{
+    const ListaPendientes::Filtros filtros{Fecha_Desde,   Fecha_Hasta,  Cuenta_Desde, Cuenta_Hasta,
+                                           NombreLike,    Tc_Origen,    Suc_Origen,   Numero_Origen,
+                                           Letra_Origen,  Estados,      EstadosDesde};
+    ListaPendientes::Escribe(strNombreArchivo.toString(), getCabeceraHTML(QStringLiteral("RezuZeza")),
+                             Titulo.toString(), filtros);
+}
+
+// One level table for every page class: the list page's.
+QString clsRezuZeza_HTM::ObtenerColorNivel(const QString &Cuenta) const
+{
+    return clsReparteCentros().ObtenerColorNivel(Cuenta);
+}
+
+qint16 clsRezuZeza_HTM::ObtenerProximaCuenta(const QString &Cuenta) const
+{
+    return clsReparteCentros().ObtenerProximaCuenta(Cuenta);
+}
+
+qint16 clsRezuZeza_HTM::ObtenerAnteriorCuenta(const QString &Cuenta) const
+{
+    return clsReparteCentros().ObtenerAnteriorCuenta(Cuenta);
 }

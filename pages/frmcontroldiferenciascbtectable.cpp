@@ -1,10 +1,14 @@
 #include "pages/frmcontroldiferenciascbtectable.h"
 
+#include "pages/enlacespagina.h"
 #include "pages/paginaasiento.h"
 
 #include <QDate>
 
-FrmControlDiferenciasCBTECTABLE::FrmControlDiferenciasCBTECTABLE() : VentanaDetalle(ReglasDetalle::kCBTECtable) {}
+FrmControlDiferenciasCBTECTABLE::FrmControlDiferenciasCBTECTABLE() : VentanaDetalle(ReglasDetalle::kCBTECtable)
+{
+    EnlacesPagina::Instala(EnlacesPagina::Ventana::CBTECtable, this);
+}
 
 bool FrmControlDiferenciasCBTECTABLE::Mostrar(const QString &iTc, const QString &iSucursal, const QString &iNumero,
                                               const QString &iLetra, const QString &iCuenta)

@@ -1,6 +1,15 @@
 #include "pages/frmcontroldiferenciascbtedetalle.h"
 
-FrmControlDiferenciasCBTEDetalle::FrmControlDiferenciasCBTEDetalle() : VentanaDetalle(ReglasDetalle::kCBTEDetalle) {}
+#include "pages/enlacespagina.h"
+
+#include "pages/paginadetallada.h"
+
+#include <QDate>
+
+FrmControlDiferenciasCBTEDetalle::FrmControlDiferenciasCBTEDetalle() : VentanaDetalle(ReglasDetalle::kCBTEDetalle)
+{
+    EnlacesPagina::Instala(EnlacesPagina::Ventana::CBTEDetalle, this);
+}
 
 bool FrmControlDiferenciasCBTEDetalle::Mostrar(const QString &iTc, const QString &iSucursal, const QString &iNumero,
                                                const QString &iLetra, bool EsVenta, const QString &Cuenta)
@@ -15,5 +24,9 @@ void FrmControlDiferenciasCBTEDetalle::Generar(const QString &ruta, const QStrin
                                                const QString &iNumero, const QString &iLetra, bool EsVenta,
                                                const QString &Cuenta)
 {
-    Escritor::escribe(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, EsVenta, Cuenta);
+    if (Escritor::escribe(m_pagina, ruta, iTc, iSucursal, iNumero, iLetra, EsVenta, Cuenta))
+        return;
+    const PaginaComprobante::Entorno entorno{[this](const QString &titulo) { return m_pagina.getCabeceraHTML(titulo); },
+                                             QDate::currentDate()};
+    PaginaDetallada::Generar(ruta, entorno, ClaveComprobante{iTc, iSucursal, iNumero, iLetra}, EsVenta, Cuenta);
 }

@@ -1,5 +1,6 @@
 #include "pages/frmcontroldiferenciaspopup.h"
 
+#include "pages/enlacespagina.h"
 #include "sending/frmenviar.h"
 
 #include <utility>
@@ -16,7 +17,10 @@ FrmControlDiferenciasPopUp::EnviaMail &enviaMail()
 
 } // namespace
 
-FrmControlDiferenciasPopUp::FrmControlDiferenciasPopUp() : VentanaDetalle(ReglasDetalle::kPopUp) {}
+FrmControlDiferenciasPopUp::FrmControlDiferenciasPopUp() : VentanaDetalle(ReglasDetalle::kPopUp)
+{
+    EnlacesPagina::Instala(EnlacesPagina::Ventana::PopUp, this);
+}
 
 bool FrmControlDiferenciasPopUp::Mostrar(const QString &NombreArchivo, const Variant &Titulo, const QString &Cuenta,
                                          const Variant &EsHoja, const QString &FhInicio, const QString &FhTope,

@@ -1,11 +1,14 @@
 #include "pages/frmcontroldiferenciasrecibodetalle.h"
 
+#include "pages/enlacespagina.h"
 #include "pages/paginarecibo.h"
 
 #include <QDate>
 
 FrmControlDiferenciasRECIBODetalle::FrmControlDiferenciasRECIBODetalle() : VentanaDetalle(ReglasDetalle::kReciboDetalle)
-{}
+{
+    EnlacesPagina::Instala(EnlacesPagina::Ventana::ReciboDetalle, this);
+}
 
 bool FrmControlDiferenciasRECIBODetalle::Mostrar(const QString &iTc, const QString &iSucursal, const QString &iNumero,
                                                  const QString &iLetra, bool EsVenta)

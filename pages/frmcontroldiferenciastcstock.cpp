@@ -1,10 +1,14 @@
 #include "pages/frmcontroldiferenciastcstock.h"
 
+#include "pages/enlacespagina.h"
 #include "pages/paginastock.h"
 
 #include <QDate>
 
-FrmControlDiferenciasTCSTOCK::FrmControlDiferenciasTCSTOCK() : VentanaDetalle(ReglasDetalle::kTCStock) {}
+FrmControlDiferenciasTCSTOCK::FrmControlDiferenciasTCSTOCK() : VentanaDetalle(ReglasDetalle::kTCStock)
+{
+    EnlacesPagina::Instala(EnlacesPagina::Ventana::TCStock, this);
+}
 
 bool FrmControlDiferenciasTCSTOCK::Mostrar(const QString &iTc, const QString &iSucursal, const QString &iNumero,
                                            const QString &iLetra, bool EsVenta)

@@ -1,10 +1,15 @@
 #include "pages/frmrepartecentrosdetalle.h"
 
+#include "pages/enlacespagina.h"
+
 #include "pages/paginacomprobante.h"
 
 #include <QDate>
 
-FrmReparteCentrosDetalle::FrmReparteCentrosDetalle() : VentanaDetalle(ReglasDetalle::kReparteCentrosDetalle) {}
+FrmReparteCentrosDetalle::FrmReparteCentrosDetalle() : VentanaDetalle(ReglasDetalle::kReparteCentrosDetalle)
+{
+    EnlacesPagina::Instala(EnlacesPagina::Ventana::ReparteCentrosDetalle, this);
+}
 
 bool FrmReparteCentrosDetalle::Mostrar(const QString &iTc, const QString &iSucursal, const QString &iNumero,
                                        const QString &iLetra, bool EsVenta, const QString &Cuenta)

@@ -114,7 +114,7 @@ QString SqlCabecera(const ClaveComprobante &k, bool EsVenta)
                              EsVenta ? kUnionesVenta : kUnionesCompra);
 }
 
-void BloqueCabecera(PaginaHTML &p, ConsultaPagina &c, const ClaveComprobante &k, bool EsVenta)
+void BloqueCabecera(PaginaHTML &p, ConsultaPagina &c, const ClaveComprobante &k, bool EsVenta, bool soloComentarios)
 {
     p.linea([&](LineaHTML &l) {
         l << "<TABLE><TR VALIGN=TOP><TD class=TableCabeceraCaption COLSPAN=5>"
@@ -147,9 +147,10 @@ void BloqueCabecera(PaginaHTML &p, ConsultaPagina &c, const ClaveComprobante &k,
     p.linea([&](LineaHTML &l) {
         l << "<TR VALIGN=TOP><TD class=TableCabeceraCaption COLSPAN=15>"
           << "<B>Observaciones:</B></TD>"
-          << "<TD class=TableCabeceraValor COLSPAN=1><B>" << c["comentarios"] << "</B></TD>"
-          << "<TD class=TableCabeceraValor COLSPAN=1><B>" << c["observaciones"] << "</B></TD>"
-          << "</TR><TR VALIGN=TOP><TD class=TableCabeceraCaption COLSPAN=4>"
+          << "<TD class=TableCabeceraValor COLSPAN=1><B>" << c["comentarios"] << "</B></TD>";
+        if (!soloComentarios)
+            l << "<TD class=TableCabeceraValor COLSPAN=1><B>" << c["observaciones"] << "</B></TD>";
+        l << "</TR><TR VALIGN=TOP><TD class=TableCabeceraCaption COLSPAN=4>"
           << "<B>Contacto:</B></TD><TD COLSPAN=3> </TD>"
           << "<TD class=TableCabeceraValor COLSPAN=19>" << c["contacto"] << "</TD>"
           << "<TD COLSPAN=8> </TD><TD class=TableCabeceraCaption COLSPAN=4>"

@@ -40,8 +40,11 @@ void Generar(const QString &ruta, const Entorno &entorno, const ClaveComprobante
 // The header query: the voucher's row with its account's contact and its
 // business unit's name.
 QString SqlCabecera(const ClaveComprobante &clave, bool EsVenta);
-// The header block (seven lines) from the header row.
-void BloqueCabecera(PaginaHTML &p, ConsultaPagina &cabecera, const ClaveComprobante &clave, bool EsVenta);
+// The header block (seven lines) from the header row. With
+// `soloComentarios` the "Observaciones:" caption is followed by the
+// comments alone (the header query need not select the notes).
+void BloqueCabecera(PaginaHTML &p, ConsultaPagina &cabecera, const ClaveComprobante &clave, bool EsVenta,
+                    bool soloComentarios = false);
 
 // How a page reads the voucher's lines (items, tasks, notes).
 struct OpcionesLineas

@@ -352,6 +352,70 @@ SELECT 'PG', P.IDCOMPROBANTE, 0, 'A', substr(P.FECHA, 1, 10) || ' 11:30:00', 'mg
 FROM demo_pago P;
 
 DROP TABLE demo_pago;
+-- The sale side, branch 0007: Martín Oliveira, a supplier, is also a
+-- customer. His tractor's repair is invoiced to him (parts at 10.5 % VAT,
+-- labour at 21 %, the work in minutes); one of his own invoices compensates
+-- part of it and his receipt settles the rest.
+INSERT INTO TA_VENDEDORES (IDVENDEDOR, NOMBRE) VALUES ('V07', 'Ramiro Quiroga');
+INSERT INTO TA_CPRA_VTA (IDCOND_CPRA_VTA, DESCRIPCION) VALUES ('CC30', 'Cuenta corriente a 30 días');
+
+INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, DOMICILIO, LOCALIDAD, CODIGOPOSTAL,
+                     TELEFONO, COMENTARIOS, OBSERVACIONES, UNEGOCIO, MONEDA, cotizacion, IMPORTE, IMPORTE_S_IVA,
+                     AlicIva, ImporteIva, AlicIva2, ImporteIva2, MODELO, SERIE, FECHAESTINICIO, FECHAESTFIN,
+                     IdVendedor, IDCOND_CPRA_VTA, FechaHora_Grabacion, PORCDESCUENTO1, IMPDESCUENTO1, PORCDESCUENTO2,
+                     IMPDESCUENTO2, PORCDESCUENTO3, IMPDESCUENTO3, PORCDESCUENTO4, IMPDESCUENTO4,
+                     ImporteImpuestosInternos, AlicIvaRec, ImporteIvaRec) VALUES
+    ('FC', '000700000001B', 0, '2025-02-14 00:00:00', 'P0013', 'Martín Oliveira', 'Los Álamos 45', 'Villa Allende',
+     '5105', '03543 43-1234', 'Reparación de tractor en taller', 'Retira el cliente', '   1', '   1', 1, 341075,
+     287000, 21, 47880, 10.5, 6195, 'Tractor TR-120 4x4', 'SN 48213-K', '2025-02-10 08:00:00', '2025-02-13 17:30:00',
+     'V07', 'CC30', '2025-02-14 09:10:00', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
+    ('CB', '000700000001X', 0, '2025-02-28 00:00:00', 'P0013', 'Martín Oliveira', 'Los Álamos 45', 'Villa Allende',
+     '5105', '03543 43-1234', 'Saldo de la reparación del tractor', NULL, '   1', '   1', 1, 194419.76, NULL,
+     NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'V07', NULL, '2025-02-28 11:20:00', NULL, NULL, NULL, NULL,
+     NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+
+INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD, IMPORTE,
+                            TOTAL, IMPORTEDTO) VALUES
+    ('FC', '000700000001B', 0, 'REP-FILT', 'Filtro de aceite', 'UN', 2, 8500, 17000, 0),
+    ('FC', '000700000001B', 0, 'REP-JUNT', 'Juego de juntas de tapa de cilindros', 'UN', 1, 42000, 42000, 0);
+
+INSERT INTO MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, DESCRIPCION, HORAS, VALORHORA, TOTAL) VALUES
+    ('FC', '000700000001B', 0, 'T-DIAG', 'Diagnóstico del motor', 90, 24000, 36000),
+    ('FC', '000700000001B', 0, 'T-TAPA', 'Rectificado y armado de la tapa de cilindros', 480, 24000, 192000);
+
+INSERT INTO MV_CPTE_OBSERV (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_OBS, OBSERVACION, IMPORTE) VALUES
+    ('FC', '000700000001B', 0, 'EN', 'Equipo traído al taller por el cliente', NULL),
+    ('FC', '000700000001B', 0, 'PP', 'Garantía de 60 días sobre la mano de obra', NULL);
+
+INSERT INTO MV_APLICACION (TC, SUCURSAL, NUMERO, LETRA, IDCOMPROBANTE, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN,
+                           LETRA_ORIGEN, IDCOMPROBANTE_ORIGEN, CUENTA, IMPORTE, TC_PRINT, IDCOMPROBANTE_PRINT)
+SELECT C.TC, C.SUCURSAL, C.NUMERO, C.LETRA, C.IDCOMPROBANTE, 'FC', '0007', '00000001', 'B', '000700000001B', C.CUENTA,
+       C.TOTAL, C.TC, C.IDCOMPROBANTE
+FROM demo_cabecera C WHERE C.TC = 'FCC' AND C.CUENTA = 'P0013' AND C.IDCOMPROBANTE = '000100003068C';
+
+INSERT INTO MV_APLICACION (TC, SUCURSAL, NUMERO, LETRA, IDCOMPROBANTE, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN,
+                           LETRA_ORIGEN, IDCOMPROBANTE_ORIGEN, CUENTA, IMPORTE, TC_PRINT, IDCOMPROBANTE_PRINT) VALUES
+    ('CB', '0007', '00000001', 'X', '000700000001X', 'FC', '0007', '00000001', 'B', '000700000001B', 'P0013',
+     194419.76, 'CB', '000700000001X');
+
+INSERT INTO MV_CPTEACCIONES (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_ACCION, FECHAHORA, USUARIO, PC, SYSTEMUSER) VALUES
+    ('FC', '000700000001B', 0, 'A', '2025-02-14 09:10:00', 'mgarcia', 'PUESTO-01', 'mgarcia.ventas'),
+    ('CB', '000700000001X', 0, 'A', '2025-02-28 11:20:00', 'mgarcia', 'PUESTO-01', 'mgarcia.tesoreria');
+
+-- Their entries: his current account with the company (the one his
+-- purchases are posted to), sales and VAT; the cash received.
+INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA, [DEBE-HABER],
+                         IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, CABCUENTA, USUARIO, UNEGOCIO) VALUES
+    (2025, 2, 701, '   1', '21010101', 1, '2025-02-14 00:00:00', 'D', 341075, '   1', 'FC', '0007', '00000001', 'B',
+     'FC 0007-00000001 Martín Oliveira', 'P0013', 'mgarcia', '   1'),
+    (2025, 2, 701, '   1', '41010101', 2, '2025-02-14 00:00:00', 'H', 287000, '   1', 'FC', '0007', '00000001', 'B',
+     'FC 0007-00000001 Martín Oliveira', 'P0013', 'mgarcia', '   1'),
+    (2025, 2, 701, '   1', '11020101', 3, '2025-02-14 00:00:00', 'H', 54075, '   1', 'FC', '0007', '00000001', 'B',
+     'FC 0007-00000001 Martín Oliveira', 'P0013', 'mgarcia', '   1'),
+    (2025, 2, 702, '   1', '11010101', 1, '2025-02-28 00:00:00', 'D', 194419.76, '   1', 'CB', '0007', '00000001',
+     'X', 'CB 0007-00000001 Martín Oliveira', 'P0013', 'mgarcia', '   1'),
+    (2025, 2, 702, '   1', '21010101', 2, '2025-02-28 00:00:00', 'H', 194419.76, '   1', 'CB', '0007', '00000001',
+     'X', 'CB 0007-00000001 Martín Oliveira', 'P0013', 'mgarcia', '   1');
 
 DROP TABLE demo_articulo;
 DROP TABLE demo_cabecera;

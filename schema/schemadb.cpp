@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 16;
+constexpr int kVersion = 17;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {

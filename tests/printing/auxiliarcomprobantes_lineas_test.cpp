@@ -113,10 +113,12 @@ TEST_F(LineasTest, CadaComprobanteDeLaDemoEnSuOrdenDeImpresion)
     QStringList obtenido;
     // The voucher picker's demo vouchers (branch 0009) have no lines to
     // print; the print driver's (branch 0014) and the receipts' (branch
-    // 0004) are printed by their own tests.
+    // 0004) are printed by their own tests, the detail pages' (branch 0007)
+    // are shown by theirs.
     ado::Recordset comprobantes = gDB->gCnn.Execute(
         QStringLiteral("SELECT TC, IDCOMPROBANTE FROM MV_CPTE WHERE IDCOMPROBANTE NOT LIKE '0009%' AND "
-                       "IDCOMPROBANTE NOT LIKE '0014%' AND IDCOMPROBANTE NOT LIKE '0004%' ORDER BY ID"));
+                       "IDCOMPROBANTE NOT LIKE '0014%' AND IDCOMPROBANTE NOT LIKE '0004%' AND "
+                       "IDCOMPROBANTE NOT LIKE '0007%' ORDER BY ID"));
     std::vector<std::pair<QString, QString>> lista;
     while (!comprobantes.Eof()) {
         lista.emplace_back(comprobantes.field(0).Value().toString(), comprobantes.field(1).Value().toString());

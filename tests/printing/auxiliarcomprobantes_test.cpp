@@ -58,8 +58,8 @@ TEST_F(AuxiliarComprobantesTest, CondicionDeSeleccionSegunLosArgumentos)
          1},
         {"sin extremos", QStringLiteral("FC"), {.ComplDesde = QStringLiteral("0")},
          QStringLiteral(" WHERE TC = 'FC' AND IDCOMPROBANTE >= '' AND IDCOMPLEMENTO >= 0"), QStringLiteral("FC"),
-         10}, // every invoice of the demo: the voucher picker's three of branch 0009, the print driver's of 0014
-              // and the receipts' three of 0004 too
+         11}, // every invoice of the demo: the voucher picker's three of branch 0009, the print driver's of 0014,
+              // the receipts' three of 0004 and the detail pages' repair invoice of 0007 too
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
