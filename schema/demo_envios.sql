@@ -63,3 +63,20 @@ INSERT INTO MA_EMAILMOV (De, Para, Asunto, mensaje, adjunto, CodigoActivador, Fe
      'No se pudo enviar el correo, verifique la configuracion de la cuenta', 'P0003', 'mgarcia@sanroque.example', 'E'),
     ('jperez', '3415550501', 'Enviado Via Whatsapp', 'Orden de compra', '', '', '2025-03-12 09:00:00', 'jperez', '', '',
      'OK', 'P0005', 'Whatsapp', 'E');
+
+-- Mail profiles of the voucher mailing: invoices and credit notes are shown
+-- to the operator before they go; receipts go at once; the old remittance
+-- profile is retired.
+INSERT INTO MA_EMAIL (codigoactivador, baja, SinConfirmacion, De, Para, Asunto, mensaje) VALUES
+    ('FC,NC', 0, 0, 'facturacion@sanroque.example', 'administracion@sanroque.example', 'Comprobante ',
+     'Adjuntamos su comprobante.'),
+    ('CB', 0, 1, 'cobranzas@sanroque.example', 'administracion@sanroque.example', 'Recibo ', NULL),
+    ('RM', 1, 1, 'deposito@sanroque.example', '', 'Remito ', NULL);
+
+-- The WhatsApp numbers of two customers.
+UPDATE MA_CLIENTES SET FAX = '341 555-1001' WHERE CODIGO = 'C0001';
+UPDATE MA_CLIENTES SET FAX = '341 555-1002' WHERE CODIGO = 'C0002';
+
+-- The attachment format of mailed vouchers.
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux, PoliticaNegocio) VALUES
+    ('DATOS', 'eMail_formatoadjunto', 'PDF', '', 0);

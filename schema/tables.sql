@@ -927,6 +927,21 @@ CREATE TABLE MA_EMAILMOV (
     contestadopor    VARCHAR(50)  COLLATE CI_AS
 );
 CREATE INDEX IX_MA_EMAILMOV_UIDL ON MA_EMAILMOV (uidl);
+
+-- Mail profiles of the voucher mailing: the voucher types a profile serves
+-- (codigoactivador, e.g. 'FC,NC'), whether it is retired (baja), whether the
+-- voucher goes out without showing the send form, and the mail's sender,
+-- fallback recipients, subject and message.
+CREATE TABLE MA_EMAIL (
+    ID               INTEGER PRIMARY KEY AUTOINCREMENT,
+    codigoactivador  VARCHAR(100) COLLATE CI_AS,
+    baja             INTEGER      NOT NULL DEFAULT 0,
+    SinConfirmacion  INTEGER,
+    De               VARCHAR(255) COLLATE CI_AS,
+    Para             TEXT         COLLATE CI_AS,
+    Asunto           VARCHAR(255) COLLATE CI_AS,
+    mensaje          TEXT         COLLATE CI_AS
+);
 -- Article families: a family's code begins with the code of the family it
 -- belongs to ('1', '101', '10101').
 CREATE TABLE TA_FAMILIAS (

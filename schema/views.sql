@@ -270,6 +270,11 @@ FROM MV_CPTE_ELECTRONICOS E;
 -- The send log as the send form writes it: one table, so that a new row of
 -- the view is a new row of MA_EMAILMOV; answered mails are marked through
 -- the view by its trigger.
+CREATE VIEW V_MA_EMAIL AS
+SELECT E.ID AS ID, E.codigoactivador AS codigoactivador, E.baja AS baja, E.SinConfirmacion AS SinConfirmacion,
+       E.De AS De, E.Para AS Para, E.Asunto AS Asunto, E.mensaje AS mensaje
+FROM MA_EMAIL E;
+
 CREATE VIEW V_MA_EMAILMOV AS
 SELECT M.ID AS ID, M.De AS De, M.Para AS Para, M.Asunto AS Asunto, M.mensaje AS mensaje, M.adjunto AS adjunto,
        M.CodigoActivador AS CodigoActivador, M.FechaHora AS FechaHora, M.Usuario AS Usuario, M.TC AS TC,

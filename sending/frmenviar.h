@@ -44,6 +44,21 @@ public:
     // it stands; the failure is not raised.
     static void EnviarMail_Especial(QString &Cuenta, QString &Arch);
 
+    // Mails one voucher (type `TC`, number `IdComprobante`: branch 4,
+    // number 8, letter 1) to the contacts of `Cuenta` through the mail
+    // profile of v_ma_email whose codigoactivador holds the type: printed
+    // into the configured attachment format in a new work folder, then sent
+    // at once (SinConfirmacion) or after the operator has seen the form.
+    // Without an active profile nothing happens, unless `ForzarEnvio`, which
+    // always shows the form and sets the caller's `PorPantalla` false.
+    // `PorPantalla` previews the voucher and mails nothing. A blank `Cuenta`
+    // comes back as the voucher number; `TC` comes back fitted for the
+    // vouchers that are not receipts or payments. A call made while another
+    // one waits on the shown form returns at once and changes nothing.
+    static void VerificaeMail(QString &Cuenta, QString &TC, QString &IdComprobante, bool &PorPantalla,
+                              bool ForzarEnvio = false);
+    static void VerificaeMail(QString &Cuenta, QString &TC, QString &IdComprobante);
+
     // --- events -----------------------------------------------------------
     void Form_KeyDown(int KeyCode);
     void optMetodoEnvio_Click(int Index);

@@ -1,0 +1,363 @@
+#include "sending/frmenviar.h"
+
+#include "data/db_dll.h"
+#include "data/fuentereportes.h"
+#include "lookup/lib_clscons3.h"
+#include "platform/lib/apppaths.h"
+#include "platform/lib/componentes.h"
+#include "platform/lib/infosistema.h"
+#include "platform/mail/smtpmail.h"
+#include "platform/report/reportdocument.h"
+#include "platform/ui/scripteddialogs.h"
+#include "printing/salidacomprobante.h"
+#include "sending/logicaenviar.h"
+#include "sending/relojes.h"
+#include "startup/modglobal.h"
+#include "tests/common/conexionprincipal.h"
+#include "tests/common/servidorsmtp.h"
+#include "tests/startup/variableentorno.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the engine was asked for at each print.
+struct Impresion
+{
+    qint16 destino;
+    QString archivo, tipo, seleccion;
+};
+
+// The program's output, recording each print; a preview and, when
+// `sinArchivo` is set, a file print are not carried out.
+class SalidaRegistrada : public SalidaComprobante
+{
+public:
+    explicit SalidaRegistrada(QList<Impresion> &registro, bool &sinArchivo)
+        : m_registro(registro), m_sinArchivo(sinArchivo)
+    {
+    }
+
+    ErrInfo ImprimeReporte(const QString &reporte, const QStringList &orden, const QString &seleccion,
+                           const QString &conexion, const QString &f1, const QString &f2, const QString &f3,
+                           const QString &f4, const QString &f5, const QString &s1, const QString &s2,
+                           const QString &s3) override
+    {
+        m_registro << Impresion{gReporte->Destino, gReporte->opcion(QStringLiteral("PrintFileName")),
+                                gReporte->opcion(QStringLiteral("PrintFileType")), seleccion};
+        if (gReporte->Destino == gReporte->DestinoPantalla() || m_sinArchivo)
+            return {};
+        return SalidaComprobante::ImprimeReporte(reporte, orden, seleccion, conexion, f1, f2, f3, f4, f5, s1, s2, s3);
+    }
+
+private:
+    QList<Impresion> &m_registro;
+    bool &m_sinArchivo;
+};
+
+// The demo company with its default forms, the engine reading through the
+// main connection, user "ana" mailing through a local SMTP sink that every
+// host reaches, TEMP a private folder, the clock at 14/03/2025 09:05:07 and
+// every dialog answered from a script.
+class VerificaeMailTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_db.ok()) << m_db.error().toStdString();
+        const QString origen = QStringLiteral(RC_REPORTS_DIR "/");
+        QDirIterator it(origen, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString archivo = it.next();
+            const QString destino = m_programa.filePath(archivo.mid(origen.size()));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(destino).path()));
+            ASSERT_TRUE(QFile::copy(archivo, destino));
+        }
+        for (const char *propio : {"FacturaA.rpt", "FacturaA_Duplicado.rpt"})
+            QFile::copy(m_programa.filePath(QStringLiteral("FC.RPT")), m_programa.filePath(QLatin1String(propio)));
+        m_variableTemp.pon(m_temp.path());
+        AppPaths::setProgramFolder(m_programa.path());
+        InfoSistema::setIdentidad(InfoSistema::Identidad{QStringLiteral("PC-Caja1"), QStringLiteral("ana")});
+        gPuesto = QStringLiteral("PC-CAJA1|ANA");
+        gTablaConfiguracion.clear();
+        gReporte.release();
+        gEnviar.release();
+        gConsulta.release();
+        ASSERT_TRUE(abreConexionPrincipal(m_db));
+        InstalaFuenteReportes();
+        gReporte->RutaAplicacion = m_programa.path() + QLatin1Char('/');
+        m_anterior = setSalidaComprobante(std::make_unique<SalidaRegistrada>(m_impresiones, m_sinArchivo));
+        m_reloj = Relojes::setEquipo([] { return QDateTime(QDate(2025, 3, 14), QTime(9, 5, 7)); });
+
+        gUsuarioLogeado = QStringLiteral("ana");
+        gDB->gUsuario = QStringLiteral("ana");
+        ejecuta("INSERT INTO TA_USUARIOS (Nombre, eMail_Server, email_usuario, email_Password, email_ServerOtro, "
+                "email_De) VALUES ('ana', 'Otro', 'ana@x.example', 'clave-ana', 'smtp.otro.example', 'ana@x.example')");
+        ASSERT_FALSE(ServidorSmtp::archivoCA().isEmpty());
+        mail::SmtpMail::setCaFile(ServidorSmtp::archivoCA());
+        ASSERT_TRUE(m_sumidero.inicia());
+        mail::SmtpMail::setConnectTo({QStringLiteral("::127.0.0.1:%1").arg(m_sumidero.puerto())});
+        gEnviar->IdEvento = QStringLiteral("1");
+    }
+
+    void TearDown() override
+    {
+        if (FrmEnviar::cargado())
+            delete &FrmEnviar::instancia();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mail::SmtpMail::setConnectTo({});
+        mail::SmtpMail::setCaFile(QString());
+        Relojes::setEquipo(std::move(m_reloj));
+        setSalidaComprobante(std::move(m_anterior));
+        report::DataSource::setDefault(nullptr);
+        gReporte.release();
+        gEnviar.release();
+        gConsulta.release();
+        gDB.release();
+        gPuesto.clear();
+        gUsuarioLogeado.clear();
+        InfoSistema::setIdentidad(std::nullopt);
+        AppPaths::setProgramFolder(QString());
+    }
+
+    void ejecuta(const char *sql) { ASSERT_TRUE(m_db.exec(QLatin1String(sql))) << m_db.error().toStdString(); }
+
+    QString raizEnvios() const { return m_temp.path() + QStringLiteral("/E-MAILS"); }
+
+    // The work folder the pinned clock gives.
+    QString carpeta() const
+    {
+        return raizEnvios() + QStringLiteral("/ENVIOS/")
+            + QLocale::system().toString(QDate(2025, 3, 14), QLocale::ShortFormat).replace(QLatin1Char('/'), QLatin1Char('-'))
+            + QStringLiteral("/09.05.07/");
+    }
+
+    int filasRegistro()
+    {
+        ado::Recordset rs = gDB->gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM MA_EMAILMOV WHERE Usuario = 'ana'"));
+        return rs.field(0).Value().toString().toInt();
+    }
+
+    // The form's boxes as the mailing left them, read while it waits.
+    struct Forma
+    {
+        QString de, para, asunto, mensaje, adjunto, whatsapp, tc;
+    };
+    static Forma lee()
+    {
+        FrmEnviar &f = FrmEnviar::instancia();
+        return {f.campo(QStringLiteral("De")), f.campo(QStringLiteral("Para")), f.campo(QStringLiteral("Asunto")),
+                f.campo(QStringLiteral("Mensaje")), f.txtAttach->text(), f.txtParaWhatsapp->text(), gEnviar->TC};
+    }
+
+    TestDb m_db{true};
+    QTemporaryDir m_programa;
+    QTemporaryDir m_temp;
+    VariableEntorno m_variableTemp{"TEMP"};
+    ui::ScopedScriptedDialogs m_dialogos;
+    static ServidorSmtp::Opciones opciones()
+    {
+        ServidorSmtp::Opciones o;
+        o.tls = ServidorSmtp::Tls::StartTls;
+        o.usuario = QStringLiteral("ana@x.example");
+        o.password = QStringLiteral("clave-ana");
+        return o;
+    }
+    ServidorSmtp m_sumidero{opciones()};
+    QList<Impresion> m_impresiones;
+    bool m_sinArchivo = false;
+    std::unique_ptr<SalidaComprobante> m_anterior;
+    Relojes::Fuente m_reloj;
+};
+
+TEST_F(VerificaeMailTest, SinPerfilActivoNoHaceNada)
+{
+    // "RM" has only a retired profile; "PG" none at all.
+    for (const char *tipo : {"RM", "PG"}) {
+        QString cuenta = QStringLiteral("C0001"), tc = QLatin1String(tipo), id = QStringLiteral("000100000001R");
+        FrmEnviar::VerificaeMail(cuenta, tc, id);
+        EXPECT_EQ(tc, QLatin1String(tipo));
+    }
+    EXPECT_FALSE(QFileInfo::exists(raizEnvios()));
+    EXPECT_TRUE(m_impresiones.isEmpty());
+    EXPECT_FALSE(FrmEnviar::cargado());
+    EXPECT_EQ(m_dialogos->count(), 0);
+    EXPECT_EQ(m_sumidero.recibidos(), 0);
+}
+
+TEST_F(VerificaeMailTest, ReciboSinConfirmacionLlegaConSuPdf)
+{
+    QString cuenta = QStringLiteral("C0001"), tc = QStringLiteral("CB"), id = QStringLiteral("000400000001X");
+    FrmEnviar::VerificaeMail(cuenta, tc, id);
+
+    EXPECT_EQ(m_dialogos->count(), 0) << (m_dialogos->count() ? m_dialogos->last().prompt.toStdString() : "");
+    ASSERT_FALSE(m_impresiones.isEmpty());
+    EXPECT_EQ(m_impresiones.first().destino, 2);
+    EXPECT_EQ(m_impresiones.first().archivo, carpeta() + QStringLiteral("C00011.RPT"));
+    EXPECT_EQ(m_impresiones.first().tipo, QStringLiteral("7"));
+    EXPECT_TRUE(m_impresiones.first().seleccion.isEmpty() || !m_impresiones.first().seleccion.contains("CUENTA}= "));
+    const auto mensajes = m_sumidero.mensajes();
+    ASSERT_EQ(mensajes.size(), 1);
+    const auto &m = mensajes.first();
+    EXPECT_EQ(m.subject, QStringLiteral("Recibo (CB 000400000001X)"));
+    EXPECT_EQ(m.from, QStringLiteral("cobranzas@sanroque.example"));
+    EXPECT_FALSE(m.rcptTos.isEmpty());
+    ASSERT_EQ(m.adjuntos.size(), 1);
+    EXPECT_EQ(m.adjuntos.first().nombre, QStringLiteral("C00011.PDF"));
+    EXPECT_TRUE(m.adjuntos.first().datos.startsWith("%PDF"));
+    EXPECT_TRUE(QFileInfo::exists(carpeta() + QStringLiteral("C00011.RPT")));
+    EXPECT_EQ(QFile(carpeta()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup),
+              QFile::Permissions());
+    EXPECT_EQ(filasRegistro(), 1);
+    EXPECT_FALSE(FrmEnviar::cargado());
+}
+
+TEST_F(VerificaeMailTest, FormatosDelAdjunto)
+{
+    // Invoices go at once here, to see the attachment of each format.
+    ejecuta("UPDATE MA_EMAIL SET SinConfirmacion = 1 WHERE codigoactivador = 'FC,NC'");
+    struct Caso
+    {
+        const char *ajuste, *archivo, *tipo, *adjunto;
+    };
+    const Caso casos[] = {
+        {"", "C00011.RPT", "7", "C00011.PDF"},
+        {"pdf", "C00011.RPT", "7", "C00011.pdf"},
+        {"xls", "C00011.xls", "25", "C00011.xls"},
+        {"RPT", "C00011.RPT", "7", "C00011.RPT"},
+        {"Htm", "C00011.Htm", "22", "C00011.Htm"},
+    };
+    int enviados = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.ajuste);
+        QDir(raizEnvios()).removeRecursively();
+        m_impresiones.clear();
+        m_dialogos->clear();
+        ASSERT_TRUE(m_db.exec(QStringLiteral("UPDATE TA_CONFIGURACION SET Valor = '%1' WHERE Clave = 'eMail_formatoadjunto'")
+                                  .arg(QLatin1String(c.ajuste))));
+        gTablaConfiguracion.clear();
+        QString cuenta = QStringLiteral("C0001"), tc = QStringLiteral("NC"), id = QStringLiteral("000100000001A");
+        FrmEnviar::VerificaeMail(cuenta, tc, id);
+        ASSERT_FALSE(m_impresiones.isEmpty());
+        EXPECT_EQ(m_impresiones.first().archivo, carpeta() + QLatin1String(c.archivo));
+        EXPECT_EQ(m_impresiones.first().tipo, QLatin1String(c.tipo));
+        const auto mensajes = m_sumidero.mensajes();
+        ASSERT_EQ(mensajes.size(), ++enviados);
+        ASSERT_EQ(mensajes.last().adjuntos.size(), 1);
+        EXPECT_EQ(mensajes.last().adjuntos.first().nombre, QLatin1String(c.adjunto));
+        // The fitted type in the subject and in the caller's variable.
+        EXPECT_EQ(mensajes.last().subject, QStringLiteral("Comprobante (") + tc + QStringLiteral(" 000100000001A)"));
+        EXPECT_EQ(tc.trimmed(), QStringLiteral("NC"));
+    }
+}
+
+TEST_F(VerificaeMailTest, SinElPdfNoSaleElCorreo)
+{
+    ejecuta("UPDATE MA_EMAIL SET SinConfirmacion = 1 WHERE codigoactivador = 'FC,NC'");
+    m_sinArchivo = true;
+    QString cuenta = QStringLiteral("C0001"), tc = QStringLiteral("FC"), id = QStringLiteral("001400000001A");
+    FrmEnviar::VerificaeMail(cuenta, tc, id);
+    EXPECT_FALSE(QFileInfo::exists(carpeta() + QStringLiteral("C00011.PDF")));
+    EXPECT_EQ(m_sumidero.recibidos(), 0);
+    EXPECT_GT(m_dialogos->count(), 0);
+}
+
+TEST_F(VerificaeMailTest, VistaPreviaNoEnvia)
+{
+    bool pantalla = true;
+    QString cuenta = QStringLiteral("C0001"), tc = QStringLiteral("CB"), id = QStringLiteral("000400000001X");
+    FrmEnviar::VerificaeMail(cuenta, tc, id, pantalla);
+    ASSERT_FALSE(m_impresiones.isEmpty());
+    EXPECT_EQ(m_impresiones.first().destino, 0);
+    EXPECT_TRUE(pantalla);
+    EXPECT_TRUE(QDir(carpeta()).isEmpty());
+    EXPECT_EQ(m_sumidero.recibidos(), 0);
+    EXPECT_FALSE(FrmEnviar::cargado());
+    EXPECT_EQ(filasRegistro(), 0);
+}
+
+TEST_F(VerificaeMailTest, ForzadoEsperaElFormularioYNoAdmiteOtroEnvio)
+{
+    // A supplier with an apostrophe, a purchase type without a profile.
+    ejecuta("UPDATE MA_CLIENTES SET FAX = '341 555-9999' WHERE CODIGO = 'C0002'");
+    bool pantalla = true;
+    QString cuenta = QStringLiteral("  "), tc = QStringLiteral("FC"), id = QStringLiteral("001400000001A");
+    Forma vista;
+    bool segundaVolvio = false;
+    QString segundaTc;
+    QTimer::singleShot(0, [&] {
+        vista = lee();
+        // A second mailing from inside the wait returns at once.
+        QString c2 = QStringLiteral("C0002"), t2 = QStringLiteral("CB"), i2 = QStringLiteral("000400000002X");
+        const qsizetype antes = m_impresiones.size();
+        FrmEnviar::VerificaeMail(c2, t2, i2);
+        segundaVolvio = m_impresiones.size() == antes;
+        segundaTc = gEnviar->TC;
+        FrmEnviar::instancia().cmdExit->click();
+    });
+    FrmEnviar::VerificaeMail(cuenta, tc, id, pantalla, true);
+
+    EXPECT_FALSE(pantalla);
+    EXPECT_EQ(cuenta, id);
+    EXPECT_TRUE(segundaVolvio);
+    EXPECT_EQ(segundaTc, tc);
+    EXPECT_EQ(vista.asunto, tc + QStringLiteral(" 001400000001A"));
+    EXPECT_EQ(vista.adjunto, carpeta() + id + QStringLiteral("1.PDF"));
+    EXPECT_TRUE(vista.mensaje.trimmed().isEmpty() || !vista.mensaje.contains(QStringLiteral("Adjuntamos")));
+    EXPECT_FALSE(vista.de.trimmed().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(vista.adjunto));
+    EXPECT_EQ(m_sumidero.recibidos(), 0);
+    EXPECT_FALSE(FrmEnviar::cargado());
+
+    // A purchase voucher narrows the report to its account, apostrophes
+    // doubled.
+    m_impresiones.clear();
+    cuenta = QStringLiteral(" O'Brien ");
+    tc = QStringLiteral("FCC");
+    QString idc = QStringLiteral("000900000011A");
+    QTimer::singleShot(0, [&] { FrmEnviar::instancia().cmdExit->click(); });
+    FrmEnviar::VerificaeMail(cuenta, tc, idc, pantalla, true);
+    ASSERT_FALSE(m_impresiones.isEmpty());
+    EXPECT_TRUE(m_impresiones.first().seleccion.startsWith(QStringLiteral("{C_MV_CPTE.CUENTA}= 'O''Brien'")))
+        << m_impresiones.first().seleccion.toStdString();
+}
+
+TEST_F(VerificaeMailTest, PerfilMuestraElFormularioConSusDatos)
+{
+    bool pantalla = false;
+    QString cuenta = QStringLiteral("C0001"), tc = QStringLiteral("FC"), id = QStringLiteral("001400000001A");
+    Forma vista;
+    QString whatsapp;
+    QTimer::singleShot(0, [&] {
+        vista = lee();
+        whatsapp = FrmEnviar::instancia().LblMailWSapp->text();
+        FrmEnviar::instancia().cmdSend->click();
+        // A failed run leaves the form open: close it so the wait ends.
+        QTimer::singleShot(0, [] {
+            if (FrmEnviar::cargado())
+                FrmEnviar::instancia().cmdExit->click();
+        });
+    });
+    FrmEnviar::VerificaeMail(cuenta, tc, id, pantalla);
+    EXPECT_EQ(vista.de, QStringLiteral("facturacion@sanroque.example"));
+    EXPECT_EQ(vista.asunto, QStringLiteral("Comprobante (") + tc + QStringLiteral(" 001400000001A)"));
+    EXPECT_EQ(vista.mensaje, QStringLiteral("Adjuntamos su comprobante."));
+    EXPECT_EQ(vista.whatsapp, QStringLiteral("341 555-1001"));
+    EXPECT_EQ(whatsapp, QStringLiteral("341 555-1001"));
+    EXPECT_EQ(vista.tc, tc);
+    EXPECT_EQ(m_sumidero.recibidos(), 1);
+    EXPECT_EQ(filasRegistro(), 1);
+    EXPECT_FALSE(FrmEnviar::cargado());
+}
+
+} // namespace
