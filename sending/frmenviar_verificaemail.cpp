@@ -112,8 +112,10 @@ bool imprimeComprobante(QString &Cuenta, QString &TC, const QString &IdComproban
     if (Cuenta.trimmed().isEmpty())
         Cuenta = IdComprobante;
 
+    // Without its work folder the voucher has nowhere to be printed: going on
+    // after the error ends the mailing as well.
     QString carpeta;
-    if (!conReintento([&] { return hazCarpetaTrabajo(carpeta); }))
+    if (!conReintento([&] { return hazCarpetaTrabajo(carpeta); }) || carpeta.isEmpty())
         return false;
 
     gReporte->Destino = PorPantalla ? gReporte->DestinoPantalla() : gReporte->DestinoArchivo();

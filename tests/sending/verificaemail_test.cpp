@@ -272,6 +272,25 @@ TEST_F(VerificaeMailTest, SinElPdfNoSaleElCorreo)
     EXPECT_GT(m_dialogos->count(), 0);
 }
 
+TEST_F(VerificaeMailTest, SinCarpetaDeTrabajoPreguntaYNoImprime)
+{
+    // A file where the work folder's first level goes. Retry asks again;
+    // neither Abort nor Ignore prints anywhere else.
+    ASSERT_TRUE(QFile(raizEnvios()).open(QIODevice::WriteOnly));
+    for (const QList<int> &respuestas : {QList<int>{3}, QList<int>{4, 3}, QList<int>{5}}) {
+        m_dialogos->clear();
+        for (int r : respuestas)
+            m_dialogos->answer(r);
+        QString cuenta = QStringLiteral("C0001"), tc = QStringLiteral("CB"), id = QStringLiteral("000400000001X");
+        FrmEnviar::VerificaeMail(cuenta, tc, id);
+        EXPECT_EQ(m_dialogos->count(), respuestas.size());
+        EXPECT_TRUE(m_dialogos->last().title.contains(QStringLiteral("VerificaeMail")));
+    }
+    EXPECT_TRUE(m_impresiones.isEmpty());
+    EXPECT_EQ(m_sumidero.recibidos(), 0);
+    EXPECT_FALSE(FrmEnviar::cargado());
+}
+
 TEST_F(VerificaeMailTest, VistaPreviaNoEnvia)
 {
     bool pantalla = true;
