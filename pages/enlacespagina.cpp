@@ -254,6 +254,18 @@ void abreCuenta(const QString &codigo, VentanaDetalle *origen)
         origen->wbExplorer()->navigate(QUrl::fromLocalFile(QFileInfo(origen->archivoPagina()).absoluteFilePath()).toString());
 }
 
+// A link that carries one code after its path marker: opens `destino` when
+// the code is there, nothing otherwise.
+Apertura conCodigo(const QString &d, QLatin1String ruta, Destino destino)
+{
+    Apertura a;
+    if (const std::optional<QString> codigo = codigoTras(d, ruta)) {
+        a.destino = destino;
+        a.codigo = *codigo;
+    }
+    return a;
+}
+
 } // namespace
 
 std::optional<Apertura> Decodifica(Ventana v, const QString &d)
@@ -277,26 +289,12 @@ std::optional<Apertura> Decodifica(Ventana v, const QString &d)
             }
             break;
         case Forma::Articulo:
-            if (posicion(d, kArticulo) >= 0) {
-                const std::optional<QString> codigo = codigoTras(d, kRutaArticulo);
-                Apertura a;
-                if (codigo) {
-                    a.destino = Destino::Articulo;
-                    a.codigo = *codigo;
-                }
-                return a;
-            }
+            if (posicion(d, kArticulo) >= 0)
+                return conCodigo(d, kRutaArticulo, Destino::Articulo);
             break;
         case Forma::Cuenta:
-            if (posicion(d, kCuentaPopUp) >= 0) {
-                const std::optional<QString> codigo = codigoTras(d, kRutaCuenta);
-                Apertura a;
-                if (codigo) {
-                    a.destino = Destino::Cuenta;
-                    a.codigo = *codigo;
-                }
-                return a;
-            }
+            if (posicion(d, kCuentaPopUp) >= 0)
+                return conCodigo(d, kRutaCuenta, Destino::Cuenta);
             break;
         }
     }

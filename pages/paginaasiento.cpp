@@ -221,12 +221,7 @@ void Generar(const QString &ruta, const PaginaComprobante::Entorno &e, const Cla
                 historial.mas = condicionesAsiento(asiento, "NumeroAsiento");
             SeccionesPagina::HistorialAcciones(p, k, historial);
 
-            Variant unegocio, descripcion;
-            p.paso([&] {
-                unegocio = c["UNEGOCIO"];
-                descripcion = c["unegociodescripcion"];
-            });
-            SeccionesPagina::LineaUnidadNegocio(p, unegocio, descripcion);
+            SeccionesPagina::LineaUnidadNegocio(p, c);
         }
         p.linea("</body></html>");
         p.cierra();

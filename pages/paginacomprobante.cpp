@@ -361,12 +361,7 @@ void Generar(const QString &ruta, const Entorno &e, const ClaveComprobante &k, b
             if (EsVenta)
                 historial.complemento = complemento;
             SeccionesPagina::HistorialAcciones(p, k, historial);
-            Variant unegocio, descripcion;
-            p.paso([&] {
-                unegocio = c["UNEGOCIO"];
-                descripcion = c["unegociodescripcion"];
-            });
-            SeccionesPagina::LineaUnidadNegocio(p, unegocio, descripcion);
+            SeccionesPagina::LineaUnidadNegocio(p, c);
         }
         SeccionesPagina::Cierre(p, k, {"</TABLE>", "_CUENTA_", Cuenta});
         p.cierra();

@@ -128,12 +128,7 @@ void Generar(const QString &ruta, const PaginaComprobante::Entorno &e, const Cla
             if (EsVenta)
                 historial.complemento = complemento;
             SeccionesPagina::HistorialAcciones(p, k, historial);
-            Variant unegocio, descripcion;
-            p.paso([&] {
-                unegocio = c["UNEGOCIO"];
-                descripcion = c["unegociodescripcion"];
-            });
-            SeccionesPagina::LineaUnidadNegocio(p, unegocio, descripcion);
+            SeccionesPagina::LineaUnidadNegocio(p, c);
         }
         SeccionesPagina::Cierre(p, k, {"</TABLE>", "_CABCUENTA_", Cuenta});
         p.cierra();

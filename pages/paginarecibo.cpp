@@ -279,12 +279,7 @@ void Generar(const QString &ruta, const PaginaComprobante::Entorno &e, const Cla
             if (EsVenta)
                 p.paso([&] { historial.complemento = c["IdComplemento"]; });
             SeccionesPagina::HistorialAcciones(p, k, historial);
-            Variant unegocio, descripcion;
-            p.paso([&] {
-                unegocio = c["UNegocio"];
-                descripcion = c["unegociodescripcion"];
-            });
-            SeccionesPagina::LineaUnidadNegocio(p, unegocio, descripcion);
+            SeccionesPagina::LineaUnidadNegocio(p, c, "UNegocio");
         }
         SeccionesPagina::Cierre(p, k, {"</font></TABLE>", nullptr, QString()});
         p.cierra();

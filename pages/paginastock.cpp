@@ -91,12 +91,7 @@ void Generar(const QString &ruta, const PaginaComprobante::Entorno &e, const Cla
             else
                 historial.sinBloqueo = true;
             SeccionesPagina::HistorialAcciones(p, k, historial);
-            Variant unegocio, descripcion;
-            p.paso([&] {
-                unegocio = c["UNEGOCIO"];
-                descripcion = c["unegociodescripcion"];
-            });
-            SeccionesPagina::LineaUnidadNegocio(p, unegocio, descripcion);
+            SeccionesPagina::LineaUnidadNegocio(p, c);
         }
         SeccionesPagina::Cierre(p, k, {"</TABLE>", nullptr, QString()});
         p.cierra();

@@ -222,8 +222,13 @@ void HistorialAcciones(PaginaHTML &p, const ClaveComprobante &k, const OpcionesH
         });
 }
 
-void LineaUnidadNegocio(PaginaHTML &p, const Variant &unegocio, const Variant &descripcion)
+void LineaUnidadNegocio(PaginaHTML &p, ConsultaPagina &c, const char *columna)
 {
+    Variant unegocio, descripcion;
+    p.paso([&] {
+        unegocio = c[columna];
+        descripcion = c["unegociodescripcion"];
+    });
     p.linea([&](LineaHTML &l) {
         l << "<br> <HR NOSHADE> <font size=2 FACE=' Tahoma ' color=ff000e><b>  Unidad de negocio:  " << unegocio
           << " - " << descripcion << "</b></font>";

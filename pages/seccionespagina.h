@@ -88,8 +88,10 @@ void HistorialAcciones(PaginaHTML &p, const ClaveComprobante &clave, const Opcio
 // B "BAJA", M "MODIFICACION", any other code as stored.
 QString PalabraAccion(const QString &codigo);
 
-// "Unidad de negocio:" with the code and the name.
-void LineaUnidadNegocio(PaginaHTML &p, const Variant &unegocio, const Variant &descripcion);
+// "Unidad de negocio:" with the code and the name, read from the header
+// query's row (the code from `columna`, the name from
+// "unegociodescripcion").
+void LineaUnidadNegocio(PaginaHTML &p, ConsultaPagina &c, const char *columna = "UNEGOCIO");
 
 struct OpcionesCierre
 {
