@@ -41,6 +41,13 @@ bool splitField(const QString &text, QString *table, QString *field)
     return true;
 }
 
+// A formula as a message shows it: a very long one cut after its beginning.
+QString shownFormula(const QString &text)
+{
+    constexpr qsizetype kShown = 160;
+    return text.size() <= kShown ? text : text.left(kShown) + QStringLiteral("…");
+}
+
 } // namespace
 
 class Compiler : public FormulaContext
@@ -182,7 +189,7 @@ private:
         FormulaError error;
         Formula f = Formula::parse(text, *this, &error);
         if (error.failed())
-            fail(kErrFormula, line, QStringLiteral("error en %1, %2: %3").arg(what, error.text(), text));
+            fail(kErrFormula, line, QStringLiteral("error en %1, %2: %3").arg(what, error.text(), shownFormula(text)));
         return f;
     }
 
@@ -281,7 +288,7 @@ private:
         };
         const QString where = selection.toSql(col, formulaValue, values, &error);
         if (error.failed())
-            fail(kErrFormula, 0, QStringLiteral("error en la fórmula de selección, %1: %2").arg(error.text(), selection.text()));
+            fail(kErrFormula, 0, QStringLiteral("error en la fórmula de selección, %1: %2").arg(error.text(), shownFormula(selection.text())));
 
         QString sql = QStringLiteral("SELECT ");
         if (m_out.m_fields.isEmpty())

@@ -202,18 +202,35 @@ private:
         return add(node);
     }
 
-    // A chain of operands joined by one word (OR, AND), left to right.
+    // A chain of operands joined by one word (OR, AND, &), left to right,
+    // kept as one node so that a long chain costs no depth.
     int parseChain(Token::Kind word, Node::Kind kind, int (Parser::*operand)())
     {
-        int left = (this->*operand)();
-        while (left >= 0 && peek().kind == word) {
-            const int pos = take().position;
-            const int right = (this->*operand)();
-            if (right < 0)
+        const int first = (this->*operand)();
+        if (first < 0 || peek().kind != word)
+            return first;
+        Node chain;
+        chain.kind = kind;
+        chain.position = peek().position;
+        chain.items.push_back(first);
+        while (peek().kind == word) {
+            take();
+            const int next = (this->*operand)();
+            if (next < 0)
                 return -1;
-            left = binary(kind, left, right, pos);
+            chain.items.push_back(next);
         }
-        return left;
+        return add(std::move(chain));
+    }
+
+    // Entering a parenthesis or a NOT; false (with the message) past the
+    // nesting limit.
+    bool enter(int position)
+    {
+        if (++m_depth <= Formula::kMaxNesting)
+            return true;
+        return fail(position, QStringLiteral("la fórmula anida más de %1 niveles de paréntesis o NOT")
+                                  .arg(Formula::kMaxNesting));
     }
 
     int parseOr() { return parseChain(Token::Kind::Or, Node::Kind::Or, &Parser::parseAnd); }
@@ -223,7 +240,10 @@ private:
     {
         if (peek().kind == Token::Kind::Not) {
             const int pos = take().position;
+            if (!enter(pos))
+                return -1;
             const int inner = parseNot();
+            --m_depth;
             if (inner < 0)
                 return -1;
             return binary(Node::Kind::Not, inner, -1, pos);
@@ -260,7 +280,10 @@ private:
         node.position = t.position;
         switch (t.kind) {
         case Token::Kind::LParen: {
+            if (!enter(t.position))
+                return -1;
             const int inner = parseOr();
+            --m_depth;
             if (inner < 0)
                 return -1;
             if (peek().kind != Token::Kind::RParen) {
@@ -341,6 +364,7 @@ private:
     FormulaError *m_error;
     std::vector<Token> m_tokens;
     size_t m_next = 0;
+    int m_depth = 0;
 };
 
 Formula Formula::parse(const QString &text, FormulaContext &context, FormulaError *error)
@@ -411,9 +435,17 @@ bool Formula::testNode(int index, const FormulaValues &values) const
     const Node &n = m_nodes[size_t(index)];
     switch (n.kind) {
     case Node::Kind::Or:
-        return testNode(n.left, values) || testNode(n.right, values);
+        for (const int item : n.items) {
+            if (testNode(item, values))
+                return true;
+        }
+        return false;
     case Node::Kind::And:
-        return testNode(n.left, values) && testNode(n.right, values);
+        for (const int item : n.items) {
+            if (!testNode(item, values))
+                return false;
+        }
+        return true;
     case Node::Kind::Not:
         return !testNode(n.left, values);
     case Node::Kind::Compare: {
@@ -452,8 +484,12 @@ Variant Formula::valueOf(int index, const FormulaValues &values) const
         return values.formula(n.name);
     case Node::Kind::Literal:
         return n.value;
-    case Node::Kind::Concat:
-        return Variant(valueOf(n.left, values).toString() + valueOf(n.right, values).toString());
+    case Node::Kind::Concat: {
+        QString text;
+        for (const int item : n.items)
+            text += valueOf(item, values).toString();
+        return Variant(text);
+    }
     default:
         return Variant(testNode(index, values));
     }
@@ -484,11 +520,12 @@ bool Formula::sqlCondition(int index, QString &out, const std::function<QString(
     case Node::Kind::Or:
     case Node::Kind::And:
         out += QLatin1Char('(');
-        if (!sqlCondition(n.left, out, column, formulaValue, values, error))
-            return false;
-        out += n.kind == Node::Kind::Or ? QLatin1String(" OR ") : QLatin1String(" AND ");
-        if (!sqlCondition(n.right, out, column, formulaValue, values, error))
-            return false;
+        for (size_t i = 0; i < n.items.size(); ++i) {
+            if (i > 0)
+                out += n.kind == Node::Kind::Or ? QLatin1String(" OR ") : QLatin1String(" AND ");
+            if (!sqlCondition(n.items[i], out, column, formulaValue, values, error))
+                return false;
+        }
         out += QLatin1Char(')');
         return true;
     case Node::Kind::Not:

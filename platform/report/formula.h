@@ -57,6 +57,10 @@ public:
 class Formula
 {
 public:
+    // How deep parentheses and NOT may nest; a deeper formula is refused
+    // with a message (chains of AND, OR and & may be of any length).
+    static constexpr int kMaxNesting = 100;
+
     Formula() = default;
 
     // Reads `text`; a blank text is the empty formula (true, no condition).
@@ -94,8 +98,9 @@ private:
         enum class Kind { Or, And, Not, Compare, Concat, Field, FormulaRef, Literal };
         Kind kind = Kind::Literal;
         Op op = Op::Eq;
-        int left = -1;
+        int left = -1;           // Not, Compare: the operands
         int right = -1;
+        std::vector<int> items;  // Or, And, Concat: the terms, left to right
         int field = -1;
         QString name;
         Variant value;

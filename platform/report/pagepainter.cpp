@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <utility>
+
 namespace report {
 
 namespace {
@@ -28,6 +30,36 @@ int alignFlags(Align a)
     case Align::Left: break;
     }
     return Qt::AlignLeft;
+}
+
+// The lines of a text that wraps in `width` (device units): it breaks at
+// blanks only, never inside a word ("Tel:0351") nor at a blank between two
+// digits, so a number written in groups ("0351 455-7800") stays on one
+// line; a word longer than the line stands alone on its line.
+QStringList wrappedLines(const QString &text, const QFontMetricsF &metrics, double width)
+{
+    QStringList lines;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QStringList words;
+        for (const QString &piece : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (!words.isEmpty() && words.last().back().isDigit() && piece.front().isDigit())
+                words.last() += QLatin1Char(' ') + piece;
+            else
+                words << piece;
+        }
+        QString line;
+        for (const QString &word : std::as_const(words)) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+                line = longer;
+            } else {
+                lines << line;
+                line = word;
+            }
+        }
+        lines << line;
+    }
+    return lines;
 }
 
 } // namespace
@@ -64,6 +96,7 @@ void PagePainter::begin(ReportRun &run)
 
 void PagePainter::end()
 {
+    placeHeld();
     if (m_headerPending)
         drawPageHeaders();
     finishPage();
@@ -114,6 +147,48 @@ void PagePainter::finishPage()
 
 void PagePainter::band(const PlacedBand &band)
 {
+    if (m_holding >= 0)
+        m_held << band;
+    else
+        place(band);
+}
+
+void PagePainter::groupStart(int group, int depth)
+{
+    if (depth == 0 && m_holding < 0 && group < m_report.groups.size() && m_report.groups.at(group).keepTogether)
+        m_holding = group;
+}
+
+void PagePainter::groupEnd(int group, int depth)
+{
+    if (depth == 0 && group == m_holding)
+        placeHeld();
+}
+
+void PagePainter::placeHeld()
+{
+    m_holding = -1;
+    if (m_held.isEmpty())
+        return;
+    const QList<PlacedBand> held = std::exchange(m_held, {});
+    double total = 0;
+    for (const PlacedBand &b : held)
+        total += bandHeight(b);
+    double headers = 0;
+    for (const PlacedBand &b : m_run->pageBands(Band::Type::PageHeader))
+        headers += bandHeight(b);
+    const double top = m_headerPending ? m_y + headers : m_y;
+    const double page = m_bodyBottom - m_report.marginTop - headers;
+    if (top + total > m_bodyBottom + kEpsilon && m_y > m_bodyTop + kEpsilon && total <= page + kEpsilon) {
+        finishPage();
+        startPage();
+    }
+    for (const PlacedBand &b : held)
+        place(b);
+}
+
+void PagePainter::place(const PlacedBand &band)
+{
     const bool firstReportHeader = band.type() == Band::Type::ReportHeader && band.depth == 0 && m_page == 1;
     if (m_headerPending && !firstReportHeader)
         drawPageHeaders();
@@ -152,9 +227,8 @@ double PagePainter::bandHeight(const PlacedBand &band)
             continue;
         const QFontMetricsF metrics(fontOf(*p.element, band.report->definition()), &m_device);
         const double width = e.width > 0 ? mmX(e.width) : 1e6;
-        const QRectF needed = metrics.boundingRect(QRectF(0, 0, width, 1e9),
-                                                   alignFlags(e.align) | Qt::AlignTop | Qt::TextWordWrap, p.text);
-        height = std::max(height, e.y + needed.height() / m_dpmmY);
+        const double needed = wrappedLines(p.text, metrics, width).size() * metrics.lineSpacing();
+        height = std::max(height, e.y + needed / m_dpmmY);
     }
     return height;
 }
@@ -214,7 +288,17 @@ void PagePainter::drawBand(const PlacedBand &band, double top, double height)
             // A text longer than its box is cut at the box, as printed forms
             // expect; one that grows has its whole height.
             p.setClipRect(box);
-            p.drawText(box, alignFlags(e.align) | Qt::AlignTop | (grows ? Qt::TextWordWrap : 0), text);
+            if (grows) {
+                const QFontMetricsF metrics(font, &m_device);
+                double y = box.top();
+                for (const QString &line : wrappedLines(text, metrics, box.width())) {
+                    p.drawText(QRectF(box.left(), y, box.width(), metrics.lineSpacing()),
+                               alignFlags(e.align) | Qt::AlignTop, line);
+                    y += metrics.lineSpacing();
+                }
+            } else {
+                p.drawText(box, alignFlags(e.align) | Qt::AlignTop, text);
+            }
             p.setClipping(false);
             break;
         }

@@ -16,7 +16,9 @@ namespace report {
 // the bands that fit, the page footer at the bottom margin; on the first
 // page the report header stands above the page header. A band that does
 // not fit below the last one starts a new page; a band taller than a whole
-// page prints from the top of a page and is cut at its foot.
+// page prints from the top of a page and is cut at its foot. A group kept
+// together that does not fit below the last band starts a new page whole,
+// unless it is taller than a page.
 class PagePainter : public BandSink
 {
 public:
@@ -32,6 +34,8 @@ public:
 
     void begin(ReportRun &run) override;
     void band(const PlacedBand &band) override;
+    void groupStart(int group, int depth) override;
+    void groupEnd(int group, int depth) override;
     void end() override;
 
     // Pages begun so far.
@@ -41,6 +45,10 @@ public:
 
 private:
     double bandHeight(const PlacedBand &band);
+    // Lays a band out below the last one, on a new page when it does not fit.
+    void place(const PlacedBand &band);
+    // Lays out the bands of the group kept together.
+    void placeHeld();
     void drawBand(const PlacedBand &band, double top, double height);
     void startPage();
     void finishPage();
@@ -64,6 +72,8 @@ private:
     double m_bodyBottom = 0;
     bool m_headerPending = false;
     QHash<const Element *, QFont> m_fonts;
+    int m_holding = -1;        // the group kept together whose bands are held
+    QList<PlacedBand> m_held;
 };
 
 } // namespace report

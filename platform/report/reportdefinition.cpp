@@ -253,6 +253,7 @@ private:
         Group g;
         g.line = int(m_xml.lineNumber());
         g.field = attr("field").trimmed();
+        g.keepTogether = flag("keepTogether", false);
         if (g.field.isEmpty())
             fail(QStringLiteral("<group> necesita el campo que agrupa (field)"));
         const int index = int(def.groups.size());
@@ -330,9 +331,11 @@ private:
         e.grouping = flag("grouping", false);
         e.rtfPlain = attr("rtf").trimmed().compare(QLatin1String("plain"), Qt::CaseInsensitive) == 0;
         e.filter = attr("filter").trimmed();
+        e.separator = attr("separator");
         e.thickness = number("thickness", e.thickness);
         static const QStringList formats = {QString(), QStringLiteral("text"), QStringLiteral("number"),
-                                            QStringLiteral("money"), QStringLiteral("date"),
+                                            QStringLiteral("money"), QStringLiteral("amounts"),
+                                            QStringLiteral("date"),
                                             QStringLiteral("datetime")};
         // A page number's format is its text ("Página %1 de %2").
         if (e.type == Element::Type::PageNumber)

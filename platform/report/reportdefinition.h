@@ -44,10 +44,11 @@ struct Element
     QString field;       // Field, Sum, Picture: "TABLE.FIELD"
     QString name;        // Formula, Subreport: the name
     QString file;        // Picture, Subreport: a file beside the report
-    QString format;      // "", text, number, money, date, datetime
+    QString format;      // "", text, number, money, amounts, date, datetime
     int decimals = -1;   // number: -1 as the value is; money: -1 the regional digits
     bool grouping = false;
     bool rtfPlain = false; // a "{\rtf1" text shown as its plain lines
+    QString separator;   // amounts: put after an amount that more text follows
     QString filter;      // Sum: the rows it adds up
     double thickness = 0.3;
     QList<Link> links;   // Subreport
@@ -84,6 +85,7 @@ struct SortField
 struct Group
 {
     QString field;
+    bool keepTogether = false; // a group that fits on a page never splits
     QList<Band> headers;
     QList<Band> footers;
     int line = 0;

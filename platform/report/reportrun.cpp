@@ -4,6 +4,7 @@
 #include "platform/text/regional.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace report {
 
@@ -29,6 +30,38 @@ private:
 const std::vector<Variant> *rowAt(const DataTable *table, int row)
 {
     return table && row >= 0 && size_t(row) < table->rows.size() ? &table->rows[size_t(row)] : nullptr;
+}
+
+// The number a text shows, with the regional decimal separator or a point
+// (amounts reach the forms both ways: "1234,50", "1234.50"); nothing for a
+// text that is no number.
+std::optional<Currency> amountOf(const QString &text)
+{
+    return Currency::parse(text.trimmed(), Regional::current());
+}
+
+// A text's amounts as money: every word that is a number ("Caja 1420
+// Tarjetas 1000") in the regional money form; `separator`, when given,
+// stands in place of the blanks between an amount and the text after it.
+QString amountsIn(const QString &text, int decimals, bool grouping, const QString &separator)
+{
+    const Regional &regional = Regional::current();
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    QString out;
+    qsizetype done = 0;
+    bool afterAmount = false;
+    QRegularExpressionMatchIterator it = word.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString w = m.captured();
+        out += afterAmount && !separator.isEmpty() ? separator : text.mid(done, m.capturedStart() - done);
+        const bool numeric = w.back().isDigit() && (w.front().isDigit() || w.front() == QLatin1Char('-'));
+        const std::optional<Currency> amount = numeric ? amountOf(w) : std::nullopt;
+        out += amount ? amount->toString(regional, decimals, grouping) : w;
+        afterAmount = amount.has_value();
+        done = m.capturedEnd();
+    }
+    return out + text.mid(done);
 }
 
 bool sameGroupValue(const Variant &a, const Variant &b)
@@ -83,20 +116,25 @@ void ReportRun::walk(Frame &frame, BandSink &sink)
                 }
             }
             frame.row = i - 1;
-            for (int g = groups - 1; g >= level; --g)
+            for (int g = groups - 1; g >= level; --g) {
                 emitBands(rep.groups().at(g).footers, frame, frame.groupStart[size_t(g)], i, sink);
+                sink.groupEnd(g, frame.depth);
+            }
         }
         frame.row = i;
         for (int g = level; g < groups; ++g) {
             frame.groupStart[size_t(g)] = i;
+            sink.groupStart(g, frame.depth);
             emitBands(rep.groups().at(g).headers, frame, i, groupEnd(frame, g, i), sink);
         }
         emitBands(rep.details(), frame, 0, i + 1, sink);
     }
     if (n > 0) {
         frame.row = n - 1;
-        for (int g = groups - 1; g >= 0; --g)
+        for (int g = groups - 1; g >= 0; --g) {
             emitBands(rep.groups().at(g).footers, frame, frame.groupStart[size_t(g)], n, sink);
+            sink.groupEnd(g, frame.depth);
+        }
     }
     emitBands(rep.reportFooters(), frame, 0, n, sink);
 }
@@ -132,6 +170,8 @@ void ReportRun::emitBands(const QList<CompiledReport::CompiledBand> &bands, Fram
             Frame inner;
             inner.report = sub.report.get();
             inner.table = &subreportRows(sub, frame);
+            if (inner.table->rows.empty())
+                continue;
             inner.groupStart.assign(size_t(sub.report->groups().size()), 0);
             inner.depth = frame.depth + 1;
             inner.xOffset = frame.xOffset + e.def->x;
@@ -240,10 +280,23 @@ QString ReportRun::formatValue(const Variant &value, const Element &element)
         return QString();
     const Regional &regional = Regional::current();
     const QString &format = element.format;
-    if (format == QLatin1String("money")) {
-        const int decimals = element.decimals < 0 ? regional.moneyDigits : element.decimals;
-        return value.toCurrency().toString(regional, decimals, element.grouping);
+    const int moneyDecimals = element.decimals < 0 ? regional.moneyDigits : element.decimals;
+    if (format == QLatin1String("amounts"))
+        return amountsIn(value.toString(regional), moneyDecimals, element.grouping, element.separator);
+    // An amount handed over as text shows as a number; a blank text or one
+    // that is no number shows as it is.
+    if ((format == QLatin1String("money") || format == QLatin1String("number"))
+        && value.type() == Variant::Type::String) {
+        const std::optional<Currency> amount = amountOf(value.toString());
+        if (!amount)
+            return value.toString().trimmed().isEmpty() ? QString() : value.toString();
+        if (format == QLatin1String("money"))
+            return amount->toString(regional, moneyDecimals, element.grouping);
+        return element.decimals < 0 && !element.grouping ? Variant(*amount).toString(regional)
+                                                          : amount->toString(regional, element.decimals, element.grouping);
     }
+    if (format == QLatin1String("money"))
+        return value.toCurrency().toString(regional, moneyDecimals, element.grouping);
     if (format == QLatin1String("number")) {
         if (element.decimals < 0 && !element.grouping)
             return value.type() == Variant::Type::String ? Variant(value.toCurrency()).toString(regional)

@@ -42,6 +42,10 @@ public:
     virtual ~BandSink() = default;
     virtual void begin(ReportRun &run) { Q_UNUSED(run) }
     virtual void band(const PlacedBand &band) = 0;
+    // A group of the report at `depth` (0: the main report) starts, before
+    // its header bands, and ends, after its footer bands.
+    virtual void groupStart(int group, int depth) { Q_UNUSED(group) Q_UNUSED(depth) }
+    virtual void groupEnd(int group, int depth) { Q_UNUSED(group) Q_UNUSED(depth) }
     virtual void end() {}
 };
 
@@ -50,7 +54,7 @@ public:
 // its footers, then the report footer. A band prints when its condition
 // holds; an element shows when its own does. A subreport element prints the
 // subreport's bands for the rows linked to the current row, right after the
-// band that holds it. Page headers and footers are asked for by the output
+// band that holds it; a subreport without rows prints nothing. Page headers and footers are asked for by the output
 // (pageBands), which knows where pages end.
 class ReportRun
 {

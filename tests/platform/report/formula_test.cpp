@@ -92,7 +92,7 @@ TEST(Formula, SelectionsBecomeConditionsWithBoundValues)
         // The voucher rows of the print driver: a leading blank, "AND  {".
         {" {V_MV_CPTE.TC} = 'FC  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100001234A' AND {V_MV_CPTE.IDCOMPLEMENTO} = 0 "
          "AND  {Aux_MV_CPte.USUARIO} = 'PC01|ana'",
-         "(((<V_MV_CPTE.TC> = ? AND <V_MV_CPTE.IDCOMPROBANTE> = ?) AND <V_MV_CPTE.IDCOMPLEMENTO> = ?) AND "
+         "(<V_MV_CPTE.TC> = ? AND <V_MV_CPTE.IDCOMPROBANTE> = ? AND <V_MV_CPTE.IDCOMPLEMENTO> = ? AND "
          "<AUX_MV_CPTE.USUARIO> = ?)",
          {Variant("FC  "), Variant("000100001234A"), Variant(qint64(0)), Variant("PC01|ana")}},
         // Lower-case words and parentheses.
@@ -103,13 +103,13 @@ TEST(Formula, SelectionsBecomeConditionsWithBoundValues)
         // name with a blank, an apostrophe doubled in a value.
         {"{MV_ASIENTOS.PERIODO} = '2025' AND {MV_ASIENTOS.TC} = 'O''H' AND {MV_ASIENTOS.MES_OPERATIVO} = 1 "
          "AND {MV_ASIENTOS.NUMERO ASIENTO} = 12",
-         "(((<MV_ASIENTOS.PERIODO> = ? AND <MV_ASIENTOS.TC> = ?) AND <MV_ASIENTOS.MES_OPERATIVO> = ?) AND "
+         "(<MV_ASIENTOS.PERIODO> = ? AND <MV_ASIENTOS.TC> = ? AND <MV_ASIENTOS.MES_OPERATIVO> = ? AND "
          "<MV_ASIENTOS.NUMERO ASIENTO> = ?)",
          {Variant("2025"), Variant("O'H"), Variant(qint64(1)), Variant(qint64(12))}},
         // Every comparison, negative and decimal numbers, NULL both ways.
         {"{MV_ASIENTOS.PERIODO} >= -1 AND {MV_ASIENTOS.PERIODO} <= 2.5 AND {MV_ASIENTOS.PERIODO} < 9 AND "
          "{MV_ASIENTOS.PERIODO} > 0",
-         "(((<MV_ASIENTOS.PERIODO> >= ? AND <MV_ASIENTOS.PERIODO> <= ?) AND <MV_ASIENTOS.PERIODO> < ?) AND "
+         "(<MV_ASIENTOS.PERIODO> >= ? AND <MV_ASIENTOS.PERIODO> <= ? AND <MV_ASIENTOS.PERIODO> < ? AND "
          "<MV_ASIENTOS.PERIODO> > ?)",
          {Variant(qint64(-1)), Variant(Currency::fromRaw(25000)), Variant(qint64(9)), Variant(qint64(0))}},
         {"{MV_ASIENTOS.PERIODO} = NULL OR NULL <> {MV_ASIENTOS.TC}",
@@ -167,6 +167,63 @@ TEST(Formula, FaultsNameTheirPlace)
         EXPECT_EQ(error.text(), QString::fromUtf8(c.error));
         EXPECT_TRUE(sql.texto.isEmpty());
     }
+}
+
+// Deep nesting is refused with its place; long chains of AND, OR and &
+// read, run and become SQL without costing depth.
+TEST(Formula, NestingHasALimitAndChainsHaveNone)
+{
+    const QString campo = QStringLiteral("{AUX_MV_CPTE.TIPO} = 'IN'");
+    const int limite = report::Formula::kMaxNesting;
+    const QString mensaje = QStringLiteral("la fórmula anida más de %1 niveles de paréntesis o NOT").arg(limite);
+    const struct
+    {
+        QString formula;
+        int posicion; // 0: read without fault
+    } casos[] = {
+        {QString(limite, QLatin1Char('(')) + campo + QString(limite, QLatin1Char(')')), 0},
+        {QString(limite + 1, QLatin1Char('(')) + campo + QString(limite + 1, QLatin1Char(')')), limite + 1},
+        {QString(10000, QLatin1Char('(')) + campo + QString(10000, QLatin1Char(')')), limite + 1},
+        {QStringLiteral("NOT ").repeated(100000) + campo, limite * 4 + 1},
+        {QStringLiteral("(NOT ").repeated(60) + campo + QString(60, QLatin1Char(')')), 5 * 50 + 1},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.formula.left(40).toStdString());
+        Vistas vistas;
+        report::FormulaError error;
+        const report::Formula f = report::Formula::parse(c.formula, vistas, &error);
+        if (c.posicion == 0) {
+            EXPECT_FALSE(error.failed()) << error.text().toStdString();
+            continue;
+        }
+        EXPECT_EQ(error.text(), QStringLiteral("posición %1: %2").arg(c.posicion).arg(mensaje));
+        EXPECT_TRUE(f.isEmpty());
+    }
+
+    Vistas vistas;
+    report::FormulaError error;
+    const auto cadena = [&](const char *union_, int terminos) {
+        QStringList partes;
+        for (int i = 0; i < terminos; ++i)
+            partes << campo;
+        return report::Formula::parse(partes.join(QLatin1String(union_)), vistas, &error);
+    };
+    const report::Formula y = cadena(" AND ", 100000);
+    const report::Formula o = cadena(" OR ", 100000);
+    QStringList textos(100000, QStringLiteral("{AUX_MV_CPTE.TIPO}"));
+    const report::Formula junto = report::Formula::parse(textos.join(QLatin1String(" & ")), vistas, &error);
+    ASSERT_FALSE(error.failed()) << error.text().toStdString();
+    const Fila entra(vistas, {{QStringLiteral("AUX_MV_CPTE.TIPO"), Variant("IN")}});
+    const Fila sale(vistas, {{QStringLiteral("AUX_MV_CPTE.TIPO"), Variant("OB")}});
+    EXPECT_TRUE(y.test(entra));
+    EXPECT_FALSE(y.test(sale));
+    EXPECT_FALSE(o.test(sale));
+    EXPECT_EQ(junto.evaluate(entra).toString().size(), 200000);
+    std::vector<Variant> valores;
+    const QString sql = y.toSql([](int) { return QStringLiteral("c"); }, [](const QString &) { return Variant(); },
+                                valores, &error);
+    EXPECT_EQ(valores.size(), 100000u);
+    EXPECT_TRUE(sql.startsWith(QLatin1String("(c = ? AND c = ? AND "))) << sql.left(40).toStdString();
 }
 
 TEST(Formula, ConditionsOfBandsReadTheRow)

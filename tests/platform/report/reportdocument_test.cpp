@@ -148,6 +148,10 @@ TEST_F(ReportDocument, FaultsNameTheFileThePlaceAndTheCause)
                                         "<field field=\"MV_ASIENTOS.NADA\" x=\"0\" y=\"0\" width=\"5\" height=\"5\"/>\n"
                                         "</detail>\n</report>\n");
     escribe(QStringLiteral("Roto.rpt"), "<report name=\"Roto\"><data table=\"MV_ASIENTOS\"><detail></report>");
+    // A band condition nested 20,000 deep.
+    const QByteArray hondo = QByteArray(20000, '(') + "{MV_ASIENTOS.TC} = 'FC'" + QByteArray(20000, ')');
+    escribe(QStringLiteral("Hondo.rpt"), "<report name=\"Hondo\">\n<data table=\"MV_ASIENTOS\"/>\n<detail height=\"5\" when=\""
+                                             + hondo + "\">\n</detail>\n</report>\n");
     report::PrintRequest vistaAjena;
     vistaAjena.selection = QStringLiteral("{V_MV_CPTE.TC} = 'FC'");
     report::PrintRequest ordenAjeno;
@@ -167,6 +171,10 @@ TEST_F(ReportDocument, FaultsNameTheFileThePlaceAndTheCause)
         {QStringLiteral("Lineas.rpt"), vistaAjena, report::kErrFormula,
          QStringLiteral("Lineas.rpt: error en la fórmula de selección, posición 1: el reporte no lee la vista "
                         "V_MV_CPTE: {V_MV_CPTE.TC} = 'FC'")},
+        {QStringLiteral("Hondo.rpt"), {}, report::kErrFormula,
+         QStringLiteral("Hondo.rpt, línea 3: error en la condición de la banda, posición 101: la fórmula anida más "
+                        "de 100 niveles de paréntesis o NOT: ")
+             + QString(160, QLatin1Char('(')) + QStringLiteral("…")},
         {QStringLiteral("Lineas.rpt"), ordenAjeno, report::kErrFormula,
          QStringLiteral("Lineas.rpt: el orden \"+{MV_ASIENTOS.NADA}\": la vista MV_ASIENTOS no tiene el campo NADA")},
     };
