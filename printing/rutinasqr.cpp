@@ -62,16 +62,65 @@ QString RutaAbsoluta(const QString &ruta)
     return gFunciones->AgregaBarra(completa);
 }
 
+namespace {
+
+// The family of a voucher type: 0 invoice, 1 debit note, 2 credit note;
+// -1 for a type the tax agency has no code for.
+int familiaAfip(const QString &tipo)
+{
+    const QString t = tipo.trimmed().toUpper();
+    if (t == QLatin1String("FC") || t == QLatin1String("FCE"))
+        return 0;
+    if (t == QLatin1String("ND"))
+        return 1;
+    if (t == QLatin1String("NC"))
+        return 2;
+    return -1;
+}
+
+} // namespace
+
 qint16 ObtieneCodCpteAfip(const QString &tipo, const QString &letra, bool facturaCredito)
 {
-    Q_UNUSED(tipo)
-    Q_UNUSED(letra)
-    Q_UNUSED(facturaCredito)
+    const int familia = familiaAfip(tipo);
+    if (familia < 0)
+        return 0;
+    // The first code of each letter: invoice, then debit note, then credit
+    // note follow it.
+    static const struct
+    {
+        char letra;
+        qint16 comun;
+        qint16 credito; // 0: the letter has no credit invoices
+    } bases[] = {{'A', 1, 201}, {'B', 6, 206}, {'C', 11, 211}, {'M', 51, 0}, {'E', 19, 0}};
+    const QString l = letra.trimmed().toUpper();
+    for (const auto &b : bases) {
+        if (l != QLatin1Char(b.letra))
+            continue;
+        const qint16 base = facturaCredito ? b.credito : b.comun;
+        return base == 0 ? 0 : qint16(base + familia);
+    }
     return 0;
 }
 
 qint16 ObtieneCodDocAfip(const QString &tipoDocumento)
 {
-    Q_UNUSED(tipoDocumento)
+    const QString t = tipoDocumento.trimmed().toUpper();
+    bool numero = false;
+    const int codigo = t.toInt(&numero);
+    if (numero)
+        return codigo >= 0 && codigo <= 99 ? qint16(codigo) : 0;
+    static const struct
+    {
+        const char *nombre;
+        qint16 codigo;
+    } documentos[] = {{"CUIT", 80},      {"CUIL", 86},      {"CDI", 87},
+                      {"LE", 89},        {"LC", 90},        {"PASAPORTE", 94},
+                      {"PAS", 94},       {"DNI", 96},       {"SIN IDENTIFICAR", 99},
+                      {"SIN IDENTIFICACION", 99}};
+    for (const auto &d : documentos) {
+        if (t == QLatin1String(d.nombre))
+            return d.codigo;
+    }
     return 0;
 }

@@ -22,7 +22,12 @@ QString FormateaNumeroAS400(const QString &numero, qint16 enteros, qint16 decima
 // a folder and ends with "/".
 QString RutaAbsoluta(const QString &ruta);
 
-// The tax agency's code of a voucher type and of a document type: 0 for
-// every input.
+// The tax agency's code of a voucher: invoices (FC, FCE), debit notes (ND)
+// and credit notes (NC) of the letters A, B, C, M and E, and with the
+// credit-invoice flag the credit-invoice codes of A, B and C (A 201, 202,
+// 203); 0 for any other type or letter.
+// The tax agency's code of a document type: the names CUIT, CUIL, CDI, LE,
+// LC, PASAPORTE, DNI and SIN IDENTIFICAR (any case), or a type already held
+// as the agency's number ("80" gives 80); 0 for any other.
 qint16 ObtieneCodCpteAfip(const QString &tipo, const QString &letra, bool facturaCredito);
 qint16 ObtieneCodDocAfip(const QString &tipoDocumento);

@@ -151,11 +151,11 @@ TEST_F(AuxiliarComprobantesTest, QrDelComprobanteSeLeeConSuImporteMonedaYCotizac
     EXPECT_EQ(qr.value(QStringLiteral("fecha")).toString(), QStringLiteral("2025-03-10"));
     EXPECT_EQ(qr.value(QStringLiteral("cuit")).toDouble(), 30712345679.0);
     EXPECT_EQ(qr.value(QStringLiteral("ptoVta")).toInt(), 1);
-    EXPECT_EQ(qr.value(QStringLiteral("tipoCmp")).toInt(), 0);
+    EXPECT_EQ(qr.value(QStringLiteral("tipoCmp")).toInt(), 1);
     EXPECT_EQ(qr.value(QStringLiteral("nroCmp")).toInt(), 1);
     EXPECT_EQ(qr.value(QStringLiteral("moneda")).toString(), QStringLiteral("PES"));
     EXPECT_EQ(qr.value(QStringLiteral("ctz")).toDouble(), 1.0);
-    EXPECT_EQ(qr.value(QStringLiteral("tipoDocRec")).toInt(), 0);
+    EXPECT_EQ(qr.value(QStringLiteral("tipoDocRec")).toInt(), 80);
     EXPECT_EQ(qr.value(QStringLiteral("nroDocRec")).toDouble(), 30709876543.0);
     EXPECT_EQ(qr.value(QStringLiteral("tipoCodAut")).toString(), QStringLiteral("A"));
     EXPECT_EQ(qr.value(QStringLiteral("codAut")).toDouble(), 75101234567890.0);

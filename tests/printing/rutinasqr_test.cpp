@@ -77,10 +77,45 @@ TEST(RutaAbsoluta, ArchivosYCarpetasBajoLaCarpetaDelPrograma)
     AppPaths::setProgramFolder(QString());
 }
 
-TEST(CodigosAfip, SiempreCero)
+TEST(CodigosAfip, CodigosDelComprobante)
 {
-    EXPECT_EQ(ObtieneCodCpteAfip(QStringLiteral("FC"), QStringLiteral("A"), true), 0);
-    EXPECT_EQ(ObtieneCodDocAfip(QStringLiteral("CUIT")), 0);
+    const struct
+    {
+        const char *tipo;
+        const char *letra;
+        bool credito;
+        qint16 codigo;
+    } casos[] = {
+        {"FC", "A", false, 1},   {"ND", "A", false, 2},   {"NC", "A", false, 3},   {"FC", "B", false, 6},
+        {"ND", "B", false, 7},   {"NC", "B", false, 8},   {"FC", "C", false, 11},  {"ND", "C", false, 12},
+        {"NC", "C", false, 13},  {"FC", "M", false, 51},  {"ND", "M", false, 52},  {"NC", "M", false, 53},
+        {"FC", "E", false, 19},  {"ND", "E", false, 20},  {"NC", "E", false, 21},  {"FC", "A", true, 201},
+        {"ND", "A", true, 202},  {"NC", "A", true, 203},  {"FC", "B", true, 206},  {"ND", "B", true, 207},
+        {"NC", "B", true, 208},  {"FCE", "C", true, 211}, {"ND", "C", true, 212},  {"NC", "C", true, 213},
+        {"fc  ", "a", false, 1}, {"FC", "X", false, 0},   {"FC", "M", true, 0},    {"FC", "E", true, 0},
+        {"RM", "R", false, 0},   {"CB", "X", false, 0},   {"FP", "A", false, 0},   {"", "", false, 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.letra + (c.credito ? " credito" : ""));
+        EXPECT_EQ(ObtieneCodCpteAfip(QLatin1String(c.tipo), QLatin1String(c.letra), c.credito), c.codigo);
+    }
+}
+
+TEST(CodigosAfip, CodigosDelDocumento)
+{
+    const struct
+    {
+        const char *tipo;
+        qint16 codigo;
+    } casos[] = {
+        {"CUIT", 80}, {"cuil", 86}, {"CDI", 87},     {"LE", 89},        {"LC", 90}, {"Pasaporte", 94},
+        {"DNI", 96},  {" dni ", 96}, {"SIN IDENTIFICAR", 99}, {"80", 80}, {"96", 96}, {"99", 99},
+        {"", 0},      {"CI", 0},    {"150", 0},      {"-1", 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tipo);
+        EXPECT_EQ(ObtieneCodDocAfip(QLatin1String(c.tipo)), c.codigo);
+    }
 }
 
 } // namespace
