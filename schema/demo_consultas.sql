@@ -148,10 +148,14 @@ INSERT INTO MA_PROVEEDORES (CODIGO, RAZON_SOCIAL, CONTACTO, Dada_De_Baja) VALUES
     ('P0013', 'Martín Oliveira', 'Martín Oliveira', 0);
 
 INSERT INTO MA_CLIENTES (CODIGO, RAZON_SOCIAL, CONTACTO, FAX, Dada_De_Baja) VALUES
-    ('C0001', 'Metalúrgica San Roque S.A.', 'Hugo Benítez', '', 0),
-    ('C0002', 'Talleres Unidos SRL', 'Silvia Acosta', '', 0),
-    ('C0003', 'Construcciones del Valle S.A.', 'Nicolás Vera', '', 0),
-    ('C0004', 'Herrería El Yunque', 'Oscar Medina', '', 1);
+    ('C0001', 'Construcciones del Sur S.A.', 'Hugo Benítez', '', 0),
+    ('C0002', 'Exportadora Andina S.A.', 'Silvia Acosta', '', 0),
+    ('C0003', 'Martina Gómez', 'Martina Gómez', '', 0),
+    ('C0004', 'Talleres Mediterráneo SRL', 'Oscar Medina', '', 1),
+    ('C0005', 'Agropecuaria Los Álamos S.A.', 'Nicolás Vera', '', 0),
+    ('C0901', 'Metalúrgica San Justo S.A.', 'Hernán Suárez', '', 0),
+    ('C0902', 'Herrería O''Brien', 'Kevin O''Brien', '', 0),
+    ('C0903', 'Nowhere Instalaciones', 'Paula Ríos', '', 0);
 
 -- Article families (a family under the one whose code begins its own) and
 -- warehouse positions.

@@ -242,17 +242,24 @@ INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion, Imputable, MedioDeP
                         Confidencial) VALUES
     ('11010301', 'TARJ', 'Tarjetas de crédito a cobrar', 1, 'TJ', NULL, 0, NULL, 0);
 
+INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, DOMICILIO, LOCALIDAD, UNEGOCIO, MONEDA,
+                     cotizacion, IMPORTE, FechaHora_Grabacion) VALUES
+    ('CBCT', '001400000001X', 0, '2025-03-17 00:00:00', 'C0001', 'Construcciones del Sur S.A.', 'Av. San Martín 1450',
+     'Córdoba', '   1', '   1', 1, 2420, '2025-03-17 09:45:00');
+
 INSERT INTO MV_APLICACION (TC, SUCURSAL, NUMERO, LETRA, IDCOMPROBANTE, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN,
-                           LETRA_ORIGEN, IDCOMPROBANTE_ORIGEN, CUENTA, IMPORTE) VALUES
-    ('CBCT', '0014', '00000001', 'X', '001400000001X', 'FC', '0014', '00000001', 'A', '001400000001A', 'C0001', 2420);
+                           LETRA_ORIGEN, IDCOMPROBANTE_ORIGEN, CUENTA, IMPORTE, TC_PRINT, IDCOMPROBANTE_PRINT) VALUES
+    ('CBCT', '0014', '00000001', 'X', '001400000001X', 'FC', '0014', '00000001', 'A', '001400000001A', 'C0001', 2420,
+     'CBCT', '001400000001X');
 
 INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA, [DEBE-HABER],
-                         IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, USUARIO, UNEGOCIO) VALUES
+                         IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, USUARIO, UNEGOCIO, tj_cuotas,
+                         TJ_NroCupon, TJ_NroSocio) VALUES
     (2025, 3, 9001, '   4', '11010101', 1, '2025-03-17 00:00:00', 'D', 1000, '   1', 'CBCT', '0014', '00000001', 'X',
-     'Cobro contado FC 0014-00000001', 'mgarcia', '   1'),
+     'Cobro contado FC 0014-00000001', 'mgarcia', '   1', NULL, NULL, NULL),
     (2025, 3, 9001, '   4', '11010101', 2, '2025-03-17 00:00:00', 'D', 420, '   1', 'CBCT', '0014', '00000001', 'X',
-     'Cobro contado FC 0014-00000001', 'mgarcia', '   1'),
+     'Cobro contado FC 0014-00000001', 'mgarcia', '   1', NULL, NULL, NULL),
     (2025, 3, 9001, '   4', '11010301', 3, '2025-03-17 00:00:00', 'D', 1000, '   1', 'CBCT', '0014', '00000001', 'X',
-     'Cobro con tarjeta FC 0014-00000001', 'mgarcia', '   1'),
+     'Cobro con tarjeta FC 0014-00000001', 'mgarcia', '   1', 1, 'cp-1001', '4509-2233'),
     (2025, 3, 9001, '   4', '41010101', 4, '2025-03-17 00:00:00', 'H', 2420, '   1', 'CBCT', '0014', '00000001', 'X',
-     'Cobro contado FC 0014-00000001', 'mgarcia', '   1');
+     'Cobro contado FC 0014-00000001', 'mgarcia', '   1', NULL, NULL, NULL);

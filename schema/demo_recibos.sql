@@ -36,17 +36,17 @@ INSERT INTO TA_BANCOS (IDBANCO, DESCRIPCION) VALUES
 -- Customer invoices and a credit note of branch 0004.
 INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, UNEGOCIO, MONEDA, cotizacion, IMPORTE,
                      FechaHora_Grabacion) VALUES
-    ('FC', '000400000101A', 0, '2025-04-01 00:00:00', 'C0001', 'Metalúrgica San Roque S.A.', '   1', '   1', 1,
+    ('FC', '000400000101A', 0, '2025-04-01 00:00:00', 'C0001', 'Construcciones del Sur S.A.', '   1', '   1', 1,
      10000, '2025-04-01 09:00:00'),
-    ('FC', '000400000102A', 0, '2025-04-03 00:00:00', 'C0001', 'Metalúrgica San Roque S.A.', '   1', '   1', 1,
+    ('FC', '000400000102A', 0, '2025-04-03 00:00:00', 'C0001', 'Construcciones del Sur S.A.', '   1', '   1', 1,
      5000, '2025-04-03 09:00:00'),
-    ('FC', '000400000103A', 0, '2025-04-04 00:00:00', 'C0002', 'Talleres Unidos SRL', '   1', '   1', 1, 8000,
+    ('FC', '000400000103A', 0, '2025-04-04 00:00:00', 'C0002', 'Exportadora Andina S.A.', '   1', '   1', 1, 8000,
      '2025-04-04 09:00:00'),
-    ('NC', '000400000011A', 0, '2025-04-05 00:00:00', 'C0001', 'Metalúrgica San Roque S.A.', '   1', '   1', 1, 500,
+    ('NC', '000400000011A', 0, '2025-04-05 00:00:00', 'C0001', 'Construcciones del Sur S.A.', '   1', '   1', 1, 500,
      '2025-04-05 09:00:00'),
-    ('CB', '000400000001X', 0, '2025-04-10 00:00:00', 'C0001', 'Metalúrgica San Roque S.A.', '   1', '   1', 1,
+    ('CB', '000400000001X', 0, '2025-04-10 00:00:00', 'C0001', 'Construcciones del Sur S.A.', '   1', '   1', 1,
      12500, '2025-04-10 09:00:00'),
-    ('CB', '000400000002X', 0, '2025-04-11 00:00:00', 'C0002', 'Talleres Unidos SRL', '   1', '   1', 1, 8000,
+    ('CB', '000400000002X', 0, '2025-04-11 00:00:00', 'C0002', 'Exportadora Andina S.A.', '   1', '   1', 1, 8000,
      '2025-04-11 09:00:00'),
     ('PG', '000400000001X', 0, '2025-04-12 00:00:00', 'P0001', 'Aceros del Litoral S.A.', '   1', '   1', 1,
      20000, '2025-04-12 09:00:00');

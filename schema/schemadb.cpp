@@ -15,7 +15,7 @@ namespace SchemaDb {
 
 namespace {
 
-constexpr int kVersion = 18;
+constexpr int kVersion = 19;
 
 bool leerRecurso(const char *nombre, QString *sql, QString *error)
 {

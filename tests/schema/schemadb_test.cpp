@@ -513,6 +513,38 @@ TEST(SchemaDb, GeneratingOnTheDemoContinuesItsEntryNumbers)
     expectInvariants(raw);
 }
 
+// The demo tells one story: every voucher names its customer or supplier
+// as the master tables do, and no customer carries the company's own name.
+TEST(SchemaDb, DemoVouchersNameTheirPartiesAsTheMasterTablesDo)
+{
+    TestDb demo(true);
+    ASSERT_TRUE(demo.ok()) << demo.error().toStdString();
+    Raw raw(demo.path());
+    const struct
+    {
+        const char *vouchers;
+        const char *parties;
+    } sources[] = {
+        {"MV_CPTE", "MA_CLIENTES"},
+        {"MV_CPTE", "MA_PROVEEDORES"},
+        {"C_MV_CPTE", "MA_PROVEEDORES"},
+    };
+    for (const auto &s : sources) {
+        SCOPED_TRACE(std::string(s.vouchers) + " / " + s.parties);
+        EXPECT_EQ(raw.column(std::string("SELECT DISTINCT V.CUENTA || ': ' || V.NOMBRE || ' / ' || P.RAZON_SOCIAL FROM ")
+                             + s.vouchers + " V JOIN " + s.parties
+                             + " P ON P.CODIGO = V.CUENTA WHERE V.NOMBRE <> P.RAZON_SOCIAL"),
+                  std::vector<std::string>{});
+    }
+    // Every customer a sale voucher names is in the master table.
+    EXPECT_EQ(raw.column("SELECT DISTINCT V.CUENTA FROM MV_CPTE V WHERE V.CUENTA LIKE 'C%' AND NOT EXISTS "
+                         "(SELECT 1 FROM MA_CLIENTES C WHERE C.CODIGO = V.CUENTA)"),
+              std::vector<std::string>{});
+    EXPECT_EQ(raw.count("SELECT COUNT(*) FROM MA_CLIENTES WHERE RAZON_SOCIAL = "
+                        "(SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'NOMBRE')"),
+              0);
+}
+
 // The list query must walk an index in the list's order; a plan that scans
 // the table or sorts a date range would make it depend on the data's size.
 TEST(SchemaDb, ListQueryWalksAnIndexInTheListOrder)
