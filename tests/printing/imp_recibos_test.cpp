@@ -417,10 +417,9 @@ TEST_F(ImpRecibosDemo, ElReciboSeImprimeConSusCopias)
 
     const QString texto = pdftools::text(pdf).simplified();
     for (const char *esperado :
-         {"RECIBO", "Original", "Copia 2", "Metalúrgica San Roque S.A.", "FC-000400000101A", "Caja moneda nacional",
-          "CH-00012345 (30709876543)", "0011-Banco de la Nación", "Cupones de tarjeta(Propio)",
-          "NC 000400000011A", "Doce Mil Pesos Con 00/100", "15000,00", "13000.00", "12000,00",
-          "Cobranza facturas de abril"}) {
+         {"RECIBO", "Original", "Copia 2", "Recibimos de Construcciones del Sur S.A.", "FC-000400000101A",
+          "Caja moneda nacional", "CH-00012345 (30709876543)", "0011-Banco de la Nación", "Cupones de tarjeta(Propio)",
+          "NC 000400000011A", "Doce Mil Pesos Con 00/100", "Cobranza facturas de abril"}) {
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << " not in " << texto.toStdString();
     }
     EXPECT_EQ(texto.count(QStringLiteral("Caja moneda nacional")), 2);

@@ -5,7 +5,10 @@
 #include "platform/lib/apppaths.h"
 #include "platform/lib/componentes.h"
 #include "platform/report/reportdocument.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/scripteddialogs.h"
 #include "printing/ast.h"
+#include "printing/imprimircomprobante.h"
 #include "startup/modglobal.h"
 #include "tests/common/pdftools.h"
 #include "tests/common/testdb.h"
@@ -131,6 +134,41 @@ TEST_F(ImpresionAsientos, EachEntryOfTheDateIsPreviewedInTurn)
                                   true)
                   .Number,
               0);
+    EXPECT_TRUE(m_impresiones.isEmpty());
+}
+
+// A report the engine refuses (a band condition nested past its limit)
+// while an accounting voucher prints its entries: the print driver's error
+// dialog names the file and the fault; retry runs the entries again, abort
+// ends the print; nothing is previewed.
+TEST_F(ImpresionAsientos, EngineFailureOfAnEntryReachesTheDriversErrorDialog)
+{
+    asientosDelComprobante();
+    QFile asientos(m_programa.filePath(QStringLiteral("Asientos.rpt")));
+    ASSERT_TRUE(asientos.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    asientos.write("<report name=\"Asientos\">\n<data table=\"MV_ASIENTOS\"/>\n<detail height=\"5\" when=\""
+                   + QByteArray(500, '(') + "{MV_ASIENTOS.TC} = 'FC'" + QByteArray(500, ')') + "\">\n</detail>\n</report>\n");
+    asientos.close();
+    ui::ScopedScriptedDialogs dialogos;
+    dialogos->answer(ui::vbRetry);
+    dialogos->answer(ui::vbAbort);
+
+    QStringList orden{QString()};
+    QString seleccion;
+    qint16 destino = gReporte->DestinoPantalla();
+    bool contable = true;
+    ImprimirComprobante(QStringLiteral("FC"), QStringLiteral("000100000001A"), QStringLiteral("0"), QStringLiteral("FC"),
+                        orden, seleccion, {QString()}, destino, false, QStringLiteral("03/01/2025"), QString(), contable,
+                        false);
+    ASSERT_EQ(dialogos->count(), 2);
+    for (const auto &d : dialogos->shown()) {
+        EXPECT_TRUE(d.prompt.contains(QStringLiteral("Asientos.rpt, línea 3: error en la condición de la banda")))
+            << d.prompt.toStdString();
+        EXPECT_TRUE(d.prompt.contains(QStringLiteral("anida más de 100 niveles"))) << d.prompt.toStdString();
+        EXPECT_TRUE(d.prompt.contains(QStringLiteral("ImprimirComprobante"))
+                    || d.title.contains(QStringLiteral("ImprimirComprobante")))
+            << d.prompt.toStdString() << " / " << d.title.toStdString();
+    }
     EXPECT_TRUE(m_impresiones.isEmpty());
 }
 

@@ -8,15 +8,22 @@
 #include "platform/report/reportdocument.h"
 #include "platform/ui/scripteddialogs.h"
 #include "printing/auxiliarcomprobantes.h"
+#include "printing/imp_recibos.h"
 #include "printing/salidacomprobante.h"
+#include "startup/configuracion.h"
+#include "startup/modglobal.h"
 #include "tests/common/conexionprincipal.h"
 #include "tests/common/pdftools.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +118,37 @@ protected:
 
     QString texto(const QString &pdf) const { return pdftools::text(QDir(m_salida).filePath(pdf)).simplified(); }
 
+    // A receipt or payment: its print data with copies and rows per copy
+    // from the settings, then the print, as voucher mailing does both.
+    void imprimeRecibo(const QString &tc, const QString &id, const QString &cuenta, qint16 destino)
+    {
+        QString t = tc, s = id.left(4), n = id.mid(4, 8), l = id.mid(12, 1), c = cuenta;
+        QStringList formulas{QString()};
+        qint32 copias = gFunciones->TextoAEntero(Cfg(QStringLiteral("CobranzasCopiasPorPagina")));
+        qint32 items = gFunciones->TextoAEntero(Cfg(QStringLiteral("CobranzasItems")));
+        GeneraAuxiliarRecibo_PagoCobranza(t, s, n, l, c, formulas, copias, items);
+        QStringList orden{QString()};
+        QString seleccion;
+        bool contable = false;
+        ImprimirComprobante(tc, id, QStringLiteral("0"), tc, orden, seleccion, formulas, destino, false, QString(),
+                            QStringLiteral("Todos"), contable, false);
+    }
+
+    // The pages of a PDF as pdftotext -layout gives them, each a list of
+    // its lines without trailing blanks.
+    QList<QStringList> paginas(const QString &pdf) const
+    {
+        QList<QStringList> out;
+        for (const QString &pagina : pdftools::text(QDir(m_salida).filePath(pdf)).split(QLatin1Char('\f'))) {
+            QStringList lineas;
+            for (const QString &l : pagina.split(QLatin1Char('\n')))
+                lineas << l.trimmed();
+            if (!pagina.trimmed().isEmpty())
+                out << lineas;
+        }
+        return out;
+    }
+
     TestDb m_db{true};
     QTemporaryDir m_programa;
     QString m_salida;
@@ -133,10 +171,10 @@ TEST_F(ImprimirDemo, ElectronicInvoiceInTwoCopiesToFiles)
     EXPECT_TRUE(original.contains(QLatin1String("ORIGINAL"))) << original.toStdString();
     EXPECT_TRUE(texto(QStringLiteral("cpte-2.pdf")).contains(QLatin1String("DUPLICADO")));
     for (const char *esperado :
-         {"Metalúrgica San Roque S.A.", "Av. Circunvalación 3120 (5000) Córdoba - Córdoba Tel:0351",
+         {"Metalúrgica San Roque S.A.", "Av. Circunvalación 3120 (5000) Córdoba - Córdoba", "Tel:0351 455-7800",
           "Ingresos Brutos: 904-123456-7", "Inicio de Actividades: 01/04/1998", "IVA:Responsable Inscripto",
           "Chapa inoxidable 304 de 1 mm", "Amoladora angular 115 mm", "Construcciones del Sur S.A.",
-          "dos mil cuatrocientos veinte", "75112233445566", "Su pago: Caja moneda nacional 1420"}) {
+          "dos mil cuatrocientos veinte", "75112233445566", "Su pago: Caja moneda nacional 1.420,00"}) {
         EXPECT_TRUE(original.contains(QString::fromUtf8(esperado), Qt::CaseInsensitive)) << esperado;
     }
 
@@ -146,16 +184,24 @@ TEST_F(ImprimirDemo, ElectronicInvoiceInTwoCopiesToFiles)
                     {QStringLiteral("-png"), QDir(m_salida).filePath(QStringLiteral("cpte-1.pdf")),
                      QDir(m_salida).filePath(QStringLiteral("img"))});
     ASSERT_TRUE(pdfimages.waitForFinished(30000));
-    bool leido = false;
+    QJsonObject datos;
     for (const QString &png : QDir(m_salida).entryList({QStringLiteral("img-*.png")})) {
         QProcess zbar;
         zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"),
                                                QDir(m_salida).filePath(png)});
-        if (zbar.waitForFinished(30000) && zbar.exitCode() == 0
-            && QString::fromUtf8(zbar.readAllStandardOutput()).startsWith(QLatin1String("https://")))
-            leido = true;
+        const QString leido = zbar.waitForFinished(30000) && zbar.exitCode() == 0
+                                  ? QString::fromUtf8(zbar.readAllStandardOutput()).trimmed()
+                                  : QString();
+        if (!leido.startsWith(QLatin1String("https://")))
+            continue;
+        const QString p = QUrlQuery(QUrl(leido)).queryItemValue(QStringLiteral("p"), QUrl::FullyDecoded);
+        datos = QJsonDocument::fromJson(QByteArray::fromBase64(p.toLatin1())).object();
     }
-    EXPECT_TRUE(leido) << "no picture of the PDF decodes as the QR code";
+    ASSERT_FALSE(datos.isEmpty()) << "no picture of the PDF decodes as the QR code";
+    // The tax agency's codes: invoice A and a CUIT.
+    EXPECT_EQ(datos.value(QStringLiteral("tipoCmp")).toInt(), 1);
+    EXPECT_EQ(datos.value(QStringLiteral("tipoDocRec")).toInt(), 80);
+    EXPECT_EQ(datos.value(QStringLiteral("nroCmp")).toInt(), 1);
 }
 
 TEST_F(ImprimirDemo, EveryDemoVoucherTypePrintsThroughItsDefaultForm)
@@ -206,6 +252,127 @@ TEST_F(ImprimirDemo, EveryDemoVoucherTypePrintsThroughItsDefaultForm)
             QFile::copy(QDir(m_salida).filePath(salidas().first()), qEnvironmentVariable("RC_MUESTRA") + c.tc + QStringLiteral(".pdf"));
         for (const QString &t : c.textos)
             EXPECT_TRUE(impreso.contains(t)) << t.toStdString() << " in: " << impreso.toStdString();
+    }
+}
+
+// Each default form printed for its demo voucher, read back as a person
+// reads the paper: one number format (the regional separators, two
+// decimals, grouping), blocks in reading order, nothing stray, whole lines
+// where a line belongs together, and the pages the document should have.
+TEST_F(ImprimirDemo, DefaultFormsReadAsAPersonReadsThem)
+{
+    for (const char *propio : {"FacturaA.rpt", "FacturaA_Duplicado.rpt"})
+        ASSERT_TRUE(QFile::copy(m_programa.filePath(QStringLiteral("FC.RPT")), m_programa.filePath(QLatin1String(propio))));
+    const QString decimales = std::exchange(gCantidadDecimales, QStringLiteral("2"));
+    ado::Recordset rs = gDB->gCnn.Execute(QStringLiteral(
+        "SELECT IDCOMPROBANTE FROM C_MV_CPTE WHERE TC = 'FCC' AND CUENTA = 'P0004' ORDER BY IDCOMPROBANTE"));
+    ASSERT_FALSE(rs.Eof());
+    const QString idCompra = rs.field(0).Value().toString();
+    rs.Close();
+    struct Caso
+    {
+        QString tc;
+        QString id;
+        QString cuenta;
+        bool recibo;
+        int paginas;
+        QStringList lineas;   // each one a whole line of the paper (blanks between columns made one)
+        QStringList enOrden;  // texts that follow each other in this order
+        QStringList nunca;    // texts that must not be printed
+    };
+    const QList<Caso> casos = {
+        // The receipt: two copies whole on one page; every amount with the
+        // same separators, the applied total and a zero balance included.
+        {QStringLiteral("CB"), QStringLiteral("000400000001X"), QString(), true, 1,
+         {QStringLiteral("Recibimos de Construcciones del Sur S.A. C0001"),
+          QStringLiteral("01/04/2025 FC-000400000101A 10.000,00 10.000,00 0,00 Caja moneda nacional 5.000,00"),
+          QStringLiteral("Totales aplicados 15.000,00 13.000,00 2.000,00 Total valores 12.000,00"),
+          QStringLiteral("Son pesos: Doce Mil Pesos Con 00/100")},
+         {QStringLiteral("Original"), QStringLiteral("Totales aplicados"), QStringLiteral("Concepto:"),
+          QStringLiteral("Copia 2"), QStringLiteral("Totales aplicados"), QStringLiteral("Concepto:")},
+         {QStringLiteral("13000.00"), QStringLiteral("15000,00"), QStringLiteral("Metalúrgica San Roque S.A. C0001")}},
+        {QStringLiteral("CBCT"), QStringLiteral("001400000001X"), QString(), true, 1,
+         {QStringLiteral("Recibimos de Construcciones del Sur S.A. C0001"),
+          QStringLiteral("17/03/2025 FC-001400000001A 2.420,00 2.420,00 0,00 Caja moneda nacional 1.000,00")},
+         {}, {}},
+        {QStringLiteral("PG"), QStringLiteral("000400000001X"), QStringLiteral("P0001"), true, 1,
+         {QStringLiteral("Pagamos a Aceros del Litoral S.A. P0001")}, {}, {QStringLiteral("24200,00")}},
+        // The electronic invoice: the company's address and telephone, the
+        // payment footer with its amounts, prices grouped as the totals.
+        {QStringLiteral("FC"), QStringLiteral("001400000001A"), QString(), false, 1,
+         {QStringLiteral("Tel:0351 455-7800"),
+          QStringLiteral("CHA-304 Chapa inoxidable 304 de 1 mm 1 1.200,00 1.200,00"),
+          QStringLiteral("Su pago: Caja moneda nacional 1.420,00; Tarjetas de crédito a cobrar 1.000,00")},
+         {QStringLiteral("Cliente"), QStringLiteral("Código"), QStringLiteral("Chapa inoxidable"), QStringLiteral("Total"),
+          QStringLiteral("CAE")},
+         {QStringLiteral("1200,00")}},
+        {QStringLiteral("NC"), QStringLiteral("000100000001A"), QString(), false, 1, {}, {}, {}},
+        // The purchase voucher: lines, services, totals; no empty
+        // observations heading.
+        {QStringLiteral("FCC"), idCompra, QStringLiteral("P0004"), false, 1, {},
+         {QStringLiteral("Repuestos de torno"), QStringLiteral("Servicios"), QStringLiteral("Cambio de rodamientos"),
+          QStringLiteral("Subtotal"), QStringLiteral("Total")},
+         {QStringLiteral("Observaciones")}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE((c.tc + QLatin1Char(' ') + c.id).toStdString());
+        for (const QString &pdf : salidas())
+            QFile::remove(QDir(m_salida).filePath(pdf));
+        m_dialogs->clear();
+        gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
+        if (c.recibo)
+            imprimeRecibo(c.tc, c.id, c.cuenta, gReporte->DestinoArchivo());
+        else
+            imprime(c.tc, c.id, gReporte->DestinoArchivo(), c.cuenta);
+        EXPECT_EQ(m_dialogs->count(), 0) << (m_dialogs->count() ? m_dialogs->last().prompt.toStdString() : "");
+        ASSERT_FALSE(salidas().isEmpty());
+        const QString pdf = salidas().first();
+        if (qEnvironmentVariableIsSet("RC_MUESTRA"))
+            QFile::copy(QDir(m_salida).filePath(pdf), qEnvironmentVariable("RC_MUESTRA") + c.tc + QStringLiteral(".pdf"));
+        EXPECT_EQ(pdftools::pages(QDir(m_salida).filePath(pdf)), c.paginas);
+        const QList<QStringList> hojas = paginas(pdf);
+        QStringList lineas;
+        for (const QStringList &h : hojas)
+            lineas += h;
+        for (QString &l : lineas)
+            l = l.simplified();
+        for (const QString &l : c.lineas)
+            EXPECT_TRUE(lineas.contains(l)) << l.toStdString() << " in:\n" << lineas.join(QLatin1Char('\n')).toStdString();
+        // Nothing stray: no line that is a lone point.
+        EXPECT_FALSE(lineas.contains(QStringLiteral("."))) << lineas.join(QLatin1Char('\n')).toStdString();
+        const QString todo = lineas.join(QLatin1Char(' '));
+        qsizetype desde = 0;
+        for (const QString &t : c.enOrden) {
+            const qsizetype en = todo.indexOf(t, desde);
+            EXPECT_GE(en, desde) << t.toStdString() << " after position " << desde << " in: " << todo.toStdString();
+            desde = en < 0 ? desde : en + t.size();
+        }
+        for (const QString &t : c.nunca)
+            EXPECT_FALSE(todo.contains(t)) << t.toStdString();
+    }
+    gCantidadDecimales = decimales;
+}
+
+// A receipt whose copies do not both fit on a page: each copy whole on a
+// page of its own.
+TEST_F(ImprimirDemo, ReceiptCopiesStayWholeOnTheirPages)
+{
+    const QString decimales = std::exchange(gCantidadDecimales, QStringLiteral("2"));
+    ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET Valor = '30' WHERE Clave = 'CobranzasItems'"));
+    gTablaConfiguracion.clear();
+    gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
+    imprimeRecibo(QStringLiteral("CB"), QStringLiteral("000400000001X"), QString(), gReporte->DestinoArchivo());
+    gCantidadDecimales = decimales;
+    EXPECT_EQ(m_dialogs->count(), 0) << (m_dialogs->count() ? m_dialogs->last().prompt.toStdString() : "");
+    ASSERT_EQ(salidas().size(), 1);
+    const QList<QStringList> hojas = paginas(salidas().first());
+    ASSERT_EQ(hojas.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QString hoja = hojas.at(i).join(QLatin1Char(' ')).simplified();
+        EXPECT_EQ(hoja.count(QStringLiteral("RECIBO")), 1) << hoja.toStdString();
+        EXPECT_EQ(hoja.count(QStringLiteral("Totales aplicados 15.000,00")), 1) << hoja.toStdString();
+        EXPECT_TRUE(hoja.contains(i == 0 ? QStringLiteral("Original") : QStringLiteral("Copia 2"))) << hoja.toStdString();
     }
 }
 
