@@ -14,7 +14,13 @@
 //                its statements read to their last row through the raw API.
 //                Target: within 2 times.
 //
-//   pages_bench [--parte comprobante|asiento] [--db FILE] [--vouchers N] [--items N] [--lines N]
+//   vista        the preview of a detail window's demo page (the voucher
+//                page of a demo purchase invoice), from the button to the
+//                preview showing the document's first page; against the
+//                toolbar's print of the same page to a PDF file. Target:
+//                within 2 times (and on screen within a second).
+//
+//   pages_bench [--parte comprobante|asiento|vista] [--db FILE] [--vouchers N] [--items N] [--lines N]
 // Without --db the database is generated into a temporary folder; with --db
 // an existing file of this schema version is used as it is, or generated
 // there when missing. Exits 1 when a target is missed, 2 on a failure.
@@ -23,12 +29,16 @@
 #include "costcentres/clsrepartecentros.h"
 #include "data/db_dll.h"
 #include "pages/consultapagina.h"
+#include "pages/frmcontroldiferenciascbtedetalle.h"
 #include "pages/paginaasiento.h"
 #include "pages/paginacomprobante.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/tsqlrewriter.h"
+#include "platform/browser/webbrowser.h"
 #include "platform/lib/apppaths.h"
 #include "platform/text/regional.h"
+#include "platform/ui/printdialogs.h"
+#include "platform/ui/vistapdf.h"
 #include "schema/schemadb.h"
 #include "startup/inicio.h"
 
@@ -37,6 +47,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPrinter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -186,6 +200,88 @@ bool generaAsientos(const QString &ruta, qint64 lineas, int items, QString *erro
     sqlite3_close(db);
     if (!ok)
         *error = QStringLiteral("the entry lines could not be written");
+    return ok;
+}
+
+// The print dialog answered with a PDF file; the preview the program's
+// own, timed from the button until its first page is on screen.
+class DialogosVista : public ui::PrintDialogs
+{
+public:
+    QString pdf;
+    QElapsedTimer desdeBoton;
+    double enPantalla = -1; // ms
+    int paginas = 0;
+
+    bool print(QPrinter &printer, QWidget *) override
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    }
+    void previewPdf(const QString &documento, QWidget *parent, const ui::AccionesVista &acciones) override
+    {
+        ui::VistaPdf vista(documento, acciones, parent);
+        vista.show();
+        while (vista.documento()->status() == QPdfDocument::Status::Loading)
+            QCoreApplication::processEvents();
+        vista.vista()->viewport()->repaint();
+        enPantalla = desdeBoton.nsecsElapsed() / 1e6;
+        paginas = vista.documento()->pageCount();
+    }
+    bool pageSetup(QPrinter &, QWidget *) override { return false; }
+};
+
+// The preview against the toolbar's print of the same demo page.
+bool vistaPreliminar(const QString &carpeta)
+{
+    auto *dialogos = new DialogosVista;
+    dialogos->pdf = QDir(carpeta).filePath(QStringLiteral("impreso.pdf"));
+    ui::setPrintDialogs(std::unique_ptr<ui::PrintDialogs>(dialogos));
+    auto &ventana = VentanaDetalle::instanciaCompartida<FrmControlDiferenciasCBTEDetalle>();
+    const auto muestra = [&ventana] {
+        QSignalSpy cargada(ventana.wbExplorer(), &WebBrowser::loadFinished);
+        if (!ventana.Mostrar(QStringLiteral("FCC"), QStringLiteral("0001"), QStringLiteral("00001260"),
+                             QStringLiteral("A"), false, QStringLiteral("P0009")))
+            return false;
+        ventana.Muestra(true);
+        return cargada.wait(30000) && cargada.last().first().toBool();
+    };
+    std::vector<double> impresion, vista;
+    QElapsedTimer t;
+    constexpr int kVistas = 5;
+    for (int corrida = 0; corrida <= kVistas; ++corrida) {
+        // A page shown anew each time, so that neither side finds the
+        // other's document made.
+        if (!muestra())
+            return false;
+        QSignalSpy impresa(&ventana, &VentanaDetalle::impresionTerminada);
+        t.start();
+        ventana.Toolbar1_ButtonClick(QStringLiteral("IMPRIMIR"));
+        if (impresa.isEmpty() && !impresa.wait(30000))
+            return false;
+        const double p = t.nsecsElapsed() / 1e6;
+        if (!impresa.first().first().toBool())
+            return false;
+        if (!muestra())
+            return false;
+        dialogos->desdeBoton.start();
+        ventana.Toolbar1_ButtonClick(QStringLiteral("VISTA_PRELIMINAR"));
+        if (dialogos->enPantalla < 0 || dialogos->paginas < 1) {
+            std::fprintf(stderr, "the preview showed no page\n");
+            return false;
+        }
+        if (corrida > 0) {
+            impresion.push_back(p);
+            vista.push_back(dialogos->enPantalla);
+        }
+        dialogos->enPantalla = -1;
+    }
+    const double enPantalla = mejor(vista);
+    const bool ok = informa(QStringLiteral("preview of a demo page on screen, against its print to PDF (best of %1)")
+                                .arg(kVistas),
+                            enPantalla, mejor(impresion), kLimiteComprobante);
+    std::printf("preview on screen in %.0f ms (target 1000 ms)\n", enPantalla);
     return ok;
 }
 
@@ -370,15 +466,31 @@ int main(int argc, char **argv)
         else if (args[i] == QLatin1String("--lines") && i + 1 < args.size())
             lineas = args[++i].toLongLong();
         else if (args[i] == QLatin1String("--parte") && i + 1 < args.size()
-                 && (args[i + 1] == QLatin1String("comprobante") || args[i + 1] == QLatin1String("asiento")))
+                 && (args[i + 1] == QLatin1String("comprobante") || args[i + 1] == QLatin1String("asiento")
+                     || args[i + 1] == QLatin1String("vista")))
             parte = args[++i];
         else {
-            std::fprintf(stderr, "usage: pages_bench [--parte comprobante|asiento] [--db FILE] [--vouchers N] "
+            std::fprintf(stderr, "usage: pages_bench [--parte comprobante|asiento|vista] [--db FILE] [--vouchers N] "
                                  "[--items N] [--lines N]\n");
             return 2;
         }
     }
     QTemporaryDir tmp;
+    if (parte == QLatin1String("vista")) {
+        // The demo company, made fresh.
+        QTemporaryDir programa;
+        const QString demo = tmp.filePath(QStringLiteral("demo.db"));
+        QString error;
+        if (!SchemaDb::create(demo, &error) || !SchemaDb::loadDemo(demo, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 2;
+        }
+        if (!arrancaPrograma(programa.path(), demo))
+            return 2;
+        const int resultado = vistaPreliminar(programa.path()) ? 0 : 1;
+        FinalizaSistema();
+        return resultado;
+    }
     if (ruta.isEmpty())
         ruta = tmp.filePath(QStringLiteral("bench.db"));
     const bool esAsiento = parte == QLatin1String("asiento");

@@ -6,8 +6,9 @@
 # the ratio; and the accounting-entry page of a voucher whose entry has 1,000
 # lines, in a generated database of 1,000,000 entry lines (kept and reused
 # too), against its statements read through the raw API (target 2x).
-# Prints each figure beside its baseline and the ratio; exits non-zero when
-# a target is missed.
+# Prints each figure beside its baseline and the ratio; and the preview of a
+# demo page on screen against the toolbar's print of the same page (target
+# 2x, on screen within a second). Exits non-zero when a target is missed.
 # Usage: bench/run_pages_bench.sh [--db FILE] [--db-asientos FILE] [--vouchers N] [--items N] [--lines N]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
@@ -31,5 +32,7 @@ mkdir -p "$(dirname "$db")" "$(dirname "$dbasientos")"
 status=0
 "$build/bench/pages_bench" --parte comprobante --db "$db" "${args[@]}" || status=$?
 "$build/bench/pages_bench" --parte asiento --db "$dbasientos" --lines "$lines" "${args[@]}" \
+  || { s=$?; [[ $status -eq 0 || $s -eq 2 ]] && status=$s; }
+QTWEBENGINE_DISABLE_SANDBOX=1 "$build/bench/pages_bench" --parte vista \
   || { s=$?; [[ $status -eq 0 || $s -eq 2 ]] && status=$s; }
 exit "$status"

@@ -4,6 +4,8 @@
 #include "platform/browser/webbrowser.h"
 #include "platform/lib/componentes.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/iconos.h"
+#include "platform/ui/impresionpdf.h"
 #include "platform/ui/printdialogs.h"
 #include "platform/ui/twips.h"
 #include "startup/inicio.h"
@@ -13,15 +15,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPrinter>
 #include <QStyle>
 #include <QToolBar>
 #include <QUrl>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -34,23 +38,28 @@ QList<QPointer<VentanaDetalle>> &ventanas()
     return lista;
 }
 
-QStyle::StandardPixmap dibujoBoton(const char *imagen)
+// The picture of a toolbar button: the desktop's icon of its action.
+QIcon iconoBoton(QWidget &ventana, const char *imagen)
 {
     static const struct
     {
         const char *imagen;
+        std::optional<ui::Icono> icono;
         QStyle::StandardPixmap dibujo;
     } dibujos[] = {
-        {"IMG1", QStyle::SP_FileDialogContentsView}, {"IMG2", QStyle::SP_FileDialogInfoView},
-        {"IMG3", QStyle::SP_DialogSaveButton},       {"IMG4", QStyle::SP_FileDialogDetailedView},
-        {"IMG7", QStyle::SP_DirLinkIcon},            {"IMG5", QStyle::SP_MessageBoxQuestion},
-        {"IMG6", QStyle::SP_DialogCloseButton},
+        {"IMG1", ui::Icono::Buscar, QStyle::SP_CustomBase},
+        {"IMG2", ui::Icono::VistaPreliminar, QStyle::SP_CustomBase},
+        {"IMG3", ui::Icono::Imprimir, QStyle::SP_CustomBase},
+        {"IMG4", ui::Icono::ConfigurarPagina, QStyle::SP_CustomBase},
+        {"IMG7", ui::Icono::Correo, QStyle::SP_CustomBase},
+        {"IMG5", std::nullopt, QStyle::SP_FileDialogContentsView},
+        {"IMG6", std::nullopt, QStyle::SP_DialogCloseButton},
     };
     for (const auto &d : dibujos) {
         if (qstrcmp(d.imagen, imagen) == 0)
-            return d.dibujo;
+            return d.icono ? ui::icono(*d.icono) : ventana.style()->standardIcon(d.dibujo);
     }
-    return QStyle::SP_CustomBase;
+    return QIcon();
 }
 
 // A step whose failure is of no consequence.
@@ -98,6 +107,7 @@ VentanaDetalle::VentanaDetalle(const ReglasDetalle::Diseno &diseno) : QWidget(nu
 VentanaDetalle::~VentanaDetalle()
 {
     qApp->removeEventFilter(this);
+    descartaDocumento();
 }
 
 void VentanaDetalle::creaControles()
@@ -116,7 +126,7 @@ void VentanaDetalle::creaControles()
         m_toolbar->setMovable(false);
         for (const ReglasDetalle::Boton &b : ReglasDetalle::kBotones) {
             const QString key = QLatin1String(b.key);
-            QAction *accion = m_toolbar->addAction(style()->standardIcon(dibujoBoton(b.imagen)), QString());
+            QAction *accion = m_toolbar->addAction(iconoBoton(*this, b.imagen), QString());
             accion->setObjectName(key);
             accion->setData(key);
             accion->setToolTip(QString::fromUtf8(b.ayuda));
@@ -165,6 +175,7 @@ void VentanaDetalle::MostrarHTML(const QString &ruta)
 {
     // The full-screen and theater-mode properties of the classic control
     // have no counterpart: the browser always fills its place.
+    descartaDocumento();
     ignorandoErrores([&] {
         m_wbExplorer->navigate(QUrl::fromLocalFile(QFileInfo(ruta).absoluteFilePath()).toString());
     });
@@ -214,28 +225,62 @@ QPrinter &VentanaDetalle::impresora()
     return *m_impresora;
 }
 
+void VentanaDetalle::descartaDocumento()
+{
+    if (!m_documento.isEmpty())
+        QFile::remove(m_documento);
+    m_documento.clear();
+}
+
+QString VentanaDetalle::documentoPagina()
+{
+    const QPageLayout pagina = impresora().pageLayout();
+    if (!m_documento.isEmpty() && pagina.isEquivalentTo(m_paginaDocumento) && QFileInfo::exists(m_documento))
+        return m_documento;
+    descartaDocumento();
+    // Each document gets a name of its own: a preview may still hold the
+    // one before.
+    const QString ruta = m_archivoPagina + QStringLiteral(".%1-%2.pdf").arg(QCoreApplication::applicationPid()).arg(++m_documentos);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QEventLoop espera;
+    bool terminado = false;
+    bool ok = false;
+    QPointer<WebBrowser> navegador(m_wbExplorer);
+    connect(m_wbExplorer, &QObject::destroyed, &espera, &QEventLoop::quit);
+    m_wbExplorer->printToPdf(ruta, pagina, [&](bool resultado) {
+        ok = resultado;
+        terminado = true;
+        espera.quit();
+    });
+    if (!terminado && navegador)
+        espera.exec();
+    QGuiApplication::restoreOverrideCursor();
+    if (!ok || !QFileInfo::exists(ruta))
+        return QString();
+    m_documento = ruta;
+    m_paginaDocumento = pagina;
+    return m_documento;
+}
+
 void VentanaDetalle::imprimir()
 {
     if (m_imprimiendo || !ui::printDialogs().print(impresora(), this))
         return;
     m_imprimiendo = true;
     QPointer<VentanaDetalle> self(this);
-    const auto terminada = [self](bool ok) {
-        if (!self)
-            return;
-        self->m_imprimiendo = false;
-        if (!ok)
-            ui::MsgBox(QStringLiteral("No se pudo imprimir la página."), ui::vbOKOnly + ui::vbExclamation,
-                       QStringLiteral("Aviso al operador..."));
-        emit self->impresionTerminada(ok);
-    };
-    // Printing to a PDF file keeps the page's text; a printer gets pictures
-    // of the pages.
-    QPrinter &p = impresora();
-    if (p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty())
-        m_wbExplorer->printToPdf(p.outputFileName(), p.pageLayout(), terminada);
-    else
-        m_wbExplorer->print(&p, terminada);
+    // The same document the preview shows: written as it is to a PDF file,
+    // handed to the print system for a printer.
+    const QString documento = documentoPagina();
+    QString error;
+    const bool ok = !documento.isEmpty() && ui::imprimePdf(documento, impresora(), &error);
+    if (!self)
+        return;
+    m_imprimiendo = false;
+    if (!ok)
+        ui::MsgBox(error.isEmpty() ? QStringLiteral("No se pudo imprimir la página.")
+                                   : QStringLiteral("No se pudo imprimir la página.\n") + error,
+                   ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Aviso al operador..."));
+    emit impresionTerminada(ok);
 }
 
 void VentanaDetalle::vistaPreliminar()
@@ -243,39 +288,28 @@ void VentanaDetalle::vistaPreliminar()
     if (m_imprimiendo)
         return;
     m_imprimiendo = true;
-    ui::printDialogs().preview(impresora(), this, [this](QPrinter *printer) { pintaPagina(printer); });
+    const QString documento = documentoPagina();
     m_imprimiendo = false;
-}
-
-bool VentanaDetalle::pintaPagina(QPrinter *printer)
-{
-    // The preview asks for its pages and paints them as soon as this
-    // returns: the browser's print is waited for here.
-    QEventLoop espera;
-    bool terminado = false;
-    bool ok = false;
-    connect(m_wbExplorer, &QObject::destroyed, &espera, &QEventLoop::quit);
-    m_wbExplorer->print(printer, [&](bool resultado) {
-        ok = resultado;
-        terminado = true;
-        espera.quit();
-    });
-    if (!terminado)
-        espera.exec();
-    if (!ok) {
-        QPainter painter;
-        if (painter.begin(printer)) {
-            painter.drawText(painter.viewport(), Qt::AlignCenter,
-                             QStringLiteral("No se pudo preparar la vista preliminar."));
-            painter.end();
-        }
+    if (documento.isEmpty()) {
+        ui::MsgBox(QStringLiteral("No se pudo preparar la vista preliminar."), ui::vbOKOnly + ui::vbExclamation,
+                   QStringLiteral("Aviso al operador..."));
+        return;
     }
-    return ok;
+    ui::AccionesVista acciones;
+    acciones.imprimir = [this] { imprimir(); };
+    acciones.configurar = [this]() -> QString {
+        const QString antes = m_documento;
+        if (!configurarImpresora())
+            return QString();
+        const QString nuevo = documentoPagina();
+        return nuevo == antes ? QString() : nuevo;
+    };
+    ui::printDialogs().previewPdf(documento, this, acciones);
 }
 
-void VentanaDetalle::configurarImpresora()
+bool VentanaDetalle::configurarImpresora()
 {
-    ui::printDialogs().pageSetup(impresora(), this);
+    return ui::printDialogs().pageSetup(impresora(), this);
 }
 
 void VentanaDetalle::buscarTexto()

@@ -3,6 +3,7 @@
 #include "pages/reglasdetalle.h"
 
 #include <QHash>
+#include <QPageLayout>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -64,6 +65,11 @@ public:
     // The window's printer: the print and preview buttons use it, the page
     // set-up button sets it up for the prints that follow.
     QPrinter &impresora();
+    // The page shown as a PDF document on the paper and margins of the
+    // window's printer: rendered once and kept until the page or the page
+    // set-up changes, so that the preview shows what the print gives. ""
+    // when the browser could not render it.
+    QString documentoPagina();
 
 signals:
     // A print of the page ended (false: the browser could not print it).
@@ -106,12 +112,13 @@ private:
 
     void imprimir();
     void vistaPreliminar();
-    void configurarImpresora();
+    // False when the operator cancelled.
+    bool configurarImpresora();
     void buscarTexto();
     // The find bar over the top right corner of the browser.
     void colocaBarraBuscar();
-    // Paints the page onto the printer and waits for the browser to finish.
-    bool pintaPagina(QPrinter *printer);
+    // Forgets the rendered document (a new page, a new page set-up).
+    void descartaDocumento();
 
     const ReglasDetalle::Diseno &m_diseno;
     QString m_carpeta;
@@ -121,4 +128,7 @@ private:
     FindBar *m_barraBuscar = nullptr;
     std::unique_ptr<QPrinter> m_impresora;
     bool m_imprimiendo = false;
+    QString m_documento;       // the rendered page, "" when there is none
+    QPageLayout m_paginaDocumento;
+    int m_documentos = 0;      // documents rendered, for their file names
 };

@@ -11,7 +11,7 @@ shift || true
 packages=(
   g++ cmake ninja-build pkg-config ccache
   libgtest-dev
-  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-serialport-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-pdf-dev qt6-serialport-dev libgl-dev
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libcurl4-openssl-dev libqrencode-dev libssl-dev

@@ -1,8 +1,9 @@
 #include "platform/ui/printdialogs.h"
 
+#include "platform/ui/dialogopagina.h"
+
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 namespace ui {
@@ -18,17 +19,24 @@ public:
         return dialog.exec() == QDialog::Accepted;
     }
 
-    void preview(QPrinter &printer, QWidget *parent, const std::function<void(QPrinter *)> &paint) override
+    void previewPdf(const QString &pdf, QWidget *parent, const AccionesVista &acciones) override
     {
-        QPrintPreviewDialog dialog(&printer, parent);
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
+        VistaPdf dialog(pdf, acciones, parent);
         dialog.exec();
     }
 
     bool pageSetup(QPrinter &printer, QWidget *parent) override
     {
-        QPageSetupDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
+        // The system's dialog serves only the system's printers.
+        if (printer.outputFormat() == QPrinter::NativeFormat) {
+            QPageSetupDialog dialog(&printer, parent);
+            return dialog.exec() == QDialog::Accepted;
+        }
+        DialogoPagina dialog(printer.pageLayout(), parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        printer.setPageLayout(dialog.pagina());
+        return true;
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include "platform/ui/vistapdf.h"
+
 #include <memory>
 
 class QPrinter;
@@ -16,9 +17,12 @@ public:
     virtual ~PrintDialogs() = default;
     // The print dialog on `printer`; true when the operator chose to print.
     virtual bool print(QPrinter &printer, QWidget *parent) = 0;
-    // A modal preview of what `paint` paints onto the printer it is given.
-    virtual void preview(QPrinter &printer, QWidget *parent, const std::function<void(QPrinter *)> &paint) = 0;
-    // Paper, orientation and margins of `printer`; true when accepted.
+    // A modal preview of a PDF document, its buttons acting through
+    // `acciones`.
+    virtual void previewPdf(const QString &pdf, QWidget *parent, const AccionesVista &acciones) = 0;
+    // Paper, orientation and margins of `printer` (the system's dialog for a
+    // printer of the system, the program's own for a PDF file); true when
+    // accepted.
     virtual bool pageSetup(QPrinter &printer, QWidget *parent) = 0;
 };
 

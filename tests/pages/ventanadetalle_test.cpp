@@ -11,6 +11,9 @@
 #include "platform/browser/webbrowser.h"
 #include "platform/lib/apppaths.h"
 #include "platform/text/win1252.h"
+#include "platform/ui/dialogopagina.h"
+#include "platform/ui/iconos.h"
+#include "platform/ui/impresionpdf.h"
 #include "platform/ui/printdialogs.h"
 #include "platform/ui/scripteddialogs.h"
 #include "platform/ui/twips.h"
@@ -20,18 +23,24 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDoubleSpinBox>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -63,14 +72,16 @@ QString textoPdf(const QString &ruta)
     return salida(QStringLiteral("pdftotext"), {ruta, QStringLiteral("-")}).simplified();
 }
 
-// The print dialogs answered without a window: prints and previews go to
-// PDF files; page set-up turns the paper to landscape.
+// The print dialogs answered without a window: prints go to a PDF file,
+// the preview keeps a copy of the document it is shown and presses its
+// print button when asked; page set-up turns the paper to landscape.
 class DialogosImpresion : public ui::PrintDialogs
 {
 public:
     QStringList llamadas;
     QString pdf;
     QString pdfVista;
+    bool imprimeDesdeVista = false;
     QPageLayout::Orientation orientacionImpresion = QPageLayout::Portrait;
 
     bool print(QPrinter &printer, QWidget *) override
@@ -81,12 +92,13 @@ public:
         printer.setOutputFileName(pdf);
         return true;
     }
-    void preview(QPrinter &printer, QWidget *, const std::function<void(QPrinter *)> &paint) override
+    void previewPdf(const QString &documento, QWidget *, const ui::AccionesVista &acciones) override
     {
         llamadas << QStringLiteral("preview");
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdfVista);
-        paint(&printer);
+        QFile::remove(pdfVista);
+        QFile::copy(documento, pdfVista);
+        if (imprimeDesdeVista)
+            acciones.imprimir();
     }
     bool pageSetup(QPrinter &printer, QWidget *) override
     {
@@ -308,6 +320,68 @@ TEST_F(VentanasDetalle, SixWindowsOpenAsDesigned)
     }
 }
 
+// Print, preview and page set-up show the desktop's icons of those actions
+// where its theme has them, else the pictures bundled with the program.
+TEST_F(VentanasDetalle, ToolbarPicturesMatchTheirActions)
+{
+    const struct
+    {
+        const char *clave;
+        ui::Icono icono;
+        const char *nombre;
+    } botones[] = {
+        {"IMPRIMIR", ui::Icono::Imprimir, "document-print"},
+        {"VISTA_PRELIMINAR", ui::Icono::VistaPreliminar, "document-print-preview"},
+        {"IMPR_CFG", ui::Icono::ConfigurarPagina, "document-page-setup"},
+        {"BUSCAR_TEXTO", ui::Icono::Buscar, "edit-find"},
+        {"MAIL", ui::Icono::Correo, "mail-send"},
+    };
+    const QString temaAnterior = QIcon::themeName();
+    const QStringList rutasAnteriores = QIcon::themeSearchPaths();
+    const auto imagen = [](const QIcon &icono) {
+        return icono.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+
+    // No desktop theme: the bundled pictures.
+    QIcon::setThemeName(QStringLiteral("sin-tema"));
+    auto &stock = VentanaDetalle::instanciaCompartida<FrmControlDiferenciasTCSTOCK>();
+    for (const auto &b : botones) {
+        SCOPED_TRACE(b.clave);
+        EXPECT_EQ(ui::nombreIcono(b.icono), QLatin1String(b.nombre));
+        auto *accion = stock.Toolbar1()->findChild<QAction *>(QLatin1String(b.clave));
+        ASSERT_NE(accion, nullptr);
+        const QImage propia(QStringLiteral(":/ui/iconos/") + QLatin1String(b.nombre) + QStringLiteral(".png"));
+        ASSERT_FALSE(propia.isNull());
+        EXPECT_EQ(imagen(accion->icon()), propia.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << accion->icon().name().toStdString() << " " << imagen(accion->icon()).width() << "x"
+            << imagen(accion->icon()).height() << " " << QIcon::fallbackThemeName().toStdString();
+    }
+
+    // A desktop theme that has them: the theme's.
+    QTemporaryDir temas;
+    ASSERT_TRUE(QDir().mkpath(temas.filePath(QStringLiteral("prueba/32x32/actions"))));
+    QFile indice(temas.filePath(QStringLiteral("prueba/index.theme")));
+    ASSERT_TRUE(indice.open(QIODevice::WriteOnly));
+    indice.write("[Icon Theme]\nName=prueba\nDirectories=32x32/actions\n\n[32x32/actions]\nSize=32\n");
+    indice.close();
+    QImage verde(32, 32, QImage::Format_ARGB32);
+    verde.fill(qRgb(0, 160, 0));
+    for (const auto &b : botones)
+        ASSERT_TRUE(verde.save(temas.filePath(QStringLiteral("prueba/32x32/actions/%1.png").arg(QLatin1String(b.nombre)))));
+    QIcon::setThemeSearchPaths({temas.path()});
+    QIcon::setThemeName(QStringLiteral("prueba"));
+    auto &contable = VentanaDetalle::instanciaCompartida<FrmControlDiferenciasCBTECTABLE>();
+    for (const auto &b : botones) {
+        SCOPED_TRACE(b.clave);
+        auto *accion = contable.Toolbar1()->findChild<QAction *>(QLatin1String(b.clave));
+        ASSERT_NE(accion, nullptr);
+        EXPECT_EQ(accion->icon().name(), QLatin1String(b.nombre));
+        EXPECT_EQ(imagen(accion->icon()), verde.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    QIcon::setThemeSearchPaths(rutasAnteriores);
+    QIcon::setThemeName(temaAnterior);
+}
+
 TEST_F(VentanasDetalle, MostrarWritesTheSheetAndThePageAndShowsIt)
 {
     // A toolbar window: page and sheet in the private "detalles" folder.
@@ -445,11 +519,13 @@ TEST_F(VentanasDetalle, ToolbarButtonsActOnTheirKeysInAnyCase)
     ASSERT_TRUE(hoja.hasMatch());
     EXPECT_GT(hoja.captured(1).toDouble(), hoja.captured(2).toDouble());
 
-    // The preview paints the same print, pictures of its pages.
+    // The preview shows the very document the print gave: text, no
+    // pictures, the same bytes.
     stock.Toolbar1_ButtonClick(QStringLiteral("Vista_Preliminar"));
+    EXPECT_EQ(leeArchivo(m_impresion->pdfVista), leeArchivo(m_impresion->pdf));
     const QStringList imagenes =
         salida(QStringLiteral("pdfimages"), {QStringLiteral("-list"), m_impresion->pdfVista}).split(QLatin1Char('\n'));
-    EXPECT_GE(imagenes.size(), 3) << imagenes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(imagenes.size(), 2) << imagenes.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(m_impresion->llamadas.join(QLatin1Char(' ')), QStringLiteral("pageSetup print preview"));
 
     // Find: the window's find bar.
@@ -484,6 +560,111 @@ TEST_F(VentanasDetalle, ToolbarButtonsActOnTheirKeysInAnyCase)
     EXPECT_TRUE(cerrada.isNull());
     EXPECT_EQ(VentanaDetalle::enInstanciaCompartida<FrmControlDiferenciasTCSTOCK>(), nullptr);
     EXPECT_EQ(m_dialogs->count(), 0);
+}
+
+// The preview made anew for a new page; printing from it gives the
+// document it shows, with the page's text and even margins.
+TEST_F(VentanasDetalle, PrintFromThePreviewGivesItsDocument)
+{
+    FrmControlDiferenciasTCSTOCK &stock = stockMostrado();
+    m_impresion->imprimeDesdeVista = true;
+    QSignalSpy impresa(&stock, &VentanaDetalle::impresionTerminada);
+    stock.Toolbar1_ButtonClick(QStringLiteral("VISTA_PRELIMINAR"));
+    ASSERT_TRUE(impresa.count() == 1 || impresa.wait(30000));
+    EXPECT_TRUE(impresa.first().first().toBool());
+    EXPECT_EQ(m_impresion->llamadas.join(QLatin1Char(' ')), QStringLiteral("preview print"));
+    EXPECT_EQ(leeArchivo(m_impresion->pdf), leeArchivo(m_impresion->pdfVista));
+    const QString texto = salida(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), m_impresion->pdf, QStringLiteral("-")});
+    EXPECT_TRUE(textoPdf(m_impresion->pdf).contains(QStringLiteral("Pagina de prueba Stock"))) << texto.toStdString();
+    // The text stands inside the page's margins, as far from the left edge
+    // as the margin asks.
+    const QRegularExpressionMatch pagina =
+        QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\"")).match(texto);
+    const QRegularExpressionMatch palabra =
+        QRegularExpression(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"")).match(texto);
+    ASSERT_TRUE(pagina.hasMatch() && palabra.hasMatch()) << texto.toStdString();
+    const double margen = stock.impresora().pageLayout().margins(QPageLayout::Point).left();
+    EXPECT_GE(palabra.captured(1).toDouble(), margen - 1);
+    EXPECT_LE(palabra.captured(2).toDouble(), pagina.captured(1).toDouble() - margen + 1);
+
+    // The same page shown again is rendered again: the document before is
+    // gone.
+    const QString anterior = stock.documentoPagina();
+    ASSERT_FALSE(anterior.isEmpty());
+    EXPECT_EQ(stock.documentoPagina(), anterior);
+    stockMostrado();
+    EXPECT_FALSE(QFileInfo::exists(anterior));
+    EXPECT_NE(stock.documentoPagina(), anterior);
+}
+
+// Page set-up with no printer of the system: the program's own dialog,
+// whose paper, orientation and margins the next document takes.
+TEST_F(VentanasDetalle, PageSetUpWithoutASystemPrinter)
+{
+    FrmControlDiferenciasTCSTOCK &stock = stockMostrado();
+    stock.impresora().setOutputFormat(QPrinter::PdfFormat);
+    auto propios = ui::setPrintDialogs(nullptr);
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<ui::DialogoPagina *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        visto = true;
+        d->findChild<QRadioButton *>(QStringLiteral("horizontal"))->setChecked(true);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("izquierdo"))->setValue(25);
+        d->accept();
+    });
+    stock.Toolbar1_ButtonClick(QStringLiteral("IMPR_CFG"));
+    ui::setPrintDialogs(std::move(propios));
+    EXPECT_TRUE(visto);
+    const QPageLayout pagina = stock.impresora().pageLayout();
+    EXPECT_EQ(pagina.orientation(), QPageLayout::Landscape);
+    EXPECT_DOUBLE_EQ(pagina.margins(QPageLayout::Millimeter).left(), 25);
+    const QString documento = stock.documentoPagina();
+    const QRegularExpressionMatch hoja = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"))
+                                             .match(salida(QStringLiteral("pdfinfo"), {documento}));
+    ASSERT_TRUE(hoja.hasMatch());
+    EXPECT_GT(hoja.captured(1).toDouble(), hoja.captured(2).toDouble());
+    EXPECT_EQ(m_dialogs->count(), 0);
+}
+
+// A printer of the system gets the document through the print system, so
+// its text stays text.
+TEST_F(VentanasDetalle, APrinterGetsTheDocumentThroughThePrintSystem)
+{
+    FrmControlDiferenciasTCSTOCK &stock = stockMostrado();
+    QStringList trabajos;
+    auto anterior = ui::setSistemaImpresion([&](const QString &programa, const QStringList &argumentos) {
+        trabajos << programa + QLatin1Char(' ') + argumentos.join(QLatin1Char(' '));
+        return true;
+    });
+    // The system's default printer (no output file), two copies.
+    QPrinter impresora;
+    impresora.setOutputFileName(QString());
+    impresora.setCopyCount(2);
+    const QString documento = stock.documentoPagina();
+    QString error;
+    const bool ok = ui::imprimePdf(documento, impresora, &error);
+    ui::setSistemaImpresion(std::move(anterior));
+    EXPECT_TRUE(ok) << error.toStdString();
+    EXPECT_EQ(trabajos, QStringList{QStringLiteral("lp -n 2 -- ") + documento});
+
+    // Where the print system refuses the job, the pages go to the printer
+    // as pictures (the printer here a PDF file: this machine has none).
+    QTemporaryDir carpeta;
+    const QString comoImagen = carpeta.filePath(QStringLiteral("imagenes.pdf"));
+    anterior = ui::setSistemaImpresion([&](const QString &, const QStringList &) {
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(comoImagen);
+        return false;
+    });
+    impresora.setOutputFileName(QString());
+    EXPECT_TRUE(ui::imprimePdf(documento, impresora, &error)) << error.toStdString();
+    ui::setSistemaImpresion(std::move(anterior));
+    const QStringList imagenes =
+        salida(QStringLiteral("pdfimages"), {QStringLiteral("-list"), comoImagen}).split(QLatin1Char('\n'));
+    // The list's two heading lines, then the page's picture.
+    ASSERT_GE(imagenes.size(), 3) << imagenes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(imagenes.at(2).contains(QStringLiteral(" image "))) << imagenes.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(VentanasDetalle, ResizeLaysOutTheBrowserUnlessMinimised)
