@@ -118,6 +118,22 @@ protected:
 
     QString texto(const QString &pdf) const { return pdftools::text(QDir(m_salida).filePath(pdf)).simplified(); }
 
+    // The installation's own forms that the demo's report table names.
+    void formulariosPropios()
+    {
+        for (const char *propio : {"FacturaA.rpt", "FacturaA_Duplicado.rpt"})
+            ASSERT_TRUE(QFile::copy(m_programa.filePath(QStringLiteral("FC.RPT")),
+                                    m_programa.filePath(QLatin1String(propio))));
+    }
+
+    // The first demo purchase invoice of supplier P0004 ("" when none).
+    static QString compraDemo()
+    {
+        ado::Recordset rs = gDB->gCnn.Execute(QStringLiteral(
+            "SELECT IDCOMPROBANTE FROM C_MV_CPTE WHERE TC = 'FCC' AND CUENTA = 'P0004' ORDER BY IDCOMPROBANTE"));
+        return rs.Eof() ? QString() : rs.field(0).Value().toString();
+    }
+
     // A receipt or payment: its print data with copies and rows per copy
     // from the settings, then the print, as voucher mailing does both.
     void imprimeRecibo(const QString &tc, const QString &id, const QString &cuenta, qint16 destino)
@@ -158,9 +174,7 @@ protected:
 
 TEST_F(ImprimirDemo, ElectronicInvoiceInTwoCopiesToFiles)
 {
-    // The installation's own forms that the demo's report table names.
-    for (const char *propio : {"FacturaA.rpt", "FacturaA_Duplicado.rpt"})
-        ASSERT_TRUE(QFile::copy(m_programa.filePath(QStringLiteral("FC.RPT")), m_programa.filePath(QLatin1String(propio))));
+    ASSERT_NO_FATAL_FAILURE(formulariosPropios());
     gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
     imprime(QStringLiteral("FC"), QStringLiteral("001400000001A"), gReporte->DestinoArchivo());
     EXPECT_EQ(m_dialogs->count(), 0) << m_dialogs->last().prompt.toStdString();
@@ -206,13 +220,9 @@ TEST_F(ImprimirDemo, ElectronicInvoiceInTwoCopiesToFiles)
 
 TEST_F(ImprimirDemo, EveryDemoVoucherTypePrintsThroughItsDefaultForm)
 {
-    for (const char *propio : {"FacturaA.rpt", "FacturaA_Duplicado.rpt"})
-        ASSERT_TRUE(QFile::copy(m_programa.filePath(QStringLiteral("FC.RPT")), m_programa.filePath(QLatin1String(propio))));
-    ado::Recordset rs = gDB->gCnn.Execute(QStringLiteral(
-        "SELECT TC, IDCOMPROBANTE, CUENTA FROM C_MV_CPTE WHERE TC = 'FCC' AND CUENTA = 'P0004' ORDER BY IDCOMPROBANTE"));
-    ASSERT_FALSE(rs.Eof());
-    const QString idCompra = rs.field(1).Value().toString();
-    rs.Close();
+    ASSERT_NO_FATAL_FAILURE(formulariosPropios());
+    const QString idCompra = compraDemo();
+    ASSERT_FALSE(idCompra.isEmpty());
     struct Caso
     {
         QString tc;
@@ -261,14 +271,10 @@ TEST_F(ImprimirDemo, EveryDemoVoucherTypePrintsThroughItsDefaultForm)
 // where a line belongs together, and the pages the document should have.
 TEST_F(ImprimirDemo, DefaultFormsReadAsAPersonReadsThem)
 {
-    for (const char *propio : {"FacturaA.rpt", "FacturaA_Duplicado.rpt"})
-        ASSERT_TRUE(QFile::copy(m_programa.filePath(QStringLiteral("FC.RPT")), m_programa.filePath(QLatin1String(propio))));
+    ASSERT_NO_FATAL_FAILURE(formulariosPropios());
     const QString decimales = std::exchange(gCantidadDecimales, QStringLiteral("2"));
-    ado::Recordset rs = gDB->gCnn.Execute(QStringLiteral(
-        "SELECT IDCOMPROBANTE FROM C_MV_CPTE WHERE TC = 'FCC' AND CUENTA = 'P0004' ORDER BY IDCOMPROBANTE"));
-    ASSERT_FALSE(rs.Eof());
-    const QString idCompra = rs.field(0).Value().toString();
-    rs.Close();
+    const QString idCompra = compraDemo();
+    ASSERT_FALSE(idCompra.isEmpty());
     struct Caso
     {
         QString tc;

@@ -1,5 +1,7 @@
 #include "platform/report/reportdocument.h"
 
+#include "platform/text/currency.h"
+#include "platform/text/regional.h"
 #include "tests/common/pdftools.h"
 #include "tests/platform/report/reportfixture.h"
 
@@ -245,4 +247,42 @@ TEST_F(ReportDocument, VoucherFormReadsItsRowsByTypeAndItsQrPicture)
     EXPECT_EQ(pdftools::images(archivo), 1);
     const QString t = texto(archivo);
     EXPECT_EQ(t, QStringLiteral("Cliente Uno ART-1 Tornillo Observaciones Entregar por la tarde ART-2 Tuerca"));
+}
+
+// Amounts reach the forms as numbers and as texts written either way
+// ("1234,50", "13000.00", "0"); the form shows them all in one regional
+// format. Blank texts show nothing; texts that are no number as they are;
+// the amounts inside a text as money, with the separator between them.
+TEST(ReportRunFormat, AmountsShowInOneFormat)
+{
+    Regional::reset();
+    report::Element money;
+    money.format = QStringLiteral("money");
+    money.grouping = true;
+    report::Element inText;
+    inText.format = QStringLiteral("amounts");
+    inText.grouping = true;
+    inText.separator = QStringLiteral("; ");
+    const struct
+    {
+        const report::Element *element;
+        Variant value;
+        const char *text;
+    } cases[] = {
+        {&money, Variant(QStringLiteral("13000.00")), "13.000,00"},
+        {&money, Variant(QStringLiteral("15000,00")), "15.000,00"},
+        {&money, Variant(QStringLiteral("0")), "0,00"},
+        {&money, Variant(QStringLiteral("-1234,5")), "-1.234,50"},
+        {&money, Variant(Currency::fromRaw(12345000)), "1.234,50"},
+        {&money, Variant(QStringLiteral("  ")), ""},
+        {&money, Variant(QStringLiteral("Socio: 4509")), "Socio: 4509"},
+        {&inText, Variant(QStringLiteral("Su pago: Caja moneda nacional 1420 Tarjetas de crédito a cobrar 1000")),
+         "Su pago: Caja moneda nacional 1.420,00; Tarjetas de crédito a cobrar 1.000,00"},
+        {&inText, Variant(QStringLiteral("Su pago: Caja 1420,5  ")), "Su pago: Caja 1.420,50  "},
+        {&inText, Variant(QStringLiteral("Tel:0351 CUIT 30-70987654-3")), "Tel:0351 CUIT 30-70987654-3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        EXPECT_EQ(report::ReportRun::formatValue(c.value, *c.element), QString::fromUtf8(c.text));
+    }
 }
