@@ -52,7 +52,7 @@ QIcon iconoBoton(QWidget &ventana, const char *imagen)
         {"IMG3", ui::Icono::Imprimir, QStyle::SP_CustomBase},
         {"IMG4", ui::Icono::ConfigurarPagina, QStyle::SP_CustomBase},
         {"IMG7", ui::Icono::Correo, QStyle::SP_CustomBase},
-        {"IMG5", std::nullopt, QStyle::SP_FileDialogContentsView},
+        {"IMG5", std::nullopt, QStyle::SP_MessageBoxQuestion},
         {"IMG6", std::nullopt, QStyle::SP_DialogCloseButton},
     };
     for (const auto &d : dibujos) {
