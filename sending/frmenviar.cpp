@@ -853,8 +853,15 @@ void FrmEnviar::cmdEnviarWhatsapp_Click()
         ui::MsgBox(QStringLiteral("Debe informar el mensaje a enviar"), ui::vbInformation, QStringLiteral("Aviso"));
         return;
     }
-    gInfoSistema->EjecutaArchivo(this, QStringLiteral("open"), LogicaEnviar::DireccionWhatsapp(numero, texto),
-                                 QString(), QString(), 1);
+    if (!gInfoSistema->EjecutaArchivo(this, QStringLiteral("open"), LogicaEnviar::DireccionWhatsapp(numero, texto),
+                                      QString(), QString(), 1)) {
+        // Nothing was opened, so nothing was sent: the row says so and the
+        // form stays for another try.
+        const QString error = QStringLiteral("No se pudo abrir la página de envío de Whatsapp");
+        ui::MsgBox(error, ui::vbCritical, QStringLiteral("Aviso"));
+        RegistrarEnvio(true, error, QString(), true);
+        return;
+    }
     RegistrarEnvio(false, QString(), QString(), true);
     gEnviar->pSalir = true;
 }
