@@ -54,4 +54,11 @@ QString servidorHotmail()
     return host.isEmpty() ? QStringLiteral("smtp-mail.outlook.com") : host;
 }
 
+int segundosSinAvance()
+{
+    bool ok = false;
+    const int segundos = texto("SegundosSinAvance").toInt(&ok);
+    return ok && segundos > 0 ? segundos : 60;
+}
+
 } // namespace AjustesEnvio

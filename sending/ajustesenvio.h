@@ -20,6 +20,7 @@
 //   WhatsappHostWeb=web.whatsapp.com
 //   CorreoServidorGmail=smtp.gmail.com
 //   CorreoServidorHotmail=smtp-mail.outlook.com
+//   SegundosSinAvance=60
 //
 // Passwords are stored scrambled, as the file's other credentials are.
 namespace AjustesEnvio {
@@ -52,5 +53,10 @@ QString hostWhatsapp();
 // "Hotmail" (the providers' servers when the file names none).
 QString servidorGmail();
 QString servidorHotmail();
+
+// The seconds a mail or FTP transfer may go without progress (nothing sent
+// or received, no reply) before it ends as failed: "SegundosSinAvance", a
+// whole number from 1 on; 60 when the file names none or no such number.
+int segundosSinAvance();
 
 } // namespace AjustesEnvio

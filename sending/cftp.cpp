@@ -3,6 +3,7 @@
 #include "platform/ftp/ftpsession.h"
 #include "platform/text/currency.h"
 #include "platform/ui/dialogs.h"
+#include "sending/ajustesenvio.h"
 #include "sending/frmnotificacionrecepcioon.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,8 @@ constexpr qint64 kBloque = 64 * 1024;
 // pass of the event loop per 255 bytes would cost several times the
 // transfer itself, and no one sees a difference below a few milliseconds.
 constexpr qint64 kCedeMs = 5;
+// libcurl's code for a transfer that ended before the whole file came.
+constexpr int kArchivoParcial = 18;
 
 QDateTime fechaCero()
 {
@@ -59,6 +62,17 @@ void cede()
     if (ultima.isValid() && ultima.elapsed() < kCedeMs)
         return;
     QCoreApplication::processEvents();
+    ultima.start();
+}
+
+// While the session waits on the server the windows keep painting; the
+// operator's input waits for the next chunk's yield.
+void esperaAlServidor()
+{
+    static QElapsedTimer ultima;
+    if (ultima.isValid() && ultima.elapsed() < kCedeMs)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ultima.start();
 }
 
@@ -153,6 +167,7 @@ qint64 FechaAFileTime(const QDateTime &fecha)
 cFTP::cFTP(QObject *parent) : QObject(parent), m_sesion(std::make_unique<ftp::Session>())
 {
     m_sesion->setBinary(false);
+    m_sesion->setIdleHandler(esperaAlServidor);
 }
 
 cFTP::~cFTP()
@@ -206,6 +221,7 @@ bool cFTP::OpenConnection(const QString &sServer, const QString &sUser, const QS
     CloseConnection();
     const quint16 puerto = quint16(puertoDe(sPort));
     m_sesion->setPassive(lConnectMode == INTERNET_FLAG_PASSIVE);
+    m_sesion->setStallTimeout(AjustesEnvio::segundosSinAvance());
     if (!m_sesion->open(sServer, puerto, sUser, sPassword)) {
         ReportarErrorFTP(QStringLiteral("InternetConnect"));
         return false;
@@ -420,8 +436,11 @@ bool cFTP::FTPDownloadFile(QString &sLocal, QString &sRemote)
         ReportarErrorFTP(QStringLiteral("FtpOpenFile:GetFile"));
         return false;
     }
-    QFile local(sLocal);
-    if (!local.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The bytes go to a file beside the local one, which takes its place
+    // only once the whole size has come: a failed download leaves the local
+    // file as it was.
+    QSaveFile local(sLocal);
+    if (!local.open(QIODevice::WriteOnly)) {
         m_sesion->abortTransfer();
         reportaLocal(QStringLiteral("FTPDownloadFile"), local.error(), local.errorString());
         return false;
@@ -429,10 +448,31 @@ bool cFTP::FTPDownloadFile(QString &sLocal, QString &sRemote)
 
     char trozo[kTrozo];
     qint32 hecho = 0;
+    // The server ended the transfer before the size it gave; its closing
+    // reply says how, when there was one.
+    const auto cortada = [&](const QString &rutina) {
+        const QString respuesta = m_sesion->lastReply();
+        const QString como = respuesta.isEmpty() || respuesta.startsWith(QLatin1Char('1'))
+            ? QStringLiteral(".")
+            : QStringLiteral(": ") + respuesta;
+        reportaLocal(rutina, kArchivoParcial,
+                     QStringLiteral("El servidor terminó la transferencia de %1 con %2 de %3 bytes%4")
+                         .arg(m_sesion->resolve(sRemote), QString::number(m_sesion->transferred()),
+                              QString::number(tamano), como));
+    };
     const auto pasa = [&](qint32 cuantos, const QString &rutina) {
         const qint64 leidos = m_sesion->read(trozo, cuantos);
         if (leidos < 0) {
-            ReportarErrorFTP(rutina);
+            const ftp::Failure &fallo = m_sesion->failure();
+            if (fallo.code == kArchivoParcial && !fallo.refused())
+                cortada(rutina);
+            else
+                ReportarErrorFTP(rutina);
+            return false;
+        }
+        if (leidos < cuantos) {
+            m_sesion->abortTransfer();
+            cortada(rutina);
             return false;
         }
         if (local.write(trozo, leidos) != leidos) {
@@ -456,6 +496,10 @@ bool cFTP::FTPDownloadFile(QString &sLocal, QString &sRemote)
         return false;
     // Whatever the server sends beyond the size is not kept.
     m_sesion->finishDownload();
+    if (!local.commit()) {
+        reportaLocal(QStringLiteral("FTPDownloadFile"), local.error(), local.errorString());
+        return false;
+    }
     hecho += resto;
     emit FileTransferProgress(hecho, hecho);
     return true;

@@ -14,6 +14,7 @@
 #include "platform/mail/smtpmail.h"
 #include "platform/text/win1252.h"
 #include "platform/ui/puntero.h"
+#include "sending/ajustesenvio.h"
 #include "sending/emailaux.h"
 #include "sending/enviokorvexo.h"
 #include "sending/frmimgnew.h"
@@ -30,6 +31,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
@@ -581,6 +583,10 @@ void punteroOcupado()
         QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
+// The progress label and the windows are repainted at most this often while
+// a mail goes out.
+constexpr qint64 kPintaMs = 50;
+
 } // namespace
 
 std::unique_ptr<mail::SmtpMail> FrmEnviar::getKorvexo()
@@ -620,6 +626,18 @@ bool FrmEnviar::EnviarKorvexo()
             return false;
         }
         correo->setSecurity(destino.seguridad);
+        correo->setStallTimeout(AjustesEnvio::segundosSinAvance());
+        // While a mail goes out the form shows how much of it has gone and
+        // the windows keep painting; the operator's input waits for the end
+        // of the run.
+        correo->setProgressHandler([this, reloj = QElapsedTimer()](qint64 enviado, qint64 total) mutable {
+            if (reloj.isValid() && reloj.elapsed() < kPintaMs)
+                return;
+            reloj.start();
+            if (total > 0)
+                MostrarProgreso(qint32(qMin<qint64>(enviado * 100 / total, 100)));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
         if (!correo->Conectar(destino.host, e.usuarioCorreo(), e.claveCorreo(), destino.puerto)) {
             avisa(EnvioKorvexo::kSinConexion);
             return false;
@@ -642,10 +660,12 @@ bool FrmEnviar::EnviarKorvexo()
             }
         }
     } catch (const mail::Error &error) {
+        lblProgress->clear();
         avisaError(error.number(), error.description());
         ui::PunteroNormal();
         return false;
     } catch (const ErrorDelEnvio &error) {
+        lblProgress->clear();
         avisaError(error.numero(), QString::fromUtf8(error.what()));
         ui::PunteroNormal();
         return false;
@@ -722,7 +742,7 @@ bool FrmEnviar::enviaUnCorreo(mail::SmtpMail &correo)
     if (correo.Enviar())
         EnvioCorrecto();
     else
-        EnvioFallido();
+        EnvioFallido(correo.lastFailure());
     return true;
 }
 
@@ -790,9 +810,10 @@ void FrmEnviar::EnvioCorrecto()
     lblProgress->clear();
 }
 
-void FrmEnviar::EnvioFallido()
+void FrmEnviar::EnvioFallido(const QString &detalle)
 {
-    InformarErrorEnvio(QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"));
+    const QString texto = QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta");
+    InformarErrorEnvio(detalle.isEmpty() ? texto : texto + kCRLF + detalle);
 }
 
 void FrmEnviar::InformarErrorEnvio(const QString &texto)
@@ -832,8 +853,15 @@ void FrmEnviar::cmdEnviarWhatsapp_Click()
         ui::MsgBox(QStringLiteral("Debe informar el mensaje a enviar"), ui::vbInformation, QStringLiteral("Aviso"));
         return;
     }
-    gInfoSistema->EjecutaArchivo(this, QStringLiteral("open"), LogicaEnviar::DireccionWhatsapp(numero, texto),
-                                 QString(), QString(), 1);
+    if (!gInfoSistema->EjecutaArchivo(this, QStringLiteral("open"), LogicaEnviar::DireccionWhatsapp(numero, texto),
+                                      QString(), QString(), 1)) {
+        // Nothing was opened, so nothing was sent: the row says so and the
+        // form stays for another try.
+        const QString error = QStringLiteral("No se pudo abrir la página de envío de Whatsapp");
+        ui::MsgBox(error, ui::vbCritical, QStringLiteral("Aviso"));
+        RegistrarEnvio(true, error, QString(), true);
+        return;
+    }
     RegistrarEnvio(false, QString(), QString(), true);
     gEnviar->pSalir = true;
 }

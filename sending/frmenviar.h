@@ -109,7 +109,10 @@ public:
 
     // --- send outcome (called by the mail send run) -------------------------
     void EnvioCorrecto();
-    void EnvioFallido();
+    // A mail the server did not take: the common failure text, followed on a
+    // line of its own by the mail object's account of it (`detalle`, the
+    // refused address or the stalled step) when there is one.
+    void EnvioFallido(const QString &detalle = QString());
     void InformarErrorEnvio(const QString &texto);
     void MostrarProgreso(qint32 valor);
     void AgregarEstado(const QString &texto);

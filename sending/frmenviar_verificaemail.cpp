@@ -6,6 +6,7 @@
 #include "platform/browser/webbrowser.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/componentes.h"
+#include "platform/text/regional.h"
 #include "printing/auxiliarcomprobantes.h"
 #include "printing/imp_recibos.h"
 #include "printing/imprimircomprobante.h"
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QWidget>
 
 #include <optional>
@@ -77,17 +77,19 @@ bool conReintento(Paso paso)
 
 // The work folder of this call under the mail path's temporary folder:
 // E-MAILS/ENVIOS/<short date, "/" as "-">/<time, ":" as ".">, each missing
-// level made private to this user.
+// level made private to this user. Date and time are written in the
+// program's regional settings, whatever the machine's locale.
 ErrInfo hazCarpetaTrabajo(QString &carpeta)
 {
     const QString temp = AppPaths::tempFolder();
     if (temp.isEmpty())
         return ErrInfo{76, QStringLiteral("No se encontró la carpeta temporal"), kRutina};
     const QDateTime ahora = Relojes::Equipo();
-    const QLocale local = QLocale::system();
-    const QStringList niveles{QStringLiteral("E-MAILS"), QStringLiteral("ENVIOS"),
-                              local.toString(ahora.date(), QLocale::ShortFormat).replace(QLatin1Char('/'), QLatin1Char('-')),
-                              ahora.time().toString(QStringLiteral("HH:mm:ss")).replace(QLatin1Char(':'), QLatin1Char('.'))};
+    const Regional &regional = Regional::current();
+    const QStringList niveles{
+        QStringLiteral("E-MAILS"), QStringLiteral("ENVIOS"),
+        ahora.date().toString(regional.shortDateFormat).replace(QLatin1Char('/'), QLatin1Char('-')),
+        ahora.time().toString(regional.timeFormat).replace(QLatin1Char(':'), QLatin1Char('.'))};
     QString ruta = AppPaths::withSlash(temp);
     for (const QString &nivel : niveles) {
         if (!ruta.endsWith(QLatin1Char('/')))

@@ -1,5 +1,6 @@
 #include "platform/ftp/ftpsession.h"
 
+#include <QElapsedTimer>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -18,7 +19,7 @@ namespace {
 constexpr qsizetype kFlush = 64 * 1024;
 constexpr qsizetype kHighWater = 1024 * 1024;
 constexpr long kConnectTimeoutSeconds = 30;
-constexpr long kResponseTimeoutSeconds = 60;
+constexpr int kStallSecondsDefault = 60;
 // Waits for the sockets before libcurl is driven again: short at first,
 // longer while nothing happens. libcurl can hold a reply it has already
 // read while it waits for the socket (seen between the passive-mode reply
@@ -110,6 +111,7 @@ struct Session::Impl
     bool typeQuoted = false;
     bool mlsdUnknown = false;
     QByteArray base; // "ftp://host:port"
+    QString server;  // "host:port", for the failure texts
     QByteArray user;
     QByteArray password;
     QString directory = kRoot;
@@ -138,6 +140,19 @@ struct Session::Impl
     StringList quote;
     StringList prequote;
     StringList connectTo;
+
+    // Progress of the request under way: anything sent or received counts.
+    int stallSeconds = kStallSecondsDefault;
+    std::function<void()> idle;
+    bool inRequest = false;
+    bool stalled = false;
+    quint64 activity = 0;
+    qint64 moved = 0;
+    // What the request does, for the failure texts: a transfer and its
+    // path, or the text of another request.
+    Transfer doingKind = Transfer::None;
+    QString doingPath;
+    QString doing;
 
     ~Impl() { teardown(); }
 
@@ -171,16 +186,33 @@ struct Session::Impl
 
     void failWith(CURLcode code)
     {
-        QString refusal;
-        if (answeredByServer(code)) {
-            for (auto it = replies.crbegin(); it != replies.crend(); ++it) {
-                if (it->first >= 400) {
-                    refusal = it->second;
-                    break;
-                }
-            }
+        if (code == CURLE_OPERATION_TIMEDOUT) {
+            const QString text = stalled ? QStringLiteral("Sin avance durante %1 s en %2 con el servidor %3.")
+                                               .arg(QString::number(stallSeconds), doingText(), server)
+                                         : QStringLiteral("Tiempo de espera agotado en %1 con el servidor %2.")
+                                               .arg(doingText(), server);
+            failure = Failure{int(code), text, QString()};
+            return;
         }
+        // The reply that ended the request; an earlier refusal that libcurl
+        // went past (EPSV, say) is not the cause.
+        QString refusal;
+        if (answeredByServer(code) && !replies.isEmpty() && replies.constLast().first >= 400)
+            refusal = replies.constLast().second;
         failure = Failure{int(code), QString::fromUtf8(curl_easy_strerror(code)), refusal};
+    }
+
+    QString doingText() const
+    {
+        switch (doingKind) {
+        case Transfer::Download:
+            return QStringLiteral("la descarga de %1 (%2 bytes recibidos)").arg(doingPath).arg(moved);
+        case Transfer::Upload:
+            return QStringLiteral("la subida de %1 (%2 bytes enviados)").arg(doingPath).arg(moved);
+        case Transfer::None:
+            break;
+        }
+        return doing;
     }
 
     // The first refusal among the replies of this request ("" when none).
@@ -198,7 +230,7 @@ struct Session::Impl
 
     bool ready()
     {
-        if (transfer != Transfer::None) {
+        if (transfer != Transfer::None || inRequest) {
             setFailure(kTransferUnderWay, QStringLiteral("transfer in progress"));
             return false;
         }
@@ -234,6 +266,7 @@ struct Session::Impl
 
     void takeLine(QByteArray line)
     {
+        ++activity;
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         if (replyOpen) {
@@ -277,8 +310,11 @@ struct Session::Impl
         return out;
     }
 
-    void prepare(const QByteArray &address)
+    void prepare(const QByteArray &address, const QString &what)
     {
+        doingKind = Transfer::None;
+        doing = what;
+        stalled = false;
         replies.clear();
         replyLines.clear();
         replyOpen = false;
@@ -295,7 +331,9 @@ struct Session::Impl
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, kResponseTimeoutSeconds);
+        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(stallSeconds));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(stallSeconds));
         curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
         const QStringList &redirect = connectToEntries();
         if (!redirect.isEmpty()) {
@@ -337,9 +375,21 @@ struct Session::Impl
         }
     }
 
-    // Drives the request until it is over or `enough` holds.
+    // Drives the request until it is over or `enough` holds. A request
+    // that goes without progress for the stall time ends here, also where
+    // libcurl's own limits do not see it (a paused transfer); one that a
+    // close asked to end, at once.
     void pump(const std::function<bool()> &enough)
     {
+        inRequest = true;
+        const struct Fin
+        {
+            bool &flag;
+            ~Fin() { flag = false; }
+        } fin{inRequest};
+        QElapsedTimer quiet;
+        quiet.start();
+        quint64 seen = activity;
         int wait = kPollFirstMilliseconds;
         while (!done && !enough()) {
             int running = 0;
@@ -352,9 +402,25 @@ struct Session::Impl
                 result = CURLE_FAILED_INIT;
                 return;
             }
+            if (activity != seen) {
+                seen = activity;
+                quiet.restart();
+            } else if (quiet.elapsed() >= qint64(stallSeconds) * 1000) {
+                done = true;
+                stalled = true;
+                result = CURLE_OPERATION_TIMEDOUT;
+                return;
+            }
+            if (closeRequested) {
+                done = true;
+                result = CURLE_ABORTED_BY_CALLBACK;
+                return;
+            }
             int events = 0;
             curl_multi_poll(multi, nullptr, 0, wait, &events);
             wait = events > 0 ? kPollFirstMilliseconds : std::min(wait * 2, kPollLongestMilliseconds);
+            if (idle)
+                idle();
         }
     }
 
@@ -363,6 +429,10 @@ struct Session::Impl
         attach();
         pump([] { return false; });
         detach();
+        if (closeRequested) {
+            closeRequested = false;
+            teardown();
+        }
         return result;
     }
 
@@ -370,7 +440,7 @@ struct Session::Impl
     // refused without ending the list: its refusal is the request's failure.
     bool commands(const QList<QByteArray> &list)
     {
-        prepare(base + "/");
+        prepare(base + "/", QStringLiteral("la orden ") + QString::fromUtf8(list.constLast()).remove(QLatin1Char('*')));
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         quote.set(list);
         curl_easy_setopt(easy, CURLOPT_QUOTE, quote.get());
@@ -413,6 +483,8 @@ struct Session::Impl
             return CURL_READFUNC_PAUSE;
         }
         const qsizetype n = std::min(available, qsizetype(room));
+        ++activity;
+        moved += n;
         std::memcpy(data, buffer.constData() + position, size_t(n));
         position += n;
         if (position == buffer.size()) {
@@ -432,6 +504,7 @@ struct Session::Impl
         started = true;
         if (closeRequested)
             return 0;
+        ++activity;
         if (discard)
             return bytes;
         if (pending() >= kHighWater) {
@@ -439,11 +512,13 @@ struct Session::Impl
             return CURL_WRITEFUNC_PAUSE;
         }
         buffer.append(data, qsizetype(bytes));
+        moved += qint64(bytes);
         return bytes;
     }
 
     static size_t onListing(char *data, size_t size, size_t count, void *self)
     {
+        ++static_cast<Impl *>(self)->activity;
         static_cast<Impl *>(self)->listing.append(data, qsizetype(size * count));
         return size * count;
     }
@@ -460,7 +535,10 @@ struct Session::Impl
     {
         if (!ready() || !checkName(path))
             return false;
-        prepare(url(resolvePath(path), false));
+        prepare(url(resolvePath(path), false), QString());
+        doingKind = kind;
+        doingPath = resolvePath(path);
+        moved = 0;
         // libcurl asks for binary itself whenever it does not know the
         // server to be in it, so a binary transfer costs no extra round
         // trip; text mode goes as a command of ours, which libcurl does not
@@ -561,9 +639,19 @@ void Session::setBinary(bool binary)
     d->binary = binary;
 }
 
+void Session::setStallTimeout(int seconds)
+{
+    d->stallSeconds = seconds > 0 ? seconds : kStallSecondsDefault;
+}
+
+void Session::setIdleHandler(std::function<void()> handler)
+{
+    d->idle = std::move(handler);
+}
+
 bool Session::open(const QString &host, quint16 port, const QString &user, const QString &password)
 {
-    if (d->transfer != Impl::Transfer::None) {
+    if (d->transfer != Impl::Transfer::None || d->inRequest) {
         d->setFailure(kTransferUnderWay, QStringLiteral("transfer in progress"));
         return false;
     }
@@ -590,7 +678,8 @@ bool Session::open(const QString &host, quint16 port, const QString &user, const
         return false;
     }
     d->passiveSession = d->passive;
-    d->prepare(d->base + "/");
+    d->server = address.host() + QLatin1Char(':') + QString::number(address.port());
+    d->prepare(d->base + "/", QStringLiteral("el inicio de sesión"));
     curl_easy_setopt(d->easy, CURLOPT_NOBODY, 1L);
     const CURLcode code = d->runToEnd();
     if (code != CURLE_OK) {
@@ -608,7 +697,7 @@ bool Session::open(const QString &host, quint16 port, const QString &user, const
 
 void Session::close()
 {
-    if (d->transfer != Impl::Transfer::None) {
+    if (d->transfer != Impl::Transfer::None || d->inRequest) {
         d->closeRequested = true;
         return;
     }
@@ -622,7 +711,7 @@ bool Session::isOpen() const
 
 bool Session::busy() const
 {
-    return d->transfer != Impl::Transfer::None;
+    return d->transfer != Impl::Transfer::None || d->inRequest;
 }
 
 QString Session::directory() const
@@ -695,8 +784,9 @@ std::optional<QList<Entry>> Session::list()
     if (!d->ready())
         return std::nullopt;
     const QByteArray address = d->url(d->directory, true);
+    const QString what = QStringLiteral("el listado de ") + d->directory;
     if (!d->mlsdUnknown) {
-        d->prepare(address);
+        d->prepare(address, what);
         d->listing.clear();
         curl_easy_setopt(d->easy, CURLOPT_CUSTOMREQUEST, "MLSD");
         curl_easy_setopt(d->easy, CURLOPT_WRITEFUNCTION, &Impl::onListing);
@@ -713,7 +803,7 @@ std::optional<QList<Entry>> Session::list()
         }
         d->mlsdUnknown = true;
     }
-    d->prepare(address);
+    d->prepare(address, what);
     d->listing.clear();
     curl_easy_setopt(d->easy, CURLOPT_WRITEFUNCTION, &Impl::onListing);
     curl_easy_setopt(d->easy, CURLOPT_WRITEDATA, d.get());
@@ -786,7 +876,8 @@ qint64 Session::read(char *data, qint64 size)
         d->pump([this, size] { return d->pending() >= size; });
     }
     const qsizetype available = d->pending();
-    if (available == 0 && d->done && d->result != CURLE_OK) {
+    // A transfer that failed fails the read that cannot be filled.
+    if (available < size && d->done && d->result != CURLE_OK) {
         const CURLcode code = d->result;
         d->endTransfer();
         d->failWith(code);
@@ -822,6 +913,16 @@ void Session::abortTransfer()
 {
     if (d->transfer != Impl::Transfer::None)
         d->endTransfer();
+}
+
+qint64 Session::transferred() const
+{
+    return d->moved;
+}
+
+QString Session::lastReply() const
+{
+    return d->replies.isEmpty() ? QString() : d->replies.constLast().second;
 }
 
 const Failure &Session::failure() const

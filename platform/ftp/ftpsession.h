@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,6 +15,10 @@
 // absolute path. Every call runs on the calling thread through libcurl's
 // multi interface and returns when it is done; the streaming transfers
 // return between pieces, so the caller can do its own work in between.
+//
+// A request or transfer that goes without progress (nothing sent or
+// received, no reply) for the stall time ends as failed; while one waits on
+// the server an idle handler lets the caller paint its windows.
 //
 // Credentials go to libcurl through its user and password options only,
 // never into an address; the password is masked in every reply text kept.
@@ -49,6 +54,13 @@ public:
     void setPassive(bool passive);
     // Binary or ASCII transfers, from the next transfer.
     void setBinary(bool binary);
+    // Seconds a request or a transfer may go without progress before it
+    // ends (default 60), from the next request.
+    void setStallTimeout(int seconds);
+    // Called now and then while a request waits on the server. Calls made
+    // from it into this session fail as during a transfer; a close takes
+    // effect when the request has ended.
+    void setIdleHandler(std::function<void()> handler);
 
     // Logs in on host:port (port 0: 21); an empty user logs in anonymously.
     // Any open session is closed first. The remote folder starts as the
@@ -58,7 +70,8 @@ public:
     // next step and the session closes then.
     void close();
     bool isOpen() const;
-    // True while a streaming transfer is under way; other calls then fail.
+    // True while a streaming transfer or a request is under way; other calls
+    // then fail.
     bool busy() const;
 
     // The remote folder, absolute, without a trailing "/" (but "/").
@@ -93,6 +106,10 @@ public:
     bool finishDownload();
     // Ends a streaming transfer at once.
     void abortTransfer();
+    // Bytes of the current or last streaming transfer moved so far.
+    qint64 transferred() const;
+    // The server's last reply to the last request ("" when none).
+    QString lastReply() const;
 
     const Failure &failure() const;
     // Records a failure of the caller's own (a local file that cannot be

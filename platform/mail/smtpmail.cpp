@@ -3,6 +3,7 @@
 #include "platform/mail/headers.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -18,7 +19,10 @@ namespace mail {
 namespace {
 
 constexpr long kConnectTimeoutSeconds = 30;
-constexpr long kResponseTimeoutSeconds = 60;
+constexpr int kStallSecondsDefault = 60;
+// A request is driven at least this often, so the progress handler runs
+// while nothing moves too.
+constexpr int kPollMilliseconds = 50;
 
 struct TestSettings
 {
@@ -138,6 +142,25 @@ QByteArray crlfLines(const QString &text)
     return t.toUtf8();
 }
 
+// The commands whose text may be kept for a failure text: MAIL and RCPT
+// keep their addresses, the others only their verb. Any other line the
+// client sends belongs to a login exchange and is never kept.
+bool knownCommand(const QByteArray &verb)
+{
+    static const QByteArrayList verbs{"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL", "RCPT",
+                                      "DATA", "NOOP", "RSET", "QUIT", "VRFY"};
+    return verbs.contains(verb);
+}
+
+QString between(const QByteArray &text, char open, char close)
+{
+    const qsizetype from = text.indexOf(open);
+    const qsizetype to = text.indexOf(close, from + 1);
+    if (from < 0 || to < 0)
+        return QString::fromUtf8(text);
+    return QString::fromUtf8(text.mid(from + 1, to - from - 1));
+}
+
 struct Attachment
 {
     QString name;
@@ -154,6 +177,7 @@ Error::Error(qint32 number, const QString &description)
 
 struct SmtpMail::Impl
 {
+    CURLM *multi = nullptr;
     CURL *easy = nullptr;
     Security security = Security::StartTls;
     bool connected = false;
@@ -161,6 +185,31 @@ struct SmtpMail::Impl
     QString failure;
     QByteArray password;
     StringList connectTo;
+    int stallSeconds = kStallSecondsDefault;
+    Progress progress;
+    // The server as asked for ("host:port"), for the failure texts.
+    QString server;
+
+    // The conversation of the request under way, for the failure texts.
+    QByteArray command;
+    bool awaitingReply = false;
+    bool dataAccepted = false;
+    bool mailStarted = false;
+    int replyCode = 0;
+    QString replyLines;
+    QString reply;
+    // What the server refused of the mail, and what stalled, as they
+    // happened: libcurl may say QUIT before it returns.
+    QString refusal;
+    QString stall;
+    curl_off_t sent = -1;
+    curl_off_t total = 0;
+    // The mail's size as this side works it out, for when libcurl cannot
+    // tell it (a quoted-printable part's size is known only once encoded).
+    curl_off_t estimate = 0;
+    bool stalled = false;
+    // Since the last byte sent or received.
+    QElapsedTimer quiet;
 
     // The mail being composed.
     QString from;
@@ -173,8 +222,7 @@ struct SmtpMail::Impl
 
     ~Impl()
     {
-        if (easy)
-            curl_easy_cleanup(easy);
+        closeHandles();
         password.fill('\0');
     }
 
@@ -189,12 +237,186 @@ struct SmtpMail::Impl
         attachments.clear();
     }
 
+    void applyStallTimeout()
+    {
+        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(stallSeconds));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(stallSeconds));
+    }
+
+    void closeHandles()
+    {
+        // The connection lives in the multi handle's cache: it goes first.
+        if (multi)
+            curl_multi_cleanup(multi);
+        if (easy)
+            curl_easy_cleanup(easy);
+        multi = nullptr;
+        easy = nullptr;
+    }
+
+    // Runs the request set up on the handle, through the multi handle that
+    // keeps the connection between requests. A request that stalls ends
+    // through the progress callback, never by taking the handle away: an
+    // interrupted mail must not be closed as if it were whole.
+    CURLcode perform()
+    {
+        command.clear();
+        awaitingReply = false;
+        dataAccepted = false;
+        mailStarted = false;
+        replyCode = 0;
+        replyLines.clear();
+        reply.clear();
+        refusal.clear();
+        stall.clear();
+        sent = -1;
+        total = 0;
+        stalled = false;
+        quiet.start();
+        if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        CURLcode result = CURLE_FAILED_INIT;
+        for (bool finished = false; !finished;) {
+            int running = 0;
+            const CURLMcode code = curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                    finished = true;
+                    result = message->data.result;
+                }
+            }
+            if (finished || code != CURLM_OK)
+                break;
+            curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
+            progressed(0, qMax<curl_off_t>(sent, 0));
+        }
+        curl_multi_remove_handle(multi, easy);
+        return result;
+    }
+
+    static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self)
+    {
+        Impl *d = static_cast<Impl *>(self);
+        if (type == CURLINFO_HEADER_OUT)
+            d->commandSent(QByteArray(data, qsizetype(size)));
+        else if (type == CURLINFO_HEADER_IN)
+            d->replyReceived(QByteArray(data, qsizetype(size)));
+        return 0;
+    }
+
+    void commandSent(QByteArray line)
+    {
+        quiet.restart();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        const qsizetype blank = line.indexOf(' ');
+        const QByteArray verb = (blank < 0 ? line : line.left(blank)).toUpper();
+        if (!knownCommand(verb))
+            command = "AUTH";
+        else if (verb == "MAIL" || verb == "RCPT")
+            command = line;
+        else
+            command = verb;
+        mailStarted = mailStarted || verb == "MAIL";
+        awaitingReply = true;
+        dataAccepted = false;
+    }
+
+    void replyReceived(const QByteArray &text)
+    {
+        quiet.restart();
+        for (QByteArray line : text.split('\n')) {
+            while (line.endsWith('\r'))
+                line.chop(1);
+            if (line.size() < 3)
+                continue;
+            QString shown = QString::fromUtf8(line.mid(4));
+            if (!password.isEmpty())
+                shown.replace(QString::fromUtf8(password), QStringLiteral("****"));
+            // The lines of one reply as one text after its code.
+            if (replyLines.isEmpty())
+                replyLines = QString::fromLatin1(line.left(3));
+            replyLines += QLatin1Char(' ') + shown;
+            // "250-" goes on, "250 " ends the reply.
+            if (line.size() > 3 && line.at(3) == '-')
+                continue;
+            replyCode = line.left(3).toInt();
+            reply = replyLines;
+            replyLines.clear();
+            awaitingReply = false;
+            if (replyCode >= 400 && refusal.isEmpty()
+                && (command.startsWith("MAIL") || command.startsWith("RCPT") || command == "DATA"))
+                refusal = refusalText();
+            dataAccepted = replyCode == 354;
+        }
+    }
+
+    static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
+    {
+        return static_cast<Impl *>(self)->progressed(ultotal, ulnow);
+    }
+
+    // Also called between two turns of the request; libcurl ends the
+    // request at its next call once the stall is noted.
+    int progressed(curl_off_t ultotal, curl_off_t ulnow)
+    {
+        if (ulnow != sent) {
+            sent = ulnow;
+            quiet.restart();
+        }
+        total = ultotal > 0 ? ultotal : estimate;
+        if (!stalled && quiet.elapsed() >= qint64(stallSeconds) * 1000) {
+            stalled = true;
+            stall = stallText();
+        }
+        if (stalled)
+            return 1;
+        if (progress)
+            progress(qint64(ulnow), qint64(total));
+        return 0;
+    }
+
+    QString stallText() const
+    {
+        const QString seconds = QString::number(stallSeconds);
+        if (awaitingReply)
+            return QStringLiteral("El servidor %1 no respondió a %2 en %3 s.")
+                .arg(server, QString::fromUtf8(command), seconds);
+        if (dataAccepted && total > 0 && sent >= total)
+            return QStringLiteral("El servidor %1 no confirmó el correo en %2 s.").arg(server, seconds);
+        if (dataAccepted)
+            return QStringLiteral("El servidor %1 dejó de recibir el correo: %2 s sin avance, %3 de %4 bytes "
+                                  "enviados.")
+                .arg(server, seconds, QString::number(qMax<curl_off_t>(sent, 0)), QString::number(total));
+        return QStringLiteral("El servidor %1 no dio avance en %2 s.").arg(server, seconds);
+    }
+
+    QString refusalText() const
+    {
+        if (command.startsWith("RCPT"))
+            return QStringLiteral("El servidor %1 rechazó el destinatario %2: %3")
+                .arg(server, between(command, '<', '>'), reply);
+        if (command.startsWith("MAIL"))
+            return QStringLiteral("El servidor %1 rechazó el remitente %2: %3")
+                .arg(server, between(command, '<', '>'), reply);
+        return QStringLiteral("El servidor %1 rechazó el correo: %2").arg(server, reply);
+    }
+
     // Raises the failures that end the caller's run; false for the others.
-    bool outcome(CURLcode code)
+    // A mail under way that stalls is a failed mail, not a lost connection.
+    bool outcome(CURLcode code, bool sending)
     {
         if (code == CURLE_OK) {
             failure.clear();
             return true;
+        }
+        if (code == CURLE_OPERATION_TIMEDOUT || (code == CURLE_ABORTED_BY_CALLBACK && stalled)) {
+            failure = stalled ? stall : stallText();
+            if (sending && mailStarted)
+                return false;
+            throw Error(kNoConnection, failure);
         }
         failure = curlText(code);
         if (noConnection(code))
@@ -203,6 +425,8 @@ struct SmtpMail::Impl
             throw Error(kLoginRefused, failure);
         if (securityFailure(code))
             throw Error(kSecurity, failure);
+        if (sending && !refusal.isEmpty())
+            failure = refusal;
         return false;
     }
 };
@@ -223,13 +447,20 @@ void SmtpMail::setSecurity(Security security)
     d->security = security;
 }
 
+void SmtpMail::setStallTimeout(int seconds)
+{
+    d->stallSeconds = seconds > 0 ? seconds : kStallSecondsDefault;
+}
+
+void SmtpMail::setProgressHandler(Progress handler)
+{
+    d->progress = std::move(handler);
+}
+
 bool SmtpMail::Conectar(const QString &host, const QString &user, const QString &password, qint32 port)
 {
     d->connected = false;
-    if (d->easy) {
-        curl_easy_cleanup(d->easy);
-        d->easy = nullptr;
-    }
+    d->closeHandles();
     const QString name = host.trimmed();
     if (name.isEmpty() || !plainHost(name)) {
         d->failure = QStringLiteral("no valid host");
@@ -239,8 +470,10 @@ bool SmtpMail::Conectar(const QString &host, const QString &user, const QString 
         throw Error(kSecurity, QStringLiteral("port %1 outside 1 to 65535").arg(port));
     testSettings().lastTarget = Target{name, port, d->security};
 
+    d->multi = curl_multi_init();
     d->easy = curl_easy_init();
-    if (!d->easy) {
+    if (!d->multi || !d->easy) {
+        d->closeHandles();
         d->failure = QStringLiteral("libcurl could not start");
         return false;
     }
@@ -248,12 +481,19 @@ bool SmtpMail::Conectar(const QString &host, const QString &user, const QString 
     const QString shownHost = name.contains(QLatin1Char(':')) ? QLatin1Char('[') + name + QLatin1Char(']') : name;
     const QByteArray url = (d->security == Security::Implicit ? "smtps://" : "smtp://") + shownHost.toUtf8() + ':'
                            + QByteArray::number(port);
+    d->server = shownHost + QLatin1Char(':') + QString::number(port);
     curl_easy_setopt(e, CURLOPT_URL, url.constData());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, kResponseTimeoutSeconds);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, discard);
+    // The conversation reaches onDebug only: libcurl writes nothing itself.
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Impl::onDebug);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, d.get());
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, d.get());
     curl_easy_setopt(e, CURLOPT_USE_SSL,
                      d->security == Security::None ? long(CURLUSESSL_NONE) : long(CURLUSESSL_ALL));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -277,7 +517,9 @@ bool SmtpMail::Conectar(const QString &host, const QString &user, const QString 
         curl_easy_setopt(e, CURLOPT_PASSWORD, d->password.constData());
     }
     curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "NOOP");
-    d->connected = d->outcome(curl_easy_perform(e));
+    d->applyStallTimeout();
+    d->estimate = 0;
+    d->connected = d->outcome(d->perform(), false);
     curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
     return d->connected;
 }
@@ -394,14 +636,22 @@ bool SmtpMail::Enviar()
     curl_easy_setopt(e, CURLOPT_MAIL_RCPT, rcpt.get());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(e, CURLOPT_MIMEPOST, mime);
-    const CURLcode code = curl_easy_perform(e);
+    d->applyStallTimeout();
+    // The bodies as they are (quoted-printable adds little to a text) and
+    // the files in base64 lines of 76 characters.
+    d->estimate = crlfLines(d->text).size() + crlfLines(d->html).size();
+    for (const Attachment &a : d->attachments) {
+        const curl_off_t encoded = 4 * ((curl_off_t(a.bytes.size()) + 2) / 3);
+        d->estimate += encoded + 2 * ((encoded + 75) / 76);
+    }
+    const CURLcode code = d->perform();
     curl_easy_setopt(e, CURLOPT_MIMEPOST, nullptr);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(e, CURLOPT_MAIL_RCPT, nullptr);
     curl_easy_setopt(e, CURLOPT_MAIL_FROM, nullptr);
     curl_mime_free(mime);
     d->created = false;
-    return d->outcome(code);
+    return d->outcome(code, true);
 }
 
 QString SmtpMail::lastFailure() const

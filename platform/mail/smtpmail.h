@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -24,7 +25,8 @@
 //
 // Operations answer false for what the caller can go on from; failures that
 // end the caller's run are raised as mail::Error with one of the numbers
-// below. Credentials reach libcurl through its user and password options
+// below. A connection or a mail that goes without progress (nothing sent or
+// received, no reply) for the stall time ends. Credentials reach libcurl through its user and password options
 // only; no text of this object ever holds the password.
 namespace mail {
 
@@ -64,6 +66,17 @@ public:
     // How the next Conectar secures the connection (default StartTls).
     // Peers are verified against the system's certificates.
     void setSecurity(Security security);
+    // Seconds a connection or a mail may go without progress before it ends
+    // (default 60; from the next Conectar or Enviar).
+    void setStallTimeout(int seconds);
+    // Called while Conectar and Enviar run, many times a second also when
+    // nothing moves, with the bytes of the mail sent so far and its size (0
+    // before the mail goes; worked out from its parts where the encoding
+    // leaves it open, so the bytes sent may pass it a little): the caller
+    // may show progress and let its windows paint. It must not call this
+    // object.
+    using Progress = std::function<void(qint64 sent, qint64 total)>;
+    void setProgressHandler(Progress handler);
 
     // Connects to host:port, logs in (no login for an empty user) and
     // checks the session with one NOOP. False for an empty host or a
@@ -85,12 +98,16 @@ public:
     bool Adjuntar(const QString &path);
     // Sends the mail on the connection (reconnecting when the server closed
     // it). True when the server took it; false when it refused the sender, a
-    // recipient or the mail, or for no connection or no Crear. Raises
-    // kMissingData without sender or recipient, and kNoConnection,
-    // kLoginRefused or kSecurity as Conectar does.
+    // recipient or the mail, when the mail went without progress for the
+    // stall time, or for no connection or no Crear. Raises kMissingData
+    // without sender or recipient, and kNoConnection, kLoginRefused or
+    // kSecurity as Conectar does.
     bool Enviar();
 
     // The text of the last failure ("" when none); never holds the password.
+    // A refusal names the server, what it refused (a recipient's address,
+    // the sender's) and its reply; a stall names the server and the step
+    // that stalled.
     QString lastFailure() const;
 
     // --- for tests ---------------------------------------------------------

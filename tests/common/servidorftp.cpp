@@ -48,6 +48,10 @@ bool ServidorFtp::inicia(QString *error)
         argumentos << QStringLiteral("--nombre-extra") << n;
     if (m_opciones.sinMlsd)
         argumentos << QStringLiteral("--sin-mlsd");
+    for (const QString &c : m_opciones.cortes)
+        argumentos << QStringLiteral("--corta") << c;
+    if (m_opciones.sinEpsv)
+        argumentos << QStringLiteral("--sin-epsv");
     m_proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_proceso.start(QStringLiteral(RC_PYTHON3), argumentos);
     if (!m_proceso.waitForStarted(30000))

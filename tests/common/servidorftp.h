@@ -24,6 +24,13 @@ public:
         QStringList nombresExtra;
         // The server knows no MLSD.
         bool sinMlsd = false;
+        // Downloads cut short, each "NAME:BYTES:HOW": only the first BYTES
+        // bytes of NAME go out, then HOW is "226" (the transfer ends as
+        // complete), "426" (the data link is cut and the transfer reported
+        // aborted) or "atasca" (the data link stays open and silent).
+        QStringList cortes;
+        // The server knows no EPSV (its refusal precedes every transfer).
+        bool sinEpsv = false;
     };
 
     static const QString kUsuario;

@@ -10,6 +10,13 @@ Options for the faults the tests need:
   --rechaza-siempre NAME   every upload of a file named NAME is refused
   --nombre-extra NAME      NAME is added to every listing as a small file
   --sin-mlsd               the server does not know MLSD (LIST only)
+  --sin-epsv               the server does not know EPSV (clients fall back
+                           on PASV after its refusal)
+  --corta NAME:BYTES:HOW   a download of NAME sends only its first BYTES
+                           bytes, then: 226 ends the transfer as complete,
+                           426 cuts the data link and reports the transfer
+                           aborted, atasca holds the data link open and
+                           silent
 """
 
 import argparse
@@ -21,7 +28,8 @@ import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.log import logger
 from pyftpdlib.servers import FTPServer
 
 
@@ -34,6 +42,8 @@ def main():
     parser.add_argument("--rechaza-siempre", action="append", default=[])
     parser.add_argument("--nombre-extra", action="append", default=[])
     parser.add_argument("--sin-mlsd", action="store_true")
+    parser.add_argument("--sin-epsv", action="store_true")
+    parser.add_argument("--corta", action="append", default=[])
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
@@ -41,6 +51,10 @@ def main():
     rechazar_una_vez = set(args.rechaza_una_vez)
     rechazar_siempre = set(args.rechaza_siempre)
     extras = list(args.nombre_extra)
+    cortes = {}
+    for corte in args.corta:
+        nombre, cuantos, como = corte.rsplit(":", 2)
+        cortes[nombre] = (int(cuantos), como)
     stamp = time.strftime("%Y%m%d%H%M%S", time.gmtime(0))
 
     class Fs(AbstractedFS):
@@ -54,10 +68,40 @@ def main():
             for name in extras:
                 yield ("-rw-r--r--   1 owner    group           3 Jan 01  1970 %s\r\n" % name).encode("utf8")
 
+    class Dtp(DTPHandler):
+        def close_when_done(self):
+            como = self.cmd_channel.corte
+            self.cmd_channel.corte = None
+            if como == "atasca":
+                return
+            if como == "426":
+                # The bytes go out first; then the link is cut.
+                self.ioloop.call_later(0.3, self.corta)
+                return
+            super().close_when_done()
+
+        def corta(self):
+            if not self._closed:
+                self._resp = ("426 Conexion de datos cortada.", logger.debug)
+                self.close()
+
     class Handler(FTPHandler):
         abstracted_fs = Fs
+        dtp_handler = Dtp
         auth_failed_timeout = 0
         banner = "Servidor FTP de prueba."
+        corte = None
+
+        def ftp_RETR(self, file):
+            nombre = os.path.basename(file)
+            if nombre not in cortes:
+                return super().ftp_RETR(file)
+            cuantos, como = cortes[nombre]
+            with open(file, "rb") as f:
+                datos = f.read(cuantos)
+            self.corte = como
+            self.push_dtp_data(datos, isproducer=False, cmd="RETR")
+            return file
 
         def ftp_STOR(self, file, mode="w"):
             nombre = os.path.basename(file)
@@ -67,8 +111,8 @@ def main():
                 return None
             return super().ftp_STOR(file, mode)
 
-    if args.sin_mlsd:
-        Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "MLSD"}
+    desconocidas = ({"MLSD"} if args.sin_mlsd else set()) | ({"EPSV"} if args.sin_epsv else set())
+    Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in desconocidas}
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.usuario, args.password, args.raiz, perm="elradfmwMT")

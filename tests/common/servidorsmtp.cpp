@@ -122,6 +122,8 @@ bool ServidorSmtp::inicia(QString *error)
         argumentos << QStringLiteral("--rechaza") << r;
     if (m_opciones.sinGuardar)
         argumentos << QStringLiteral("--sin-guardar");
+    if (m_opciones.atascaDatos)
+        argumentos << QStringLiteral("--atasca-datos");
     if (m_opciones.tls != Tls::Ninguno) {
         QString motivo;
         if (archivoCA(&motivo).isEmpty())

@@ -26,6 +26,8 @@ public:
         QStringList rechaza;
         // Count only, store nothing (bench).
         bool sinGuardar = false;
+        // 354 to DATA, then nothing more is read: the mail stalls.
+        bool atascaDatos = false;
     };
 
     // One message as it arrived, decoded.

@@ -15,6 +15,8 @@ Options:
                            first byte or offered through STARTTLS
   --certificado F --clave F
   --sin-guardar            count, but store nothing (bench)
+  --atasca-datos           answer 354 to DATA, then stop reading: the
+                           client's mail stalls once the buffers are full
 """
 
 import argparse
@@ -30,7 +32,7 @@ import threading
 import warnings
 import logging
 
-from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword, syntax
 
 
 def main():
@@ -43,6 +45,7 @@ def main():
     parser.add_argument("--certificado")
     parser.add_argument("--clave")
     parser.add_argument("--sin-guardar", action="store_true")
+    parser.add_argument("--atasca-datos", action="store_true")
     args = parser.parse_args()
 
     carpeta = args.carpeta
@@ -135,9 +138,17 @@ def main():
     if args.tls == "starttls":
         opciones.update(tls_context=contexto, require_starttls=False)
 
+    class SmtpAtascado(SMTP):
+        @syntax("DATA")
+        async def smtp_DATA(self, arg):
+            await self.push("354 End data with <CR><LF>.<CR><LF>")
+            self.transport.pause_reading()
+            await asyncio.sleep(3600)
+
     def sesion():
         anota("conexiones")
-        return SMTP(Sumidero(), hostname="sumidero.prueba", **opciones)
+        clase = SmtpAtascado if args.atasca_datos else SMTP
+        return clase(Sumidero(), hostname="sumidero.prueba", **opciones)
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)

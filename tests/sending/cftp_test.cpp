@@ -1,12 +1,16 @@
 #include "sending/cftp.h"
 
 #include "platform/ftp/ftpsession.h"
+#include "platform/lib/apppaths.h"
+#include "platform/text/win1252.h"
 #include "platform/ui/scripteddialogs.h"
 #include "tests/common/servidorftp.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -94,7 +98,47 @@ protected:
 class ClienteFtpSinMlsd : public ClienteFtp
 {
 protected:
-    ClienteFtpSinMlsd() : ClienteFtp(ServidorFtp::Opciones{{}, {}, {}, true}) {}
+    ClienteFtpSinMlsd() : ClienteFtp(sinMlsd()) {}
+    static ServidorFtp::Opciones sinMlsd()
+    {
+        ServidorFtp::Opciones o;
+        o.sinMlsd = true;
+        return o;
+    }
+};
+
+// A server that knows no EPSV (each transfer follows a refusal) and cuts
+// some downloads short after 300 bytes; transfers may go one second
+// without progress.
+class ClienteFtpConCortes : public ClienteFtp
+{
+protected:
+    ClienteFtpConCortes() : ClienteFtp(conCortes()) {}
+    static ServidorFtp::Opciones conCortes()
+    {
+        ServidorFtp::Opciones o;
+        o.sinEpsv = true;
+        o.cortes = {QStringLiteral("corto.bin:300:226"), QStringLiteral("cortado.bin:300:426"),
+                    QStringLiteral("atascado.bin:300:atasca")};
+        return o;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_programa.isValid());
+        AppPaths::setProgramFolder(m_programa.path());
+        ASSERT_TRUE(Win1252::writeFile(m_programa.path() + QStringLiteral("/KRELMAT.INI"),
+                                       QStringLiteral("[Instalacion]\r\nSegundosSinAvance=1\r\n")));
+        ClienteFtp::SetUp();
+    }
+
+    void TearDown() override
+    {
+        AppPaths::setProgramFolder(QString());
+        ClienteFtp::TearDown();
+    }
+
+    QTemporaryDir m_programa;
 };
 
 } // namespace
@@ -149,6 +193,62 @@ TEST_F(ClienteFtp, ChunkedTransfersMoveEveryByteWithTheirEvents)
     }
 }
 
+TEST_F(ClienteFtpConCortes, ADownloadCutShortKeepsTheLocalFileAndSaysWhatEndedIt)
+{
+    const struct
+    {
+        const char *nombre;
+        bool bajado;
+        QString error;
+    } casos[] = {
+        {"entero.bin", true, QString()},
+        // The transfer ends short, as complete or as aborted.
+        {"corto.bin", false,
+         "InternetReadFile error code: 18 Message: El servidor terminó la transferencia de /corto.bin con 300 de 1000 "
+         "bytes."},
+        {"cortado.bin", false,
+         "InternetReadFile error code: 18 Message: El servidor terminó la transferencia de /cortado.bin con 300 de 1000 "
+         "bytes."},
+        {"atascado.bin", false,
+         "InternetReadFile error code: 28 Message: Sin avance durante 1 s en la descarga de /atascado.bin (300 bytes "
+         "recibidos) con el servidor 127.0.0.1:21."},
+    };
+    const QByteArray nuevo = bytesDePrueba(1000);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString nombre = QLatin1String(c.nombre);
+        ASSERT_TRUE(m_servidor.escribe(nombre, nuevo));
+        ASSERT_TRUE(escribe(local(nombre), "contenido anterior"));
+        // The windows keep painting while the server keeps the client
+        // waiting.
+        bool pintado = false;
+        QTimer pinta;
+        pinta.setSingleShot(true);
+        QObject::connect(&pinta, &QTimer::timeout, [&pintado] { pintado = true; });
+        pinta.start(300);
+        QElapsedTimer reloj;
+        reloj.start();
+        QString destino = local(nombre);
+        QString remoto = nombre;
+        EXPECT_EQ(m_ftp.FTPDownloadFile(destino, remoto), c.bajado);
+        EXPECT_LT(reloj.elapsed(), 15000);
+        EXPECT_EQ(lee(local(nombre)), c.bajado ? nuevo : QByteArray("contenido anterior"));
+        const QString error = m_ftp.GetLastErrorMessage();
+        if (!c.bajado) {
+            EXPECT_EQ(error, c.error);
+            // A refused EPSV comes before every transfer; it is never the
+            // cause.
+            EXPECT_FALSE(error.contains(QLatin1String("500"))) << error.toStdString();
+        }
+        if (nombre == QLatin1String("atascado.bin")) {
+            EXPECT_TRUE(pintado);
+        }
+        // Nothing is left beside the local file.
+        EXPECT_EQ(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{nombre});
+        QFile::remove(local(nombre));
+    }
+}
+
 TEST_F(ClienteFtp, TransfersCheckTheirNamesAndKeepTheRemoteFileWhenTheLocalOneCannotBeRead)
 {
     ASSERT_TRUE(m_servidor.escribe("datos.txt", "contenido anterior"));
@@ -193,7 +293,9 @@ TEST_F(ClienteFtp, FileSizeTellsMissingFromFailed)
 
 TEST_F(ClienteFtp, RefusalsReadAsTheServersReplyWithoutThePassword)
 {
-    ServidorFtp rechaza(ServidorFtp::Opciones{{}, {QStringLiteral("no.txt")}, {}, false});
+    ServidorFtp::Opciones opciones;
+    opciones.rechazaSiempre = {QStringLiteral("no.txt")};
+    ServidorFtp rechaza(opciones);
     ASSERT_TRUE(rechaza.inicia());
     redirige(&rechaza);
     cFTP ftp;

@@ -15,10 +15,14 @@
 #include "tests/sending/entornoenvios.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 
+#include <algorithm>
 #include <iterator>
 #include <stdexcept>
 
@@ -136,6 +140,11 @@ protected:
 };
 
 const QString kFallo = QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta");
+// A mail the sink refused: the common text and the refused address with the
+// server's reply.
+const QString kRechazado = kFallo
+    + QStringLiteral("\r\nEl servidor smtp.otro.example:25 rechazó el destinatario rechazado@y.example: 550 5.1.1 "
+                     "Destinatario rechazado");
 
 TEST_F(EnviarKorvexoTest, LlegaTalComoSeCompuso)
 {
@@ -219,7 +228,7 @@ TEST_F(EnviarKorvexoTest, UnCorreoPorDestinatario)
         {"un elegido con dos direcciones", QString(), {a + ";" + b, c}, {{a, b}, {c}}, {a + ";" + b, c}, {ok, ok}, c,
          true},
         {"rechazado por el servidor", a + ";rechazado@y.example;" + c, {}, {{a}, {c}},
-         {a, "rechazado@y.example", c}, {ok, kFallo, ok}, c, true, 2},
+         {a, "rechazado@y.example", c}, {ok, kRechazado, ok}, c, true, 2},
         {"sin direccion: la corrida termina", a + ";no-es-direccion;" + c, {}, {{a}}, {a}, {ok},
          QStringLiteral("no-es-direccion"), false},
     };
@@ -280,7 +289,10 @@ TEST_F(EnviarKorvexoTest, ServidorYPuertoSegunElTipo)
 {
     ServidorSmtp starttls(seguro());
     ServidorSmtp implicito(seguro(ServidorSmtp::Tls::Implicito));
-    ServidorSmtp plano(ServidorSmtp::Opciones{ServidorSmtp::Tls::Ninguno, kCuentaCorreo, kClave, {}, false});
+    ServidorSmtp::Opciones sinTls;
+    sinTls.usuario = kCuentaCorreo;
+    sinTls.password = kClave;
+    ServidorSmtp plano(sinTls);
     ASSERT_TRUE(starttls.inicia());
     ASSERT_TRUE(implicito.inicia());
     ASSERT_TRUE(plano.inicia());
@@ -416,12 +428,54 @@ TEST_F(EnviarKorvexoTest, AdjuntoQueNoSeLeeYFormaMostrada)
     EXPECT_TRUE(g.EnviarKorvexo());
     EXPECT_EQ(prompts(), QStringList{QLatin1Char('|') + QStringLiteral("El envío del Email falló por las posibles "
                                                                        "razones:: \r\n")
-                                     + kFallo});
+                                     + kRechazado});
     ASSERT_EQ(sumidero.recibidos(), 1);
     EXPECT_EQ(sumidero.mensajes().at(0).adjuntos.size(), 1);
     EXPECT_EQ(Cfg(QStringLiteral("email_de")), QStringLiteral("Ana <ana@x.example>"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(FrmEnviar::cargado());
+}
+
+TEST_F(EnviarKorvexoTest, UnServidorQueDejaDeLeerNoDetieneElEnvio)
+{
+    ASSERT_TRUE(Win1252::writeFile(m_programa.path() + QStringLiteral("/KRELMAT.INI"),
+                                   QStringLiteral("[Instalacion]\r\nSegundosSinAvance=1\r\n")));
+    ServidorSmtp::Opciones opciones = seguro();
+    opciones.atascaDatos = true;
+    ServidorSmtp sumidero(opciones);
+    ASSERT_TRUE(arranca(sumidero));
+    usuario("Otro");
+    const QString grande = archivo(QStringLiteral("grande.pdf"), QByteArray(20 * 1024 * 1024, 'x'));
+    gEnviar->MostrarAntes = true;
+    FrmEnviar &f = carga();
+    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
+    f.txtAttach->setText(grande);
+    f.show();
+    // While the mail goes out and while it stands still the windows keep
+    // painting (timers run) and the form shows how much of it has gone.
+    QStringList vistos;
+    QTimer durante;
+    QObject::connect(&durante, &QTimer::timeout, [&] { vistos << f.lblProgress->text(); });
+    durante.start(100);
+
+    EXPECT_TRUE(f.EnviarKorvexo());
+    durante.stop();
+
+    EXPECT_GE(vistos.size(), 5);
+    const QRegularExpression porcentaje(QStringLiteral("^[1-9][0-9]?%$"));
+    EXPECT_TRUE(std::any_of(vistos.cbegin(), vistos.cend(), [&](const QString &v) { return porcentaje.match(v).hasMatch(); }))
+        << vistos.join(QLatin1Char(' ')).toStdString();
+    const QString causa = kFallo + QStringLiteral("\r\nEl servidor smtp.otro.example:25 dejó de recibir el correo: 1 s "
+                                                  "sin avance, ");
+    const QList<Fila> filas = registro();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_TRUE(filas.at(0).Status.startsWith(causa)) << filas.at(0).Status.toStdString();
+    ASSERT_EQ(m_dialogos->count(), 1);
+    EXPECT_TRUE(m_dialogos->last().prompt.startsWith(QStringLiteral("El envío del Email falló por las posibles "
+                                                                    "razones:: \r\n")
+                                                     + causa));
+    EXPECT_TRUE(gEnviar->pSalir);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // --- the link upload (kind "Otro", message box hidden) --------------------------

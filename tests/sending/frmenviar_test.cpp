@@ -413,6 +413,34 @@ TEST_F(FrmEnviarTest, RegistroDeWhatsappYContestados)
     EXPECT_EQ(despues[2].contestadopor, QString());
 }
 
+TEST_F(FrmEnviarTest, WhatsappQueNoSeAbreNoSeRegistraComoEnviado)
+{
+    InfoSistema::setOpenHandler([this](const QString &destino, int) {
+        m_abiertos << destino;
+        return false;
+    });
+    FrmEnviar &f = carga();
+    f.optMetodoEnvio_Click(1);
+    gEnviar->pSalir = false;
+    f.txtParaWhatsapp->setText(QStringLiteral("3415550101"));
+    f.txtMensajeWhatsapp->setPlainText(QStringLiteral("Hola"));
+    f.cmdEnviarWhatsapp_Click();
+
+    EXPECT_EQ(m_abiertos.size(), 1);
+    const QString error = QStringLiteral("No se pudo abrir la página de envío de Whatsapp");
+    ASSERT_EQ(m_dialogos->count(), 1);
+    EXPECT_EQ(m_dialogos->last().prompt, error);
+    const QList<FilaRegistro> filas = registro();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas[0].Status, error);
+    EXPECT_EQ(filas[0].Asunto, QStringLiteral("Enviado Via Whatsapp"));
+    EXPECT_EQ(filas[0].Para, QStringLiteral("3415550101"));
+    // The form stays for another try; a mailing that waits on it goes on
+    // waiting.
+    EXPECT_FALSE(gEnviar->pSalir);
+    EXPECT_TRUE(FrmEnviar::cargado());
+}
+
 TEST_F(FrmEnviarTest, DireccionesDeWhatsappAlAbridor)
 {
     instala(QStringLiteral("[Instalacion]\r\nWhatsappHostWeb=wa.example\r\n"));

@@ -4,6 +4,7 @@
 #include "tests/common/servidorftp.h"
 #include "tests/common/servidorsmtp.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -264,9 +265,17 @@ TEST_F(SmtpMailTest, FallasDeConexionYDeEnvio)
         return resultado([&] { return correo->Enviar(); });
     };
     const QString de = QStringLiteral("ana@x.example");
+    // A refused recipient is named, with the server's reply; so is the one
+    // of two that the server refuses.
+    const QString rechazado = QStringLiteral("El servidor smtp.otro.example:25 rechazó el destinatario "
+                                             "rechazado@y.example: 550 5.1.1 Destinatario rechazado");
     Resultado r = envia(de, {QStringLiteral("rechazado@y.example")});
     EXPECT_FALSE(r.respuesta);
     EXPECT_EQ(r.numero, 0);
+    EXPECT_EQ(correo->lastFailure(), rechazado);
+    r = envia(de, {QStringLiteral("b@y.example"), QStringLiteral("Otro <rechazado@y.example>")});
+    EXPECT_FALSE(r.respuesta);
+    EXPECT_EQ(correo->lastFailure(), rechazado);
     r = envia(de, {});
     EXPECT_EQ(r.numero, mail::kMissingData);
     r = envia(QStringLiteral("no es una direccion"), {QStringLiteral("b@y.example")});
@@ -274,6 +283,51 @@ TEST_F(SmtpMailTest, FallasDeConexionYDeEnvio)
     r = envia(de, {QStringLiteral("b@y.example")});
     EXPECT_TRUE(r.respuesta);
     EXPECT_EQ(seguro.recibidos(), 1);
+}
+
+TEST_F(SmtpMailTest, UnCorreoQueElServidorDejaDeRecibirTermina)
+{
+    ServidorSmtp::Opciones opciones = conLogin(ServidorSmtp::Tls::Ninguno);
+    opciones.atascaDatos = true;
+    ServidorSmtp sumidero(opciones);
+    ASSERT_TRUE(sumidero.inicia());
+    redirige(sumidero.puerto());
+    // Far more than the sockets' buffers hold.
+    const QString grande = archivo(QStringLiteral("grande.bin"), QByteArray(20 * 1024 * 1024, 'x'));
+
+    auto correo = mail::SmtpMail::create();
+    ASSERT_TRUE(correo);
+    correo->setSecurity(Security::None);
+    correo->setStallTimeout(1);
+    qint64 enviado = 0, total = 0;
+    int avisos = 0;
+    correo->setProgressHandler([&](qint64 e, qint64 t) {
+        enviado = e;
+        total = t;
+        ++avisos;
+    });
+    ASSERT_TRUE(correo->Conectar(QStringLiteral("smtp.otro.example"), kUsuario, kClave, 25));
+    correo->Crear();
+    correo->setRemitente(kUsuario);
+    ASSERT_TRUE(correo->AgregarDestinatario(QStringLiteral("b@y.example")));
+    ASSERT_TRUE(correo->Adjuntar(grande));
+    QElapsedTimer reloj;
+    reloj.start();
+    const Resultado r = resultado([&] { return correo->Enviar(); });
+
+    // A failed mail, not a lost connection: the caller goes on.
+    EXPECT_FALSE(r.respuesta);
+    EXPECT_EQ(r.numero, 0);
+    EXPECT_LT(reloj.elapsed(), 20000);
+    EXPECT_TRUE(correo->lastFailure().startsWith(
+        QStringLiteral("El servidor smtp.otro.example:25 dejó de recibir el correo: 1 s sin avance, ")))
+        << correo->lastFailure().toStdString();
+    // Progress was told while the mail went out, and while it stood still.
+    EXPECT_GT(total, 20 * 1024 * 1024);
+    EXPECT_GT(enviado, 0);
+    EXPECT_LT(enviado, total);
+    EXPECT_GT(avisos, 1);
+    EXPECT_EQ(sumidero.recibidos(), 0);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -42,6 +43,14 @@ void PrintTo(const Aviso &a, std::ostream *os)
 }
 
 const QString kSubiendo = QStringLiteral("||FTP Subiendo||");
+
+// Options of the test server, set one by one.
+ServidorFtp::Opciones opciones(const std::function<void(ServidorFtp::Opciones &)> &pon)
+{
+    ServidorFtp::Opciones o;
+    pon(o);
+    return o;
+}
 
 // The runner on a local server reached as "127.0.0.1" port 21 (a redirect
 // to the server's own port), with a down server "caido.prueba", the program
@@ -186,13 +195,13 @@ TEST_F(CorridaFtp, ListModeUploadsEachLineAndRetriesOnce)
          {{kSubiendo, "Subiendo 1 de 3", "Subiendo a.txt"}, {kSubiendo, "Subiendo 3 de 3", "Subiendo c.txt"}},
          {"a.txt", "c.txt"}},
         {"refused once, the retry goes up",
-         {{"a.txt"}, {}, {}, false},
+         opciones([](ServidorFtp::Opciones &o) { o.rechazaUnaVez = {"a.txt"}; }),
          "a.txt",
          false,
          {{kSubiendo, "Subiendo 1 de 1", "Subiendo a.txt"}, {kSubiendo, "Subiendo 1 de 1", "** OK  a.txt"}},
          {"a.txt"}},
         {"refused twice",
-         {{}, {"a.txt"}, {}, false},
+         opciones([](ServidorFtp::Opciones &o) { o.rechazaSiempre = {"a.txt"}; }),
          "a.txt\n",
          true,
          {{kSubiendo, "Subiendo 1 de 1", "Subiendo a.txt"}, {kSubiendo, "Subiendo 1 de 1", "** REINTENTANDO  a.txt"}},
@@ -231,7 +240,7 @@ TEST_F(CorridaFtp, AllFilesGoUpWhateverDownloadSaysButSi)
 
 TEST_F(CorridaFtp, DownloadingAllStaysInsideTheLocalFolder)
 {
-    arranca({{}, {}, {"../evil", ".."}, false});
+    arranca(opciones([](ServidorFtp::Opciones &o) { o.nombresExtra = {"../evil", ".."}; }));
     ASSERT_TRUE(m_servidor->escribe("web/sub/ok.txt", "bien"));
     ASSERT_TRUE(m_servidor->escribe("web/evil", "malo"));
     ASSERT_TRUE(m_servidor->escribe("web/sub/vacio.txt", ""));
@@ -247,6 +256,24 @@ TEST_F(CorridaFtp, DownloadingAllStaysInsideTheLocalFolder)
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
                   | QFileDevice::WriteUser | QFileDevice::ExeUser);
     EXPECT_TRUE(m_avisos.isEmpty());
+}
+
+TEST_F(CorridaFtp, DownloadingAllKeepsTheLocalFileOfACutDownload)
+{
+    arranca(opciones([](ServidorFtp::Opciones &o) { o.cortes = {"cortado.bin:300:426"}; }));
+    ASSERT_TRUE(m_servidor->escribe("web/cortado.bin", QByteArray(1000, 'n')));
+    ASSERT_TRUE(m_servidor->escribe("web/entero.txt", "nuevo"));
+    ASSERT_TRUE(escribe(destino() + "cortado.bin", "anterior"));
+    ASSERT_TRUE(escribe(destino() + "entero.txt", "viejo"));
+    corre(trabajo("DOWNLOAD=SI;ARCHIVO=TODOS;DIRWEB=/web;DIRDESTINO=" + destino() + ";"));
+    const auto lee = [this](const char *nombre) {
+        QFile f(destino() + QLatin1String(nombre));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    EXPECT_EQ(lee("cortado.bin"), "anterior");
+    EXPECT_EQ(lee("entero.txt"), "nuevo");
+    EXPECT_EQ(QDir(destino()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"cortado.bin", "entero.txt"}));
 }
 
 TEST_F(CorridaFtp, OneFileModesFollowDownload)

@@ -8,6 +8,7 @@
 #include "platform/lib/infosistema.h"
 #include "platform/mail/smtpmail.h"
 #include "platform/report/reportdocument.h"
+#include "platform/text/regional.h"
 #include "platform/ui/scripteddialogs.h"
 #include "printing/salidacomprobante.h"
 #include "sending/logicaenviar.h"
@@ -22,6 +23,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -128,19 +130,16 @@ protected:
         gUsuarioLogeado.clear();
         InfoSistema::setIdentidad(std::nullopt);
         AppPaths::setProgramFolder(QString());
+        Regional::reset();
     }
 
     void ejecuta(const char *sql) { ASSERT_TRUE(m_db.exec(QLatin1String(sql))) << m_db.error().toStdString(); }
 
     QString raizEnvios() const { return m_temp.path() + QStringLiteral("/E-MAILS"); }
 
-    // The work folder the pinned clock gives.
-    QString carpeta() const
-    {
-        return raizEnvios() + QStringLiteral("/ENVIOS/")
-            + QLocale::system().toString(QDate(2025, 3, 14), QLocale::ShortFormat).replace(QLatin1Char('/'), QLatin1Char('-'))
-            + QStringLiteral("/09.05.07/");
-    }
+    // The work folder the pinned clock gives in the program's default
+    // regional settings.
+    QString carpeta() const { return raizEnvios() + QStringLiteral("/ENVIOS/14-03-2025/09.05.07/"); }
 
     int filasRegistro()
     {
@@ -303,6 +302,37 @@ TEST_F(VerificaeMailTest, VistaPreviaNoEnvia)
     EXPECT_EQ(m_sumidero.recibidos(), 0);
     EXPECT_FALSE(FrmEnviar::cargado());
     EXPECT_EQ(filasRegistro(), 0);
+}
+
+// Also run under other locales of the machine (tests/sending/CMakeLists.txt):
+// the date and time levels follow the program's regional settings only.
+TEST_F(VerificaeMailTest, CarpetaDeTrabajoConLaFechaDelPrograma)
+{
+    SCOPED_TRACE("system locale " + QLocale::system().name().toStdString());
+    const struct
+    {
+        const char *fecha, *hora, *dia, *momento;
+    } casos[] = {
+        {nullptr, nullptr, "14-03-2025", "09.05.07"},
+        {"yyyy/MM/dd", "HH:mm", "2025-03-14", "09.05"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.dia);
+        Regional regional;
+        if (c.fecha) {
+            regional.shortDateFormat = QLatin1String(c.fecha);
+            regional.timeFormat = QLatin1String(c.hora);
+        }
+        Regional::setCurrent(regional);
+        QDir(raizEnvios()).removeRecursively();
+        bool pantalla = true;
+        QString cuenta = QStringLiteral("C0001"), tc = QStringLiteral("CB"), id = QStringLiteral("000400000001X");
+        FrmEnviar::VerificaeMail(cuenta, tc, id, pantalla);
+        const QDir::Filters filtro = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+        EXPECT_EQ(QDir(raizEnvios() + QStringLiteral("/ENVIOS")).entryList(filtro), QStringList{QLatin1String(c.dia)});
+        EXPECT_EQ(QDir(raizEnvios() + QStringLiteral("/ENVIOS/") + QLatin1String(c.dia)).entryList(filtro),
+                  QStringList{QLatin1String(c.momento)});
+    }
 }
 
 TEST_F(VerificaeMailTest, ForzadoEsperaElFormularioYNoAdmiteOtroEnvio)
