@@ -62,7 +62,7 @@ struct ConnectionSettings
     // Why the connection cannot be tried at all (a Windows login on this
     // platform); empty when it can.
     QString refusal;
-    int loginTimeout = -1;     // seconds to wait for the login; -1 = the driver's own
+    int loginTimeout = 15;     // seconds to wait for the login ("Connect Timeout", ADO's 15 when not named); 0 = no limit
     int commandTimeout = 30;   // seconds, 0 = no limit
     int isolationLevel = 4096; // adXactReadCommitted
 };
