@@ -154,6 +154,10 @@ public:
     // Test hook: the physical link dies as a dropped network link would; the
     // next operation fails as a lost connection. Close and Open work again.
     virtual void breakLink() = 0;
+
+    // What the last open had to say that is no failure, for the program's
+    // error log (the embedded file on a network drive); empty when nothing.
+    virtual QString openNotice() const { return QString(); }
 };
 
 std::unique_ptr<Backend> makeSqliteBackend();
