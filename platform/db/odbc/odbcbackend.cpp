@@ -1142,8 +1142,8 @@ bool OdbcBackend::transactionUsable(Errors &errs, int before)
     if (SQL_SUCCEEDED(rc))
         rc = SQLGetData(stmt.get(), 1, SQL_C_SLONG, &state, sizeof state, &indicator);
     if (!SQL_SUCCEEDED(rc)) {
-        // The question's own failure is no error of the script; a lost link
-        // is.
+        // The question's own failure is no error of the script (a lost link
+        // is); without an answer the script stops, on the safe side.
         Errors ignored;
         if (collect(SQL_HANDLE_STMT, stmt.get(), rc, ignored).lost)
             throwLost(errs, before);
