@@ -94,6 +94,23 @@ QString cadenaLocal(const DB_Dll &db, const QString &cadenaID, const QString &ca
         + DB_Dll::ValorConexion(db.gUserPassWord) + QStringLiteral(";") + db.gExtended;
 }
 
+// --- the class's error log ------------------------------------------------------
+
+QString rutaLogErrores(const DB_Dll &db)
+{
+    return db.gLogErr.isEmpty() ? AppPaths::withSlash(AppPaths::programFolder()) + QStringLiteral("QVERR.LOG")
+                                : db.gLogErr;
+}
+
+// What the open had to say that is no failure (the embedded file on a
+// network drive) goes into the log as a line of its own, without an answer.
+void anotaAvisoApertura(const DB_Dll &db, const QString &rutina)
+{
+    const QString aviso = db.gCnn.openNotice();
+    if (!aviso.isEmpty())
+        AgregaLineaLog(rutaLogErrores(db), LineaLogErrores(TextoRutina(rutina), aviso, 0));
+}
+
 // --- dialogs of the connection ------------------------------------------------
 
 DB_Dll::DialogoConexion &dialogoConexion()
@@ -345,6 +362,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, qint32 lCursor, const QStri
                 return false;
             }
             gCnn.Open(gConnString, QString(), QString(), -1);
+            anotaAvisoApertura(*this, QStringLiteral("OpenServerADODB"));
             return true;
         },
         [&] {
@@ -419,6 +437,7 @@ void DB_Dll::ReintentaConectar()
         [&] {
             // Each instance logs in again with its own user and password.
             gCnn.Open(cadena, gUsuario, gUserPassWord, -1);
+            anotaAvisoApertura(*this, QStringLiteral("ReintentaConectar"));
             return true;
         },
         [&] {
@@ -453,6 +472,7 @@ void DB_Dll::OpenLocalADODB(const QString &ConnString, const QString &CadenaID, 
         },
         [&] {
             gCnn.Open(cadena, QString(), QString(), -1);
+            anotaAvisoApertura(*this, QStringLiteral("OpenLocalADODB"));
             return true;
         },
         [&] {
@@ -643,10 +663,8 @@ QString DB_Dll::SS_TSinonimos(const QString &texto) const
 qint16 DB_Dll::TratamientoErrores(const ErrInfo &CodErr, std::optional<qint32> Botones,
                                   const std::optional<QString> &Rutina)
 {
-    const QString log = gLogErr.isEmpty() ? AppPaths::withSlash(AppPaths::programFolder()) + QStringLiteral("QVERR.LOG")
-                                          : gLogErr;
-    return static_cast<qint16>(
-        DialogoErrorConLog(CodErr, Botones, Rutina, QStringLiteral(" Aviso al operador!!! - 5 "), log));
+    return static_cast<qint16>(DialogoErrorConLog(CodErr, Botones, Rutina, QStringLiteral(" Aviso al operador!!! - 5 "),
+                                                  rutaLogErrores(*this)));
 }
 
 // ----------------------------------------------------- literals and names

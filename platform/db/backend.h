@@ -62,7 +62,7 @@ struct ConnectionSettings
     // Why the connection cannot be tried at all (a Windows login on this
     // platform); empty when it can.
     QString refusal;
-    int loginTimeout = -1;     // seconds to wait for the login; -1 = the driver's own
+    int loginTimeout = 15;     // seconds to wait for the login ("Connect Timeout", ADO's 15 when not named); 0 = no limit
     int commandTimeout = 30;   // seconds, 0 = no limit
     int isolationLevel = 4096; // adXactReadCommitted
 };
@@ -154,6 +154,10 @@ public:
     // Test hook: the physical link dies as a dropped network link would; the
     // next operation fails as a lost connection. Close and Open work again.
     virtual void breakLink() = 0;
+
+    // What the last open had to say that is no failure, for the program's
+    // error log (the embedded file on a network drive); empty when nothing.
+    virtual QString openNotice() const { return QString(); }
 };
 
 std::unique_ptr<Backend> makeSqliteBackend();

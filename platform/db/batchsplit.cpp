@@ -2,6 +2,9 @@
 
 #include "platform/db/tsqllexer.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ado {
 
 namespace {
@@ -10,30 +13,54 @@ using tsql::Keyword;
 using tsql::Token;
 using tsql::TokenType;
 
-// What the splitter knows of the statement it is reading.
-struct Statement
+// What the splitter knows of the plain statement it is reading: a top-level
+// statement of its own, or the one an IF, ELSE or WHILE runs.
+struct Plain
 {
-    int firstToken = -1;   // first token that is not blank (a comment counts)
-    int lastToken = -1;    // last significant token
-    int significant = 0;   // tokens other than blanks and comments
-    Token firstWord;       // the first significant token
-    Token lastWord;        // the last significant token
+    int significant = 0;
+    Token firstWord;              // its first significant token
+    Token lastWord;               // its last significant token
     bool insertHasSource = false; // INSERT: VALUES or SELECT seen
     bool updateHasSet = false;    // UPDATE: SET seen
-    bool ifHasBody = false;       // IF: the statement under the condition started
-
-    void reset() { *this = Statement(); }
+    bool cteHasBody = false;      // WITH: the statement under the common table expressions started
 };
+
+// One top-level statement: a plain statement, an IF or WHILE with what it
+// runs (ELSE included), a BEGIN ... END block or a TRY block with its CATCH.
+struct Piece
+{
+    int from = 0;
+    int to = 0;
+    bool variables = false;      // names a local variable (@name)
+    bool previousResult = false; // reads what the statement before left (@@ERROR, @@ROWCOUNT, SCOPE_IDENTITY())
+    bool jumps = false;          // RETURN or GOTO: the flow of the whole text
+};
+
+// Open constructs that a line end never cuts.
+enum class Open : unsigned char { Case, Block, Try };
+
+bool isLocalVariable(QStringView text, const Token &t)
+{
+    return t.len > 1 && text[t.pos + 1] != u'@';
+}
+
+bool readsPreviousResult(QStringView text, const Token &t)
+{
+    const QStringView name = text.mid(t.pos, t.len);
+    return name.compare(QLatin1String("@@ERROR"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("@@ROWCOUNT"), Qt::CaseInsensitive) == 0;
+}
 
 // A line end before t ends the statement unless the statement goes on:
 // the statement so far cannot end (its last token is an operator, a comma,
 // an opening parenthesis or a word that wants more: WHERE, AND, UNION, AS,
 // ...; not ON, as SET NOCOUNT ON ends a line), or t carries it on (an
 // operator, a parenthesis, a literal, a clause word such as FROM, WHERE,
-// ORDER, JOIN or VALUES), or t is the SELECT of an INSERT, the SET of an
-// UPDATE or the statement an IF guards. Any other word (a statement word,
-// a name, an unknown word) starts a new statement.
-bool lineEndStartsNew(QStringView text, const Statement &st, const Token &t)
+// ORDER, JOIN, VALUES, OPTION or ELSE), or t is the SELECT of an INSERT, the
+// SET of an UPDATE or the statement under common table expressions. Any
+// other word (a statement word, a name, an unknown word) starts a new
+// statement.
+bool lineEndStartsNew(QStringView text, const Plain &st, const Token &t)
 {
     const Token &last = st.lastWord;
     if (last.type == TokenType::Symbol && text[last.pos] != u')')
@@ -56,42 +83,58 @@ bool lineEndStartsNew(QStringView text, const Statement &st, const Token &t)
         return false;
     if (first.is(Keyword::Update) && !st.updateHasSet && t.is(Keyword::Set))
         return false;
-    if (first.is(Keyword::If) && !st.ifHasBody)
+    if (first.is(Keyword::With) && !st.cteHasBody)
         return false;
     return true;
 }
 
-} // namespace
-
-QStringList splitBatch(const QString &batch)
+bool startsCteBody(const Token &t)
 {
-    thread_local std::vector<Token> tokens;
-    const QStringView text(batch);
-    tsql::tokenize(text, tokens);
+    return t.is(Keyword::Select) || t.is(Keyword::Insert) || t.is(Keyword::Update) || t.is(Keyword::Delete)
+           || t.is(Keyword::Merge);
+}
 
-    QStringList out;
-    Statement st;
-    int depth = 0;
-    int caseDepth = 0;
+// The top-level statements of the text.
+std::vector<Piece> topLevelStatements(QStringView text, const std::vector<Token> &tokens)
+{
+    std::vector<Piece> out;
+    Piece piece;
+    int firstToken = -1; // first token that is not blank (a comment counts)
+    int lastToken = -1;  // last significant token
+    int significant = 0;
+    Plain plain;
+    int depth = 0;             // parentheses
+    std::vector<Open> opened;  // CASE, BEGIN and BEGIN TRY not yet ended
+    int wantBody = 0;          // IF, WHILE and ELSE still waiting for the statement they run
+    bool wantCatch = false;    // a TRY block just ended: its CATCH block follows
     bool lineEnd = false;
 
     auto flush = [&]() {
-        if (st.significant > 0) {
-            const int from = tokens[size_t(st.firstToken)].pos;
-            const int to = tokens[size_t(st.lastToken)].end();
-            if (from == 0 && to == batch.size())
-                out << batch;
-            else
-                out << batch.mid(from, to - from);
+        if (significant > 0) {
+            piece.from = tokens[size_t(firstToken)].pos;
+            piece.to = tokens[size_t(lastToken)].end();
+            out.push_back(piece);
         }
-        st.reset();
+        piece = Piece();
+        firstToken = lastToken = -1;
+        significant = 0;
+        plain = Plain();
+        wantBody = 0;
+        wantCatch = false;
         lineEnd = false;
+    };
+    auto nextSignificant = [&](size_t i) -> const Token * {
+        for (size_t k = i + 1; k < tokens.size(); ++k) {
+            if (tsql::isSignificant(tokens[k].type))
+                return &tokens[k];
+        }
+        return nullptr;
     };
 
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token &t = tokens[i];
         if (t.type == TokenType::Space) {
-            if (st.firstToken >= 0 && depth == 0 && caseDepth == 0) {
+            if (firstToken >= 0 && depth == 0 && opened.empty()) {
                 for (int k = t.pos; k < t.end(); ++k) {
                     if (text[k] == u'\r' || text[k] == u'\n') {
                         lineEnd = true;
@@ -104,24 +147,26 @@ QStringList splitBatch(const QString &batch)
         if (t.type == TokenType::Comment) {
             // A comment stays inside the statement it stands in; one after
             // the last token of a statement is dropped.
-            if (st.firstToken < 0)
-                st.firstToken = int(i);
+            if (firstToken < 0)
+                firstToken = int(i);
             continue;
         }
-        if (t.type == TokenType::Symbol && text[t.pos] == u';' && depth == 0 && caseDepth == 0) {
+        const bool topLevel = depth == 0 && opened.empty();
+        // END TRY and its CATCH block go together; anything else ends the wait.
+        if (wantCatch && !t.is(Keyword::Begin) && !t.is(Keyword::Try))
+            wantCatch = false;
+        if (t.type == TokenType::Symbol && text[t.pos] == u';' && topLevel && wantBody == 0 && !wantCatch) {
             flush();
             continue;
         }
-        if (lineEnd && st.significant > 0 && lineEndStartsNew(text, st, t))
+        if (lineEnd && significant > 0 && wantBody == 0 && !wantCatch && lineEndStartsNew(text, plain, t))
             flush();
         lineEnd = false;
 
-        if (st.firstToken < 0)
-            st.firstToken = int(i);
-        st.lastToken = int(i);
-        if (st.significant == 0)
-            st.firstWord = t;
-        ++st.significant;
+        if (firstToken < 0)
+            firstToken = int(i);
+        lastToken = int(i);
+        ++significant;
 
         if (t.type == TokenType::Symbol) {
             const char16_t c = text[t.pos].unicode();
@@ -129,23 +174,108 @@ QStringList splitBatch(const QString &batch)
                 ++depth;
             else if (c == ')' && depth > 0)
                 --depth;
+        } else if (t.type == TokenType::Variable) {
+            if (isLocalVariable(text, t))
+                piece.variables = true;
+            else if (readsPreviousResult(text, t))
+                piece.previousResult = true;
         } else if (t.type == TokenType::Word) {
+            if (t.is(Keyword::ScopeIdentity))
+                piece.previousResult = true;
+            else if (t.is(Keyword::Return) || t.is(Keyword::Goto))
+                piece.jumps = true;
+
+            // A statement an IF, ELSE or WHILE was waiting for begins here.
+            const bool body = topLevel && wantBody > 0 && t.has(tsql::StatementStart);
+            if (body) {
+                --wantBody;
+                plain = Plain();
+            }
             if (t.is(Keyword::Case)) {
-                ++caseDepth;
-            } else if (t.is(Keyword::End) && caseDepth > 0) {
-                --caseDepth;
-            } else if (depth == 0 && st.significant > 1) {
-                if (t.is(Keyword::Values) || t.is(Keyword::Select))
-                    st.insertHasSource = true;
-                else if (t.is(Keyword::Set))
-                    st.updateHasSet = true;
-                if (t.has(tsql::StatementStart))
-                    st.ifHasBody = true;
+                opened.push_back(Open::Case);
+            } else if (t.is(Keyword::End) && !opened.empty()) {
+                const Open ended = opened.back();
+                opened.pop_back();
+                if (opened.empty() && ended != Open::Case) {
+                    wantCatch = ended == Open::Try;
+                    plain = Plain(); // the block is a statement that has ended
+                }
+            } else if (t.is(Keyword::Begin)) {
+                const Token *next = nextSignificant(i);
+                const bool transaction = next
+                                         && (next->is(Keyword::Tran) || next->is(Keyword::Transaction)
+                                             || next->is(Keyword::Distributed));
+                if (!transaction) {
+                    opened.push_back(next && next->is(Keyword::Try) ? Open::Try : Open::Block);
+                    if (topLevel)
+                        wantCatch = false;
+                }
+            } else if (topLevel && (t.is(Keyword::If) || t.is(Keyword::While) || t.is(Keyword::Else))) {
+                ++wantBody;
             }
         }
-        st.lastWord = t;
+
+        if (depth == 0 && plain.significant > 0 && t.type == TokenType::Word) {
+            if (t.is(Keyword::Values) || t.is(Keyword::Select))
+                plain.insertHasSource = true;
+            else if (t.is(Keyword::Set))
+                plain.updateHasSet = true;
+            if (plain.firstWord.is(Keyword::With) && startsCteBody(t))
+                plain.cteHasBody = true;
+        }
+        if (plain.significant == 0)
+            plain.firstWord = t;
+        ++plain.significant;
+        plain.lastWord = t;
     }
     flush();
+    return out;
+}
+
+} // namespace
+
+QStringList splitBatch(const QString &batch)
+{
+    thread_local std::vector<Token> tokens;
+    const QStringView text(batch);
+    tsql::tokenize(text, tokens);
+    const std::vector<Piece> pieces = topLevelStatements(text, tokens);
+
+    // Statements that must reach the server in one batch: all of them when
+    // one jumps; from the first to the last that names a local variable (a
+    // variable lives for its batch); a statement with the one before it
+    // whose outcome it reads.
+    std::vector<bool> joinsPrevious(pieces.size(), false);
+    bool jumps = false;
+    size_t firstVariable = pieces.size();
+    size_t lastVariable = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        jumps = jumps || pieces[i].jumps;
+        if (pieces[i].variables) {
+            firstVariable = std::min(firstVariable, i);
+            lastVariable = i;
+        }
+        if (i > 0 && pieces[i].previousResult)
+            joinsPrevious[i] = true;
+    }
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        if (jumps || (i > firstVariable && i <= lastVariable))
+            joinsPrevious[i] = true;
+    }
+
+    QStringList out;
+    for (size_t i = 0; i < pieces.size();) {
+        size_t last = i;
+        while (last + 1 < pieces.size() && joinsPrevious[last + 1])
+            ++last;
+        const int from = pieces[i].from;
+        const int to = pieces[last].to;
+        if (from == 0 && to == batch.size())
+            out << batch;
+        else
+            out << batch.mid(from, to - from);
+        i = last + 1;
+    }
     return out;
 }
 

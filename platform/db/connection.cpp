@@ -16,6 +16,7 @@ struct ConnectionState
     int commandTimeout = 30;
     int isolationLevel = adXactReadCommitted;
     QString defaultDatabase;
+    QString openNotice;
     Errors errors;
     std::unique_ptr<Backend> backend;
 };
@@ -62,6 +63,7 @@ void Connection::Open(const QString &connectionString, const QString &userId, co
     if (State() == adStateOpen)
         raise(kErrConnectionOpen, "Operation is not allowed when the object is open.");
     d->errors.Clear();
+    d->openNotice.clear();
     if (!connectionString.isEmpty())
         d->connectionString = connectionString;
     ConnectionSettings settings =
@@ -71,6 +73,7 @@ void Connection::Open(const QString &connectionString, const QString &userId, co
     std::unique_ptr<Backend> backend =
         settings.engine == ConnectionSettings::Engine::Sqlite ? makeSqliteBackend() : makeOdbcBackend();
     backend->open(settings, d->errors);
+    d->openNotice = backend->openNotice();
     d->backend = std::move(backend);
     d->defaultDatabase = settings.database;
 }
@@ -236,6 +239,11 @@ Errors &Connection::errors()
 const Errors &Connection::errors() const
 {
     return d->errors;
+}
+
+QString Connection::openNotice() const
+{
+    return d->openNotice;
 }
 
 void Connection::breakLink()

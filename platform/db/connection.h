@@ -75,6 +75,10 @@ public:
     Errors &errors();
     const Errors &errors() const;
 
+    // What the last Open had to say that is no failure, for the program's
+    // error log (the embedded file on a network drive); empty when nothing.
+    QString openNotice() const;
+
     // Test hook: drop the physical link under the open connection.
     void breakLink();
 

@@ -129,7 +129,9 @@ bool isYes(const QString &value)
 }
 
 // What a connection string carried over from Windows asks that this
-// platform cannot or does in its own way: a Windows login, a login time-out.
+// platform cannot or does in its own way: a Windows login, a login time-out
+// (15 seconds unless the string names one, so that a server that takes the
+// connection and never answers cannot hold the program).
 void readWindowsKeys(const std::vector<Pair> &pairs, ConnectionSettings &s)
 {
     if (s.engine == ConnectionSettings::Engine::SqlServer && s.user.trimmed().isEmpty()

@@ -28,13 +28,14 @@ enum class TokenType : unsigned char {
 enum class Keyword : unsigned char {
     None,
     // statements and clauses
-    Add, All, Alter, And, Apply, As, Asc, Begin, Between, By, Case, Collate, Commit, Constraint, Create, Cross,
-    Declare, Default, Delete, Desc, Distinct, Distributed, Drop, Else, End, Escape, Except, Exec, Execute, Exists,
-    From, Full, Grant, Group, Having, If, In, Inner, Insert, Intersect, Into, Is, Join, Key, Left, Like, Merge, Not,
-    Null, On, Or, Order, Outer, Over, Percent, Primary, Print, Return, Revoke, Right, Rollback, Save, Select, Set,
-    Table, Then, Ties, Top, Tran, Transaction, Truncate, Union, Update, Use, Values, View, When, Where, While, With,
+    Add, All, Alter, And, Apply, As, Asc, Begin, Between, Break, By, Case, Catch, Collate, Commit, Constraint,
+    Continue, Create, Cross, Declare, Default, Delete, Desc, Distinct, Distributed, Drop, Else, End, Escape, Except,
+    Exec, Execute, Exists, For, From, Full, Goto, Grant, Group, Having, If, In, Inner, Insert, Intersect, Into, Is,
+    Join, Key, Left, Like, Merge, Not, Null, Offset, On, Option, Or, Order, Outer, Over, Percent, Pivot, Primary,
+    Print, Raiserror, Return, Revoke, Right, Rollback, Save, Select, Set, Table, Then, Throw, Ties, Top, Tran,
+    Transaction, Truncate, Try, Union, Unpivot, Update, Use, Values, View, Waitfor, When, Where, While, With,
     // names with a meaning of their own
-    Cast, Convert, Dateadd, Datediff, Dbo, Isnull,
+    Cast, Convert, Dateadd, Datediff, Dbo, Isnull, ScopeIdentity,
     // table hints
     Holdlock, Nolock, Nowait, Paglock, Readcommitted, Readpast, Readuncommitted, Repeatableread, Rowlock,
     Serializable, Tablock, Tablockx, Updlock, Xlock,

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
-TdsResponder::TdsResponder(const QJsonArray &rules, const QJsonObject &logins)
+TdsResponder::TdsResponder(const QJsonArray &rules, const QJsonObject &logins, Modo modo)
 {
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary folder");
@@ -14,6 +14,8 @@ TdsResponder::TdsResponder(const QJsonArray &rules, const QJsonObject &logins)
     QJsonObject script{{QStringLiteral("rules"), rules}};
     if (!logins.isEmpty())
         script.insert(QStringLiteral("logins"), logins);
+    if (modo == Modo::Mudo)
+        script.insert(QStringLiteral("silent"), true);
     QFile file(m_dir.filePath(QStringLiteral("script.json")));
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(script).toJson()) < 0) {
         m_error = QStringLiteral("script not written");
@@ -118,6 +120,21 @@ QJsonObject TdsResponder::error(int numero, int estado, int clase, const QString
             {QStringLiteral("terminated"), terminada}};
 }
 
+QJsonObject TdsResponder::interbloqueo()
+{
+    QJsonObject item = error(1205, 51, 13,
+                             QStringLiteral("Transaction (Process ID 57) was deadlocked on lock resources with another "
+                                            "process and has been chosen as the deadlock victim. Rerun the transaction."),
+                             false);
+    item.insert(QStringLiteral("rollback"), true);
+    return item;
+}
+
+QJsonObject TdsResponder::espera(double segundos)
+{
+    return {{QStringLiteral("delay"), segundos}};
+}
+
 QJsonObject TdsResponder::regla(const QString &patron, const QJsonArray &respuesta, bool unaVez)
 {
     return {{QStringLiteral("match"), patron}, {QStringLiteral("reply"), respuesta}, {QStringLiteral("once"), unaVez}};
@@ -126,4 +143,9 @@ QJsonObject TdsResponder::regla(const QString &patron, const QJsonArray &respues
 QJsonObject TdsResponder::cierre(bool servidor)
 {
     return {{QStringLiteral("close"), servidor ? QStringLiteral("server") : QStringLiteral("link")}};
+}
+
+QJsonObject TdsResponder::silencio()
+{
+    return {{QStringLiteral("close"), QStringLiteral("silent")}};
 }

@@ -14,9 +14,15 @@
 class TdsResponder
 {
 public:
+    enum class Modo {
+        Responde, // answers from its rules
+        Mudo,     // takes every connection and never answers, not even the login
+    };
+
     // `rules` as the script's "rules"; `logins` (user: password), when not
     // empty, the only logins it accepts.
-    explicit TdsResponder(const QJsonArray &rules, const QJsonObject &logins = QJsonObject());
+    explicit TdsResponder(const QJsonArray &rules, const QJsonObject &logins = QJsonObject(),
+                          Modo modo = Modo::Responde);
     ~TdsResponder();
     TdsResponder(const TdsResponder &) = delete;
     TdsResponder &operator=(const TdsResponder &) = delete;
@@ -32,7 +38,8 @@ public:
                              const QString &database = QStringLiteral("EMPRESA")) const;
 
     // What it recorded so far, in order; with `kind`, the entries of that
-    // kind only ("login", "batch", "rpc", "attention", "closed").
+    // kind only ("login", "batch", "rpc", "transaction", "attention",
+    // "closed", "silent").
     QList<QJsonObject> record(const QString &kind = QString()) const;
     // The text of every SQL batch it received.
     QStringList batches() const;
@@ -44,9 +51,17 @@ public:
     static QJsonObject filas(const QList<QPair<QString, QString>> &columnas, const QList<QJsonArray> &datos);
     static QJsonObject cuenta(int filas);
     static QJsonObject error(int numero, int estado, int clase, const QString &mensaje, bool terminada = true);
+    // An error that ends the connection's transaction and the batch, as the
+    // server's deadlock victim (1205) does.
+    static QJsonObject interbloqueo();
+    // Waits `segundos` before the rest of the reply; the client's attention
+    // (its statement time-out) ends the wait and the reply.
+    static QJsonObject espera(double segundos);
     // Drops the link without an answer; with `servidor` it also stops
     // listening, so that no later login reaches it.
     static QJsonObject cierre(bool servidor = false);
+    // Drops the link; from then on it takes connections and never answers.
+    static QJsonObject silencio();
     static QJsonObject regla(const QString &patron, const QJsonArray &respuesta, bool unaVez = false);
 
 private:

@@ -17,9 +17,12 @@ object a line:
   {"conn": 1, "kind": "rpc", "proc": "sp_executesql", "params": [{"name": "@P1",
    "type": "nvarchar(4000)", "null": false, "value": ...}, ...]}
   {"conn": 1, "kind": "attention"}   {"conn": 1, "kind": "transaction", "request": 7}
+  {"conn": 1, "kind": "silent"}      a connection it took and never answered
 
 The script (JSON):
   {"logins": {"user": "password", ...},   optional: any other login fails (18456)
+   "silent": false,                        optional: true takes connections and
+                                           never answers (not even the login)
    "rules": [{"match": "regex", "once": false, "reply": [item, ...]}, ...]}
 A batch, or the statement text of an RPC, is answered by the first rule whose
 regular expression (case blind) is found in it, a "once" rule only the first
@@ -32,8 +35,22 @@ time; text that no rule matches gets a plain success. The items of a reply:
   {"count": n}                             rows affected
   {"error": number, "state": s, "class": c, "message": text, "terminated": true}
       "terminated" adds the notice 3621 "The statement has been terminated."
+  {"error": ..., "rollback": true}  an error that also ends the session's
+      transaction, as a deadlock (1205) does; the rest of the reply is dropped,
+      as the server ends the batch
+  {"delay": seconds}   waits before the rest of the reply; an attention from the
+      client (its statement time-out) ends the wait and the reply
   {"close": "link"}    drops the connection without an answer
   {"close": "server"}  drops it and stops listening: later connections fail
+  {"close": "silent"}  drops it; later connections are taken and never answered
+
+Transactions are modelled per connection: BEGIN TRAN[SACTION] in a batch opens
+one (nested: the count goes up), COMMIT lowers the count, ROLLBACK ends it;
+COMMIT or ROLLBACK without one fails as the server does (3902, 3903). The
+transaction-manager requests of the driver do the same. A batch that is only
+"SELECT @@TRANCOUNT" and/or "XACT_STATE()" (in any order, with a comma) gets
+the count and the state (1 inside a transaction, 0 outside) unless a rule
+matches it first.
 
 As the server does, (max) values are cut to the session's text size: 4096
 bytes until a batch says SET TEXTSIZE n.
@@ -44,16 +61,22 @@ import datetime
 import decimal
 import json
 import re
+import select
 import signal
 import socket
 import struct
 import sys
 import threading
+import time
 import traceback
 
 COLLATION = bytes([0x09, 0x04, 0xD0, 0x00, 0x34])  # SQL_Latin1_General_CP1_CI_AS
 PLP_NULL = 0xFFFFFFFFFFFFFFFF
 DONE_MORE, DONE_ERROR, DONE_COUNT, DONE_ATTN = 0x01, 0x02, 0x10, 0x20
+TRANSACTION_WORDS = re.compile(r"\b(BEGIN\s+(?:DISTRIBUTED\s+)?TRAN(?:SACTION)?|COMMIT|ROLLBACK)\b",
+                               re.IGNORECASE)
+STATE_QUERY = re.compile(r"\s*SELECT\s+((?:@@TRANCOUNT|XACT_STATE\s*\(\s*\))"
+                         r"(?:\s*,\s*(?:@@TRANCOUNT|XACT_STATE\s*\(\s*\)))*)\s*;?\s*", re.IGNORECASE)
 PROCS = {1: "sp_cursor", 10: "sp_executesql", 11: "sp_prepare", 12: "sp_execute",
          13: "sp_prepexec", 15: "sp_unprepare"}
 
@@ -288,7 +311,7 @@ class Session:
         self.packet_size = 4096
         self.textsize = 4096
         self.prepared = {}
-        self.in_transaction = False
+        self.trancount = 0
 
     def record(self, kind, **fields):
         self.server.record(dict(conn=self.conn, kind=kind, **fields))
@@ -326,6 +349,11 @@ class Session:
 
     def run(self):
         try:
+            if self.server.silent:
+                self.record("silent")
+                while self.sock.recv(4096):
+                    pass
+                return
             while True:
                 kind, data = self.read_message()
                 if kind is None:
@@ -433,30 +461,108 @@ class Session:
         r = Reader(data)
         skip_all_headers(r)
         request = r.unpack("<H")
-        self.record("transaction", request=request)
+        begin_again = False
+        if request in (7, 8) and r.pos < len(r.data):  # commit, rollback: name, then "begin a new one"
+            r.take(r.unpack("<B"))
+            begin_again = r.pos < len(r.data) and r.unpack("<B") != 0
+        self.record("transaction", request=request, begin=begin_again)
         descriptor = struct.pack("<Q", 1)
+        reply, failed = b"", False
         if request == 5:  # begin
+            self.trancount += 1
             reply = envchange(8, b"\x08" + descriptor, b"\x00")
-        elif request in (7, 8):  # commit, rollback
-            reply = envchange(9 if request == 7 else 10, b"\x00", b"\x08" + descriptor)
-        else:
-            reply = b""
-        self.send(reply + done(0xFD, 0))
+        elif request in (7, 8):
+            if self.trancount == 0:
+                failed = True
+                reply = self.no_transaction(commit=request == 7)
+            else:
+                self.trancount = 0
+                reply = envchange(9 if request == 7 else 10, b"\x00", b"\x08" + descriptor)
+            if begin_again:
+                self.trancount = 1
+                reply += envchange(8, b"\x08" + descriptor, b"\x00")
+        self.send(reply + done(0xFD, DONE_ERROR if failed else 0))
+
+    def no_transaction(self, commit):
+        if commit:
+            return message(0xAA, 3902, 1, 16,
+                           "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")
+        return message(0xAA, 3903, 1, 16,
+                       "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.")
+
+    def text_transactions(self, sql):
+        """What the batch's own BEGIN, COMMIT and ROLLBACK do to the count;
+        the errors of a COMMIT or ROLLBACK without a transaction."""
+        failures = []
+        for word in TRANSACTION_WORDS.findall(sql):
+            word = word.upper()
+            if word.startswith("BEGIN"):
+                self.trancount += 1
+            elif self.trancount == 0:
+                failures.append(self.no_transaction(commit=word.startswith("COMMIT")))
+            elif word.startswith("COMMIT"):
+                self.trancount -= 1
+            else:
+                self.trancount = 0
+        return failures
+
+    def state_query(self, sql):
+        """The reply to "SELECT @@TRANCOUNT, XACT_STATE()" and its parts."""
+        m = STATE_QUERY.fullmatch(sql)
+        if not m:
+            return None
+        names = [n.strip() for n in m.group(1).split(",")]
+        values = [self.trancount if n.upper() == "@@TRANCOUNT" else (1 if self.trancount else 0) for n in names]
+        return [{"rows": {"columns": [["", "int"] for _ in names], "data": [values]}}]
+
+    def wait_for_attention(self, seconds):
+        """Waits up to `seconds`; True when the client sent an attention
+        meanwhile, None when it closed the link."""
+        deadline = time.monotonic() + seconds
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            readable, _, _ = select.select([self.sock], [], [], left)
+            if readable:
+                kind, _ = self.read_message()
+                if kind is None:
+                    return None
+                if kind == 0x06:
+                    self.record("attention")
+                    return True
+                self.record("failure", text="request 0x%02X while a reply was pending" % kind)
 
     def answer(self, sql, proc, tail=b""):
+        items, failures = [], []
         if sql is not None:
             for size in re.findall(r"set\s+textsize\s+(\d+)", sql, re.IGNORECASE):
                 self.textsize = int(size) or 4096
-        items = self.server.reply_for(sql) if sql is not None else []
+            items = self.server.reply_for(sql)
+            if items is None:
+                items = self.state_query(sql) or []
+            failures = self.text_transactions(sql)
         inner = 0xFF if proc else 0xFD
-        out, failed = b"", False
+        out, failed = b"".join(failures), bool(failures)
+        if failures and not items:
+            out += done(inner, DONE_ERROR | (DONE_MORE if proc else 0))
         for i, item in enumerate(items):
             more = DONE_MORE if (i < len(items) - 1 or proc) else 0
             if "close" in item:
                 self.record("closed", how=item["close"])
                 if item["close"] == "server":
                     self.server.stop_listening()
+                elif item["close"] == "silent":
+                    self.server.silent = True
                 return False
+            if "delay" in item:
+                attention = self.wait_for_attention(item["delay"])
+                if attention is None:
+                    return False
+                if attention:
+                    self.send(out + done(0xFD, DONE_ATTN))
+                    return True
+                continue
             if "rows" in item:
                 columns, rows = item["rows"]["columns"], item["rows"]["data"]
                 out += b"\x81" + struct.pack("<H", len(columns))
@@ -473,10 +579,15 @@ class Session:
                                item.get("message", "error %d" % item["error"]))
                 if item.get("terminated"):
                     out += message(0xAB, 3621, 0, 0, "The statement has been terminated.")
+                if item.get("rollback"):
+                    # The transaction is gone and the batch ends here.
+                    self.trancount = 0
+                    out += done(inner, DONE_ERROR | (DONE_MORE if proc else 0))
+                    break
                 out += done(inner, more | DONE_ERROR)
         if proc:
             out += tail + done(0xFE, DONE_ERROR if failed else 0)
-        elif not items:
+        elif not items and not failures:
             out += done(0xFD, 0)
         self.send(out)
         return True
@@ -487,6 +598,7 @@ class Session:
 class Responder:
     def __init__(self, script, record_path):
         self.script = script
+        self.silent = bool(script.get("silent"))
         self.rules = [dict(rule, used=False) for rule in script.get("rules", [])]
         self.lock = threading.Lock()
         self.record_file = open(record_path, "a", encoding="utf-8")
@@ -500,6 +612,7 @@ class Responder:
             self.record_file.flush()
 
     def reply_for(self, sql):
+        """The reply of the first rule that matches, None when none does."""
         with self.lock:
             for rule in self.rules:
                 if rule.get("once") and rule["used"]:
@@ -507,7 +620,7 @@ class Responder:
                 if re.search(rule["match"], sql, re.IGNORECASE | re.DOTALL):
                     rule["used"] = True
                     return rule["reply"]
-        return []
+        return None
 
     def stop_listening(self):
         try:

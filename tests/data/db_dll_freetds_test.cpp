@@ -120,4 +120,41 @@ TEST_F(DBDllFreeTds, AServerThatIsGoneLeadsToTheReconnectQuestion)
                                       + m_server->servidor()));
 }
 
+TEST_F(DBDllFreeTds, ALineWhoseTransactionTheServerEndedWritesNothingMore)
+{
+    // The deadlock victim's transaction is gone on the server: what followed
+    // in the script would have committed on its own.
+    abre({R::regla(QStringLiteral("^UPDATE BLOQUEADA"), {R::interbloqueo()})});
+    bool huboError = false;
+    qint32 nativo = 0;
+    QString script, texto;
+    GActualizarDatoScript({QStringLiteral("UPDATE CUENTAS SET A = 1"), QStringLiteral("UPDATE BLOQUEADA SET A = 1"),
+                           QStringLiteral("INSERT INTO ASIENTOS VALUES (1)")},
+                          huboError, nativo, false, false, script, texto, false);
+    EXPECT_TRUE(huboError);
+    EXPECT_EQ(nativo, 1205);
+    const QStringList enviados = m_server->batches();
+    const qsizetype inicio = enviados.indexOf(QStringLiteral("BEGIN TRANSACTION"));
+    ASSERT_GE(inicio, 0);
+    EXPECT_EQ(enviados.mid(inicio, 5),
+              QStringList({QStringLiteral("BEGIN TRANSACTION"), QStringLiteral("UPDATE CUENTAS SET A = 1"),
+                           QStringLiteral("UPDATE BLOQUEADA SET A = 1"), QStringLiteral("SELECT XACT_STATE()"),
+                           QStringLiteral("ROLLBACK TRANSACTION")}));
+    EXPECT_FALSE(enviados.contains(QStringLiteral("INSERT INTO ASIENTOS VALUES (1)")));
+}
+
+TEST_F(DBDllFreeTds, AServerThatTakesTheLinkAndNeverAnswersLeadsToTheReconnectQuestion)
+{
+    // The link drops and the server goes silent: each reopen waits out its
+    // login time-out and fails as a lost connection, without the error
+    // dialog, until the operator is asked.
+    gDB->gExtended = QStringLiteral("Connect Timeout=1;");
+    abre({R::regla(QStringLiteral("FROM TA_CONFIGURACION"), {R::silencio()})});
+    const QStringList preguntas =
+        preguntasHastaElFin(*gDB, QStringLiteral("SELECT Clave FROM TA_CONFIGURACION"), *m_dialogs);
+    EXPECT_EQ(preguntas.size(), 2);
+    EXPECT_EQ(m_dialogs->count(), 2);
+    EXPECT_GE(m_server->record(QStringLiteral("silent")).size(), 3);
+}
+
 } // namespace

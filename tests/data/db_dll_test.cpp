@@ -1,6 +1,7 @@
 #include "data/db_dll.h"
 
 #include "platform/db/adoconst.h"
+#include "platform/db/sqlite/networkshare.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/dialogoarchivo.h"
 #include "platform/text/regional.h"
@@ -706,6 +707,32 @@ TEST_F(DBDll, TratamientoErroresNoMuestraPasswords)
     EXPECT_EQ(db.TratamientoErrores(error), ui::vbAbort);
     EXPECT_FALSE(m_dialogs->last().prompt.contains(QStringLiteral("s3cr3tPW")));
     EXPECT_FALSE(Win1252::readFile(db.gLogErr).value_or(QString()).contains(QStringLiteral("s3cr3tPW")));
+}
+
+TEST_F(DBDll, UnaBaseEnUnidadDeRedSeAnotaUnaVezEnElLog)
+{
+    // The embedded file on a network drive runs with the rollback journal
+    // (the engine's tests show it); the class's log says so once, however
+    // often the file is opened again.
+    const auto anterior = ado::sqlite::setFileSystemProbe([](const QString &) {
+        return ado::sqlite::FileSystemType{0x6969, QByteArrayLiteral("nfs4")};
+    });
+    QTemporaryDir carpeta;
+    DB_Dll &db = *gDB;
+    db.gLogErr = carpeta.path() + QStringLiteral("/log.txt");
+    conecta(db);
+    db.ReintentaConectar();
+    const bool reabierta = db.gOpenFlag;
+    ado::sqlite::setFileSystemProbe(anterior);
+    EXPECT_TRUE(reabierta);
+
+    const QString log = Win1252::readFile(db.gLogErr).value_or(QString());
+    const QStringList lineas = log.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 1) << log.toStdString();
+    EXPECT_TRUE(lineas[0].contains(QStringLiteral(" Rutina: - OpenServerADODB Mensaje La base de datos ") + m_db.path()
+                                   + QStringLiteral(" está en una unidad de red (nfs4)")))
+        << lineas[0].toStdString();
+    EXPECT_TRUE(lineas[0].endsWith(QStringLiteral("use SQL Server. Respondió : "))) << lineas[0].toStdString();
 }
 
 // ----------------------------------------------------- literals and names

@@ -2,6 +2,7 @@
 
 #include "platform/db/adoconst.h"
 #include "platform/db/batchsplit.h"
+#include "platform/db/tsqllexer.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -30,6 +31,7 @@ namespace ado::odbc {
 namespace {
 
 constexpr int kSqlSsTime2 = -154; // SQL Server time(n) as FreeTDS reports it
+constexpr qint32 kNativeNoTransaction = 3903; // ROLLBACK without a transaction
 constexpr qint32 kMaxLength = std::numeric_limits<qint32>::max();
 
 bool needsQuoting(const QString &value)
@@ -396,6 +398,24 @@ void throwIfNew(const Errors &errs, int before)
         throwItem(errs.Item(before));
 }
 
+// Environment and connection handles taken from the driver manager and not
+// given back.
+int g_handlesInUse = 0;
+
+bool allocate(SQLSMALLINT type, SQLHANDLE parent, SQLHANDLE *handle)
+{
+    if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, handle)))
+        return false;
+    ++g_handlesInUse;
+    return true;
+}
+
+void release(SQLSMALLINT type, SQLHANDLE handle) noexcept
+{
+    if (SQL_SUCCEEDED(SQLFreeHandle(type, handle)))
+        --g_handlesInUse;
+}
+
 // A statement handle freed with its scope.
 class Statement
 {
@@ -477,7 +497,15 @@ Parameter nullParameter(int columnType)
     return p;
 }
 
-Parameter parameterFor(const Variant &value, int columnType = adEmpty)
+// How a date goes to the server. FreeTDS declares every timestamp as
+// datetime2(7), against which a datetime column compares after widening
+// its own value (.997 is .9966667 there), so an equal value misses. The
+// ISO text with "T" (read the same under any DATEFORMAT) is converted by
+// the server to the type it meets, as a literal would be: equal to a
+// datetime column's .997.
+enum class DateAs { Timestamp, Text };
+
+Parameter parameterFor(const Variant &value, int columnType, DateAs dates)
 {
     Parameter p;
     switch (value.type()) {
@@ -514,6 +542,14 @@ Parameter parameterFor(const Variant &value, int columnType = adEmpty)
         const QDateTime when = value.toDateTime();
         if (!when.isValid())
             return nullParameter(adDBTimeStamp);
+        if (dates == DateAs::Text) {
+            p.cType = SQL_C_CHAR;
+            p.sqlType = SQL_VARCHAR;
+            p.buffer = when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toLatin1();
+            p.indicator = p.buffer.size();
+            p.columnSize = static_cast<SQLULEN>(p.buffer.size());
+            return p;
+        }
         SQL_TIMESTAMP_STRUCT ts = {};
         ts.year = static_cast<SQLSMALLINT>(when.date().year());
         ts.month = static_cast<SQLUSMALLINT>(when.date().month());
@@ -686,6 +722,15 @@ private:
     SQLRETURN connectApart(const ConnectionSettings &settings, Errors &errs);
     // Runs a text in one call and reads every result it gives.
     void runText(const QString &text, ExecResult &result, Errors &errs, int before);
+    // Runs the statements of a script one call each. After a failing one the
+    // rest goes on as in one server batch, unless the server would have
+    // ended the batch: a time-out, or a transaction that the failure ended
+    // (asked of the server when one may be open).
+    void runStatements(const QStringList &statements, ExecResult &result, Errors &errs, int before);
+    // Whether a transaction is open and can still commit (XACT_STATE() 1).
+    bool transactionUsable(Errors &errs, int before);
+    // Follows the BEGIN, COMMIT and ROLLBACK statements that ran.
+    void noteTransactionStatement(const QString &statement);
     // Prepares a statement, binds the values to its "?" and executes it;
     // a failure before the execute is thrown.
     SQLRETURN runBound(SQLHSTMT stmt, const QString &sql, const std::vector<Variant> &values,
@@ -712,8 +757,13 @@ private:
     SQLHENV m_env = nullptr;
     SQLHDBC m_dbc = nullptr;
     bool m_open = false;
-    bool m_connected = false;
+    bool m_connected = false;       // the link is usable
+    bool m_driverConnected = false; // the driver manager counts the handle as connected
     bool m_inTransaction = false;
+    bool m_sqlServer = false;
+    // Transactions the statements of this connection opened and did not
+    // end (nesting counted); whether one may be open on the server.
+    int m_serverTransactions = 0;
     bool m_batches = false;
     bool m_sqliteDriver = false;
     int m_commandTimeout = 30;
@@ -741,13 +791,15 @@ void OdbcBackend::open(const ConnectionSettings &settings, Errors &errs)
     m_commandTimeout = std::max(settings.commandTimeout, 0);
     m_isolationLevel = settings.isolationLevel;
     m_sqliteDriver = false;
+    m_sqlServer = false;
     m_batches = false;
+    m_serverTransactions = 0;
     if (!settings.refusal.isEmpty()) {
         addError(errs, QStringLiteral("28000"), 0, settings.refusal);
         throwIfNew(errs, before);
     }
 
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) {
+    if (!allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env)) {
         m_env = nullptr;
         addError(errs, QStringLiteral("HY001"), 0, QStringLiteral("The ODBC driver manager could not be started"));
         throwIfNew(errs, before);
@@ -756,7 +808,7 @@ void OdbcBackend::open(const ConnectionSettings &settings, Errors &errs)
     SQLRETURN rc;
     {
         const Utf8CharacterSet utf8;
-        rc = SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        rc = allocate(SQL_HANDLE_DBC, m_env, &m_dbc) ? SQL_SUCCESS : SQL_ERROR;
     }
     if (!SQL_SUCCEEDED(rc)) {
         m_dbc = nullptr;
@@ -781,12 +833,23 @@ void OdbcBackend::open(const ConnectionSettings &settings, Errors &errs)
         rc = SQLDriverConnectW(m_dbc, nullptr, wide(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     }
     if (!SQL_SUCCEEDED(rc)) {
-        collect(SQL_HANDLE_DBC, m_dbc, rc, errs);
+        Errors failure;
+        collect(SQL_HANDLE_DBC, m_dbc, rc, failure);
+        // A login that timed out met a server that does not answer: for the
+        // callers a failed open like an unreachable server (the reconnect
+        // question, the connection dialog's message), not a statement's
+        // time-out.
+        for (ErrorItem item : failure.items()) {
+            if (item.number == kErrTimeout)
+                item.number = kErrUnspecified;
+            errs.add(std::move(item));
+        }
         freeHandles();
         throwIfNew(errs, before);
     }
     m_open = true;
     m_connected = true;
+    m_driverConnected = true;
 
     const QString dbms = infoText(SQL_DBMS_NAME);
     const bool sqlServer = settings.engine == ConnectionSettings::Engine::SqlServer
@@ -794,6 +857,7 @@ void OdbcBackend::open(const ConnectionSettings &settings, Errors &errs)
     const bool oracle = settings.engine == ConnectionSettings::Engine::Oracle
                         || dbms.contains(QLatin1String("Oracle"), Qt::CaseInsensitive);
     m_sqliteDriver = dbms.startsWith(QLatin1String("SQLite"), Qt::CaseInsensitive);
+    m_sqlServer = sqlServer;
     SQLUINTEGER batchSupport = 0;
     if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_BATCH_SUPPORT, &batchSupport, sizeof batchSupport, nullptr)))
         batchSupport = 0;
@@ -847,23 +911,27 @@ SQLRETURN OdbcBackend::connectApart(const ConnectionSettings &settings, Errors &
 
 void OdbcBackend::close() noexcept
 {
-    if (m_dbc && m_connected) {
-        if (m_inTransaction)
+    if (m_dbc && m_driverConnected) {
+        if (m_inTransaction && m_connected)
             SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+        // Also after a lost link: the driver manager frees no handle that
+        // it still counts as connected.
         SQLDisconnect(m_dbc);
     }
     freeHandles();
     m_open = false;
     m_connected = false;
+    m_driverConnected = false;
     m_inTransaction = false;
+    m_serverTransactions = 0;
 }
 
 void OdbcBackend::freeHandles() noexcept
 {
     if (m_dbc)
-        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        release(SQL_HANDLE_DBC, m_dbc);
     if (m_env)
-        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+        release(SQL_HANDLE_ENV, m_env);
     m_dbc = nullptr;
     m_env = nullptr;
 }
@@ -872,9 +940,10 @@ void OdbcBackend::breakLink()
 {
     // Drop the physical link under the open connection, as a network
     // failure would; the connection still counts as open until closed.
-    if (m_dbc && m_connected) {
+    if (m_dbc && m_driverConnected) {
         SQLDisconnect(m_dbc);
         m_connected = false;
+        m_driverConnected = false;
     }
 }
 
@@ -1030,16 +1099,82 @@ ExecResult OdbcBackend::execute(const QString &sql, Errors &errs)
     const int before = errs.Count();
     requireLink(errs);
     ExecResult result;
-    if (m_batches) {
+    if (m_batches)
         runText(sql, result, errs, before);
-    } else {
-        // The driver takes one statement per call; a failing one leaves its
-        // errors and the rest still runs, as a server batch would.
-        for (const QString &statement : splitBatch(sql))
-            runText(statement, result, errs, before);
-    }
+    else
+        runStatements(splitBatch(sql), result, errs, before);
     throwIfNew(errs, before);
     return result;
+}
+
+void OdbcBackend::runStatements(const QStringList &statements, ExecResult &result, Errors &errs, int before)
+{
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const int errorsBefore = errs.Count();
+        runText(statements[i], result, errs, before);
+        if (errs.Count() == errorsBefore) {
+            noteTransactionStatement(statements[i]);
+            continue;
+        }
+        if (i + 1 == statements.size())
+            break;
+        // A time-out ends the batch on the server.
+        bool timedOut = false;
+        for (int k = errorsBefore; k < errs.Count(); ++k)
+            timedOut = timedOut || errs.Item(k).number == kErrTimeout;
+        if (timedOut)
+            break;
+        // Errors such as a deadlock end the transaction and the batch: the
+        // statements after them would each commit on their own.
+        if (m_sqlServer && (m_inTransaction || m_serverTransactions > 0) && !transactionUsable(errs, before))
+            break;
+    }
+}
+
+bool OdbcBackend::transactionUsable(Errors &errs, int before)
+{
+    Statement stmt = newStatement(errs, before);
+    SQLRETURN rc = SQLExecDirectW(stmt.get(), wide(QStringLiteral("SELECT XACT_STATE()")), SQL_NTS);
+    SQLINTEGER state = 0;
+    SQLLEN indicator = 0;
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLFetch(stmt.get());
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLGetData(stmt.get(), 1, SQL_C_SLONG, &state, sizeof state, &indicator);
+    if (!SQL_SUCCEEDED(rc)) {
+        // The question's own failure is no error of the script (a lost link
+        // is); without an answer the script stops, on the safe side.
+        Errors ignored;
+        if (collect(SQL_HANDLE_STMT, stmt.get(), rc, ignored).lost)
+            throwLost(errs, before);
+        return false;
+    }
+    if (state == 0)
+        m_serverTransactions = 0;
+    return state == 1;
+}
+
+void OdbcBackend::noteTransactionStatement(const QString &statement)
+{
+    thread_local std::vector<tsql::Token> tokens;
+    tsql::tokenize(statement, tokens);
+    std::vector<const tsql::Token *> words;
+    for (const tsql::Token &t : tokens) {
+        if (tsql::isSignificant(t.type))
+            words.push_back(&t);
+        if (words.size() == 3)
+            break;
+    }
+    auto is = [&](size_t k, tsql::Keyword keyword) { return k < words.size() && words[k]->is(keyword); };
+    if (is(0, tsql::Keyword::Begin)) {
+        const size_t k = is(1, tsql::Keyword::Distributed) ? 2 : 1;
+        if (is(k, tsql::Keyword::Tran) || is(k, tsql::Keyword::Transaction))
+            ++m_serverTransactions;
+    } else if (is(0, tsql::Keyword::Commit)) {
+        m_serverTransactions = std::max(m_serverTransactions - 1, 0);
+    } else if (is(0, tsql::Keyword::Rollback)) {
+        m_serverTransactions = 0;
+    }
 }
 
 void OdbcBackend::runText(const QString &text, ExecResult &result, Errors &errs, int before)
@@ -1207,9 +1342,23 @@ bool OdbcBackend::readValue(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnInfo
             value = Variant::null();
             return true;
         }
-        const QDate date(ts.year, ts.month, ts.day);
-        const QTime time(ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000000u));
-        value = date.isValid() && time.isValid() ? Variant(QDateTime(date, time)) : Variant::null();
+        QDate date(ts.year, ts.month, ts.day);
+        QTime time(ts.hour, ts.minute, ts.second);
+        if (!date.isValid() || !time.isValid() || ts.fraction >= 1000000000u) {
+            value = Variant::null();
+            return true;
+        }
+        // A datetime counts in 300ths of a second: .997 may come as
+        // .996666666 and is .997 to the nearest millisecond, which may be
+        // the next second.
+        int msecs = static_cast<int>((ts.fraction + 500000u) / 1000000u);
+        if (msecs == 1000) {
+            msecs = 0;
+            if (time == QTime(23, 59, 59))
+                date = date.addDays(1);
+            time = time.addSecs(1);
+        }
+        value = Variant(QDateTime(date, QTime(time.hour(), time.minute(), time.second(), msecs)));
         return true;
     }
     }
@@ -1225,7 +1374,8 @@ SQLRETURN OdbcBackend::runBound(SQLHSTMT stmt, const QString &sql, const std::ve
     std::vector<Parameter> parameters;
     parameters.reserve(values.size());
     for (size_t i = 0; i < values.size(); ++i)
-        parameters.push_back(parameterFor(values[i], i < columnTypes.size() ? columnTypes[i] : adEmpty));
+        parameters.push_back(parameterFor(values[i], i < columnTypes.size() ? columnTypes[i] : adEmpty,
+                                          m_sqlServer ? DateAs::Text : DateAs::Timestamp));
     for (size_t i = 0; i < parameters.size(); ++i) {
         Parameter &p = parameters[i];
         rc = SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, p.cType, p.sqlType,
@@ -1464,10 +1614,25 @@ void OdbcBackend::endTransaction(SQLSMALLINT completion, Errors &errs)
     const int before = errs.Count();
     requireLink(errs);
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, completion);
-    // On failure the transaction stays open: switching auto-commit back on
-    // now would commit what a failed commit left behind.
-    if (!SQL_SUCCEEDED(rc))
-        raiseFailure(SQL_HANDLE_DBC, m_dbc, rc, errs, before);
+    if (!SQL_SUCCEEDED(rc)) {
+        Errors failure;
+        const Collected collected = collect(SQL_HANDLE_DBC, m_dbc, rc, failure);
+        // A rollback of a transaction the server already ended (a deadlock
+        // victim) has nothing left to do.
+        const bool alreadyEnded =
+            completion == SQL_ROLLBACK && !collected.lost && failure.Count() > 0
+            && std::all_of(failure.items().begin(), failure.items().end(),
+                           [](const ErrorItem &item) { return item.nativeError == kNativeNoTransaction; });
+        if (!alreadyEnded) {
+            // The transaction stays open: switching auto-commit back on now
+            // would commit what a failed commit left behind.
+            for (const ErrorItem &item : failure.items())
+                errs.add(item);
+            if (collected.lost)
+                throwLost(errs, before);
+            throwIfNew(errs, before);
+        }
+    }
     m_inTransaction = false;
     rc = SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (!SQL_SUCCEEDED(rc))
@@ -1503,6 +1668,11 @@ void OdbcBackend::setDefaultDatabase(const QString &name, Errors &errs)
 } // namespace ado::odbc
 
 namespace ado {
+
+int odbc::handlesInUse()
+{
+    return g_handlesInUse;
+}
 
 std::unique_ptr<Backend> makeOdbcBackend()
 {

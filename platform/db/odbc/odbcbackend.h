@@ -71,4 +71,9 @@ int adoTypeFor(int sqlType, const QString &typeName = QString());
 // setting with a decimal comma ("1234,5678", "1.234,56") is read the same.
 Variant numericValue(const QString &text, int scale);
 
+// Environment and connection handles this engine took from the driver
+// manager and has not given back: 0 when every connection is closed, also
+// after links that were lost.
+int handlesInUse();
+
 } // namespace ado::odbc

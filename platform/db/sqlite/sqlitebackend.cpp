@@ -2,6 +2,7 @@
 
 #include "platform/db/adoconst.h"
 #include "platform/db/batchsplit.h"
+#include "platform/db/sqlite/networkshare.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/tsqldates.h"
 #include "platform/db/tsqllexer.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTime>
 
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1 // Debian's library is built with it
@@ -677,6 +679,7 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
 {
     close();
     m_settings = settings;
+    m_openNotice.clear();
     m_commandTimeout = settings.commandTimeout;
     m_isolationLevel = settings.isolationLevel;
     const QString dbName = settings.database.isEmpty() ? settings.sqliteFile : settings.database;
@@ -706,7 +709,7 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
     sqlite3_extended_result_codes(m_db, 1);
     setCommandTimeout(m_commandTimeout);
     // The first read proves the file is a database (a stray file fails here).
-    if (!execPlain("PRAGMA foreign_keys = ON", errs) || !execPlain("PRAGMA journal_mode = WAL", errs)) {
+    if (!execPlain("PRAGMA foreign_keys = ON", errs) || !setJournalMode(settings.sqliteFile, errs)) {
         const QString why = errs.Count() ? errs.items().back().description : QString();
         fail(why);
     }
@@ -1213,6 +1216,47 @@ bool SqliteBackend::execPlain(const char *sql, Errors &errs)
     if (rc != SQLITE_OK) {
         addEngineError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sql), errs);
         return false;
+    }
+    return true;
+}
+
+bool SqliteBackend::setJournalMode(const QString &file, Errors &errs)
+{
+    const FileSystemType fileSystem = probeFileSystem(file);
+    if (!isNetworkFileSystem(fileSystem))
+        return execPlain("PRAGMA journal_mode = WAL", errs);
+
+    armDeadline();
+    QByteArray mode;
+    const auto firstValue = [](void *out, int columns, char **values, char **) {
+        if (columns > 0 && values[0])
+            *static_cast<QByteArray *>(out) = QByteArray(values[0]).toLower();
+        return 0;
+    };
+    char *err = nullptr;
+    const int rc = sqlite3_exec(m_db, "PRAGMA journal_mode = DELETE", firstValue, &mode, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) {
+        addEngineError(sqlite3_extended_errcode(m_db), QStringLiteral("PRAGMA journal_mode = DELETE"), errs);
+        return false;
+    }
+    // Left in WAL mode (another connection holds it): never run it so here.
+    if (mode != "delete") {
+        errs.add(item(kErrUnspecified,
+                      QStringLiteral("La base de datos está en una unidad de red y otra conexión la tiene abierta "
+                                     "en modo WAL."),
+                      0, QStringLiteral("HY000")));
+        return false;
+    }
+    static QSet<QString> noted;
+    if (!noted.contains(file)) {
+        noted.insert(file);
+        const QString where = fileSystem.name.isEmpty() ? QStringLiteral("0x") + QString::number(fileSystem.magic, 16)
+                                                        : QString::fromUtf8(fileSystem.name);
+        m_openNotice = QStringLiteral("La base de datos %1 está en una unidad de red (%2): se abre con "
+                                      "journal_mode=DELETE en lugar de WAL. Para trabajar desde varios equipos, "
+                                      "use SQL Server.")
+                           .arg(file, where);
     }
     return true;
 }

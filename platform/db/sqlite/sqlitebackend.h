@@ -25,7 +25,9 @@ namespace ado::sqlite {
 // Mapping of the connection's settings onto SQLite:
 // - The file must exist (a missing one is never created); it is opened
 //   read-write in WAL mode with foreign keys enforced, so several
-//   workstations can share it. A lost link reports -2147467259 with an
+//   connections of this machine can share it. A file on a network
+//   filesystem runs with the rollback journal instead (said once per file
+//   in openNotice()); several machines should share a SQL Server database. A lost link reports -2147467259 with an
 //   entry of SQL state 08S01, which the data class takes as a lost
 //   connection.
 // - CommandTimeout (seconds) is both the busy time-out (how long a writer
@@ -79,6 +81,7 @@ public:
     void setDefaultDatabase(const QString &name, Errors &errs) override;
 
     void breakLink() override;
+    QString openNotice() const override { return m_openNotice; }
 
     // Open transactions (SQL Server's @@TRANCOUNT).
     int transactionCount() const { return m_tranCount; }
@@ -121,6 +124,9 @@ private:
     // raised.
     void transactionCall(Rewrite::Kind kind, Errors &errs);
     bool execPlain(const char *sql, Errors &errs);
+    // WAL on a local disk; the rollback journal on a network filesystem,
+    // where WAL's shared memory does not reach the other machines.
+    bool setJournalMode(const QString &file, Errors &errs);
     // The same for a statement run again and again: compiled on first use
     // into `stmt`, then reused.
     bool execKept(sqlite3_stmt *&stmt, const char *sql, Errors &errs);
@@ -145,6 +151,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     bool m_broken = false;
+    QString m_openNotice;
     ConnectionSettings m_settings;
     int m_tranCount = 0;
     int m_commandTimeout = 30;

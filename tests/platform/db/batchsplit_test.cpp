@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 struct SplitCase
@@ -84,6 +86,66 @@ TEST(BatchSplit, AfterAnInsertSourceOrAnUpdateSetANewLineSplits)
     EXPECT_EQ(ado::splitBatch(QStringLiteral("IF EXISTS (SELECT 1 FROM T) DELETE T WHERE A=1\r\nDELETE U WHERE B=2")),
               (QStringList{QStringLiteral("IF EXISTS (SELECT 1 FROM T) DELETE T WHERE A=1"),
                            QStringLiteral("DELETE U WHERE B=2")}));
+}
+
+TEST(BatchSplit, KeepsControlOfFlowBlocksAndVariablesInOnePiece)
+{
+    struct Caso
+    {
+        const char *name;
+        const char *text;
+        std::vector<const char *> pieces;
+    };
+    const Caso cases[] = {
+        {"guarded block",
+         "BEGIN TRANSACTION\r\nIF EXISTS (SELECT 1 FROM T WHERE A = 1)\r\nBEGIN\r\nUPDATE T SET B = 2 WHERE A = 1\r\n"
+         "DELETE U WHERE A = 1\r\nEND\r\nINSERT INTO V VALUES (1)",
+         {"BEGIN TRANSACTION",
+          "IF EXISTS (SELECT 1 FROM T WHERE A = 1)\r\nBEGIN\r\nUPDATE T SET B = 2 WHERE A = 1\r\nDELETE U WHERE A = 1\r\nEND",
+          "INSERT INTO V VALUES (1)"}},
+        {"IF and ELSE with plain statements",
+         "IF EXISTS (SELECT 1 FROM T)\r\nUPDATE T\r\nSET B = 2\r\nELSE\r\nINSERT INTO T VALUES (1)\r\nSELECT 1",
+         {"IF EXISTS (SELECT 1 FROM T)\r\nUPDATE T\r\nSET B = 2\r\nELSE\r\nINSERT INTO T VALUES (1)", "SELECT 1"}},
+        {"IF and ELSE with blocks, a CASE inside",
+         "IF 1 = 1 BEGIN\r\nSELECT CASE WHEN A = 1 THEN 'x' END FROM T\r\nSELECT 2\r\nEND\r\nELSE BEGIN\r\nSELECT 3\r\nEND\r\nSELECT 4",
+         {"IF 1 = 1 BEGIN\r\nSELECT CASE WHEN A = 1 THEN 'x' END FROM T\r\nSELECT 2\r\nEND\r\nELSE BEGIN\r\nSELECT 3\r\nEND",
+          "SELECT 4"}},
+        {"nested IF without blocks",
+         "IF 1 = 1\r\nIF 2 = 2\r\nDELETE T\r\nELSE\r\nDELETE U\r\nDELETE V",
+         {"IF 1 = 1\r\nIF 2 = 2\r\nDELETE T\r\nELSE\r\nDELETE U", "DELETE V"}},
+        {"WHILE with a block",
+         "WHILE (SELECT COUNT(*) FROM T) > 0\r\nBEGIN\r\nDELETE TOP (10) FROM T\r\nIF 1 = 1 BREAK\r\nEND\r\nSELECT 1",
+         {"WHILE (SELECT COUNT(*) FROM T) > 0\r\nBEGIN\r\nDELETE TOP (10) FROM T\r\nIF 1 = 1 BREAK\r\nEND", "SELECT 1"}},
+        {"TRY with its CATCH",
+         "BEGIN TRY\r\nUPDATE T SET A = 1\r\nEND TRY\r\nBEGIN CATCH\r\nSELECT ERROR_NUMBER()\r\nEND CATCH\r\nSELECT 2",
+         {"BEGIN TRY\r\nUPDATE T SET A = 1\r\nEND TRY\r\nBEGIN CATCH\r\nSELECT ERROR_NUMBER()\r\nEND CATCH", "SELECT 2"}},
+        {"declared variables, with plain statements around",
+         "UPDATE W SET A = 0\r\nDECLARE @n INT\r\nSELECT @n = COUNT(*) FROM T\r\nDELETE X\r\nUPDATE U SET N = @n\r\nUPDATE W SET A = 1",
+         {"UPDATE W SET A = 0",
+          "DECLARE @n INT\r\nSELECT @n = COUNT(*) FROM T\r\nDELETE X\r\nUPDATE U SET N = @n", "UPDATE W SET A = 1"}},
+        {"a statement reading the outcome of the one before",
+         "INSERT INTO T VALUES (1)\r\nSELECT SCOPE_IDENTITY()\r\nUPDATE U SET A = 1\r\nIF @@ROWCOUNT = 0 INSERT INTO U VALUES (1)",
+         {"INSERT INTO T VALUES (1)\r\nSELECT SCOPE_IDENTITY()",
+          "UPDATE U SET A = 1\r\nIF @@ROWCOUNT = 0 INSERT INTO U VALUES (1)"}},
+        {"RETURN keeps the whole text", "UPDATE T SET A = 1\r\nIF @@ERROR <> 0 RETURN\r\nUPDATE U SET A = 1",
+         {"UPDATE T SET A = 1\r\nIF @@ERROR <> 0 RETURN\r\nUPDATE U SET A = 1"}},
+        {"common table expression on its own line",
+         "WITH C AS (SELECT A FROM T)\r\nSELECT A FROM C\r\nSELECT 2", {"WITH C AS (SELECT A FROM T)\r\nSELECT A FROM C", "SELECT 2"}},
+        {"clauses on their own lines",
+         "SELECT A FROM T\r\nOPTION (RECOMPILE)\r\nSELECT A FROM T\r\nFOR XML PATH('')\r\n"
+         "SELECT * FROM T\r\nPIVOT (SUM(B) FOR A IN ([1], [2])) P",
+         {"SELECT A FROM T\r\nOPTION (RECOMPILE)", "SELECT A FROM T\r\nFOR XML PATH('')",
+          "SELECT * FROM T\r\nPIVOT (SUM(B) FOR A IN ([1], [2])) P"}},
+        {"global values are no variables", "INSERT INTO T VALUES (1)\r\nSELECT @@IDENTITY",
+         {"INSERT INTO T VALUES (1)", "SELECT @@IDENTITY"}},
+    };
+    for (const Caso &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList expected;
+        for (const char *piece : c.pieces)
+            expected << QString::fromUtf8(piece);
+        EXPECT_EQ(ado::splitBatch(QString::fromUtf8(c.text)), expected);
+    }
 }
 
 } // namespace

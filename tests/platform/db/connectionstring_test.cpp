@@ -91,12 +91,15 @@ TEST(ConnectionString, WindowsKeysCarriedOver)
         int loginTimeout;
     };
     const Case cases[] = {
-        {"Provider=SQLOLEDB;Data Source=srv;Initial Catalog=E;Integrated Security=SSPI;", true, -1},
+        // No login time-out named: 15 seconds, as ADO waits.
+        {"Provider=SQLOLEDB;Data Source=srv;Initial Catalog=E;Integrated Security=SSPI;", true, 15},
         {"Server=srv;Database=E;Trusted_Connection=Yes;Connect Timeout=5;", true, 5},
         // With a user the SQL login is taken.
-        {"Server=srv;Database=E;Trusted_Connection=yes;UId=sa;Pwd=p;", false, -1},
+        {"Server=srv;Database=E;Trusted_Connection=yes;UId=sa;Pwd=p;", false, 15},
         {"Server=srv;Database=E;UId=sa;Pwd=p;Connection Timeout=0;", false, 0},
-        {"Server=srv;Database=E;UId=sa;Pwd=p;Connect Timeout=pronto;", false, -1},
+        {"Server=srv;Database=E;UId=sa;Pwd=p;Connect Timeout=pronto;", false, 15},
+        {"Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=u;Password=p;", false, 15},
+        {"Driver={FreeTDS};Server=srv;UID=sa;PWD=p;", false, 15},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -4,8 +4,10 @@
 #include "platform/db/adoconst.h"
 #include "platform/db/backend.h"
 #include "platform/db/connection.h"
+#include "platform/db/odbc/odbcbackend.h"
 #include "platform/db/recordset.h"
 #include "tests/common/tdsresponder.h"
+#include "tests/platform/db/qtprinters.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -14,10 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -114,11 +112,13 @@ TEST_F(OdbcFreeTds, BatchGoesOnPastAFailingStatement)
                                         "INSERT INTO CUENTAS VALUES ('2', 'Bancos')\r\n"
                                         "UPDATE CUENTAS SET NOMBRE = 'x'");
     EXPECT_EQ(fallo(lote), ado::kErrIntegrity);
-    // Each statement reached the server, and the failure kept its notice
-    // that the statement was ended, as a second entry.
+    // Each statement reached the server (after the failure, once the server
+    // said that the transaction was still open), and the failure kept its
+    // notice that the statement was ended, as a second entry.
     const QStringList enviados = m_server->batches().mid(1);
     EXPECT_EQ(enviados, QStringList({QStringLiteral("BEGIN TRANSACTION"),
                                      QStringLiteral("INSERT INTO CUENTAS VALUES ('1', 'Caja')"),
+                                     QStringLiteral("SELECT XACT_STATE()"),
                                      QStringLiteral("INSERT INTO CUENTAS VALUES ('2', 'Bancos')"),
                                      QStringLiteral("UPDATE CUENTAS SET NOMBRE = 'x'")}));
     ASSERT_EQ(m_cn.errors().Count(), 2);
@@ -302,27 +302,138 @@ TEST_F(OdbcFreeTds, WindowsLoginAndServerNamesCarriedOver)
     EXPECT_EQ(m_server->record(QStringLiteral("login")).size(), 1);
 }
 
-TEST_F(OdbcFreeTds, ConnectTimeoutBoundsTheLogin)
+TEST_F(OdbcFreeTds, AFailureThatEndsTheTransactionEndsTheScript)
 {
-    // A server that takes the connection and never answers.
-    const int escucha = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(escucha, 0);
-    sockaddr_in direccion{};
-    direccion.sin_family = AF_INET;
-    direccion.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t largo = sizeof direccion;
-    ASSERT_EQ(::bind(escucha, reinterpret_cast<sockaddr *>(&direccion), largo), 0);
-    ASSERT_EQ(::listen(escucha, 4), 0);
-    ASSERT_EQ(::getsockname(escucha, reinterpret_cast<sockaddr *>(&direccion), &largo), 0);
+    abre({R::regla(QStringLiteral("^UPDATE BLOQUEADA"), {R::interbloqueo()}),
+          R::regla(QStringLiteral("^UPDATE"), {R::cuenta(1)})});
+    const QString guion = QStringLiteral("UPDATE CUENTAS SET A = 1\r\nUPDATE SALDOS SET A = 1\r\n"
+                                         "UPDATE BLOQUEADA SET A = 1\r\nINSERT INTO ASIENTOS VALUES (1)");
+    m_cn.BeginTrans();
+    try {
+        m_cn.Execute(guion);
+        ADD_FAILURE() << "the deadlock was not reported";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.nativeError(), 1205);
+    }
+    ASSERT_GE(m_cn.errors().Count(), 1);
+    EXPECT_EQ(m_cn.errors()[0].nativeError, 1205);
+    // Asked whether the transaction lived on, and sent nothing more: the
+    // insert would have committed on its own.
+    EXPECT_EQ(m_server->batches().mid(1),
+              QStringList({QStringLiteral("UPDATE CUENTAS SET A = 1"), QStringLiteral("UPDATE SALDOS SET A = 1"),
+                           QStringLiteral("UPDATE BLOQUEADA SET A = 1"), QStringLiteral("SELECT XACT_STATE()")}));
+    // The caller's rollback finds nothing to undo, and that is no failure.
+    EXPECT_NO_THROW(m_cn.RollbackTrans());
+    EXPECT_EQ(m_cn.errors().Count(), 0);
+    m_cn.Execute(QStringLiteral("UPDATE CUENTAS SET A = 2"));
+    EXPECT_EQ(m_server->batches().last(), QStringLiteral("UPDATE CUENTAS SET A = 2"));
+}
 
-    QElapsedTimer reloj;
-    reloj.start();
-    EXPECT_THROW(m_cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database =E;UId=sa;Pwd=x;"
-                                          "Connect Timeout=1;")
-                               .arg(ntohs(direccion.sin_port))),
-                 DbError);
-    EXPECT_LT(reloj.elapsed(), 10000);
-    ::close(escucha);
+TEST_F(OdbcFreeTds, AStatementTimeOutEndsTheScript)
+{
+    abre({R::regla(QStringLiteral("^UPDATE"), {R::espera(5), R::cuenta(1)})});
+    m_cn.setCommandTimeout(1);
+    EXPECT_EQ(fallo(QStringLiteral("UPDATE CUENTAS SET A = 1\r\nUPDATE SALDOS SET A = 1")), ado::kErrTimeout);
+    ASSERT_GE(m_cn.errors().Count(), 1);
+    EXPECT_EQ(m_cn.errors()[0].sqlState, QStringLiteral("HYT00"));
+    EXPECT_EQ(m_server->batches().mid(1), QStringList{QStringLiteral("UPDATE CUENTAS SET A = 1")});
+    EXPECT_EQ(m_server->record(QStringLiteral("attention")).size(), 1);
+    // The connection is still there for the next statement.
+    EXPECT_EQ(fallo(QStringLiteral("SELECT 1")), 0);
+}
+
+TEST_F(OdbcFreeTds, ControlOfFlowReachesTheServerWhole)
+{
+    abre({});
+    const QString bloque = QStringLiteral("IF EXISTS (SELECT 1 FROM CUENTAS WHERE CODIGO = '1')\r\nBEGIN\r\n"
+                                          "UPDATE CUENTAS SET NOMBRE = 'Caja' WHERE CODIGO = '1'\r\n"
+                                          "DELETE SALDOS WHERE CODIGO = '1'\r\nEND\r\nELSE\r\n"
+                                          "INSERT INTO CUENTAS VALUES ('1', 'Caja')");
+    const QString variables = QStringLiteral("DECLARE @n INT\r\nSELECT @n = COUNT(*) FROM CUENTAS\r\n"
+                                             "UPDATE CONTROL SET CUENTAS = @n");
+    m_cn.Execute(QStringLiteral("BEGIN TRANSACTION\r\n") + bloque + QStringLiteral("\r\n") + variables
+                 + QStringLiteral("\r\nCOMMIT TRANSACTION"));
+    EXPECT_EQ(m_server->batches().mid(1),
+              QStringList({QStringLiteral("BEGIN TRANSACTION"), bloque, variables, QStringLiteral("COMMIT TRANSACTION")}));
+}
+
+TEST_F(OdbcFreeTds, ValuesArriveAndComeBackExact)
+{
+    abre({R::regla(QStringLiteral("FROM MOVIMIENTOS"),
+                   {R::filas({{QStringLiteral("FECHA"), QStringLiteral("datetime")}},
+                             {QJsonArray{QStringLiteral("2024-02-29 23:59:59.997")},
+                              QJsonArray{QStringLiteral("2024-03-01 10:00:00.003")}})})});
+    const QDateTime fecha(QDate(2024, 2, 29), QTime(23, 59, 59, 997));
+    ado::Recordset rs = m_cn.OpenBound(QStringLiteral("SELECT FECHA FROM MOVIMIENTOS WHERE FECHA = ? AND IMPORTE = ? "
+                                                      "AND SALDO = ?"),
+                                       {Variant(fecha), Variant(Currency::fromRaw(123456789)),
+                                        Variant(Currency::fromRaw(-1))});
+    // Milliseconds read back.
+    ASSERT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs.value(QStringLiteral("FECHA")), Variant(fecha));
+    rs.MoveNext();
+    EXPECT_EQ(rs.value(QStringLiteral("FECHA")), Variant(QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0, 3))));
+
+    // What went out: the date as the text a datetime column compares equal
+    // (not a datetime2, against which .997 is missed), the money with its
+    // four decimals.
+    QJsonArray params;
+    for (const QJsonObject &rpc : m_server->record(QStringLiteral("rpc"))) {
+        if (rpc.value(QStringLiteral("proc")).toString() != QLatin1String("sp_unprepare"))
+            params = rpc.value(QStringLiteral("params")).toArray();
+    }
+    ASSERT_GE(params.size(), 3);
+    const auto valor = [&](qsizetype desdeElFinal) { return params[params.size() - desdeElFinal].toObject(); };
+    EXPECT_TRUE(valor(3).value(QStringLiteral("type")).toString().startsWith(QLatin1String("varchar")))
+        << valor(3).value(QStringLiteral("type")).toString().toStdString();
+    EXPECT_EQ(valor(3).value(QStringLiteral("value")).toString(), QStringLiteral("2024-02-29T23:59:59.997"));
+    EXPECT_EQ(valor(2).value(QStringLiteral("type")).toString(), QStringLiteral("decimal(19,4)"));
+    EXPECT_EQ(valor(2).value(QStringLiteral("value")).toString(), QStringLiteral("12345.6789"));
+    EXPECT_EQ(valor(1).value(QStringLiteral("value")).toString(), QStringLiteral("-0.0001"));
+}
+
+TEST_F(OdbcFreeTds, ClosingAfterALostLinkGivesBackItsHandles)
+{
+    const int antes = ado::odbc::handlesInUse();
+    abre({R::regla(QStringLiteral("FROM CAIDA"), {R::cierre()})});
+    for (int vez = 0; vez < 3; ++vez) {
+        SCOPED_TRACE(vez);
+        if (m_cn.State() == ado::adStateClosed)
+            m_cn.Open();
+        EXPECT_EQ(fallo(QStringLiteral("SELECT N FROM CAIDA")), ado::kErrUnspecified);
+        m_cn.Close();
+        EXPECT_EQ(ado::odbc::handlesInUse(), antes);
+    }
+}
+
+TEST_F(OdbcFreeTds, ALoginThatGetsNoAnswerFailsAsAnOpenInTime)
+{
+    // A server that takes the connection and never answers; without a
+    // "Connect Timeout" the login waits 15 seconds.
+    struct Caso
+    {
+        const char *extra;
+        qint64 segundos;
+    };
+    const Caso casos[] = {{"Connect Timeout=1;", 1}, {"", 15}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.segundos);
+        TdsResponder mudo({}, {}, TdsResponder::Modo::Mudo);
+        ASSERT_TRUE(mudo.ok()) << mudo.error().toStdString();
+        ado::Connection cn;
+        QElapsedTimer reloj;
+        reloj.start();
+        try {
+            cn.Open(mudo.connectionString() + QString::fromUtf8(c.extra));
+            ADD_FAILURE() << "opened";
+        } catch (const DbError &e) {
+            // The number of a server that cannot be reached.
+            EXPECT_EQ(e.number(), ado::kErrUnspecified);
+        }
+        EXPECT_GE(reloj.elapsed(), (c.segundos - 1) * 1000);
+        EXPECT_LT(reloj.elapsed(), (c.segundos + 10) * 1000);
+        EXPECT_EQ(mudo.record(QStringLiteral("silent")).size(), 1);
+    }
 }
 
 } // namespace
