@@ -77,6 +77,17 @@ int AnchoLetras(const QFontMetrics &metricas, int letras)
     return twips::desdePx(metricas.horizontalAdvance(QString(letras, QLatin1Char('X'))));
 }
 
+bool EsColumnaSecreta(const QString &columna)
+{
+    static const QString marcas[] = {QStringLiteral("password"), QStringLiteral("passwd"), QStringLiteral("pwd"),
+                                     QStringLiteral("contraseña"), QStringLiteral("contrasena")};
+    for (const QString &marca : marcas) {
+        if (columna.contains(marca, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 int ClasePrecio(const QString &columna)
 {
     if (columna.size() != 7 || !columna.startsWith(QLatin1String("PRECIO"), Qt::CaseInsensitive))

@@ -42,6 +42,10 @@ bool EsListaPrecios(const QString &sql);
 int LetrasColumna(int tipo, qint32 tamanoDefinido, bool listaPrecios, const QString &valoresDefault);
 // The width of `letras` capital letters X in the font, in twips.
 int AnchoLetras(const QFontMetrics &metricas, int letras);
+// The column's name marks a password: it holds "password", "passwd",
+// "pwd" or "contraseña" (also written "contrasena"), in any case. A lookup
+// shows no such column; the table keeps it.
+bool EsColumnaSecreta(const QString &columna);
 // The price class of a column named "PRECIO1" to "PRECIO8" (any case); 0
 // for any other name.
 int ClasePrecio(const QString &columna);

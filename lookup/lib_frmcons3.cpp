@@ -346,9 +346,15 @@ void Lib_FrmCons3::Encolumnar()
     try {
         ListView1->clearColumns();
         const bool listaPrecios = ConsultaLista::EsListaPrecios(sql);
-        const int columnas = m_rsConsulta.fieldCount();
-        for (int b = 0; b < columnas; ++b) {
-            ado::Field &campo = m_rsConsulta.field(b);
+        // Whatever the statement reads, a column whose name marks a
+        // password is not shown.
+        m_campos.clear();
+        for (int i = 0; i < m_rsConsulta.fieldCount(); ++i) {
+            if (!ConsultaLista::EsColumnaSecreta(m_rsConsulta.field(i).Name()))
+                m_campos.push_back(i);
+        }
+        for (int b = 0; b < static_cast<int>(m_campos.size()); ++b) {
+            ado::Field &campo = m_rsConsulta.field(m_campos[static_cast<size_t>(b)]);
             const int letras = ConsultaLista::LetrasColumna(campo.Type(), campo.DefinedSize(), listaPrecios,
                                                             ValoresDefault);
             // A second load finds the box made by the first.
@@ -392,7 +398,7 @@ void Lib_FrmCons3::Leer(qint32 Cdesde, qint32 Cuantas)
     int iStock = -1;
     int iDevuelto = -1;
     if (paso(rutina, [&] {
-            columnas = rs.fieldCount();
+            columnas = static_cast<int>(m_campos.size());
             iPuntoPedido = rs.indexOf(QStringLiteral("PUNTOPEDIDO"));
             iStock = rs.indexOf(QStringLiteral("Stock"));
             iDevuelto = rs.indexOf(CampoDevuelto);
@@ -429,8 +435,9 @@ void Lib_FrmCons3::Leer(qint32 Cdesde, qint32 Cuantas)
         filas.emplace_back();
         ListRow &fila = filas.back();
         fila.cells.resize(static_cast<size_t>(std::max(columnas, 1)));
-        if (paso(rutina, [&] { fila.cells[0].text = m_funciones.CampoTexto(rs.field(0).Value()).trimmed(); })
-            == Fin::Terminado)
+        if (columnas > 0
+            && paso(rutina, [&] { fila.cells[0].text = m_funciones.CampoTexto(rs.field(m_campos[0]).Value()).trimmed(); })
+                   == Fin::Terminado)
             break;
         // 3. The tick of a default value.
         if (CheckBoxes
@@ -445,7 +452,8 @@ void Lib_FrmCons3::Leer(qint32 Cdesde, qint32 Cuantas)
         if (paso(rutina, [&] {
                 for (int i = 1; i < columnas; ++i) {
                     ListCell &celda = fila.cells[static_cast<size_t>(i)];
-                    celda.text = m_funciones.FormateaCodigo(m_funciones.CampoTexto(rs.field(i).Value()));
+                    celda.text = m_funciones.FormateaCodigo(
+                        m_funciones.CampoTexto(rs.field(m_campos[static_cast<size_t>(i)]).Value()));
                     if (!conColor)
                         continue;
                     for (ListCell *c : {&fila.cells[0], &celda}) {
