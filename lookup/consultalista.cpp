@@ -2,9 +2,6 @@
 
 #include "platform/lib/funcionesgenerales.h"
 #include "platform/text/regional.h"
-#include "platform/ui/twips.h"
-
-#include <QFontMetrics>
 
 namespace ConsultaLista {
 
@@ -68,13 +65,6 @@ int LetrasColumna(int tipo, qint32 tamanoDefinido, bool listaPrecios, const QStr
     if (!listaPrecios && valoresDefault == QLatin1String("@10"))
         letras += 10;
     return letras;
-}
-
-int AnchoLetras(const QFontMetrics &metricas, int letras)
-{
-    if (letras <= 0)
-        return 0;
-    return twips::desdePx(metricas.horizontalAdvance(QString(letras, QLatin1Char('X'))));
 }
 
 bool EsColumnaSecreta(const QString &columna)

@@ -311,6 +311,14 @@ void Lib_FrmCons3::Form_Load()
             return true;
         },
         [&] {
+            // A value is never cut, also where the letters of its column
+            // do not tell its width (a Boolean's "Verdadero" in a column of
+            // defined size 2, a longer text than the column's size).
+            for (int c = 0; c < ListView1->columnCount(); ++c)
+                ListView1->fitColumnToCells(c);
+            return true;
+        },
+        [&] {
             if (OrdenarPorLwv)
                 ListView1->setSorted(true);
             return true;
@@ -366,7 +374,7 @@ void Lib_FrmCons3::Encolumnar()
                 if (const int clase = ConsultaLista::ClasePrecio(campo.Name()))
                     encabezado = Cfg(ConsultaLista::ClaveNombrePrecio(clase));
             }
-            ListView1->addColumn(encabezado, ConsultaLista::AnchoLetras(fontMetrics(), letras));
+            ListView1->addColumn(encabezado, ListView1->cellWidthTwips(b, QString(std::max(0, letras), QLatin1Char('X'))));
         }
     } catch (const std::exception &e) {
         ui::MsgBox(errorDe(e).Description, ui::vbOKOnly);
@@ -517,6 +525,7 @@ void Lib_FrmCons3::Form_Resize()
     e.anchoCancelar = desdePx(cmdCancelar->width());
     e.anchoNuevo = desdePx(CmdNuevo->width());
     e.nuevaVisible = !CmdNueva->isHidden();
+    e.topLista = desdePx(picFields->y() + ListView1->y());
     const MedidasLista::Disposicion d = MedidasLista::Dispone(e);
     const auto medida = [](int largo) { return std::max(0, px(largo)); };
     picFields->resize(medida(d.anchoPicFields), medida(d.altoPicFields));

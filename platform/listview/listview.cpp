@@ -69,6 +69,77 @@ void ListView::setColumnWidthTwips(int column, int widthTwips)
     header()->resizeSection(column, twips::px(std::max(0, widthTwips)));
 }
 
+QStyleOptionViewItem ListView::cellOption(int column, const QFont &font) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.font = font;
+    option.fontMetrics = QFontMetrics(font);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    if (column == 0 && m_model->checkable()) {
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        option.checkState = Qt::Checked;
+    }
+    if (column == 0 && m_model->hasImages())
+        option.features |= QStyleOptionViewItem::HasDecoration;
+    return option;
+}
+
+int ListView::cellWidthTwips(int column, const QString &text) const
+{
+    QStyleOptionViewItem option = cellOption(column, font());
+    option.text = text;
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width() * twips::kPorPixel;
+}
+
+void ListView::fitColumnToCells(int column)
+{
+    if (column < 0 || column >= columnCount() || rowCount() == 0)
+        return;
+    QFont bold = font();
+    bold.setBold(true);
+    const QFont *const fonts[] = {&font(), &bold};
+    // What a cell adds to its text's own width, and each Latin-1
+    // character's advance, so that most texts are judged without being laid
+    // out: a text's width is at most the sum of its characters' advances
+    // (kerning draws pairs together), give or take a tenth.
+    int extra[2];
+    int advance[2][256];
+    for (int f = 0; f < 2; ++f) {
+        const QFontMetrics metrics(*fonts[f]);
+        QStyleOptionViewItem option = cellOption(column, *fonts[f]);
+        option.text = QStringLiteral("X");
+        extra[f] = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width()
+            - metrics.horizontalAdvance(option.text);
+        for (int c = 0; c < 256; ++c)
+            advance[f][c] = metrics.horizontalAdvance(QChar(c));
+    }
+    const int width = header()->sectionSize(column);
+    int needed = width;
+    for (int row = 0; row < rowCount(); ++row) {
+        const QString &text = m_model->text(row, column);
+        if (text.isEmpty())
+            continue;
+        const int f = isBold(row, column) ? 1 : 0;
+        int estimate = 0;
+        bool latin1 = true;
+        for (const QChar c : text) {
+            if (c.unicode() > 255) {
+                latin1 = false;
+                break;
+            }
+            estimate += advance[f][c.unicode()];
+        }
+        if (latin1 && estimate + estimate / 10 + extra[f] <= needed)
+            continue;
+        QStyleOptionViewItem option = cellOption(column, *fonts[f]);
+        option.text = text;
+        needed = std::max(needed, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width());
+    }
+    if (needed > width)
+        header()->resizeSection(column, needed);
+}
+
 void ListView::clearRows()
 {
     m_model->clearRows();
