@@ -105,14 +105,17 @@ void ListView::fitColumnToCells(int column)
     // (kerning draws pairs together), give or take a tenth.
     int extra[2];
     int advance[2][256];
+    int widest[2] = {0, 0};
     for (int f = 0; f < 2; ++f) {
         const QFontMetrics metrics(*fonts[f]);
         QStyleOptionViewItem option = cellOption(column, *fonts[f]);
         option.text = QStringLiteral("X");
         extra[f] = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width()
             - metrics.horizontalAdvance(option.text);
-        for (int c = 0; c < 256; ++c)
+        for (int c = 0; c < 256; ++c) {
             advance[f][c] = metrics.horizontalAdvance(QChar(c));
+            widest[f] = std::max(widest[f], advance[f][c]);
+        }
     }
     const int width = header()->sectionSize(column);
     int needed = width;
@@ -121,6 +124,10 @@ void ListView::fitColumnToCells(int column)
         if (text.isEmpty())
             continue;
         const int f = isBold(row, column) ? 1 : 0;
+        // Short texts fit whatever their characters.
+        const qsizetype bound = text.size() * widest[f];
+        if (bound + bound / 10 + extra[f] <= needed)
+            continue;
         int estimate = 0;
         bool latin1 = true;
         for (const QChar c : text) {
