@@ -120,6 +120,12 @@ TEST_F(FiltrosReparteCentrosTest, FieldChecks)
         EXPECT_EQ(v.texto, QString::fromUtf8(c.despues));
         EXPECT_EQ(v.mensaje, c.invalido ? QStringLiteral("La cuenta ingresada es inexistente.") : QString());
     }
+    // A NUL pasted into the field never reaches the statement: the account
+    // is looked up without it.
+    const auto conNul = FiltrosReparteCentros::ValidaCampo(QStringLiteral("CUENTA_Desde"),
+                                                           QStringLiteral("5101") + QChar(0) + QStringLiteral("0101"));
+    EXPECT_FALSE(conNul.invalido);
+    EXPECT_EQ(conNul.texto, QStringLiteral("51010101"));
     EXPECT_EQ(m_dialogs->count(), 0);
 }
 
