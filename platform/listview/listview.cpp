@@ -2,8 +2,10 @@
 
 #include "platform/ui/twips.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QtMath>
 
 
 ListView::ListView(QWidget *parent)
@@ -98,50 +100,54 @@ void ListView::fitColumnToCells(int column)
         return;
     QFont bold = font();
     bold.setBold(true);
-    const QFont *const fonts[] = {&font(), &bold};
-    // What a cell adds to its text's own width, and each Latin-1
-    // character's advance, so that most texts are judged without being laid
-    // out: a text's width is at most the sum of its characters' advances
-    // (kerning draws pairs together), give or take a tenth.
+    const QFontMetrics metrics[] = {QFontMetrics(font()), QFontMetrics(bold)};
+    // What a cell adds to its text's own width (one pixel more than the
+    // style says, for the rounding of a text's advance), and each Latin-1
+    // character's advance in 64ths of a pixel, rounded up: a Latin-1 text is
+    // taken as wide as its characters' advances together, which is never
+    // narrower than the text drawn (kerning only draws pairs closer) and
+    // spares laying out every text of a long list; any other text is
+    // measured.
     int extra[2];
     int advance[2][256];
     int widest[2] = {0, 0};
     for (int f = 0; f < 2; ++f) {
-        const QFontMetrics metrics(*fonts[f]);
-        QStyleOptionViewItem option = cellOption(column, *fonts[f]);
+        QStyleOptionViewItem option = cellOption(column, f == 0 ? font() : bold);
         option.text = QStringLiteral("X");
         extra[f] = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width()
-            - metrics.horizontalAdvance(option.text);
+            - metrics[f].horizontalAdvance(option.text) + 1;
+        const QFontMetricsF exact(f == 0 ? font() : bold);
         for (int c = 0; c < 256; ++c) {
-            advance[f][c] = metrics.horizontalAdvance(QChar(c));
+            advance[f][c] = qCeil(exact.horizontalAdvance(QChar(c)) * 64);
             widest[f] = std::max(widest[f], advance[f][c]);
         }
     }
     const int width = header()->sectionSize(column);
     int needed = width;
-    for (int row = 0; row < rowCount(); ++row) {
-        const QString &text = m_model->text(row, column);
-        if (text.isEmpty())
+    const int rows = rowCount();
+    const size_t cell = static_cast<size_t>(column);
+    for (int row = 0; row < rows; ++row) {
+        const ListRow &r = m_model->row(row);
+        if (cell >= r.cells.size() || r.cells[cell].text.isEmpty())
             continue;
-        const int f = isBold(row, column) ? 1 : 0;
+        const QString &text = r.cells[cell].text;
+        const int f = r.cells[cell].bold ? 1 : 0;
+        const qint64 room = qint64(needed - extra[f]) * 64;
         // Short texts fit whatever their characters.
-        const qsizetype bound = text.size() * widest[f];
-        if (bound + bound / 10 + extra[f] <= needed)
+        if (text.size() * widest[f] <= room)
             continue;
-        int estimate = 0;
+        qint64 estimate = 0;
         bool latin1 = true;
-        for (const QChar c : text) {
-            if (c.unicode() > 255) {
+        const ushort *c = text.utf16();
+        for (const ushort *end = c + text.size(); c != end; ++c) {
+            if (*c > 255) {
                 latin1 = false;
                 break;
             }
-            estimate += advance[f][c.unicode()];
+            estimate += advance[f][*c];
         }
-        if (latin1 && estimate + estimate / 10 + extra[f] <= needed)
-            continue;
-        QStyleOptionViewItem option = cellOption(column, *fonts[f]);
-        option.text = text;
-        needed = std::max(needed, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width());
+        const int ancho = latin1 ? int((estimate + 63) / 64) : metrics[f].horizontalAdvance(text);
+        needed = std::max(needed, ancho + extra[f]);
     }
     if (needed > width)
         header()->resizeSection(column, needed);

@@ -180,7 +180,8 @@ int necesitaPx(const ListView &l, int fila, int columna)
 
 // A column as wide as cellWidthTwips says shows that text whole, also in
 // bold, in a bold list and beside a check box; fitColumnToCells widens only
-// a column that would cut a cell, to its widest cell.
+// a column that would cut a cell, to its widest cell (a pixel or two more
+// at most).
 TEST_F(ListViewTest, AnchoDeCeldaYColumnasQueNoCortanSuTexto)
 {
     lista.setBold(1, 1, true);
@@ -207,7 +208,8 @@ TEST_F(ListViewTest, AnchoDeCeldaYColumnasQueNoCortanSuTexto)
                 int mayor = 0;
                 for (int r = 0; r < lista.rowCount(); ++r)
                     mayor = std::max(mayor, necesitaPx(lista, r, c));
-                EXPECT_EQ(lista.header()->sectionSize(c), mayor) << c;
+                EXPECT_GE(lista.header()->sectionSize(c), mayor) << c;
+                EXPECT_LE(lista.header()->sectionSize(c), mayor + 2) << c;
                 lista.setColumnWidthTwips(c, 6000);
                 lista.fitColumnToCells(c);
                 EXPECT_EQ(lista.columnWidthTwips(c), 6000) << c;
