@@ -104,8 +104,8 @@ void ListView::fitColumnToCells(int column)
     // What a cell adds to its text's own width (one pixel more than the
     // style says, for the rounding of a text's advance), and each Latin-1
     // character's advance in 64ths of a pixel, rounded up: a Latin-1 text is
-    // taken as wide as its characters' advances together, which is never
-    // narrower than the text drawn (kerning only draws pairs closer) and
+    // taken as wide as its characters' advances together, which is hardly
+    // ever narrower than the text drawn (kerning draws pairs closer) and
     // spares laying out every text of a long list; any other text is
     // measured.
     int extra[2];
