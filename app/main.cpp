@@ -17,8 +17,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("reparte-centros"));
-    // The program speaks Spanish: so do Qt's own buttons and dialogs.
-    ui::installQtSpanish();
+    // The program speaks Spanish: so do Qt's own widgets (month and day
+    // names, the first day of the week) and its buttons and dialogs.
+    ui::installSpanish();
     // The windows are laid out in the suite's units (15 twips to a pixel)
     // for an 8-point interface font; a larger default font would overflow
     // the fields.

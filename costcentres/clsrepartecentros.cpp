@@ -1,6 +1,7 @@
 #include "costcentres/clsrepartecentros.h"
 
 #include "data/db_dll.h"
+#include "data/literalsql.h"
 #include "pages/clsrezuzeza_htm.h"
 #include "pages/lineahtml.h"
 #include "pages/paginahtml.h"
@@ -79,8 +80,7 @@ const QString kOrdenSin = QStringLiteral(
 // The inside of an SQL text literal.
 QString literal(const QString &valor)
 {
-    QString t = valor;
-    return t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return LiteralSQL::Interior(valor);
 }
 
 bool tienePatron(const QString &valor)
@@ -192,7 +192,7 @@ QString clsReparteCentros::ArmaSelect(bool conCCostos, const FiltrosListado &f)
         agrega(QStringLiteral(" CUENTA<='") + literal(f.Cuenta_Hasta) + cierre);
     if (!f.NombreLike.isEmpty()) {
         if (tienePatron(f.NombreLike))
-            agrega(QStringLiteral(" NOMBRE LIKE '") + literal(comoPatron(f.NombreLike)) + cierre);
+            agrega(QStringLiteral(" NOMBRE LIKE ") + LiteralSQL::PatronLike(comoPatron(f.NombreLike)));
         else
             agrega(QStringLiteral(" NOMBRE = '") + literal(f.NombreLike) + cierre);
     }
@@ -206,7 +206,7 @@ QString clsReparteCentros::ArmaSelect(bool conCCostos, const FiltrosListado &f)
         agrega(QStringLiteral(" LETRA='") + literal(f.Letra_Origen) + cierre);
     if (!f.Usuario.isEmpty()) {
         if (tienePatron(f.Usuario))
-            agrega(QStringLiteral(" USUARIO LIKE '") + literal(comoPatron(f.Usuario)) + cierre);
+            agrega(QStringLiteral(" USUARIO LIKE ") + LiteralSQL::PatronLike(comoPatron(f.Usuario)));
         else
             agrega(QStringLiteral(" Usuario = '") + literal(f.Usuario) + cierre);
     }

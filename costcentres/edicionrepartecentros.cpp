@@ -3,6 +3,7 @@
 #include "costcentres/confirmaccosto.h"
 #include "costcentres/sqlccosto.h"
 #include "data/db_dll.h"
+#include "data/literalsql.h"
 #include "platform/db/adoconst.h"
 #include "platform/db/recordset.h"
 #include "platform/lib/componentes.h"
@@ -199,8 +200,11 @@ bool EdicionReparteCentros::GrabaLinea(const QString &script)
     return false;
 }
 
-bool EdicionReparteCentros::AtiendeEnlace(const QString &direccion)
+bool EdicionReparteCentros::AtiendeEnlace(const QString &enlace)
 {
+    // The address is outside input: a NUL in it (a percent-encoded one)
+    // would cut every statement built from its values.
+    const QString direccion = LiteralSQL::SinNulos(enlace);
     QString mensaje;
     switch (EnlaceReparteCentros::TipoEnlace(direccion)) {
     case EnlaceReparteCentros::Tipo::Otro:
@@ -226,10 +230,12 @@ QString EdicionReparteCentros::MensajeLineaCambiada()
     return QStringLiteral("La línea cambió desde que se cargó la lista; vuelva a cargarla con [F9].");
 }
 
-std::optional<bool> EdicionReparteCentros::LineaVigente(const EnlaceReparteCentros::Linea &l)
+std::optional<bool> EdicionReparteCentros::LineaVigente(const EnlaceReparteCentros::Linea &l,
+                                                        EnlaceReparteCentros::Linea *guardada)
 {
-    QString sql = QStringLiteral("SELECT IMPORTE, FECHA FROM MV_ASIENTOS WHERE PERIODO='") + comillas(l.PERIODO)
-                  + QStringLiteral("' AND MES_OPERATIVO='") + comillas(l.MES_OPERATIVO)
+    QString sql = QStringLiteral("SELECT PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, "
+                                 "IMPORTE, FECHA, [DEBE-HABER], MONEDA FROM MV_ASIENTOS WHERE PERIODO='")
+                  + comillas(l.PERIODO) + QStringLiteral("' AND MES_OPERATIVO='") + comillas(l.MES_OPERATIVO)
                   + QStringLiteral("' AND [NUMERO ASIENTO]='") + comillas(l.NUMERO_ASIENTO)
                   + QStringLiteral("' AND TIPO_REG='") + comillas(l.TIPO_REG) + QStringLiteral("' AND CUENTA='")
                   + comillas(l.CUENTA) + QStringLiteral("' and secuencia=") + l.SECUENCIA;
@@ -239,22 +245,49 @@ std::optional<bool> EdicionReparteCentros::LineaVigente(const EnlaceReparteCentr
         return std::nullopt;
     bool vigente = false;
     if (!(rs.BOF() && rs.Eof())) {
+        const auto texto = [&rs](const char *columna) { return rs.value(QLatin1String(columna)).toString(); };
+        // Texts compare as the database compares them: without regard to
+        // letter case and to blanks at the end.
+        const auto iguales = [](const QString &a, const QString &b) {
+            const auto sinBlancosFinales = [](QString t) {
+                while (t.endsWith(QLatin1Char(' ')))
+                    t.chop(1);
+                return t;
+            };
+            return sinBlancosFinales(a).compare(sinBlancosFinales(b), Qt::CaseInsensitive) == 0;
+        };
         const Variant importe = rs.value(QStringLiteral("IMPORTE"));
         const Variant fecha = rs.value(QStringLiteral("FECHA"));
         vigente = importe.isNumeric() && importe.toCurrency() == l.Importe
-                  && fecha.toDateTime() == Variant(l.FECHA).toDateTime();
+                  && fecha.toDateTime() == Variant(l.FECHA).toDateTime()
+                  && iguales(texto("DEBE-HABER"), l.DEBE_HABER) && iguales(texto("MONEDA"), l.MONEDA);
+        if (vigente && guardada) {
+            *guardada = l;
+            guardada->PERIODO = texto("PERIODO");
+            guardada->MES_OPERATIVO = texto("MES_OPERATIVO");
+            guardada->NUMERO_ASIENTO = texto("NUMERO ASIENTO");
+            guardada->TIPO_REG = texto("TIPO_REG");
+            guardada->CUENTA = texto("CUENTA");
+            guardada->SECUENCIA = texto("SECUENCIA");
+            guardada->Importe = importe.toCurrency();
+            guardada->FECHA = fecha.toString();
+            guardada->DEBE_HABER = texto("DEBE-HABER");
+            guardada->MONEDA = texto("MONEDA");
+        }
     }
     gDB->CierraRecordset(rs);
     return vigente;
 }
 
-void EdicionReparteCentros::EditaLinea(const EnlaceReparteCentros::Linea &l)
+void EdicionReparteCentros::EditaLinea(const EnlaceReparteCentros::Linea &enlace)
 {
     // The line as stored: another workstation may have changed or removed
     // it since the list was written, and a distribution computed from the
-    // list's amount would then be wrong.
-    const auto vigente = [&l] {
-        const std::optional<bool> v = LineaVigente(l);
+    // list's values would then be wrong. The rows are written with the
+    // stored line's own values, never with what the link says.
+    EnlaceReparteCentros::Linea l;
+    const auto vigente = [&enlace, &l] {
+        const std::optional<bool> v = LineaVigente(enlace, &l);
         if (v && !*v)
             ui::MsgBox(MensajeLineaCambiada(), ui::vbOKOnly + ui::vbExclamation, kAtencion);
         return v.value_or(false);
@@ -278,12 +311,15 @@ void EdicionReparteCentros::EditaLinea(const EnlaceReparteCentros::Linea &l)
     try {
         std::unique_ptr<EditorLinea> editor = NuevoEditor(true);
         editor->setLblTitulo(l.TC + QLatin1Char(' ') + l.IdComprobante);
+        const auto inserciones = [&] {
+            return editor->SCriptCCosto(l.PERIODO, l.NUMERO_ASIENTO, l.DEBE_HABER, l.TIPO_REG, l.MONEDA, l.FECHA,
+                                        l.SECUENCIA);
+        };
         if (rs.BOF() && rs.Eof()) {
             editor->CargarCcostos(l.CUENTA, l.Importe, QString(), QString());
             editor->Mostrar();
             if (!editor->gCancelar())
-                script = editor->SCriptCCosto(l.PERIODO, l.NUMERO_ASIENTO, l.DEBE_HABER, l.TIPO_REG, l.MONEDA,
-                                              l.FECHA, l.SECUENCIA);
+                script = inserciones();
         } else {
             editor->setLblCuenta(l.CUENTA + QLatin1Char(' ')
                                  + gDB->DatosTabla(QStringLiteral("ma_cuentas"), l.CUENTA,
@@ -299,13 +335,9 @@ void EdicionReparteCentros::EditaLinea(const EnlaceReparteCentros::Linea &l)
                 const auto campo = [&rs](const char *nombre) {
                     return rs.value(QLatin1String(nombre)).toString();
                 };
-                const QString borrado =
-                    lineaBorrado(campo("PERIODO"), campo("NUMERO ASIENTO"), campo("MES_OPERATIVO"),
-                                 campo("TIPO_REG"), campo("CUENTA"), campo("SECUENCIA"));
-                script = borrado
-                         + editor->SCriptCCosto(campo("PERIODO"), campo("NUMERO ASIENTO"), campo("DEBE-HABER"),
-                                                campo("TIPO_REG"), campo("MONEDA"), campo("FECHA"),
-                                                campo("SECUENCIA"));
+                script = lineaBorrado(campo("PERIODO"), campo("NUMERO ASIENTO"), campo("MES_OPERATIVO"),
+                                      campo("TIPO_REG"), campo("CUENTA"), campo("SECUENCIA"))
+                         + inserciones();
             }
         }
     } catch (...) {
@@ -321,7 +353,8 @@ void EdicionReparteCentros::EditaLinea(const EnlaceReparteCentros::Linea &l)
                    kAtencion)
         != ui::vbYes)
         return;
-    // Changed while the editor was open.
+    // Changed while the editor was open: the script holds the values read
+    // before.
     if (!vigente())
         return;
     if (GrabaLinea(script) && Recargar)

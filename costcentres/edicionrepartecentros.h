@@ -73,22 +73,26 @@ public:
     // A link of the list page, as the browser reports its address: an edit
     // link runs the line edit, a voucher link shows the voucher
     // (AbreComprobante). A link that cannot be decoded shows a message and
-    // runs nothing. Returns false for an address that is neither (the
-    // browser loads it).
-    bool AtiendeEnlace(const QString &direccion);
+    // runs nothing. NUL characters of the address are dropped first.
+    // Returns false for an address that is neither (the browser loads it).
+    bool AtiendeEnlace(const QString &enlace);
 
     // Edits one line's distribution: checks that the line is stored as the
     // list showed it (else says so and writes nothing), reads its stored
     // rows, shows the editor with those rows or a proposal, asks
     // "¿Confirma el cambio?", checks the line again and writes the delete
     // line and the editor's inserts in one transaction; the list is reloaded
-    // after a commit.
+    // after a commit. The inserts carry the stored line's values.
     void EditaLinea(const EnlaceReparteCentros::Linea &linea);
 
-    // Whether the line of the link is still in MV_ASIENTOS with the link's
-    // amount and date; nothing when it could not be read (the data class
-    // has reported why).
-    static std::optional<bool> LineaVigente(const EnlaceReparteCentros::Linea &linea);
+    // Whether the line of the link is still in MV_ASIENTOS as the link
+    // shows it: the same amount, date, side (DEBE-HABER) and currency, the
+    // texts compared as the database compares them. When it is, `guardada`
+    // (if given) receives the link's values with the stored line's own in
+    // place of every value the line holds. Nothing when the line could not
+    // be read (the data class has reported why).
+    static std::optional<bool> LineaVigente(const EnlaceReparteCentros::Linea &linea,
+                                            EnlaceReparteCentros::Linea *guardada = nullptr);
 
     // Apply to group: gives one stored distribution code to every line of
     // the statement `pSelect` (the last list's query), one transaction per

@@ -1,6 +1,7 @@
 #include "costcentres/filtrosrepartecentros.h"
 
 #include "data/db_dll.h"
+#include "data/literalsql.h"
 #include "lookup/def_qconsulta.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/db/recordset.h"
@@ -48,8 +49,7 @@ QString FiltrosReparteCentros::ListaUNegocio(const QString &texto)
     for (const QString &codigo : texto.split(QLatin1Char(','))) {
         // Business units are stored right-aligned in four characters: the
         // typed "1" must find "   1".
-        QString ajustado = gFunciones->FormateaCodigo(codigo, 4);
-        literales << QStringLiteral("'") + ajustado.replace(QLatin1Char('\''), QStringLiteral("''"))
+        literales << QStringLiteral("'") + LiteralSQL::Interior(gFunciones->FormateaCodigo(codigo, 4))
                          + QStringLiteral("'");
     }
     return literales.join(QLatin1Char(','));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/literalsql.h"
 #include "platform/lib/errinfo.h"
 
 #include <QCoreApplication>
@@ -22,10 +23,11 @@ inline const QString kMarcaSecuencia = QStringLiteral("@@@@8888");
 // A distribution or script that was not accepted.
 inline const QString kCancelado = QStringLiteral("CANCELADO");
 
-// A value for the inside of an SQL text literal: every apostrophe doubled.
-inline QString comillas(QString texto)
+// A value for the inside of an SQL text literal: NULs removed, every
+// apostrophe doubled.
+inline QString comillas(const QString &texto)
 {
-    return texto.replace(QLatin1Char('\''), QLatin1String("''"));
+    return LiteralSQL::Interior(texto);
 }
 
 // A whole number, the only thing written bare into SQL besides the

@@ -1,5 +1,6 @@
 #include "data/db_dll.h"
 
+#include "data/literalsql.h"
 #include "platform/db/adoconst.h"
 #include "platform/db/backend.h"
 #include "platform/lib/apppaths.h"
@@ -680,9 +681,8 @@ Variant DB_Dll::SQLValue(const Variant &Valor, const QString &Tipo) const
     if (Valor.isNull())
         return Variant(QStringLiteral("NULL"));
     if (Tipo == QLatin1String("'"))
-        return Variant(QLatin1Char('\'') + Valor.toString().replace(QLatin1Char('\''), QLatin1String("''"))
-                       + QLatin1Char('\''));
-    return Variant(Valor.toString());
+        return Variant(QLatin1Char('\'') + LiteralSQL::Interior(Valor.toString()) + QLatin1Char('\''));
+    return Variant(LiteralSQL::SinNulos(Valor.toString()));
 }
 
 bool DB_Dll::adodate(const Variant &Qtype)

@@ -1,14 +1,16 @@
 #include "data/textosconsulta.h"
 
+#include "data/literalsql.h"
+
 #include <cmath>
 
 namespace TextosConsulta {
 
 namespace {
 
-QString doblaApostrofes(QString texto)
+QString doblaApostrofes(const QString &texto)
 {
-    return texto.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return LiteralSQL::Interior(texto);
 }
 
 // The searched value written after "<column> = " for the numeric codes and

@@ -1,6 +1,7 @@
 #include "lookup/arbolconsulta.h"
 
 #include "data/db_dll.h"
+#include "data/literalsql.h"
 #include "lookup/palabrasclave.h"
 #include "platform/db/errors.h"
 #include "platform/db/recordset.h"
@@ -185,10 +186,8 @@ QString ArbolConsulta::SentenciaF5(const QString &sql, const QString &buscado)
     const PalabrasClave::Marcas m = PalabrasClave::Busca(sql);
     const QString cabeza = m.orderBy < 0 ? sql : sql.left(m.orderBy);
     const QString cola = m.orderBy < 0 ? QString() : sql.mid(m.orderBy);
-    QString patron = buscado;
-    patron.replace(QLatin1Char('\''), QLatin1String("''"));
-    return cabeza + (m.where ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + QStringLiteral("Descripcion LIKE '%")
-        + patron + QStringLiteral("%' ") + cola;
+    return cabeza + (m.where ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + QStringLiteral("Descripcion LIKE ")
+        + LiteralSQL::PatronLike(QLatin1Char('%') + buscado + QLatin1Char('%')) + QLatin1Char(' ') + cola;
 }
 
 std::vector<int> ArbolConsulta::Propaga(int indice, bool marcado)

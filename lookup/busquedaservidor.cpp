@@ -1,5 +1,6 @@
 #include "lookup/busquedaservidor.h"
 
+#include "data/literalsql.h"
 #include "lookup/palabrasclave.h"
 
 namespace BusquedaServidor {
@@ -29,14 +30,9 @@ QString nombreColumna(const QString &columna)
 
 QString Patron(const QString &texto, bool usaLike)
 {
-    QString patron = usaLike ? QLatin1Char('%') + QString(texto).replace(QLatin1Char(' '), QLatin1Char('%'))
-            + QLatin1Char('%')
-                             : QString(texto).replace(QLatin1Char('*'), QLatin1Char('%')) + QLatin1Char('%');
-    // "[" would open a set of characters in a LIKE pattern: typed, it stands
-    // for itself.
-    patron.replace(QLatin1Char('['), QLatin1String("[[]"));
-    patron.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + patron + QLatin1Char('\'');
+    return LiteralSQL::PatronLike(usaLike ? QLatin1Char('%') + QString(texto).replace(QLatin1Char(' '), QLatin1Char('%'))
+                                              + QLatin1Char('%')
+                                        : QString(texto).replace(QLatin1Char('*'), QLatin1Char('%')) + QLatin1Char('%'));
 }
 
 Sentencia Arma(const QString &sql, const QString &sqlBase, const QString &columna, const QString &texto,

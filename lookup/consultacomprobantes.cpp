@@ -1,6 +1,7 @@
 #include "lookup/consultacomprobantes.h"
 
 #include "data/db_dll.h"
+#include "data/literalsql.h"
 #include "lookup/consultalista.h"
 #include "platform/lib/componentes.h"
 #include "platform/lib/funcionesgenerales.h"
@@ -221,9 +222,9 @@ QString ClausulaBusqueda(const QString &nombre, const QString &numero)
         return !caja.isEmpty() && caja.compare(QLatin1String(aviso), Qt::CaseInsensitive) != 0;
     };
     const auto condicion = [](const char *columna, const QString &caja) {
-        QString patron = QLatin1Char('%') + caja.trimmed() + QLatin1Char('%');
-        patron.replace(QLatin1Char('\''), QLatin1String("''"));
-        return QStringLiteral("AND %1 LIKE '%2' ").arg(QLatin1String(columna), patron);
+        return QStringLiteral("AND %1 LIKE %2 ").arg(QLatin1String(columna),
+                                                     LiteralSQL::PatronLike(QLatin1Char('%') + caja.trimmed()
+                                                                            + QLatin1Char('%')));
     };
     QString clausula;
     if (cuenta(nombre, "Buscar por nombre..."))
@@ -468,7 +469,7 @@ FilaVale Fila(const QString &tc, bool soloPendientes, bool esTransporte, const C
                       datos.DatosTabla(QStringLiteral("v_mv_stock"), QStringLiteral("OC"), QStringLiteral("idcomprobante"),
                                        QStringLiteral("TC_origen"), Variant(qint32(8)),
                                        QStringLiteral(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='")
-                                           + QString(id).replace(QLatin1Char('\''), QLatin1String("''"))
+                                           + LiteralSQL::Interior(id)
                                            + QLatin1Char('\''))
                           .toString()};
         return f;

@@ -2,9 +2,6 @@
 
 #include "platform/lib/funcionesgenerales.h"
 #include "platform/text/regional.h"
-#include "platform/ui/twips.h"
-
-#include <QFontMetrics>
 
 namespace ConsultaLista {
 
@@ -70,11 +67,15 @@ int LetrasColumna(int tipo, qint32 tamanoDefinido, bool listaPrecios, const QStr
     return letras;
 }
 
-int AnchoLetras(const QFontMetrics &metricas, int letras)
+bool EsColumnaSecreta(const QString &columna)
 {
-    if (letras <= 0)
-        return 0;
-    return twips::desdePx(metricas.horizontalAdvance(QString(letras, QLatin1Char('X'))));
+    static const QString marcas[] = {QStringLiteral("password"), QStringLiteral("passwd"), QStringLiteral("pwd"),
+                                     QStringLiteral("contraseña"), QStringLiteral("contrasena")};
+    for (const QString &marca : marcas) {
+        if (columna.contains(marca, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 int ClasePrecio(const QString &columna)

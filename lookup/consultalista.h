@@ -10,8 +10,6 @@
 #include <functional>
 #include <optional>
 
-class QFontMetrics;
-
 // What the list lookup window works out from its statement, its columns and
 // its rows, apart from the controls: the table a statement reads, the width
 // and heading of each column, the stock colour and the pre-tick of a row,
@@ -38,10 +36,13 @@ bool EsListaPrecios(const QString &sql);
 
 // The width of a column in letters X: its defined size, 12 for a currency
 // (6) or numeric (131) column; at most 60; in a list that is not a price
-// list, 10 more when `valoresDefault` is exactly "@10".
+// list, 10 more when `valoresDefault` is exactly "@10". The X is measured
+// in the list's own font, and the column adds the cell's margins.
 int LetrasColumna(int tipo, qint32 tamanoDefinido, bool listaPrecios, const QString &valoresDefault);
-// The width of `letras` capital letters X in the font, in twips.
-int AnchoLetras(const QFontMetrics &metricas, int letras);
+// The column's name marks a password: it holds "password", "passwd",
+// "pwd" or "contraseña" (also written "contrasena"), in any case. A lookup
+// shows no such column; the table keeps it.
+bool EsColumnaSecreta(const QString &columna);
 // The price class of a column named "PRECIO1" to "PRECIO8" (any case); 0
 // for any other name.
 int ClasePrecio(const QString &columna);

@@ -208,6 +208,9 @@ void FrmConsComprobantes::ListaVales()
     };
     const auto termina = [&] {
         vuelca();
+        // No value is cut: a column narrower than its widest value grows.
+        for (int c = 0; c < ListView1->columnCount(); ++c)
+            ListView1->fitColumnToCells(c);
         m_llenando = false;
     };
     const auto corre = [&](auto &&f) { return paso(f, sinRutina, true); };
@@ -295,9 +298,8 @@ void FrmConsComprobantes::ListaVales()
     }
     if (m_detener)
         tanda.clear();
-    vuelca();
     corre([&] { gDB->CierraRecordset(m_rs); });
-    m_llenando = false;
+    termina();
 }
 
 void FrmConsComprobantes::Encolumnar()
@@ -305,8 +307,12 @@ void FrmConsComprobantes::Encolumnar()
     const QList<CC::Encabezado> encabezados = CC::Encabezados(TC);
     paso([&] { ListView1->clearColumns(); }, QStringLiteral("Encolumnar"), false);
     for (const CC::Encabezado &e : encabezados) {
-        const Fin fin = paso([&] { ListView1->addColumn(e.texto, ConsultaLista::AnchoLetras(fontMetrics(), e.letras)); },
-                             QStringLiteral("Encolumnar"), false);
+        const Fin fin = paso(
+            [&] {
+                ListView1->addColumn(e.texto, ListView1->cellWidthTwips(ListView1->columnCount(),
+                                                                         QString(e.letras, QLatin1Char('X'))));
+            },
+            QStringLiteral("Encolumnar"), false);
         if (fin == Fin::Terminado)
             return;
     }

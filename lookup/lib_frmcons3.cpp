@@ -311,6 +311,14 @@ void Lib_FrmCons3::Form_Load()
             return true;
         },
         [&] {
+            // A value is never cut, also where the letters of its column
+            // do not tell its width (a Boolean's "Verdadero" in a column of
+            // defined size 2, a longer text than the column's size).
+            for (int c = 0; c < ListView1->columnCount(); ++c)
+                ListView1->fitColumnToCells(c);
+            return true;
+        },
+        [&] {
             if (OrdenarPorLwv)
                 ListView1->setSorted(true);
             return true;
@@ -346,9 +354,15 @@ void Lib_FrmCons3::Encolumnar()
     try {
         ListView1->clearColumns();
         const bool listaPrecios = ConsultaLista::EsListaPrecios(sql);
-        const int columnas = m_rsConsulta.fieldCount();
-        for (int b = 0; b < columnas; ++b) {
-            ado::Field &campo = m_rsConsulta.field(b);
+        // Whatever the statement reads, a column whose name marks a
+        // password is not shown.
+        m_campos.clear();
+        for (int i = 0; i < m_rsConsulta.fieldCount(); ++i) {
+            if (!ConsultaLista::EsColumnaSecreta(m_rsConsulta.field(i).Name()))
+                m_campos.push_back(i);
+        }
+        for (int b = 0; b < static_cast<int>(m_campos.size()); ++b) {
+            ado::Field &campo = m_rsConsulta.field(m_campos[static_cast<size_t>(b)]);
             const int letras = ConsultaLista::LetrasColumna(campo.Type(), campo.DefinedSize(), listaPrecios,
                                                             ValoresDefault);
             // A second load finds the box made by the first.
@@ -360,7 +374,7 @@ void Lib_FrmCons3::Encolumnar()
                 if (const int clase = ConsultaLista::ClasePrecio(campo.Name()))
                     encabezado = Cfg(ConsultaLista::ClaveNombrePrecio(clase));
             }
-            ListView1->addColumn(encabezado, ConsultaLista::AnchoLetras(fontMetrics(), letras));
+            ListView1->addColumn(encabezado, ListView1->cellWidthTwips(b, QString(std::max(0, letras), QLatin1Char('X'))));
         }
     } catch (const std::exception &e) {
         ui::MsgBox(errorDe(e).Description, ui::vbOKOnly);
@@ -392,7 +406,7 @@ void Lib_FrmCons3::Leer(qint32 Cdesde, qint32 Cuantas)
     int iStock = -1;
     int iDevuelto = -1;
     if (paso(rutina, [&] {
-            columnas = rs.fieldCount();
+            columnas = static_cast<int>(m_campos.size());
             iPuntoPedido = rs.indexOf(QStringLiteral("PUNTOPEDIDO"));
             iStock = rs.indexOf(QStringLiteral("Stock"));
             iDevuelto = rs.indexOf(CampoDevuelto);
@@ -429,8 +443,9 @@ void Lib_FrmCons3::Leer(qint32 Cdesde, qint32 Cuantas)
         filas.emplace_back();
         ListRow &fila = filas.back();
         fila.cells.resize(static_cast<size_t>(std::max(columnas, 1)));
-        if (paso(rutina, [&] { fila.cells[0].text = m_funciones.CampoTexto(rs.field(0).Value()).trimmed(); })
-            == Fin::Terminado)
+        if (columnas > 0
+            && paso(rutina, [&] { fila.cells[0].text = m_funciones.CampoTexto(rs.field(m_campos[0]).Value()).trimmed(); })
+                   == Fin::Terminado)
             break;
         // 3. The tick of a default value.
         if (CheckBoxes
@@ -445,7 +460,8 @@ void Lib_FrmCons3::Leer(qint32 Cdesde, qint32 Cuantas)
         if (paso(rutina, [&] {
                 for (int i = 1; i < columnas; ++i) {
                     ListCell &celda = fila.cells[static_cast<size_t>(i)];
-                    celda.text = m_funciones.FormateaCodigo(m_funciones.CampoTexto(rs.field(i).Value()));
+                    celda.text = m_funciones.FormateaCodigo(
+                        m_funciones.CampoTexto(rs.field(m_campos[static_cast<size_t>(i)]).Value()));
                     if (!conColor)
                         continue;
                     for (ListCell *c : {&fila.cells[0], &celda}) {
@@ -509,6 +525,7 @@ void Lib_FrmCons3::Form_Resize()
     e.anchoCancelar = desdePx(cmdCancelar->width());
     e.anchoNuevo = desdePx(CmdNuevo->width());
     e.nuevaVisible = !CmdNueva->isHidden();
+    e.topLista = desdePx(picFields->y() + ListView1->y());
     const MedidasLista::Disposicion d = MedidasLista::Dispone(e);
     const auto medida = [](int largo) { return std::max(0, px(largo)); };
     picFields->resize(medida(d.anchoPicFields), medida(d.altoPicFields));

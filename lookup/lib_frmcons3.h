@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 class ListView;
 class QComboBox;
@@ -99,7 +100,8 @@ public:
     // Reads every row of the statement's result from its current position
     // into the list (both arguments are ignored).
     void Leer(qint32 Cdesde, qint32 Cuantas);
-    // Builds the list's columns and the search boxes from the result.
+    // Builds the list's columns and the search boxes from the result,
+    // leaving out the columns whose names mark a password.
     void Encolumnar();
     // The position (from 1) of the first row, in the list's order, whose
     // text in a column (Clave 0 or less: the first; k: column k + 1),
@@ -189,6 +191,8 @@ private:
 
     FuncionesGenerales m_funciones;
     ado::Recordset m_rsConsulta;
+    // The result's columns that the list shows, by position in the result.
+    std::vector<int> m_campos;
     bool m_cargado = false;
     bool m_esArticulos = false;
     QString m_tablaConsulta;

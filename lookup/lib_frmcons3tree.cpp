@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +54,9 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget *parent)
     TreeV->setObjectName(QStringLiteral("TreeV"));
     TreeV->setGeometry(twips::rect(0, 330, 5895, 3705));
     TreeV->setHeaderHidden(true);
+    // A node's text is never cut: a long one scrolls the tree sideways.
+    TreeV->header()->setStretchLastSection(false);
+    TreeV->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     TreeV->setRootIsDecorated(true);
     TreeV->setSortingEnabled(false);
 

@@ -1,5 +1,6 @@
 #include "lookup/medidaslista.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace MedidasLista {
@@ -32,11 +33,11 @@ Disposicion Dispone(const Entrada &e)
 {
     Disposicion d;
     d.altoPicFields = e.altoVentana - e.altoFrame - 480;
-    d.altoLista = d.altoPicFields - e.altoFrame - 600;
     d.anchoPicFields = e.anchoVentana - 120;
     d.anchoLista = d.anchoPicFields - 20;
     d.topFrame = e.altoVentana - e.altoFrame - 520;
     d.topScroll = d.altoPicFields - e.altoScroll - 120;
+    d.altoLista = std::min(d.altoPicFields - e.altoFrame - 600, d.topScroll - e.topLista);
     d.anchoScroll = e.anchoVentana - 120;
     d.leftFrame = 0;
     d.anchoFrame = e.anchoVentana;

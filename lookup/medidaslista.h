@@ -35,6 +35,7 @@ struct Entrada
     int anchoCancelar = 0;
     int anchoNuevo = 0;    // CmdNuevo
     bool nuevaVisible = true; // [Nueva Busqueda] shown (the option lists hide it)
+    int topLista = 720;    // the list's top in the window: picFields' top and the list's in it
 };
 
 struct Disposicion
@@ -57,7 +58,8 @@ struct Disposicion
 };
 
 // The resize layout. Sizes that come out negative in a very small window
-// are the caller's to ignore.
+// are the caller's to ignore. The list ends where the scroll bar HScroll1
+// begins, so that no row it scrolls into view lies under the bar.
 Disposicion Dispone(const Entrada &e);
 
 } // namespace MedidasLista

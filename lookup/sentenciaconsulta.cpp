@@ -1,6 +1,7 @@
 #include "lookup/sentenciaconsulta.h"
 
 #include "data/db_dll.h"
+#include "lookup/consultalista.h"
 #include "lookup/palabrasclave.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/dialogs.h"
@@ -113,7 +114,7 @@ QString SentenciaConsulta::Automatica(const QString &tabla, QString &campoBusque
                 const QString nombre = rs.field(i).Name();
                 const bool clave = igual(nombre, "ID") || igual(nombre, "FECHAHORA_MODIFICACION")
                     || igual(nombre, "FECHAHORA_GRABACION");
-                if (clave && !conClaves)
+                if ((clave && !conClaves) || ConsultaLista::EsColumnaSecreta(nombre))
                     continue;
                 const bool busqueda = clave || igual(nombre, "DESCRIPCION") || igual(nombre, "NOMBRE")
                     || igual(nombre, "DETALLE") || columnas.trimmed().isEmpty();

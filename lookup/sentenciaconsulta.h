@@ -40,7 +40,8 @@ public:
     static bool OrdenarPorLwv(const QString &sentencia);
     // The caller's statement with the caller's condition (the statement path).
     static QString DeSentencia(const QString &sql, QString &where);
-    // A table name of no definition record: its own columns, last one first.
+    // A table name of no definition record: its own columns, last one first,
+    // without the columns whose names mark a password.
     static QString Automatica(const QString &tabla, QString &campoBusqueda, const QString &where,
                               const QString &sentenciaOpcional, qint64 limite);
 

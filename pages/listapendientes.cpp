@@ -1,5 +1,6 @@
 #include "pages/listapendientes.h"
 
+#include "data/literalsql.h"
 #include "data/sqlbuilders.h"
 #include "pages/consultapagina.h"
 #include "pages/paginahtml.h"
@@ -85,7 +86,7 @@ std::optional<QString> Sentencia(const Filtros &f)
     }
     if (!f.NombreLike.isEmpty()) {
         if (f.NombreLike.contains(QLatin1Char('*')) || f.NombreLike.contains(QLatin1Char('%')))
-            y(QStringLiteral("cabnombre LIKE ") + SqlPagina::Texto(QString(f.NombreLike).replace(QLatin1Char('*'), QLatin1Char('%'))));
+            y(QStringLiteral("cabnombre LIKE ") + LiteralSQL::PatronLike(QString(f.NombreLike).replace(QLatin1Char('*'), QLatin1Char('%'))));
         else
             y(QStringLiteral("cabnombre = ") + SqlPagina::Texto(f.NombreLike));
     }

@@ -1,6 +1,7 @@
 #include "startup/configuracion.h"
 
 #include "data/db_dll.h"
+#include "data/literalsql.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/componentes.h"
 #include "platform/lib/pasos.h"
@@ -73,12 +74,6 @@ ErrInfo errorActual(const std::exception &e)
     return Pasos::errorDe(e, kErrLlamadaNoValida, AppPaths::executableName());
 }
 
-QString cuerpoLiteral(const QString &texto)
-{
-    QString t = texto;
-    return t.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 // The settings read of Cfg and CfgQV on one connection.
 QString leeConfiguracion(DB_Dll &db, const QString &clave, QString &valorAux, const QString &rutina)
 {
@@ -95,7 +90,7 @@ QString leeConfiguracion(DB_Dll &db, const QString &clave, QString &valorAux, co
         },
         [&] {
             sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + gTablaConfiguracion
-                + QStringLiteral(" with(nolock)  WHERE CLAVE = '") + cuerpoLiteral(clave.trimmed())
+                + QStringLiteral(" with(nolock)  WHERE CLAVE = '") + LiteralSQL::Interior(clave.trimmed())
                 + QStringLiteral("'");
         },
         [&] {
@@ -150,7 +145,7 @@ void grabaConfiguracion(DB_Dll &db, const QString &clave, const Variant &valor, 
     // Looked up by the key as it is stored: with its leading blanks the row
     // would be missed and the new one refused as a duplicate.
     QString sql = QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" with(nolock)  WHERE CLAVE = '")
-        + cuerpoLiteral(clave.trimmed()) + QStringLiteral("'");
+        + LiteralSQL::Interior(clave.trimmed()) + QStringLiteral("'");
     ado::Recordset rs;
     FuncionesGenerales &f = *gFunciones;
 
@@ -234,7 +229,7 @@ void cargaUsuario()
 {
     ado::Recordset rs;
     QString sql = QStringLiteral("SELECT * FROM ta_usuarios with(nolock)  WHERE Nombre = '")
-        + cuerpoLiteral(gUsuarioLogeado) + QStringLiteral("'");
+        + LiteralSQL::Interior(gUsuarioLogeado) + QStringLiteral("'");
     bool conFila = false;
     intenta([&] {
         gDB->AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);

@@ -1,6 +1,7 @@
 #include "startup/utilidades.h"
 
 #include "data/db_dll.h"
+#include "data/literalsql.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/lib/buscaarchivo.h"
 #include "platform/lib/componentes.h"
@@ -19,17 +20,10 @@
 
 namespace {
 
-// The body of an SQL text literal: every apostrophe doubled.
-QString cuerpoLiteral(const QString &texto)
-{
-    QString t = texto;
-    return t.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 QString consultaCuenta(const QString &columna, const QString &cuenta)
 {
     return QStringLiteral("SELECT * FROM MA_CUENTAS  with(nolock)  WHERE ") + columna + QStringLiteral(" =  '")
-        + cuerpoLiteral(cuenta) + QStringLiteral("'");
+        + LiteralSQL::Interior(cuenta) + QStringLiteral("'");
 }
 
 bool esDigito(QChar c)

@@ -70,6 +70,7 @@ public:
     // The small images that rows name by position (from 1), shown before
     // the row's text.
     void setImages(QList<QIcon> images);
+    bool hasImages() const { return !m_images.isEmpty(); }
 
     // Sorts the rows by a column's texts (compared without regard to letter
     // case, ties kept in their order); persistent indexes follow their rows.

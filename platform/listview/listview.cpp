@@ -2,8 +2,10 @@
 
 #include "platform/ui/twips.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QtMath>
 
 
 ListView::ListView(QWidget *parent)
@@ -67,6 +69,88 @@ int ListView::columnWidthTwips(int column) const
 void ListView::setColumnWidthTwips(int column, int widthTwips)
 {
     header()->resizeSection(column, twips::px(std::max(0, widthTwips)));
+}
+
+QStyleOptionViewItem ListView::cellOption(int column, const QFont &font) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.font = font;
+    option.fontMetrics = QFontMetrics(font);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    if (column == 0 && m_model->checkable()) {
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        option.checkState = Qt::Checked;
+    }
+    if (column == 0 && m_model->hasImages())
+        option.features |= QStyleOptionViewItem::HasDecoration;
+    return option;
+}
+
+int ListView::cellWidthTwips(int column, const QString &text) const
+{
+    QStyleOptionViewItem option = cellOption(column, font());
+    option.text = text;
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width() * twips::kPorPixel;
+}
+
+void ListView::fitColumnToCells(int column)
+{
+    if (column < 0 || column >= columnCount() || rowCount() == 0)
+        return;
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics[] = {QFontMetrics(font()), QFontMetrics(bold)};
+    // What a cell adds to its text's own width (one pixel more than the
+    // style says, for the rounding of a text's advance), and each Latin-1
+    // character's advance in 64ths of a pixel, rounded up: a Latin-1 text is
+    // taken as wide as its characters' advances together, which is hardly
+    // ever narrower than the text drawn (kerning draws pairs closer) and
+    // spares laying out every text of a long list; any other text is
+    // measured.
+    int extra[2];
+    int advance[2][256];
+    int widest[2] = {0, 0};
+    for (int f = 0; f < 2; ++f) {
+        QStyleOptionViewItem option = cellOption(column, f == 0 ? font() : bold);
+        option.text = QStringLiteral("X");
+        extra[f] = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width()
+            - metrics[f].horizontalAdvance(option.text) + 1;
+        const QFontMetricsF exact(f == 0 ? font() : bold);
+        for (int c = 0; c < 256; ++c) {
+            advance[f][c] = qCeil(exact.horizontalAdvance(QChar(c)) * 64);
+            widest[f] = std::max(widest[f], advance[f][c]);
+        }
+    }
+    const int width = header()->sectionSize(column);
+    int needed = width;
+    const int rows = rowCount();
+    const size_t cell = static_cast<size_t>(column);
+    for (int row = 0; row < rows; ++row) {
+        const ListRow &r = m_model->row(row);
+        if (cell >= r.cells.size() || r.cells[cell].text.isEmpty())
+            continue;
+        const QString &text = r.cells[cell].text;
+        const int f = r.cells[cell].bold ? 1 : 0;
+        const qint64 room = qint64(needed - extra[f]) * 64;
+        // Short texts fit whatever their characters.
+        if (text.size() * widest[f] <= room)
+            continue;
+        qint64 estimate = 0;
+        bool latin1 = true;
+        const ushort *c = text.utf16();
+        for (const ushort *end = c + text.size(); c != end; ++c) {
+            if (*c > 255) {
+                latin1 = false;
+                break;
+            }
+            estimate += advance[f][*c];
+        }
+        const int ancho = latin1 ? int((estimate + 63) / 64) : metrics[f].horizontalAdvance(text);
+        needed = std::max(needed, ancho + extra[f]);
+    }
+    if (needed > width)
+        header()->resizeSection(column, needed);
 }
 
 void ListView::clearRows()

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 
 #include <optional>
@@ -36,6 +37,14 @@ public:
     int columnLeftTwips(int column) const;
     int columnWidthTwips(int column) const;
     void setColumnWidthTwips(int column, int widthTwips);
+    // The width a cell of a column needs to show a text whole: the text in
+    // the list's font, the cell's margins and, in the first column, the
+    // check box of a list with check boxes and the image of a list with
+    // images. The column need not exist yet.
+    int cellWidthTwips(int column, const QString &text) const;
+    // Widens a column in which a cell would not show its text whole to the
+    // width its widest cell needs; a column wide enough stays as it is.
+    void fitColumnToCells(int column);
 
     // --- rows ----------------------------------------------------------------
     void clearRows();
@@ -96,6 +105,7 @@ protected:
 
 private:
     void sortNow();
+    QStyleOptionViewItem cellOption(int column, const QFont &font) const;
 
     ListModel *m_model;
     bool m_sorted = false;

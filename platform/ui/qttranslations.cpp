@@ -24,4 +24,10 @@ bool installQtSpanish()
     return true;
 }
 
+bool installSpanish()
+{
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+    return installQtSpanish();
+}
+
 } // namespace ui

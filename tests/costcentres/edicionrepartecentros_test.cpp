@@ -289,6 +289,84 @@ TEST_F(EdicionReparteCentrosTest, LineChangedSinceTheListWasWrittenIsNotWritten)
     EXPECT_EQ(recargas, 0);
 }
 
+// The stored lines are on side D in currency "   1": a link that says
+// otherwise about a value the rows are written with is a line that changed,
+// as a changed amount is, whether the line has rows or not.
+TEST_F(EdicionReparteCentrosTest, LinkThatDisagreesWithTheStoredLineIsNotWritten)
+{
+    struct Caso
+    {
+        const char *que;
+        int indice; // of the link's value
+        const char *valor;
+    };
+    const Caso casos[] = {
+        {"side H", 10, "H"},
+        {"side X", 10, "X"},
+        {"currency 2", 9, "2"},
+    };
+    for (const int secuencia : {1, 3}) {
+        for (const Caso &c : casos) {
+            SCOPED_TRACE(std::string(c.que) + " on line " + std::to_string(secuencia));
+            dialogos->clear();
+            const QString antes = centros(secuencia);
+            edicion.AtiendeEnlace(enlace(secuencia, secuencia == 1 ? QStringLiteral("1000") : QStringLiteral("200"),
+                                         secuencia == 1 ? QStringLiteral("5.1.01") : QStringLiteral("5.1.02"),
+                                         {{c.indice, QString::fromUtf8(c.valor)}}));
+            ASSERT_EQ(dialogos->count(), 1) << mensajes().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(dialogos->last().prompt, EdicionReparteCentros::MensajeLineaCambiada());
+            EXPECT_EQ(centros(secuencia), antes);
+        }
+    }
+    EXPECT_EQ(respuestas.mostrados(), 0);
+    EXPECT_EQ(recargas, 0);
+}
+
+// A link that agrees with the stored line only as the database compares
+// texts (a side in small letters, a padded account) gets rows written with
+// the stored line's own values.
+TEST_F(EdicionReparteCentrosTest, RowsAreWrittenWithTheStoredLinesValues)
+{
+    for (const int secuencia : {1, 3}) {
+        SCOPED_TRACE(secuencia);
+        respuestas.editor(secuencia == 1 ? RespuestasEdicion::eligeYAcepta(QStringLiteral("  77"))
+                                         : std::function<void(FrmConfirmaCCosto &)>(RespuestasEdicion::acepta));
+        dialogos->answer(ui::vbYes);
+        const QString cuenta = secuencia == 1 ? QStringLiteral("5.1.01") : QStringLiteral("5.1.02");
+        edicion.AtiendeEnlace(enlace(secuencia, secuencia == 1 ? QStringLiteral("1000") : QStringLiteral("200"),
+                                     cuenta + QStringLiteral("  "), {{10, QStringLiteral("d")}}));
+        ado::Recordset rs = gDB->gCnn.Execute(
+            QStringLiteral("SELECT COUNT(*) AS N, MIN([DEBE-HABER]) AS DH, MIN(CUENTA) AS C FROM MV_ASIENTOSCCOSTO "
+                           "WHERE SECUENCIA = %1")
+                .arg(secuencia));
+        EXPECT_GT(rs.value(QStringLiteral("N")).toLong(), 0);
+        EXPECT_EQ(rs.value(QStringLiteral("DH")).toString(), QStringLiteral("D"));
+        EXPECT_EQ(rs.value(QStringLiteral("C")).toString(), cuenta);
+    }
+    EXPECT_EQ(recargas, 2);
+}
+
+// A NUL in a link's value (a percent-encoded one) never reaches a
+// statement: it is dropped, so the edit finds no such line and says so,
+// and a voucher link hands on the type without it.
+TEST_F(EdicionReparteCentrosTest, NulInALinkIsDroppedBeforeAnyStatement)
+{
+    const QString nul(QChar(0));
+    edicion.AtiendeEnlace(enlace(1, QStringLiteral("1000"), QStringLiteral("5.1.01") + nul + QStringLiteral("x")));
+    ASSERT_EQ(dialogos->count(), 1) << mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dialogos->last().prompt, EdicionReparteCentros::MensajeLineaCambiada());
+    EXPECT_EQ(gDB->gCnn.errors().Count(), 0);
+
+    std::optional<EnlaceReparteCentros::Comprobante> abierto;
+    edicion.AbreComprobante = [&abierto](const EnlaceReparteCentros::Comprobante &c) { abierto = c; };
+    edicion.AtiendeEnlace(QStringLiteral("file:///tmp/rc/_TCorigen_FC") + nul
+                          + QStringLiteral("x_CpteOrigen_000100000010A_Cuenta_5.1.01"));
+    ASSERT_TRUE(abierto.has_value());
+    EXPECT_EQ(abierto->TC, QStringLiteral("FCx"));
+    EXPECT_EQ(abierto->Cuenta, QStringLiteral("5.1.01"));
+    EXPECT_EQ(respuestas.mostrados(), 0);
+}
+
 TEST_F(EdicionReparteCentrosTest, RejectedStatementRollsTheWholeBatchBack)
 {
     ASSERT_TRUE(db.exec(QStringLiteral("CREATE TRIGGER RECHAZA BEFORE INSERT ON MV_ASIENTOSCCOSTO WHEN NEW.CCOSTO = 'Y' "

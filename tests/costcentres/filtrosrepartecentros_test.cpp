@@ -6,15 +6,23 @@
 #include "lookup/lib_frmcons3tree.h"
 #include "platform/lib/funcionesgenerales.h"
 #include "platform/ui/scripteddialogs.h"
+#include "platform/listview/listview.h"
 #include "startup/mascarasconsultas.h"
 #include "tests/common/testdb.h"
 #include "tests/common/ventanaconsulta.h"
+#include "tests/platform/db/qtprinters.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QStyleOptionViewItem>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -112,6 +120,12 @@ TEST_F(FiltrosReparteCentrosTest, FieldChecks)
         EXPECT_EQ(v.texto, QString::fromUtf8(c.despues));
         EXPECT_EQ(v.mensaje, c.invalido ? QStringLiteral("La cuenta ingresada es inexistente.") : QString());
     }
+    // A NUL pasted into the field never reaches the statement: the account
+    // is looked up without it.
+    const auto conNul = FiltrosReparteCentros::ValidaCampo(QStringLiteral("CUENTA_Desde"),
+                                                           QStringLiteral("5101") + QChar(0) + QStringLiteral("0101"));
+    EXPECT_FALSE(conNul.invalido);
+    EXPECT_EQ(conNul.texto, QStringLiteral("51010101"));
     EXPECT_EQ(m_dialogs->count(), 0);
 }
 
@@ -190,6 +204,91 @@ TEST_F(FiltrosReparteCentrosTest, LookupsOpenTheirWindowsAndBringTheChoiceBack)
         VentanaConsulta<Lib_FrmCons3Tree> v([](Lib_FrmCons3Tree &f) { f.close(); });
         EXPECT_EQ(FiltrosReparteCentros::ConsultaCampo(QStringLiteral("TA_CCOSTO"), QStringLiteral("1")), QString());
     }
+    EXPECT_EQ(m_dialogs->count(), 0);
+    gConsulta.release();
+}
+
+namespace {
+
+// The cells of a lookup window whose text its list would cut: what the
+// list's own delegate needs to draw a cell against the cell's width.
+QStringList celdasCortadas(QAbstractItemView &vista, const QString &que)
+{
+    QStringList cortadas;
+    QAbstractItemModel *modelo = vista.model();
+    QStyleOptionViewItem opcion;
+    opcion.initFrom(&vista);
+    opcion.font = vista.font();
+    opcion.widget = &vista;
+    std::function<void(const QModelIndex &)> recorre = [&](const QModelIndex &padre) {
+        for (int r = 0; r < modelo->rowCount(padre); ++r) {
+            for (int c = 0; c < modelo->columnCount(padre); ++c) {
+                const QModelIndex i = modelo->index(r, c, padre);
+                const int necesita = vista.itemDelegate()->sizeHint(opcion, i).width();
+                if (necesita > vista.visualRect(i).width())
+                    cortadas << que + QStringLiteral(": \"") + i.data().toString() + QStringLiteral("\"");
+            }
+            recorre(modelo->index(r, 0, padre));
+        }
+    };
+    recorre(QModelIndex());
+    return cortadas;
+}
+
+} // namespace
+
+// Every lookup that the main window's fields, the distribution-code dialog
+// and the editor's cost-centre cell open over the demo company: no value in
+// them is cut, whatever its column's defined size says (a Boolean, a code
+// padded to four) and however long a cost centre's name is.
+TEST_F(FiltrosReparteCentrosTest, NoValueOfTheLookupsIsCut)
+{
+    ASSERT_TRUE(m_db.exec(QStringLiteral("INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION, Titulo) VALUES "
+                                         "('1011', 'Gerencia general de la administración central y sucursales', 0)")));
+    gConsulta->gUsarMascarasConsultas = true;
+    gConsulta->gRutaMascaraConsultas = m_db.folder() + QStringLiteral("consultas.qvn");
+    ASSERT_TRUE(GeneraMascarasConsultas(gConsulta->gRutaMascaraConsultas));
+    QStringList cortadas;
+    const auto revisa = [&cortadas](QAbstractItemView &vista, const QString &que) {
+        if (auto *arbol = qobject_cast<QTreeView *>(&vista))
+            arbol->expandAll();
+        QApplication::processEvents();
+        EXPECT_GT(vista.model()->rowCount(), 0) << que.toStdString();
+        cortadas << celdasCortadas(vista, que);
+    };
+    for (const char *tag : {"ma_cuentas", "ta_usuarios", "vt_ta_cpte", "V_TA_UNIDADNEGOCIO"}) {
+        VentanaConsulta<Lib_FrmCons3> v([&](Lib_FrmCons3 &f) {
+            revisa(*f.ListView1, QLatin1String(tag));
+            f.cmdCancelar_Click();
+        });
+        FiltrosReparteCentros::ConsultaCampo(QLatin1String(tag), QString());
+        EXPECT_TRUE(v.vista()) << tag;
+    }
+    {
+        // The distribution-code dialog's lookup.
+        VentanaConsulta<Lib_FrmCons3> v([&](Lib_FrmCons3 &f) {
+            revisa(*f.ListView1, QStringLiteral("MA_CUENTAS_CCDIST"));
+            f.cmdCancelar_Click();
+        });
+        gConsulta->CampoDevuelto = QStringLiteral("CODIGO");
+        gConsulta->ConsultaSearch(QStringLiteral("MA_CUENTAS_CCDIST"));
+        EXPECT_TRUE(v.vista());
+    }
+    // The cost-centre trees of the filter and of the editor's cell.
+    for (const char *sql : {"TA_CCOSTO", "SELECT Codigo, DESCRIPCION FROM Ta_Ccosto ORDER BY Codigo"}) {
+        VentanaConsulta<Lib_FrmCons3Tree> v([&](Lib_FrmCons3Tree &f) {
+            revisa(*f.TreeV, QLatin1String(sql));
+            f.close();
+        });
+        if (QLatin1String(sql) == QLatin1String("TA_CCOSTO")) {
+            FiltrosReparteCentros::ConsultaCampo(QLatin1String(sql), QString());
+        } else {
+            gConsulta->CampoDevuelto = QStringLiteral("Codigo");
+            gConsulta->ConsultaSearch(QLatin1String(sql), {}, QString(), {}, {}, QString(), true);
+        }
+        EXPECT_TRUE(v.vista()) << sql;
+    }
+    EXPECT_EQ(cortadas, QStringList());
     EXPECT_EQ(m_dialogs->count(), 0);
     gConsulta.release();
 }

@@ -59,9 +59,6 @@ TEST(ConsultaLista, LetrasDeCadaColumna)
         SCOPED_TRACE(testing::Message() << c.tipo << " " << c.tamano << " " << c.defecto);
         EXPECT_EQ(LetrasColumna(c.tipo, c.tamano, c.precios, QString::fromUtf8(c.defecto)), c.letras);
     }
-    const QFont letra;
-    EXPECT_EQ(AnchoLetras(QFontMetrics(letra), 40), QFontMetrics(letra).horizontalAdvance(QString(40, 'X')) * 15);
-    EXPECT_EQ(AnchoLetras(QFontMetrics(letra), 0), 0);
 }
 
 TEST(ConsultaLista, ColumnasDePrecio)

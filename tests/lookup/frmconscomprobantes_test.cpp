@@ -93,7 +93,7 @@ TEST_F(FrmConsComprobantesTest, PurchaseTypeInLowerCaseTakesThePurchaseHeadingsA
     abre(QStringLiteral("fcc"), QStringLiteral("IDCOMPROBANTE LIKE '0009%'"));
     EXPECT_EQ(frm->windowTitle(), QStringLiteral("Consulta de Comprobantes"));
     EXPECT_EQ(encabezados(), QStringList({"FECHA", "COMPROBANTE", "PROVEEDOR", "NOMBRE", "CONCEPTO", "IMPORTE"}));
-    EXPECT_EQ(lista().columnWidthTwips(3), twips::px(ConsultaLista::AnchoLetras(frm->fontMetrics(), 21)) * twips::kPorPixel);
+    EXPECT_EQ(lista().columnWidthTwips(3), lista().cellWidthTwips(3, QString(21, QLatin1Char('X'))));
     EXPECT_FALSE(lista().checkBoxes());
     ASSERT_EQ(columna(1), QStringList({"000900000012A", "000900000011A"}));
     EXPECT_EQ(lista().rowImage(0), frm->ObtieneIndiceImagen(QStringLiteral("Anulado")));

@@ -3,6 +3,7 @@
 #include "data/db_dll.h"
 #include "lookup/lib_frmcons3.h"
 #include "lookup/lib_frmcons3tree.h"
+#include "platform/listview/listview.h"
 #include "platform/ui/scripteddialogs.h"
 #include "startup/mascarasconsultas.h"
 #include "tests/common/testdb.h"
@@ -206,3 +207,47 @@ TEST_F(LibClsCons3Ventanas, ArbolYMensajeDeDefinicion)
 }
 
 } // namespace
+
+// The user lookup (a table without a definition record) and a statement
+// that reads every column: neither window shows the mail password, and the
+// other columns keep their order and their values.
+TEST_F(LibClsCons3Ventanas, NingunaConsultaMuestraUnaClave)
+{
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE TA_USUARIOS SET email_Password = 'secreto1', "
+                                       "email_usuario = 'cuenta.' || Nombre")));
+    struct Caso
+    {
+        const char *sql;
+        QStringList encabezados;
+    };
+    const Caso casos[] = {
+        {"TA_USUARIOS",
+         {"email_De", "email_ServerOtro", "email_usuario", "eMail_Server", "verproforma", "UNegocio", "Administrador",
+          "Nombre"}},
+        {"SELECT * FROM TA_USUARIOS ORDER BY Nombre",
+         {"Nombre", "Administrador", "UNegocio", "verproforma", "eMail_Server", "email_usuario", "email_ServerOtro",
+          "email_De"}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.sql);
+        c->CampoDevuelto = QStringLiteral("Nombre");
+        VentanaConsulta<Lib_FrmCons3> ventana([&caso](Lib_FrmCons3 &f) {
+            ListView &l = *f.ListView1;
+            QStringList encabezados;
+            for (int i = 0; i < l.columnCount(); ++i)
+                encabezados << l.columnHeading(i);
+            EXPECT_EQ(encabezados, caso.encabezados);
+            const int nombre = f.IndiceColumna(QStringLiteral("Nombre")) - 1;
+            const int usuario = f.IndiceColumna(QStringLiteral("email_usuario")) - 1;
+            ASSERT_GT(l.rowCount(), 0);
+            for (int r = 0; r < l.rowCount(); ++r) {
+                for (int i = 0; i < l.columnCount(); ++i)
+                    EXPECT_NE(l.text(r, i), QStringLiteral("secreto1"));
+                EXPECT_EQ(l.text(r, usuario), QStringLiteral("cuenta.") + l.text(r, nombre));
+            }
+            QTest::keyClick(f.CmbSearch.first(), Qt::Key_Escape);
+        });
+        c->ConsultaSearch(QString::fromUtf8(caso.sql));
+        EXPECT_TRUE(ventana.vista());
+    }
+}

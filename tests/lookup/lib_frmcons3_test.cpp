@@ -88,7 +88,8 @@ protected:
         return -1;
     }
 
-    int letrasX(int letras) { return ConsultaLista::AnchoLetras(frm->fontMetrics(), letras); }
+    // The width of a column of so many letters X, in the list's own font.
+    int letrasX(int letras, int columna = 1) { return lista().cellWidthTwips(columna, QString(letras, QLatin1Char('X'))); }
 
     // The maintenance programs of the installation, as files in the program
     // folder; a start is recorded in `programa` and `argumentos` instead.
@@ -264,6 +265,32 @@ TEST_F(LibFrmCons3Test, TeclearEnUnaCajaSeleccionaLaFila)
     QTest::keyClick(&lista(), Qt::Key_Minus);
     EXPECT_EQ(caja(1).currentText(), QString());
     EXPECT_TRUE(lista().hasFocus());
+}
+
+// The account lookup as the engine builds it, with widths stored for it
+// that let the list show its columns without a scroll bar of its own: a
+// row found by typing, and the last row reached with End, show whole,
+// above the window's scroll bar.
+TEST_F(LibFrmCons3Test, LaFilaEncontradaSeVeEntera)
+{
+    ASSERT_TRUE(Win1252::writeFile(db.folder() + QStringLiteral("CONSULTASLEN.QVN"),
+                                   QStringLiteral("\"MA_CUENTAS\",\"4500|1800|\"\r\n")));
+    muestra(QStringLiteral("SELECT TOP 1000 DESCRIPCION,CODIGO FROM MA_CUENTAS  with(nolock)  ORDER BY DESCRIPCION"));
+    ASSERT_GT(lista().rowCount(), 40);
+    ASSERT_FALSE(lista().horizontalScrollBar()->isVisible());
+    const auto seVeEntera = [this](int fila) {
+        SCOPED_TRACE(lista().text(fila, 0).toStdString());
+        ASSERT_EQ(lista().selectedRow(), fila);
+        const QRect celda = lista().visualRect(lista().model()->index(fila, 0));
+        EXPECT_GE(celda.top(), 0);
+        EXPECT_LE(celda.bottom(), lista().viewport()->height() - 1);
+        EXPECT_LT(lista().viewport()->mapTo(frm.get(), celda.bottomLeft()).y(), frm->HScroll1->y());
+    };
+    QTest::keyClicks(&caja(0), QStringLiteral("v"));
+    seVeEntera(fila(0, QStringLiteral("Valores a depositar")));
+    lista().setFocus();
+    QTest::keyClick(&lista(), Qt::Key_End);
+    seVeEntera(lista().rowCount() - 1);
 }
 
 TEST_F(LibFrmCons3Test, ClicEnColumnasOrdenaComoTexto)

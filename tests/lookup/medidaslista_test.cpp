@@ -25,7 +25,9 @@ TEST(MedidasLista, AnchosQueSumanCincoMilEnUnaPantallaAncha)
     EXPECT_EQ(d.anchoPicFields, 5520);
     EXPECT_EQ(d.anchoLista, 5500);
     EXPECT_EQ(d.altoPicFields, 4260);
-    EXPECT_EQ(d.altoLista, 3285);
+    // The list would reach 3285 down from its top at 720, under the scroll
+    // bar at 3885: it ends where the bar begins.
+    EXPECT_EQ(d.altoLista, 3165);
     EXPECT_EQ(d.topFrame, 4220);
     EXPECT_EQ(d.topScroll, 3885);
     EXPECT_EQ(d.anchoScroll, 5520);

@@ -1,5 +1,6 @@
 #include "platform/listview/listview.h"
 
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -166,3 +167,53 @@ TEST_F(ListViewTest, TeclasClicsYDobleClic)
 }
 
 } // namespace
+
+// What the list's own delegate needs to draw a cell without eliding it.
+int necesitaPx(const ListView &l, int fila, int columna)
+{
+    QStyleOptionViewItem opcion;
+    opcion.initFrom(&l);
+    opcion.font = l.font();
+    opcion.widget = &l;
+    return l.itemDelegate()->sizeHint(opcion, l.model()->index(fila, columna)).width();
+}
+
+// A column as wide as cellWidthTwips says shows that text whole, also in
+// bold, in a bold list and beside a check box; fitColumnToCells widens only
+// a column that would cut a cell, to its widest cell (a pixel or two more
+// at most).
+TEST_F(ListViewTest, AnchoDeCeldaYColumnasQueNoCortanSuTexto)
+{
+    lista.setBold(1, 1, true);
+    lista.setText(3, 1, QStringLiteral("Ñandú ЖЖЖ caja"));
+    for (const bool negrita : {false, true}) {
+        for (const bool tildes : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "bold list " << negrita << ", check boxes " << tildes);
+            QFont letra = lista.font();
+            letra.setBold(negrita);
+            letra.setPointSize(10);
+            lista.setFont(letra);
+            lista.setCheckBoxes(tildes);
+            for (int c = 0; c < 2; ++c) {
+                // The width of a text in the list's font: a bold cell of a
+                // list that is not bold is left to the fitting below.
+                for (int r = 0; r < lista.rowCount(); ++r) {
+                    if (lista.isBold(r, c) && !negrita)
+                        continue;
+                    lista.setColumnWidthTwips(c, lista.cellWidthTwips(c, lista.text(r, c)));
+                    EXPECT_GE(lista.header()->sectionSize(c), necesitaPx(lista, r, c)) << r << "," << c;
+                }
+                lista.setColumnWidthTwips(c, 15);
+                lista.fitColumnToCells(c);
+                int mayor = 0;
+                for (int r = 0; r < lista.rowCount(); ++r)
+                    mayor = std::max(mayor, necesitaPx(lista, r, c));
+                EXPECT_GE(lista.header()->sectionSize(c), mayor) << c;
+                EXPECT_LE(lista.header()->sectionSize(c), mayor + 2) << c;
+                lista.setColumnWidthTwips(c, 6000);
+                lista.fitColumnToCells(c);
+                EXPECT_EQ(lista.columnWidthTwips(c), 6000) << c;
+            }
+        }
+    }
+}
