@@ -1,3 +1,4 @@
+#include "app/sondaarranque.h"
 #include "costcentres/frmrepartecentros.h"
 #include "platform/ui/qttranslations.h"
 #include "startup/inicio.h"
@@ -36,5 +37,6 @@ int main(int argc, char *argv[])
     if (const QScreen *pantalla = ventana.screen())
         ventana.setGeometry(pantalla->availableGeometry());
     ventana.showMaximized();
+    SondaArranque::vigila(&ventana);
     return app.exec();
 }

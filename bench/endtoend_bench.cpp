@@ -5,11 +5,11 @@
 //            page of its 1,000 rows written, as the window's refresh does;
 //            against the same query (the very statement the program's engine
 //            runs) read to its last row through the raw API alone.
-//            Target: within 1.5 times.
+//            Target: within 1.25 times.
 //   aplicar  apply to group over 1,000 listed lines accepted unseen (with the
 //            progress notice, the closing reload and every message answered);
 //            against the same 1,000 delete + insert transactions through the
-//            raw API. Target: within 2 times. Also prints the peak memory of
+//            raw API. Target: within 1.4 times. Also prints the peak memory of
 //            the apply run.
 //
 //   endtoend_bench [--lines N] [--db FILE] [--parte f9|aplicar|todo]
@@ -19,6 +19,7 @@
 #include "bench/medicion.h"
 #include "bench/programa.h"
 #include "costcentres/clsrepartecentros.h"
+#include "costcentres/confirmaccosto.h"
 #include "costcentres/edicionrepartecentros.h"
 #include "data/db_dll.h"
 #include "platform/db/sqlite/sqliteextensions.h"
@@ -47,10 +48,10 @@ using medicion::DialogosBench;
 using medicion::informa;
 using medicion::mejor;
 
-constexpr double kLimiteF9 = 1.5;
-constexpr double kLimiteAplicar = 2.0;
-constexpr int kCorridasF9 = 25;
-constexpr int kCorridasAplicar = 3;
+constexpr double kLimiteF9 = 1.25;
+constexpr double kLimiteAplicar = 1.4;
+constexpr int kCorridasF9 = 40;
+constexpr int kCorridasAplicar = 6;
 constexpr int kLineas = 1000;
 
 // The filters of both measures: one month of the result accounts, which
@@ -262,13 +263,19 @@ public:
                 if (esPrograma) {
                     const bool reiniciado = reiniciaPico();
                     const int antes = m_dialogos->mostrados;
+                    // The counter of written rows belongs to the process:
+                    // each run starts as the first of its session, so that
+                    // the runs together do not overflow it as one session
+                    // of 36,000 rows would.
+                    gSecuenciaCCosto = 0;
                     t.start();
                     edicion.AplicaAlGrupo(m_listado.pSelect);
                     programa.push_back(t.nsecsElapsed() / 1e6);
                     pico = std::max(pico, reiniciado ? medicion::picoMemoria() : 0L);
                     // The question and "Proceso Finalizado": no line failed.
-                    if (m_dialogos->mostrados - antes != 2) {
-                        std::fprintf(stderr, "apply to group showed %d messages\n", m_dialogos->mostrados - antes);
+                    if (m_dialogos->mostrados - antes != 2 || m_dialogos->ultimo != QLatin1String("Proceso Finalizado")) {
+                        std::fprintf(stderr, "apply to group showed %d messages, the last \"%s\"\n",
+                                     m_dialogos->mostrados - antes, qPrintable(m_dialogos->ultimo));
                         return false;
                     }
                 } else {

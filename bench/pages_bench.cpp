@@ -6,7 +6,7 @@
 //                applications both ways and history too), written to its
 //                file; against the very statements the program's engine
 //                runs for it, read to their last row through the raw API
-//                alone. Target: within 2 times.
+//                alone. Target: within 1.5 times.
 //
 //   asiento      the accounting-entry page of a voucher whose entry has
 //                1,000 lines, singled out by the account of one of them,
@@ -62,7 +62,9 @@ namespace {
 
 using namespace medicion;
 
-constexpr double kLimiteComprobante = 2.0;
+constexpr double kLimiteComprobante = 1.5;
+constexpr double kLimiteAsiento = 2.0;
+constexpr double kLimiteVista = 2.0;
 constexpr int kCorridas = 50;
 
 // The voucher the page shows.
@@ -280,7 +282,7 @@ bool vistaPreliminar(const QString &carpeta)
     const double enPantalla = mejor(vista);
     const bool ok = informa(QStringLiteral("preview of a demo page on screen, against its print to PDF (best of %1)")
                                 .arg(kVistas),
-                            enPantalla, mejor(impresion), kLimiteComprobante);
+                            enPantalla, mejor(impresion), kLimiteVista);
     std::printf("preview on screen in %.0f ms (target 1000 ms)\n", enPantalla);
     return ok;
 }
@@ -372,7 +374,7 @@ public:
                            .arg(items)
                            .arg(crudas.size())
                            .arg(kCorridas),
-                       mejor(programa), mejor(crudo), kLimiteComprobante);
+                       mejor(programa), mejor(crudo), kLimiteAsiento);
     }
 
     // Item rows of the page written last.
@@ -414,13 +416,25 @@ public:
         std::vector<double> programa, crudo;
         QElapsedTimer t;
         for (int corrida = 0; corrida <= kCorridas; ++corrida) {
-            t.start();
-            genera();
-            const double p = t.nsecsElapsed() / 1e6;
-            t.start();
-            if (corridaCruda() < items)
+            // The two sides take turns at going first.
+            double p = 0, c = 0;
+            const auto programaLado = [&] {
+                t.start();
+                genera();
+                p = t.nsecsElapsed() / 1e6;
+            };
+            const auto crudoLado = [&] {
+                t.start();
+                const bool leidas = corridaCruda() >= items;
+                c = t.nsecsElapsed() / 1e6;
+                return leidas;
+            };
+            if (corrida % 2 == 0)
+                programaLado();
+            if (!crudoLado())
                 return false;
-            const double c = t.nsecsElapsed() / 1e6;
+            if (corrida % 2 != 0)
+                programaLado();
             if (corrida > 0) { // the first run warms the caches of both sides
                 programa.push_back(p);
                 crudo.push_back(c);
