@@ -1,5 +1,6 @@
 #include "app/sondaarranque.h"
 #include "costcentres/frmrepartecentros.h"
+#include "platform/lib/processsetup.h"
 #include "platform/ui/qttranslations.h"
 #include "startup/inicio.h"
 
@@ -11,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    ProcessSetup::prepare();
     // The web engine runs its renderers in a sandbox that refuses to start
     // for the superuser.
     if (::geteuid() == 0)

@@ -16,6 +16,7 @@
 #include "data/db_dll.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/lib/apppaths.h"
+#include "platform/lib/processsetup.h"
 #include "platform/mail/smtpmail.h"
 #include "platform/ui/scripteddialogs.h"
 #include "schema/schemadb.h"
@@ -124,6 +125,8 @@ int filasDelRegistro()
 
 int main(int argc, char **argv)
 {
+    // The process starts as the program's own does.
+    ProcessSetup::prepare();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -32,10 +32,11 @@
 #include "pages/frmcontroldiferenciascbtedetalle.h"
 #include "pages/paginaasiento.h"
 #include "pages/paginacomprobante.h"
+#include "platform/browser/webbrowser.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/tsqlrewriter.h"
-#include "platform/browser/webbrowser.h"
 #include "platform/lib/apppaths.h"
+#include "platform/lib/processsetup.h"
 #include "platform/text/regional.h"
 #include "platform/ui/printdialogs.h"
 #include "platform/ui/vistapdf.h"
@@ -460,6 +461,8 @@ private:
 
 int main(int argc, char **argv)
 {
+    // The process starts as the program's own does.
+    ProcessSetup::prepare();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
