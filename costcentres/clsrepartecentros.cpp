@@ -12,11 +12,10 @@
 #include "platform/lib/componentes.h"
 #include "platform/lib/errinfo.h"
 #include "platform/text/win1252.h"
+#include "platform/ui/pendingevents.h"
 #include "printing/ast.h"
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -26,8 +25,6 @@
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
-// The list lets pending window events run between rows at most this often.
-constexpr qint64 kIntervaloEventosMs = 10;
 // Data rows are written to the page in stretches of about this size.
 constexpr qsizetype kTramoPagina = 64 * 1024;
 
@@ -472,7 +469,7 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
     if (rs.State() == ado::adStateOpen) {
         PosicionesFila posiciones(rs);
         cuerpo.reserve(kTramoPagina + 4096);
-        QElapsedTimer eventos;
+        PendingEvents eventos;
         bool quedan = true;
         while (quedan) {
             if (paso([&] { quedan = !rs.Eof(); }) == Siguiente::Terminar)
@@ -481,10 +478,7 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
                 break;
             // Pending window events run between rows; a few milliseconds
             // apart is soon enough for the window and costs the list little.
-            if (!eventos.isValid() || eventos.hasExpired(kIntervaloEventosMs)) {
-                QCoreApplication::processEvents();
-                eventos.start();
-            }
+            eventos.letRun();
             if (paso([&] { cuerpo.append("<TR>\r\n", 6); }) == Siguiente::Terminar)
                 return termina(false);
             if (paso([&] {
