@@ -30,7 +30,7 @@ namespace {
 const QString kProvider = QStringLiteral("SQLite");
 const QString kTruncated = QStringLiteral("String or binary data would be truncated.");
 constexpr int kStatementCacheSize = 128;
-constexpr int kBatchCacheSize = 64;
+constexpr int kBatchCacheSize = 512;
 constexpr int kNativeStatementTerminated = 3621;
 constexpr int kNativeNotNull = 515;
 
@@ -1291,6 +1291,10 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
 {
     if (auto found = m_batches.value(sql))
         return found;
+    const size_t hash = qHash(sql, size_t(1));
+    size_t &seen = m_seenOnce[hash % m_seenOnce.size()];
+    const bool keep = seen == hash;
+    seen = hash;
     auto batch = std::make_shared<Batch>();
     const QStringList pieces = splitBatch(sql);
     batch->statements.reserve(static_cast<size_t>(pieces.size()));
@@ -1301,6 +1305,8 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
         batch->bound.push_back(r.kind == Rewrite::Kind::Statement ? literalsBound(r.sql) : std::nullopt);
         batch->statements.push_back(std::move(r));
     }
+    if (!keep)
+        return batch;
     if (m_batches.size() >= kBatchCacheSize)
         m_batches.clear();
     m_batches.insert(sql, batch);
@@ -1489,6 +1495,7 @@ bool SqliteBackend::runTransactionStatement(Rewrite::Kind kind, Errors &errs)
             armDeadline();
             if (!execKept(m_begin, "BEGIN IMMEDIATE", errs))
                 return false;
+            m_readCache.writeLockTaken();
         }
         ++m_tranCount;
         return true;
@@ -1514,6 +1521,7 @@ bool SqliteBackend::runTransactionStatement(Rewrite::Kind kind, Errors &errs)
     if (!execKept(m_commit, "COMMIT", errs))
         return false; // still open (a busy commit can be repeated or rolled back)
     m_tranCount = 0;
+    m_readCache.committed();
     return true;
 }
 
