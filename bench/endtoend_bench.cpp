@@ -169,13 +169,25 @@ public:
         QElapsedTimer t;
         int filas = 0, filasCrudas = 0;
         for (int corrida = 0; corrida <= kCorridasF9; ++corrida) {
-            t.start();
-            if (!refresca(false))
+            // The two sides take turns at going first.
+            double p = 0, c = 0;
+            const auto programaLado = [&] {
+                t.start();
+                const bool hecho = refresca(false);
+                p = t.nsecsElapsed() / 1e6;
+                return hecho;
+            };
+            const auto crudoLado = [&] {
+                t.start();
+                filasCrudas = medicion::leeCrudo(m_db, sql);
+                c = t.nsecsElapsed() / 1e6;
+            };
+            if (corrida % 2 != 0)
+                crudoLado();
+            if (!programaLado())
                 return false;
-            const double p = t.nsecsElapsed() / 1e6;
-            t.start();
-            filasCrudas = medicion::leeCrudo(m_db, sql);
-            const double c = t.nsecsElapsed() / 1e6;
+            if (corrida % 2 == 0)
+                crudoLado();
             filas = filasPagina();
             if (corrida > 0) { // the first run warms the caches of both sides
                 programa.push_back(p);
