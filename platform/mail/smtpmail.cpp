@@ -168,6 +168,23 @@ struct Attachment
     QByteArray bytes;
 };
 
+// Reads the file from where it stands to its end into `bytes`, in the
+// storage `bytes` already has where it is large enough.
+bool readToEnd(QFile &file, QByteArray &bytes)
+{
+    bytes.resize(qsizetype(qMax<qint64>(file.size() - file.pos(), 0)));
+    const qint64 got = file.read(bytes.data(), bytes.size());
+    if (got < 0)
+        return false;
+    bytes.resize(qsizetype(got));
+    // What the file grew by since its size was taken.
+    const QByteArray more = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    bytes += more;
+    return true;
+}
+
 } // namespace
 
 Error::Error(qint32 number, const QString &description)
@@ -219,6 +236,10 @@ struct SmtpMail::Impl
     QString text;
     QString html;
     QList<Attachment> attachments;
+    // The storage of the last mail's attachments, for the next mail's: a
+    // run that attaches the same file to every mail takes its memory from
+    // the system once.
+    QList<QByteArray> spare;
 
     ~Impl()
     {
@@ -234,6 +255,9 @@ struct SmtpMail::Impl
         subject.clear();
         text.clear();
         html.clear();
+        spare.clear();
+        for (Attachment &a : attachments)
+            spare << std::move(a.bytes);
         attachments.clear();
     }
 
@@ -567,15 +591,17 @@ void SmtpMail::setMensajeHTML(const QString &text)
 bool SmtpMail::Adjuntar(const QString &path)
 {
     QFile file(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     Attachment a;
-    a.name = QFileInfo(path).fileName();
+    a.name = info.fileName();
     a.type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1();
-    a.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (!d->spare.isEmpty())
+        a.bytes = d->spare.takeLast();
+    if (!readToEnd(file, a.bytes))
         return false;
-    d->attachments << a;
+    d->attachments << std::move(a);
     return true;
 }
 
