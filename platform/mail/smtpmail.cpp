@@ -168,21 +168,23 @@ struct Attachment
     QByteArray bytes;
 };
 
-// Reads the file from where it stands to its end into `bytes`, in the
-// storage `bytes` already has where it is large enough.
-bool readToEnd(QFile &file, QByteArray &bytes)
+// Reads the file, `size` bytes long when its size was taken, into `bytes`,
+// in the storage `bytes` already has where it is large enough; to its end,
+// wherever that now lies.
+bool readWhole(QFile &file, qint64 size, QByteArray &bytes)
 {
-    bytes.resize(qsizetype(qMax<qint64>(file.size() - file.pos(), 0)));
-    const qint64 got = file.read(bytes.data(), bytes.size());
+    bytes.resize(qsizetype(size));
+    const qint64 got = file.read(bytes.data(), size);
     if (got < 0)
         return false;
     bytes.resize(qsizetype(got));
-    // What the file grew by since its size was taken.
-    const QByteArray more = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    bytes += more;
-    return true;
+    char more[4096];
+    for (;;) {
+        const qint64 n = file.read(more, qint64(sizeof more));
+        if (n <= 0)
+            return n == 0;
+        bytes.append(more, qsizetype(n));
+    }
 }
 
 } // namespace
@@ -240,6 +242,9 @@ struct SmtpMail::Impl
     // run that attaches the same file to every mail takes its memory from
     // the system once.
     QList<QByteArray> spare;
+    // The type of the last file name attached (the name alone decides it).
+    QString typedName;
+    QByteArray typeOfName;
 
     ~Impl()
     {
@@ -596,10 +601,14 @@ bool SmtpMail::Adjuntar(const QString &path)
         return false;
     Attachment a;
     a.name = info.fileName();
-    a.type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1();
+    if (a.name != d->typedName || d->typedName.isEmpty()) {
+        d->typeOfName = QMimeDatabase().mimeTypeForFile(a.name, QMimeDatabase::MatchExtension).name().toLatin1();
+        d->typedName = a.name;
+    }
+    a.type = d->typeOfName;
     if (!d->spare.isEmpty())
         a.bytes = d->spare.takeLast();
-    if (!readToEnd(file, a.bytes))
+    if (!readWhole(file, info.size(), a.bytes))
         return false;
     d->attachments << std::move(a);
     return true;
