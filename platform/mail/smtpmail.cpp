@@ -601,7 +601,7 @@ bool SmtpMail::Adjuntar(const QString &path)
         return false;
     Attachment a;
     a.name = info.fileName();
-    if (a.name != d->typedName || d->typedName.isEmpty()) {
+    if (a.name != d->typedName) {
         d->typeOfName = QMimeDatabase().mimeTypeForFile(a.name, QMimeDatabase::MatchExtension).name().toLatin1();
         d->typedName = a.name;
     }
