@@ -75,6 +75,7 @@ void ReadCache::detach() noexcept
     m_dataVersion = nullptr;
     m_db = nullptr;
     m_walIndex = false;
+    m_walShared = nullptr;
     m_haveHeader = false;
     m_collecting = false;
     m_statementTables.clear();
@@ -89,6 +90,7 @@ int ReadCache::authorize(void *self, int action, const char *a1, const char *a2,
     if (action == SQLITE_PRAGMA && a2 && a1
         && (sqlite3_stricmp(a1, "journal_mode") == 0 || sqlite3_stricmp(a1, "locking_mode") == 0)) {
         me->m_walIndex = false;
+        me->m_walShared = nullptr;
         me->m_haveHeader = false;
     }
     if (!me->m_collecting)
@@ -163,22 +165,29 @@ int ReadCache::tableId(const char *table)
 // commit and every restart of the log.
 bool ReadCache::walIndexHeader(unsigned char *header)
 {
-    sqlite3_file *file = nullptr;
-    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
-        || !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
-        return false;
-    volatile void *region = nullptr;
-    if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || !region)
-        return false;
-    const auto *shared = static_cast<const volatile unsigned char *>(region);
-    unsigned char second[kWalIndexHeader];
-    for (int i = 0; i < kWalIndexHeader; ++i)
-        header[i] = shared[i];
+    if (!m_walShared) {
+        sqlite3_file *file = nullptr;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+            || !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+            return false;
+        volatile void *region = nullptr;
+        if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || !region)
+            return false;
+        m_walShared = region;
+    }
+    // Read a word at a time, the first copy before the second.
+    constexpr int kWords = kWalIndexHeader / 4;
+    const auto *shared = static_cast<const volatile quint32 *>(m_walShared);
+    quint32 first[kWords];
+    quint32 second[kWords];
+    for (int i = 0; i < kWords; ++i)
+        first[i] = shared[i];
     std::atomic_thread_fence(std::memory_order_acquire);
-    for (int i = 0; i < kWalIndexHeader; ++i)
-        second[i] = shared[kWalIndexHeader + i];
+    for (int i = 0; i < kWords; ++i)
+        second[i] = shared[kWords + i];
+    std::memcpy(header, first, kWalIndexHeader);
     constexpr int kIsInit = 12;
-    return header[kIsInit] != 0 && std::memcmp(header, second, kWalIndexHeader) == 0;
+    return header[kIsInit] != 0 && std::memcmp(first, second, kWalIndexHeader) == 0;
 }
 
 bool ReadCache::currentDataVersion(qint64 *version)

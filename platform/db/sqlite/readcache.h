@@ -94,6 +94,9 @@ private:
     // was changed on the connection.
     static constexpr int kWalIndexHeader = 48;
     bool m_walIndex = false;
+    // The first region of the shared index, mapped for as long as the
+    // connection stays in WAL mode.
+    const volatile void *m_walShared = nullptr;
     bool m_haveHeader = false;
     unsigned char m_lastHeader[kWalIndexHeader] = {};
     qint64 m_lastDataVersion = 0;

@@ -498,13 +498,16 @@ std::optional<qint64> wholeNumber(const QString &sql, const tsql::Token &t)
 // affinity, exactly like the literal, so the rows matched are the same. A
 // decimal number stays in the text (as a cast it would bring an affinity of
 // its own into the comparison), and so does everything else.
-std::optional<SqliteBackend::BoundInsert> SqliteBackend::conditionLiteralsBound(const QString &sql)
+std::optional<SqliteBackend::BoundInsert> SqliteBackend::conditionLiteralsBound(const QString &sql,
+                                                                              const std::vector<tsql::Token> *given)
 {
     using tsql::Keyword;
     using tsql::Token;
     using tsql::TokenType;
-    static thread_local std::vector<Token> tokens;
-    tsql::tokenize(sql, tokens);
+    static thread_local std::vector<Token> own;
+    if (!given)
+        tsql::tokenize(sql, own);
+    const std::vector<Token> &tokens = given ? *given : own;
     static thread_local std::vector<const Token *> sig;
     sig.clear();
     for (const Token &t : tokens) {
@@ -572,17 +575,20 @@ std::optional<SqliteBackend::BoundInsert> SqliteBackend::conditionLiteralsBound(
 // that integer, a decimal number as its text through CAST(? AS REAL), which
 // the engine converts as it converts the literal. Anything else (an
 // expression, a sub-query, several rows) leaves the text as it is.
-std::optional<SqliteBackend::BoundInsert> SqliteBackend::literalsBound(const QString &sql)
+std::optional<SqliteBackend::BoundInsert> SqliteBackend::literalsBound(const QString &sql,
+                                                                      const std::vector<tsql::Token> *given)
 {
     using tsql::Keyword;
     using tsql::Token;
     using tsql::TokenType;
     if (QStringView(sql).trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
-        return conditionLiteralsBound(sql);
+        return conditionLiteralsBound(sql, given);
     if (!QStringView(sql).trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
         return std::nullopt;
-    static thread_local std::vector<Token> tokens;
-    tsql::tokenize(sql, tokens);
+    static thread_local std::vector<Token> own;
+    if (!given)
+        tsql::tokenize(sql, own);
+    const std::vector<Token> &tokens = given ? *given : own;
     const auto *s = reinterpret_cast<const char16_t *>(sql.utf16());
     auto isSym = [s](const Token &t, char16_t c) { return t.type == TokenType::Symbol && t.len == 1 && s[t.pos] == c; };
     size_t k = 0;
@@ -941,6 +947,7 @@ void SqliteBackend::breakLink()
 {
     if (!m_db)
         return;
+    m_readCache.detach();
     clearStatementCache();
     finalizeOwnStatements();
     sqlite3_close_v2(m_db);
@@ -1296,13 +1303,20 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
     const bool keep = seen == hash;
     seen = hash;
     auto batch = std::make_shared<Batch>();
-    const QStringList pieces = splitBatch(sql);
+    thread_local std::vector<std::vector<tsql::Token>> tokens;
+    tokens.clear();
+    const QStringList pieces = splitBatch(sql, &tokens);
     batch->statements.reserve(static_cast<size_t>(pieces.size()));
     batch->bound.reserve(static_cast<size_t>(pieces.size()));
     const InsertColumns columns = [this](const QString &table) { return insertColumns(table); };
-    for (const QString &piece : pieces) {
-        Rewrite r = rewriteStatement(piece, columns);
-        batch->bound.push_back(r.kind == Rewrite::Kind::Statement ? literalsBound(r.sql) : std::nullopt);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString &piece = pieces[i];
+        const std::vector<tsql::Token> &own = tokens[static_cast<size_t>(i)];
+        Rewrite r = rewriteStatement(piece, columns, own);
+        // A statement the rewrite left as it was keeps its tokens.
+        const bool unchanged = r.sql.constData() == piece.constData() && r.sql.size() == piece.size();
+        batch->bound.push_back(r.kind == Rewrite::Kind::Statement ? literalsBound(r.sql, unchanged ? &own : nullptr)
+                                                                  : std::nullopt);
         batch->statements.push_back(std::move(r));
     }
     if (!keep)

@@ -95,8 +95,11 @@ private:
         QString sql;                // the statement with "?" for its literals
         std::vector<Variant> values; // the literals' values, in order
     };
-    static std::optional<BoundInsert> literalsBound(const QString &sql);
-    static std::optional<BoundInsert> conditionLiteralsBound(const QString &sql);
+    // tokens: those of sql when the caller has them, else nullptr.
+    static std::optional<BoundInsert> literalsBound(const QString &sql,
+                                                    const std::vector<tsql::Token> *tokens = nullptr);
+    static std::optional<BoundInsert> conditionLiteralsBound(const QString &sql,
+                                                             const std::vector<tsql::Token> *tokens = nullptr);
 
     void requireLink(Errors &errs);
     // A statement of the text, kept for reuse when `keep` says so for it;
