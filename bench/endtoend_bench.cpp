@@ -52,7 +52,7 @@ using medicion::mejor;
 constexpr double kLimiteF9 = 1.25;
 constexpr double kLimiteAplicar = 1.4;
 constexpr int kCorridasF9 = 40;
-constexpr int kCorridasAplicar = 6;
+constexpr int kCorridasAplicar = 10;
 constexpr int kLineas = 1000;
 
 // The filters of both measures: one month of the result accounts, which
