@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 // One line of a generated page, built in place at the end of a byte buffer
 // in Windows-1252: literal pieces as they stand, values as their default
@@ -50,15 +51,19 @@ public:
     template <std::size_t N>
     LineaHTML &literal(const char (&texto)[N])
     {
-        // Inlined, the test of a literal's bytes mostly folds away.
         constexpr qsizetype largo = N - 1;
-        for (qsizetype i = 0; i < largo; ++i) {
-            if (static_cast<unsigned char>(texto[i]) >= 0x80)
+        if constexpr (largo > kLiteralCorto) {
+            return literalUtf8(texto, largo);
+        } else {
+            // The bytes are copied, then their high bits gathered a word at
+            // a time without a loop; one beyond ASCII sends the literal
+            // through the codec.
+            std::memcpy(asegura(largo), texto, static_cast<size_t>(largo));
+            if (altos<largo>(texto, std::make_index_sequence<largo / 8>{}))
                 return literalUtf8(texto, largo);
+            m_usado += largo;
+            return *this;
         }
-        std::memcpy(asegura(largo), texto, static_cast<size_t>(largo));
-        m_usado += largo;
-        return *this;
     }
     // A literal piece chosen at run time (NUL-ended UTF-8).
     LineaHTML &pieza(const char *utf8);
@@ -93,6 +98,28 @@ public:
     LineaHTML &operator<<(const SinBlancos &v);
 
 private:
+    // Literals up to this length are copied inline.
+    static constexpr qsizetype kLiteralCorto = 64;
+    // The high bits of `largo` bytes: the words at the indexes, then the
+    // last word (overlapping) or the bytes of a piece shorter than one.
+    template <qsizetype largo, std::size_t... I>
+    static bool altos(const char *t, std::index_sequence<I...>)
+    {
+        constexpr quint64 kAltos = 0x8080808080808080ULL;
+        const auto palabra = [t](qsizetype desde) {
+            quint64 w;
+            std::memcpy(&w, t + desde, sizeof w);
+            return w;
+        };
+        if constexpr (largo >= 8) {
+            return ((palabra(qsizetype(I) * 8) | ...) | palabra(largo - 8)) & kAltos;
+        } else {
+            unsigned char b = 0;
+            for (qsizetype i = 0; i < largo; ++i)
+                b |= static_cast<unsigned char>(t[i]);
+            return b & 0x80;
+        }
+    }
     LineaHTML &literalUtf8(const char *utf8, qsizetype largo);
     // A money amount in ten-thousandths in the general number form.
     void moneda(qint64 diezmilesimos, char separador);

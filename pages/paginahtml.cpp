@@ -113,8 +113,9 @@ void PaginaHTML::vuelca()
     if (!m_archivo.isOpen())
         return;
     const qint64 fin = m_escritos + m_texto.size();
-    const bool ok = m_archivo.seek(m_escritos) && m_archivo.write(m_texto) == m_texto.size()
-                    && m_archivo.resize(fin) && m_archivo.flush();
+    // An old page's rest is cut off only when there is one.
+    const bool ok = enSuLugar() && m_archivo.write(m_texto) == m_texto.size()
+                    && (m_archivo.size() == fin || m_archivo.resize(fin)) && m_archivo.flush();
     if (!ok)
         throw FalloPagina(ErrInfo{kErrEntradaSalida, QStringLiteral("Error de entrada/salida en el archivo ") + m_ruta,
                                   clsReparteCentros::nombreProducto()});
@@ -122,12 +123,18 @@ void PaginaHTML::vuelca()
     m_texto.resize(0);
 }
 
+bool PaginaHTML::enSuLugar()
+{
+    // The file stands there after every piece written whole.
+    return m_archivo.pos() == m_escritos || m_archivo.seek(m_escritos);
+}
+
 void PaginaHTML::adelanta()
 {
     if (m_sinTramos || !m_archivo.isOpen())
         return;
     // Written where it belongs, so that the close can write it again.
-    if (m_archivo.seek(m_escritos) && m_archivo.write(m_texto) == m_texto.size()) {
+    if (enSuLugar() && m_archivo.write(m_texto) == m_texto.size()) {
         m_escritos += m_texto.size();
         m_texto.resize(0);
     } else {

@@ -150,6 +150,9 @@ private:
     // Writes what gathered as a piece of the page, quietly: after a failure
     // the rest waits for the close, which asks about it.
     void adelanta();
+    // The file placed where what gathered belongs (after the bytes already
+    // written).
+    bool enSuLugar();
 
     // What gathers before it is written as a piece.
     static constexpr qsizetype kTramo = 32 * 1024;
