@@ -197,7 +197,7 @@ LineaHTML &LineaHTML::valor(const Variant &v)
     case Variant::Type::Currency: {
         const QChar separador = Regional::current().decimalSeparator;
         if (separador.unicode() < 0x80 && !kEspecialHtml[separador.unicode()]) {
-            moneda(v.toCurrency().raw(), static_cast<char>(separador.unicode()));
+            moneda(v.currencyIf()->raw(), static_cast<char>(separador.unicode()));
             return *this;
         }
         break;
