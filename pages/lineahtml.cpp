@@ -174,7 +174,8 @@ void LineaHTML::moneda(qint64 diezmilesimos, char separador)
         while (cifras[mostradas - 1] == '0')
             --mostradas;
         *p++ = separador;
-        std::memcpy(p, cifras, static_cast<size_t>(mostradas));
+        // All four go (there is room), the shown ones count.
+        std::memcpy(p, cifras, sizeof cifras);
         p += mostradas;
     }
     m_usado += p - inicio;

@@ -154,8 +154,9 @@ private:
     // written).
     bool enSuLugar();
 
-    // What gathers before it is written as a piece.
-    static constexpr qsizetype kTramo = 32 * 1024;
+    // What gathers before it is written as a piece: few writes for a long
+    // page, each call to the system being dear.
+    static constexpr qsizetype kTramo = 64 * 1024;
 
     QString m_ruta;
     QDate m_hoy;
