@@ -50,6 +50,8 @@ qsizetype largoCaracter(const char16_t *c, const char16_t *fin)
 void LineaHTML::crece(qsizetype mas)
 {
     m_b.resize(std::max(m_b.size() * 2, m_usado + mas));
+    m_datos = m_b.data();
+    m_tope = m_b.size();
 }
 
 LineaHTML &LineaHTML::literalUtf8(const char *utf8, qsizetype largo)
@@ -105,10 +107,15 @@ LineaHTML &LineaHTML::texto(QStringView valor)
         case '>': p = copia(p, "&gt;"); break;
         case '"': p = copia(p, "&quot;"); break;
         default:
-            if (u >= 0xA0 && u <= 0xFF)
+            if (u >= 0xA0 && u <= 0xFF) {
                 *p++ = static_cast<char>(u);
-            else if (u >= 0x80)
-                c += Win1252::appendHtmlChar(p, u, c + 1 != fin ? c[1] : char16_t(0)) - 1;
+            } else if (u >= 0x80) {
+                // Through a copy, so that the loop keeps its own in a
+                // register.
+                char *q = p;
+                c += Win1252::appendHtmlChar(q, u, c + 1 != fin ? c[1] : char16_t(0)) - 1;
+                p = q;
+            }
             // else a control character: left out (a line is one line of the
             // page).
         }

@@ -14,7 +14,8 @@
 // in Windows-1252: literal pieces as they stand, values as their default
 // text with "&", "<", ">" and the quotation mark as character references,
 // link values percent-encoded. What the line wrote stays in the buffer; the
-// buffer's spare room is cut off when the line goes out of scope.
+// buffer's spare room is cut off when the line goes out of scope (or, with
+// a count of the bytes in use, the count takes the line in).
 //
 //   LineaHTML l(bytes);
 //   l << "<TD>" << rs.value("NOMBRE") << "</TD><A HREF=\"_TC_" << Enlace(tc) << "\">";
@@ -42,10 +43,29 @@ public:
         const Variant &valor;
     };
 
-    explicit LineaHTML(QByteArray &salida) : m_b(salida), m_usado(salida.size()) {}
+    // A line at the end of `salida`, which the line's end cuts when the line
+    // goes out of scope.
+    explicit LineaHTML(QByteArray &salida)
+        : m_b(salida), m_fin(nullptr), m_usado(salida.size()), m_datos(salida.data()), m_tope(salida.size())
+    {
+    }
+    // A line after the first `usado` bytes of `salida`, whose further bytes
+    // are room it writes into (the buffer grows when the line needs more);
+    // `usado` takes the line's end when the line goes out of scope. For a
+    // writer of many lines: the buffer is not cut at every line.
+    LineaHTML(QByteArray &salida, qsizetype &usado)
+        : m_b(salida), m_fin(&usado), m_usado(usado), m_datos(salida.data()), m_tope(salida.size())
+    {
+    }
     LineaHTML(const LineaHTML &) = delete;
     LineaHTML &operator=(const LineaHTML &) = delete;
-    ~LineaHTML() { m_b.truncate(m_usado); }
+    ~LineaHTML()
+    {
+        if (m_fin)
+            *m_fin = m_usado;
+        else
+            m_b.truncate(m_usado);
+    }
 
     // A literal piece of the page.
     template <std::size_t N>
@@ -126,12 +146,16 @@ private:
     // Room for `mas` more bytes after what is written; the buffer only grows.
     char *asegura(qsizetype mas)
     {
-        if (m_usado + mas > m_b.size())
+        if (m_usado + mas > m_tope)
             crece(mas);
-        return m_b.data() + m_usado;
+        return m_datos + m_usado;
     }
     void crece(qsizetype mas);
 
     QByteArray &m_b;
+    qsizetype *m_fin;
     qsizetype m_usado;
+    // The buffer's bytes and size, kept while the line writes alone into it.
+    char *m_datos;
+    qsizetype m_tope;
 };

@@ -77,19 +77,17 @@ public:
     void linea(Arma &&arma)
     {
         paso([&] {
-            const qsizetype antes = m_texto.size();
+            const qsizetype antes = m_lleno;
             try {
-                {
-                    LineaHTML l(m_texto);
-                    arma(l);
-                }
-                m_texto.append("\r\n", 2);
+                LineaHTML l(m_texto, m_lleno);
+                arma(l);
+                l.literal("\r\n");
             } catch (...) {
-                m_texto.truncate(antes);
+                m_lleno = antes;
                 throw;
             }
         });
-        if (m_texto.size() >= kTramo)
+        if (m_lleno >= kTramo)
             adelanta();
     }
     template <std::size_t N>
@@ -161,7 +159,9 @@ private:
     QString m_ruta;
     QDate m_hoy;
     QFile m_archivo;
+    // What gathered: the first m_lleno bytes of m_texto; the rest is room.
     QByteArray m_texto;
+    qsizetype m_lleno = 0;
     // Bytes of the page already in the file, before m_texto.
     qint64 m_escritos = 0;
     bool m_sinTramos = false;
