@@ -23,6 +23,15 @@ constexpr auto kEspecialHtml = [] {
     t[0x7F] = true;
     return t;
 }();
+// The characters up to U+00FF that a value writes as one byte as they
+// stand: tab, the ASCII ones without a meaning in markup and the Latin-1
+// letters and signs (Windows-1252 keeps them in place).
+constexpr auto kComun = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = (c < 0x80 && !kEspecialHtml[c]) || c >= 0xA0;
+    return t;
+}();
 constexpr auto kLibreEnlace = [] {
     std::array<bool, 128> t{};
     for (int c = 0; c < 128; ++c)
@@ -97,7 +106,7 @@ LineaHTML &LineaHTML::texto(QStringView valor)
     const char16_t *const fin = c + valor.size();
     for (; c != fin; ++c) {
         const char16_t u = *c;
-        if (u < 0x80 && !kEspecialHtml[u]) {
+        if (u < 0x100 && kComun[u]) {
             *p++ = static_cast<char>(u);
             continue;
         }
@@ -107,9 +116,7 @@ LineaHTML &LineaHTML::texto(QStringView valor)
         case '>': p = copia(p, "&gt;"); break;
         case '"': p = copia(p, "&quot;"); break;
         default:
-            if (u >= 0xA0 && u <= 0xFF) {
-                *p++ = static_cast<char>(u);
-            } else if (u >= 0x80) {
+            if (u >= 0x80) {
                 // Through a copy, so that the loop keeps its own in a
                 // register.
                 char *q = p;
