@@ -156,6 +156,7 @@ Variant::Variant(Currency v) : m_value(v) {}
 Variant::Variant(const QDateTime &v) : m_value(v) {}
 Variant::Variant(const QDate &v) : m_value(QDateTime(v, QTime(0, 0))) {}
 Variant::Variant(const QString &v) : m_value(v) {}
+Variant::Variant(QString &&v) : m_value(std::move(v)) {}
 Variant::Variant(const char *utf8) : m_value(QString::fromUtf8(utf8)) {}
 Variant::Variant(const QByteArray &bytes) : m_value(bytes) {}
 

@@ -44,6 +44,7 @@ public:
     Variant(const QDateTime &v);
     Variant(const QDate &v);
     Variant(const QString &v);
+    Variant(QString &&v);
     Variant(const char *utf8);
     Variant(const QByteArray &bytes);
 

@@ -227,9 +227,9 @@ Variant autoValue(sqlite3_stmt *stmt, int i, int storage)
 
 constexpr qint64 kMaxMoneyUnits = LLONG_MAX / Currency::kScale;
 
-Variant readValue(sqlite3_stmt *stmt, int i, Kind kind)
+// storage: the value's sqlite3_column_type.
+Variant readValue(sqlite3_stmt *stmt, int i, Kind kind, int storage)
 {
-    const int storage = sqlite3_column_type(stmt, i);
     if (storage == SQLITE_NULL)
         return Variant::null();
     switch (kind) {
@@ -1447,20 +1447,23 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
             row.reserve(static_cast<size_t>(columns));
             for (int i = 0; i < columns; ++i) {
                 const auto c = static_cast<size_t>(i);
-                if (sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
+                const int storage = sqlite3_column_type(stmt, i);
+                if (storage == SQLITE_TEXT) {
                     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                    const auto bytes = static_cast<size_t>(sqlite3_column_bytes(stmt, i));
-                    if (lastText[c].size() == bytes && std::memcmp(lastText[c].data(), text, bytes) == 0
+                    const int bytes = sqlite3_column_bytes(stmt, i);
+                    const auto size = static_cast<size_t>(bytes);
+                    if (lastText[c].size() == size && std::memcmp(lastText[c].data(), text, size) == 0
                         && !lastValue[c].isEmpty()) {
                         row.push_back(lastValue[c]);
                         continue;
                     }
-                    lastText[c].assign(text, bytes);
-                    lastValue[c] = readValue(stmt, i, kinds[c]);
+                    lastText[c].assign(text, size);
+                    lastValue[c] = kinds[c] == Kind::Text ? Variant(QString::fromUtf8(text, bytes))
+                                                          : readValue(stmt, i, kinds[c], storage);
                     row.push_back(lastValue[c]);
                     continue;
                 }
-                row.push_back(readValue(stmt, i, kinds[c]));
+                row.push_back(readValue(stmt, i, kinds[c], storage));
             }
             rs.rows.push_back(std::move(row));
         }
