@@ -252,26 +252,34 @@ void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &sal
     const auto valor = [&](ColumnaFila c) -> const Variant & {
         return posiciones.completas ? rs.field(posiciones.pos[c]).Value() : rs.value(QLatin1String(kColumnasFila[c]));
     };
-    const auto texto = [&](ColumnaFila c) { return valor(c).toString(); };
+    // A value's text: a text value is read where it stands, any other made
+    // into a text of the row's own.
+    QString propios[kColumnasPorFila];
+    const auto texto = [&](ColumnaFila c) -> QStringView {
+        const Variant &v = valor(c);
+        if (const QString *s = v.stringIf())
+            return *s;
+        propios[c] = v.toString();
+        return propios[c];
+    };
     // A Null gives an empty text, as the component library's field text does.
-    const auto textoNulo = [&](ColumnaFila c) { return valor(c).toString(); };
+    const auto textoNulo = texto;
 
     const Variant &valorFecha = valor(cFecha);
     if (!(valorFecha == posiciones.ultimaFecha)) {
         posiciones.ultimaFecha = valorFecha;
         posiciones.ultimaFechaTexto = valorFecha.toString();
     }
-    const QString fecha = posiciones.ultimaFechaTexto;
-    const QString cuenta = texto(cCuenta);
-    const QString descripcion = texto(cDescripcion);
-    const QString tc = texto(cTC);
-    const QString idComprobante = texto(cIdComprobante);
-    const QString cabCuenta = textoNulo(cCabCuenta);
-    const QString detalle = textoNulo(cDetalle);
-    const QString importe = texto(cImporte);
-    const QString usuario = textoNulo(cUsuario);
-    const QString uNegocioCompleto = textoNulo(cUNegocio);
-    const QStringView uNegocio = QStringView(uNegocioCompleto).trimmed();
+    const QStringView fecha = posiciones.ultimaFechaTexto;
+    const QStringView cuenta = texto(cCuenta);
+    const QStringView descripcion = texto(cDescripcion);
+    const QStringView tc = texto(cTC);
+    const QStringView idComprobante = texto(cIdComprobante);
+    const QStringView cabCuenta = textoNulo(cCabCuenta);
+    const QStringView detalle = textoNulo(cDetalle);
+    const QStringView importe = texto(cImporte);
+    const QStringView usuario = textoNulo(cUsuario);
+    const QStringView uNegocio = textoNulo(cUNegocio).trimmed();
     // Whole numbers of the key go into the edit link without a text of
     // their own.
     const auto esEntero = [&](ColumnaFila c) {
@@ -280,16 +288,14 @@ void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &sal
     };
     const bool clavesEnteras = esEntero(cPeriodo) && esEntero(cMesOperativo) && esEntero(cNumeroAsiento)
                                && esEntero(cSecuencia);
-    const auto textoClave = [&](ColumnaFila c) { return clavesEnteras ? QString() : texto(c); };
-    const QString periodo = textoClave(cPeriodo);
-    const QString mesOperativo = textoClave(cMesOperativo);
-    const QString numeroAsiento = textoClave(cNumeroAsiento);
-    const QString tipoRegCompleto = texto(cTipoReg);
-    const QStringView tipoReg = QStringView(tipoRegCompleto).trimmed();
-    const QString monedaCompleta = textoNulo(cMoneda);
-    const QStringView moneda = QStringView(monedaCompleta).trimmed();
-    const QString debeHaber = texto(cDebeHaber);
-    const QString secuencia = textoClave(cSecuencia);
+    const auto textoClave = [&](ColumnaFila c) { return clavesEnteras ? QStringView() : texto(c); };
+    const QStringView periodo = textoClave(cPeriodo);
+    const QStringView mesOperativo = textoClave(cMesOperativo);
+    const QStringView numeroAsiento = textoClave(cNumeroAsiento);
+    const QStringView tipoReg = texto(cTipoReg).trimmed();
+    const QStringView moneda = textoNulo(cMoneda).trimmed();
+    const QStringView debeHaber = texto(cDebeHaber);
+    const QStringView secuencia = textoClave(cSecuencia);
 
     // Link addresses are quoted and their values percent-encoded, so that a
     // value with a blank (a date with its time, a blank letter) or with a
@@ -301,7 +307,7 @@ void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &sal
         f.texto(v);
         f.literal("</TD>");
     };
-    const auto comprobante = [&](const QString &textoEnlace) {
+    const auto comprobante = [&](QStringView textoEnlace) {
         f.literal("<TD CLASS=TableRow2><A HREF=\"_TCorigen_");
         f.enlace(tc);
         f.literal("_CpteOrigen_");
