@@ -51,7 +51,7 @@ using medicion::mejor;
 
 constexpr double kLimiteF9 = 1.25;
 constexpr double kLimiteAplicar = 1.4;
-constexpr int kCorridasF9 = 40;
+constexpr int kCorridasF9 = 120;
 constexpr int kCorridasAplicar = 10;
 constexpr int kLineas = 1000;
 
