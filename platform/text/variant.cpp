@@ -127,25 +127,19 @@ bool camposFijos(QStringView text, QStringView format, const char16_t *const cam
     return true;
 }
 
-std::optional<QDate> fechaFija(QStringView text, QStringView format)
+// The value of such a text, when it is a valid one.
+template <class T, class Hace>
+std::optional<T> leeFijo(QStringView text, QStringView format, const char16_t *const (&campos)[3], Hace hace)
 {
-    static const char16_t *const campos[3] = {u"dd", u"MM", u"yyyy"};
     int v[3];
     if (!camposFijos(text, format, campos, v))
         return std::nullopt;
-    const QDate date(v[2], v[1], v[0]);
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+    const T valor = hace(v);
+    return valor.isValid() ? std::optional<T>(valor) : std::nullopt;
 }
 
-std::optional<QTime> horaFija(QStringView text, QStringView format)
-{
-    static const char16_t *const campos[3] = {u"HH", u"mm", u"ss"};
-    int v[3];
-    if (!camposFijos(text, format, campos, v))
-        return std::nullopt;
-    const QTime time(v[0], v[1], v[2]);
-    return time.isValid() ? std::optional<QTime>(time) : std::nullopt;
-}
+const char16_t *const kCamposFecha[3] = {u"dd", u"MM", u"yyyy"};
+const char16_t *const kCamposHora[3] = {u"HH", u"mm", u"ss"};
 
 QDateTime dateTimeOf(const QString &text)
 {
@@ -172,7 +166,8 @@ QDateTime dateTimeOf(const QString &text)
 
     // The regional layout to the letter is read by hand; anything else by
     // Qt's reader.
-    const std::optional<QDate> fija = fechaFija(datePart, regional.shortDateFormat);
+    const std::optional<QDate> fija = leeFijo<QDate>(datePart, regional.shortDateFormat, kCamposFecha,
+                                                     [](const int *v) { return QDate(v[2], v[1], v[0]); });
     QDate date = fija ? *fija : QDate::fromString(datePart, regional.shortDateFormat);
     if (!date.isValid()) {
         // Also without leading zeros: "5/3/2024".
@@ -185,7 +180,8 @@ QDateTime dateTimeOf(const QString &text)
     if (timePart.isEmpty())
         return QDateTime(date, QTime(0, 0));
 
-    const std::optional<QTime> horaLeida = horaFija(timePart, regional.timeFormat);
+    const std::optional<QTime> horaLeida = leeFijo<QTime>(timePart, regional.timeFormat, kCamposHora,
+                                                          [](const int *v) { return QTime(v[0], v[1], v[2]); });
     QTime time = horaLeida ? *horaLeida : QTime::fromString(timePart, regional.timeFormat);
     for (const char *form : {"H:mm:ss", "H:mm:ss.zzz", "H:mm"}) {
         if (time.isValid())
