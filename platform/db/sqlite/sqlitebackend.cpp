@@ -1427,6 +1427,7 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
         for (int i = 0; i < columns; ++i) {
             ColumnInfo &c = rs.columns[static_cast<size_t>(i)];
             c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+            c.foldedName = foldedNameHash(c.name);
             const DeclaredType &t = declaredType(sqlite3_column_decltype(stmt, i));
             kinds[static_cast<size_t>(i)] = t.kind;
             c.type = t.type;
