@@ -1,4 +1,6 @@
+#include "app/sondaarranque.h"
 #include "costcentres/frmrepartecentros.h"
+#include "platform/lib/processsetup.h"
 #include "platform/ui/qttranslations.h"
 #include "startup/inicio.h"
 
@@ -10,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    ProcessSetup::prepare();
     // The web engine runs its renderers in a sandbox that refuses to start
     // for the superuser.
     if (::geteuid() == 0)
@@ -36,5 +39,6 @@ int main(int argc, char *argv[])
     if (const QScreen *pantalla = ventana.screen())
         ventana.setGeometry(pantalla->availableGeometry());
     ventana.showMaximized();
+    SondaArranque::vigila(&ventana);
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlite/sqliteextensions.h"
+#include "platform/lib/processsetup.h"
 #include "platform/text/regional.h"
 #include "schema/schemadb.h"
 
@@ -152,6 +153,8 @@ void report(const char *what, double layer, double raw, bool *over)
 
 int main(int argc, char **argv)
 {
+    // The process starts as the program's own does.
+    ProcessSetup::prepare();
     QCoreApplication app(argc, argv);
     Regional::reset();
     qint64 lines = 1000000;

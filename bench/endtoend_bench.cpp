@@ -5,11 +5,11 @@
 //            page of its 1,000 rows written, as the window's refresh does;
 //            against the same query (the very statement the program's engine
 //            runs) read to its last row through the raw API alone.
-//            Target: within 1.5 times.
+//            Target: within 1.25 times.
 //   aplicar  apply to group over 1,000 listed lines accepted unseen (with the
 //            progress notice, the closing reload and every message answered);
 //            against the same 1,000 delete + insert transactions through the
-//            raw API. Target: within 2 times. Also prints the peak memory of
+//            raw API. Target: within 1.4 times. Also prints the peak memory of
 //            the apply run.
 //
 //   endtoend_bench [--lines N] [--db FILE] [--parte f9|aplicar|todo]
@@ -19,11 +19,13 @@
 #include "bench/medicion.h"
 #include "bench/programa.h"
 #include "costcentres/clsrepartecentros.h"
+#include "costcentres/confirmaccosto.h"
 #include "costcentres/edicionrepartecentros.h"
 #include "data/db_dll.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/tsqlrewriter.h"
 #include "platform/lib/apppaths.h"
+#include "platform/lib/processsetup.h"
 #include "platform/text/regional.h"
 #include "platform/ui/dialogs.h"
 #include "schema/schemadb.h"
@@ -47,10 +49,10 @@ using medicion::DialogosBench;
 using medicion::informa;
 using medicion::mejor;
 
-constexpr double kLimiteF9 = 1.5;
-constexpr double kLimiteAplicar = 2.0;
-constexpr int kCorridasF9 = 25;
-constexpr int kCorridasAplicar = 3;
+constexpr double kLimiteF9 = 1.25;
+constexpr double kLimiteAplicar = 1.4;
+constexpr int kCorridasF9 = 120;
+constexpr int kCorridasAplicar = 10;
 constexpr int kLineas = 1000;
 
 // The filters of both measures: one month of the result accounts, which
@@ -167,13 +169,25 @@ public:
         QElapsedTimer t;
         int filas = 0, filasCrudas = 0;
         for (int corrida = 0; corrida <= kCorridasF9; ++corrida) {
-            t.start();
-            if (!refresca(false))
+            // The two sides take turns at going first.
+            double p = 0, c = 0;
+            const auto programaLado = [&] {
+                t.start();
+                const bool hecho = refresca(false);
+                p = t.nsecsElapsed() / 1e6;
+                return hecho;
+            };
+            const auto crudoLado = [&] {
+                t.start();
+                filasCrudas = medicion::leeCrudo(m_db, sql);
+                c = t.nsecsElapsed() / 1e6;
+            };
+            if (corrida % 2 != 0)
+                crudoLado();
+            if (!programaLado())
                 return false;
-            const double p = t.nsecsElapsed() / 1e6;
-            t.start();
-            filasCrudas = medicion::leeCrudo(m_db, sql);
-            const double c = t.nsecsElapsed() / 1e6;
+            if (corrida % 2 == 0)
+                crudoLado();
             filas = filasPagina();
             if (corrida > 0) { // the first run warms the caches of both sides
                 programa.push_back(p);
@@ -262,13 +276,19 @@ public:
                 if (esPrograma) {
                     const bool reiniciado = reiniciaPico();
                     const int antes = m_dialogos->mostrados;
+                    // The counter of written rows belongs to the process:
+                    // each run starts as the first of its session, so that
+                    // the runs together do not overflow it as one session
+                    // of 36,000 rows would.
+                    gSecuenciaCCosto = 0;
                     t.start();
                     edicion.AplicaAlGrupo(m_listado.pSelect);
                     programa.push_back(t.nsecsElapsed() / 1e6);
                     pico = std::max(pico, reiniciado ? medicion::picoMemoria() : 0L);
                     // The question and "Proceso Finalizado": no line failed.
-                    if (m_dialogos->mostrados - antes != 2) {
-                        std::fprintf(stderr, "apply to group showed %d messages\n", m_dialogos->mostrados - antes);
+                    if (m_dialogos->mostrados - antes != 2 || m_dialogos->ultimo != QLatin1String("Proceso Finalizado")) {
+                        std::fprintf(stderr, "apply to group showed %d messages, the last \"%s\"\n",
+                                     m_dialogos->mostrados - antes, qPrintable(m_dialogos->ultimo));
                         return false;
                     }
                 } else {
@@ -316,6 +336,8 @@ private:
 
 int main(int argc, char **argv)
 {
+    // The process starts as the program's own does.
+    ProcessSetup::prepare();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -13,6 +13,7 @@
 // 2 on a failure.
 #include "bench/medicion.h"
 #include "platform/ftp/ftpsession.h"
+#include "platform/lib/processsetup.h"
 #include "platform/ui/dialogs.h"
 #include "sending/swftpc.h"
 #include "tests/common/servidorftp.h"
@@ -127,6 +128,8 @@ bool iguales(const ServidorFtp &servidor, const QString &carpeta, const QStringL
 
 int main(int argc, char **argv)
 {
+    // The process starts as the program's own does.
+    ProcessSetup::prepare();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -33,6 +33,7 @@
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/componentes.h"
+#include "platform/lib/processsetup.h"
 #include "platform/text/currency.h"
 #include "platform/text/regional.h"
 #include "platform/ui/dialogs.h"
@@ -825,6 +826,8 @@ int faseTotal(bool programa, int items, const QString &salida)
 
 int main(int argc, char **argv)
 {
+    // The process starts as the program's own does.
+    ProcessSetup::prepare();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     Regional::reset();

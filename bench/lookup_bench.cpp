@@ -30,6 +30,7 @@
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/tsqlrewriter.h"
 #include "platform/lib/apppaths.h"
+#include "platform/lib/processsetup.h"
 #include "platform/listview/listview.h"
 #include "platform/text/regional.h"
 #include "platform/ui/scripteddialogs.h"
@@ -385,6 +386,8 @@ void mensajes(QtMsgType tipo, const QMessageLogContext &contexto, const QString 
 
 int main(int argc, char **argv)
 {
+    // The process starts as the program's own does.
+    ProcessSetup::prepare();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     g_mensajesQt = qInstallMessageHandler(mensajes);

@@ -6,15 +6,17 @@
 //   the send log of a SQLite database;
 //   bare libcurl: the same 100 MIME messages (text and HTML bodies, the PDF
 //   in base64) sent one after the other over one connection.
-//   Target: within 1.5 times.
+//   Target: within 1.3 times.
 //
 //   mail_bench [--mails N] [--kb K] [--runs R]
-// Prints the best of R runs of each side; exits 1 when the target is missed,
+// Prints the best of R runs of each side (default 9; the two sides take
+// turns at going first); exits 1 when the target is missed,
 // 2 on a failure.
 #include "bench/medicion.h"
 #include "data/db_dll.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/lib/apppaths.h"
+#include "platform/lib/processsetup.h"
 #include "platform/mail/smtpmail.h"
 #include "platform/ui/scripteddialogs.h"
 #include "schema/schemadb.h"
@@ -37,7 +39,7 @@
 
 namespace {
 
-constexpr double kLimite = 1.5;
+constexpr double kLimite = 1.3;
 const char *const kUsuario = "ana@bench.example";
 const char *const kClave = "clave-bench";
 
@@ -123,12 +125,14 @@ int filasDelRegistro()
 
 int main(int argc, char **argv)
 {
+    // The process starts as the program's own does.
+    ProcessSetup::prepare();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int correos = 100;
     int kb = 150;
-    int corridas = 3;
+    int corridas = 9;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--mails"))
@@ -211,12 +215,16 @@ int main(int argc, char **argv)
 
     std::vector<double> programa;
     std::vector<double> crudo;
-    for (int r = 0; r < corridas; ++r) {
+    const auto ladoCrudo = [&] {
         const int recibidosAntes = sumidero.recibidos();
         const double c = enviaConLibcurl(sumidero.puerto(), direcciones, pdf);
         if (c < 0 || sumidero.recibidos() != recibidosAntes + correos)
-            return 2;
-
+            return false;
+        crudo.push_back(c);
+        return true;
+    };
+    const auto ladoPrograma = [&] {
+        const int recibidosAntes = sumidero.recibidos();
         const int filasAntes = filasDelRegistro();
         FrmEnviar &f = FrmEnviar::instancia();
         f.CmdConsultar_Click();
@@ -227,16 +235,23 @@ int main(int argc, char **argv)
         reloj.start();
         const bool completo = f.EnviarKorvexo();
         const double p = reloj.nsecsElapsed() / 1e9;
-        if (!completo || dialogos->count() > 0 || sumidero.recibidos() != recibidosAntes + 2 * correos
+        if (!completo || dialogos->count() > 0 || sumidero.recibidos() != recibidosAntes + correos
             || filasDelRegistro() != filasAntes + correos) {
             std::fprintf(stderr, "the send run did not send and log every mail (%d messages shown)\n",
                          dialogos->count());
-            return 2;
+            return false;
         }
         f.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        crudo.push_back(c);
         programa.push_back(p);
+        return true;
+    };
+    // The sink's pace varies from run to run: the two sides take turns at
+    // going first, and the best of each is compared.
+    for (int r = 0; r < corridas; ++r) {
+        const bool bien = r % 2 == 0 ? ladoCrudo() && ladoPrograma() : ladoPrograma() && ladoCrudo();
+        if (!bien)
+            return 2;
     }
     mail::SmtpMail::setConnectTo({});
     const bool pasa = medicion::informa(

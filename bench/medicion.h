@@ -101,7 +101,7 @@ inline bool informa(const QString &que, double programa, double crudo, double li
 {
     const double razon = programa / crudo;
     const bool pasa = razon <= limite;
-    std::printf("%-62s program %9.2f ms   raw %9.2f ms   ratio %.2f (target %.1f)%s\n", qPrintable(que), programa,
+    std::printf("%-62s program %9.2f ms   raw %9.2f ms   ratio %.2f (target %.2f)%s\n", qPrintable(que), programa,
                 crudo, razon, limite, pasa ? "" : "   OVER");
     std::fflush(stdout);
     return pasa;

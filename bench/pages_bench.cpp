@@ -6,7 +6,7 @@
 //                applications both ways and history too), written to its
 //                file; against the very statements the program's engine
 //                runs for it, read to their last row through the raw API
-//                alone. Target: within 2 times.
+//                alone. Target: within 1.5 times.
 //
 //   asiento      the accounting-entry page of a voucher whose entry has
 //                1,000 lines, singled out by the account of one of them,
@@ -32,10 +32,11 @@
 #include "pages/frmcontroldiferenciascbtedetalle.h"
 #include "pages/paginaasiento.h"
 #include "pages/paginacomprobante.h"
+#include "platform/browser/webbrowser.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/tsqlrewriter.h"
-#include "platform/browser/webbrowser.h"
 #include "platform/lib/apppaths.h"
+#include "platform/lib/processsetup.h"
 #include "platform/text/regional.h"
 #include "platform/ui/printdialogs.h"
 #include "platform/ui/vistapdf.h"
@@ -62,7 +63,9 @@ namespace {
 
 using namespace medicion;
 
-constexpr double kLimiteComprobante = 2.0;
+constexpr double kLimiteComprobante = 1.5;
+constexpr double kLimiteAsiento = 2.0;
+constexpr double kLimiteVista = 2.0;
 constexpr int kCorridas = 50;
 
 // The voucher the page shows.
@@ -280,7 +283,7 @@ bool vistaPreliminar(const QString &carpeta)
     const double enPantalla = mejor(vista);
     const bool ok = informa(QStringLiteral("preview of a demo page on screen, against its print to PDF (best of %1)")
                                 .arg(kVistas),
-                            enPantalla, mejor(impresion), kLimiteComprobante);
+                            enPantalla, mejor(impresion), kLimiteVista);
     std::printf("preview on screen in %.0f ms (target 1000 ms)\n", enPantalla);
     return ok;
 }
@@ -372,7 +375,7 @@ public:
                            .arg(items)
                            .arg(crudas.size())
                            .arg(kCorridas),
-                       mejor(programa), mejor(crudo), kLimiteComprobante);
+                       mejor(programa), mejor(crudo), kLimiteAsiento);
     }
 
     // Item rows of the page written last.
@@ -414,13 +417,25 @@ public:
         std::vector<double> programa, crudo;
         QElapsedTimer t;
         for (int corrida = 0; corrida <= kCorridas; ++corrida) {
-            t.start();
-            genera();
-            const double p = t.nsecsElapsed() / 1e6;
-            t.start();
-            if (corridaCruda() < items)
+            // The two sides take turns at going first.
+            double p = 0, c = 0;
+            const auto programaLado = [&] {
+                t.start();
+                genera();
+                p = t.nsecsElapsed() / 1e6;
+            };
+            const auto crudoLado = [&] {
+                t.start();
+                const bool leidas = corridaCruda() >= items;
+                c = t.nsecsElapsed() / 1e6;
+                return leidas;
+            };
+            if (corrida % 2 == 0)
+                programaLado();
+            if (!crudoLado())
                 return false;
-            const double c = t.nsecsElapsed() / 1e6;
+            if (corrida % 2 != 0)
+                programaLado();
             if (corrida > 0) { // the first run warms the caches of both sides
                 programa.push_back(p);
                 crudo.push_back(c);
@@ -446,6 +461,8 @@ private:
 
 int main(int argc, char **argv)
 {
+    // The process starts as the program's own does.
+    ProcessSetup::prepare();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

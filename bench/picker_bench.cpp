@@ -5,7 +5,7 @@
 //             alias, headings, statement, every record read with its row
 //             layout and image, pending events handled after each record,
 //             the list filled; against the same statement read to its last
-//             row through the raw API. Target: within 3 times.
+//             row through the raw API. Target: within 2 times.
 //
 //   picker_bench [--vouchers N] [--db FILE]
 // Without --db the database is generated into a temporary folder; with --db
@@ -17,6 +17,7 @@
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/tsqlrewriter.h"
 #include "platform/lib/apppaths.h"
+#include "platform/lib/processsetup.h"
 #include "platform/listview/listview.h"
 #include "platform/text/regional.h"
 #include "platform/ui/scripteddialogs.h"
@@ -40,8 +41,8 @@ namespace {
 using medicion::informa;
 using medicion::mejor;
 
-constexpr double kLimiteCarga = 3.0;
-constexpr int kCorridas = 5;
+constexpr double kLimiteCarga = 2.0;
+constexpr int kCorridas = 7;
 
 // The statement the picker builds for "FC" without a condition or search.
 const QString kSentencia =
@@ -144,15 +145,28 @@ public:
         QElapsedTimer t;
         int filas = 0, filasCrudas = 0;
         for (int corrida = 0; corrida <= kCorridas; ++corrida) {
-            m_ventana = std::make_unique<FrmConsComprobantes>();
-            m_ventana->TC = QStringLiteral("FC");
-            t.start();
-            m_ventana->Form_Load();
-            const double p = t.nsecsElapsed() / 1e6;
-            filas = m_ventana->ListView1->rowCount();
-            t.start();
-            filasCrudas = leeCrudo(kSentencia);
-            const double c = t.nsecsElapsed() / 1e6;
+            // The two sides take turns at going first.
+            double p = 0, c = 0;
+            const auto programaLado = [&] {
+                m_ventana = std::make_unique<FrmConsComprobantes>();
+                m_ventana->TC = QStringLiteral("FC");
+                t.start();
+                m_ventana->Form_Load();
+                p = t.nsecsElapsed() / 1e6;
+                filas = m_ventana->ListView1->rowCount();
+            };
+            const auto crudoLado = [&] {
+                t.start();
+                filasCrudas = leeCrudo(kSentencia);
+                c = t.nsecsElapsed() / 1e6;
+            };
+            if (corrida % 2 == 0) {
+                programaLado();
+                crudoLado();
+            } else {
+                crudoLado();
+                programaLado();
+            }
             if (m_dialogos->count() != 0) {
                 std::fprintf(stderr, "the load showed a message: %s\n", qPrintable(m_dialogos->last().prompt));
                 return false;
@@ -183,6 +197,8 @@ private:
 
 int main(int argc, char **argv)
 {
+    // The process starts as the program's own does.
+    ProcessSetup::prepare();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -16,13 +16,15 @@
 
 namespace medicion {
 
-// Yes to a question, OK to anything else; counts what it was shown.
+// Yes to a question, OK to anything else; counts what it was shown and
+// keeps the last text.
 class DialogosBench : public ui::Dialogs
 {
 public:
-    int msgBox(const QString &, int style, const QString &) override
+    int msgBox(const QString &prompt, int style, const QString &) override
     {
         ++mostrados;
+        ultimo = prompt;
         return (style & 7) == ui::vbYesNo ? ui::vbYes : ui::vbOK;
     }
     std::optional<QString> inputBox(const QString &, const QString &, const QString &, bool) override
@@ -30,6 +32,7 @@ public:
         return std::nullopt;
     }
     int mostrados = 0;
+    QString ultimo;
 };
 
 // Starts the program from `carpeta` on the database at `rutaBase`; the

@@ -14,6 +14,7 @@
 #include "data/db_dll.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/infosistema.h"
+#include "platform/lib/processsetup.h"
 #include "platform/text/regional.h"
 #include "platform/ui/dialogs.h"
 #include "printing/claveequipousuario.h"
@@ -233,6 +234,8 @@ private:
 
 int main(int argc, char **argv)
 {
+    // The process starts as the program's own does.
+    ProcessSetup::prepare();
     QCoreApplication app(argc, argv);
     Regional::reset();
     const int n = 1000;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the main-task bench on a generated 1,000,000-line database
 # (kept in the build folder and reused): [F9] with a date and account filter
-# against the same query read through the raw SQLite API (target 1.5x), and
+# against the same query read through the raw SQLite API (target 1.25x), and
 # apply to group over 1,000 listed lines accepted unseen against the same
-# 1,000 delete + insert transactions through the raw API (target 2x), with
+# 1,000 delete + insert transactions through the raw API (target 1.4x), with
 # the apply run's peak memory. Prints the figures; exits non-zero when a
 # target is missed.
 # Usage: bench/run_endtoend_bench.sh [--db FILE] [--lines N]

@@ -8,7 +8,7 @@
 # 100,000 accounts up to its list of 1,000 rows against the raw read plus a
 # plain QTreeWidget (target 2x); then the voucher picker on 100,000
 # generated invoices, from the load to the filled list, against its
-# statement read through the raw API (target 3x). Prints each figure beside
+# statement read through the raw API (target 2x). Prints each figure beside
 # its baseline and the ratio; exits non-zero when a target is missed.
 # Usage: bench/run_lookup_bench.sh [--db FILE] [--articles N] [--picker-db FILE] [--vouchers N]
 set -euo pipefail

@@ -2,7 +2,7 @@
 # Builds and runs the detail-page bench on a generated database of 100,000
 # purchase vouchers (kept in the build folder and reused): the voucher page
 # of a purchase with 1,000 items against the same statements read through
-# the raw SQLite API (target 2x). Prints each figure beside its baseline and
+# the raw SQLite API (target 1.5x). Prints each figure beside its baseline and
 # the ratio; and the accounting-entry page of a voucher whose entry has 1,000
 # lines, in a generated database of 1,000,000 entry lines (kept and reused
 # too), against its statements read through the raw API (target 2x).

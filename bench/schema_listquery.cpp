@@ -8,6 +8,7 @@
 // Without --db the database is generated into a temporary folder; with --db
 // an existing file is used as it is, or generated there when missing.
 #include "platform/db/sqlite/sqliteextensions.h"
+#include "platform/lib/processsetup.h"
 #include "schema/schemadb.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,8 @@ int correr(sqlite3 *db, const QByteArray &sql)
 
 int main(int argc, char **argv)
 {
+    // The process starts as the program's own does.
+    ProcessSetup::prepare();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     qint64 lineas = 1000000;

@@ -12,6 +12,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/tsqlrewriter.h"
+#include "platform/lib/processsetup.h"
 #include "schema/schemadb.h"
 
 #include <QCoreApplication>
@@ -121,6 +122,8 @@ const char *const kListNative =
 
 int main(int argc, char **argv)
 {
+    // The process starts as the program's own does.
+    ProcessSetup::prepare();
     QCoreApplication app(argc, argv);
     const qint64 lines = argc > 1 ? std::atoll(argv[1]) : 200000;
     QTemporaryDir dir;

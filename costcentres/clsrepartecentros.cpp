@@ -12,11 +12,10 @@
 #include "platform/lib/componentes.h"
 #include "platform/lib/errinfo.h"
 #include "platform/text/win1252.h"
+#include "platform/ui/pendingevents.h"
 #include "printing/ast.h"
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -26,8 +25,6 @@
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
-// The list lets pending window events run between rows at most this often.
-constexpr qint64 kIntervaloEventosMs = 10;
 // Data rows are written to the page in stretches of about this size.
 constexpr qsizetype kTramoPagina = 64 * 1024;
 
@@ -255,26 +252,34 @@ void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &sal
     const auto valor = [&](ColumnaFila c) -> const Variant & {
         return posiciones.completas ? rs.field(posiciones.pos[c]).Value() : rs.value(QLatin1String(kColumnasFila[c]));
     };
-    const auto texto = [&](ColumnaFila c) { return valor(c).toString(); };
+    // A value's text: a text value is read where it stands, any other made
+    // into a text of the row's own.
+    QString propios[kColumnasPorFila];
+    const auto texto = [&](ColumnaFila c) -> QStringView {
+        const Variant &v = valor(c);
+        if (const QString *s = v.stringIf())
+            return *s;
+        propios[c] = v.toString();
+        return propios[c];
+    };
     // A Null gives an empty text, as the component library's field text does.
-    const auto textoNulo = [&](ColumnaFila c) { return valor(c).toString(); };
+    const auto textoNulo = texto;
 
     const Variant &valorFecha = valor(cFecha);
     if (!(valorFecha == posiciones.ultimaFecha)) {
         posiciones.ultimaFecha = valorFecha;
         posiciones.ultimaFechaTexto = valorFecha.toString();
     }
-    const QString fecha = posiciones.ultimaFechaTexto;
-    const QString cuenta = texto(cCuenta);
-    const QString descripcion = texto(cDescripcion);
-    const QString tc = texto(cTC);
-    const QString idComprobante = texto(cIdComprobante);
-    const QString cabCuenta = textoNulo(cCabCuenta);
-    const QString detalle = textoNulo(cDetalle);
-    const QString importe = texto(cImporte);
-    const QString usuario = textoNulo(cUsuario);
-    const QString uNegocioCompleto = textoNulo(cUNegocio);
-    const QStringView uNegocio = QStringView(uNegocioCompleto).trimmed();
+    const QStringView fecha = posiciones.ultimaFechaTexto;
+    const QStringView cuenta = texto(cCuenta);
+    const QStringView descripcion = texto(cDescripcion);
+    const QStringView tc = texto(cTC);
+    const QStringView idComprobante = texto(cIdComprobante);
+    const QStringView cabCuenta = textoNulo(cCabCuenta);
+    const QStringView detalle = textoNulo(cDetalle);
+    const QStringView importe = texto(cImporte);
+    const QStringView usuario = textoNulo(cUsuario);
+    const QStringView uNegocio = textoNulo(cUNegocio).trimmed();
     // Whole numbers of the key go into the edit link without a text of
     // their own.
     const auto esEntero = [&](ColumnaFila c) {
@@ -283,16 +288,14 @@ void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &sal
     };
     const bool clavesEnteras = esEntero(cPeriodo) && esEntero(cMesOperativo) && esEntero(cNumeroAsiento)
                                && esEntero(cSecuencia);
-    const auto textoClave = [&](ColumnaFila c) { return clavesEnteras ? QString() : texto(c); };
-    const QString periodo = textoClave(cPeriodo);
-    const QString mesOperativo = textoClave(cMesOperativo);
-    const QString numeroAsiento = textoClave(cNumeroAsiento);
-    const QString tipoRegCompleto = texto(cTipoReg);
-    const QStringView tipoReg = QStringView(tipoRegCompleto).trimmed();
-    const QString monedaCompleta = textoNulo(cMoneda);
-    const QStringView moneda = QStringView(monedaCompleta).trimmed();
-    const QString debeHaber = texto(cDebeHaber);
-    const QString secuencia = textoClave(cSecuencia);
+    const auto textoClave = [&](ColumnaFila c) { return clavesEnteras ? QStringView() : texto(c); };
+    const QStringView periodo = textoClave(cPeriodo);
+    const QStringView mesOperativo = textoClave(cMesOperativo);
+    const QStringView numeroAsiento = textoClave(cNumeroAsiento);
+    const QStringView tipoReg = texto(cTipoReg).trimmed();
+    const QStringView moneda = textoNulo(cMoneda).trimmed();
+    const QStringView debeHaber = texto(cDebeHaber);
+    const QStringView secuencia = textoClave(cSecuencia);
 
     // Link addresses are quoted and their values percent-encoded, so that a
     // value with a blank (a date with its time, a blank letter) or with a
@@ -304,7 +307,7 @@ void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &sal
         f.texto(v);
         f.literal("</TD>");
     };
-    const auto comprobante = [&](const QString &textoEnlace) {
+    const auto comprobante = [&](QStringView textoEnlace) {
         f.literal("<TD CLASS=TableRow2><A HREF=\"_TCorigen_");
         f.enlace(tc);
         f.literal("_CpteOrigen_");
@@ -472,7 +475,7 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
     if (rs.State() == ado::adStateOpen) {
         PosicionesFila posiciones(rs);
         cuerpo.reserve(kTramoPagina + 4096);
-        QElapsedTimer eventos;
+        PendingEvents eventos;
         bool quedan = true;
         while (quedan) {
             if (paso([&] { quedan = !rs.Eof(); }) == Siguiente::Terminar)
@@ -481,10 +484,7 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
                 break;
             // Pending window events run between rows; a few milliseconds
             // apart is soon enough for the window and costs the list little.
-            if (!eventos.isValid() || eventos.hasExpired(kIntervaloEventosMs)) {
-                QCoreApplication::processEvents();
-                eventos.start();
-            }
+            eventos.letRun();
             if (paso([&] { cuerpo.append("<TR>\r\n", 6); }) == Siguiente::Terminar)
                 return termina(false);
             if (paso([&] {

@@ -10,9 +10,9 @@
 #include "platform/lib/errinfo.h"
 #include "platform/text/variant.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/pendingevents.h"
 #include "startup/dll_display.h"
 
-#include <QCoreApplication>
 
 #include <exception>
 
@@ -401,8 +401,11 @@ void EdicionReparteCentros::AplicaAlGrupo(const QString &pSelect)
 
     bool cancelado = false;
     bool terminado = false;
+    // A few milliseconds apart is soon enough for the window (the notice
+    // lets them run once more with every line it shows).
+    PendingEvents eventos;
     while (!terminado && !rs.Eof()) {
-        QCoreApplication::processEvents();
+        eventos.letRun();
 
         ValoresLinea v;
         Curso curso = paso([&] { v = leeValores(rs); });

@@ -1,3 +1,6 @@
+// Text pieces joined with + make their result in one allocation.
+#define QT_USE_QSTRINGBUILDER
+
 #include "data/textosconsulta.h"
 
 #include "data/literalsql.h"

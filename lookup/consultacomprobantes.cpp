@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 namespace ConsultaComprobantes {
 
@@ -59,25 +62,115 @@ QString formatoQt(const QString &formato)
     return q;
 }
 
+// A Qt date format made only of two-digit day, month, hour, minute and
+// second fields, two- or four-digit years and the characters between them
+// (the formats formatoQt() makes of the classic ones), written by hand: Qt's
+// writer reads the format again for every value. Any other format (names,
+// one-letter fields, quoted text) is left to Qt's writer.
+class FormatoNumerico
+{
+public:
+    explicit FormatoNumerico(const QString &formatoQt)
+    {
+        for (qsizetype i = 0; i < formatoQt.size();) {
+            const QChar c = formatoQt.at(i);
+            qsizetype n = 1;
+            while (i + n < formatoQt.size() && formatoQt.at(i + n) == c)
+                ++n;
+            const char campo = c.toLatin1();
+            if (c == QLatin1Char('\'') || (c.isLetter() && !esCampo(campo, n))) {
+                m_piezas.clear();
+                m_valido = false;
+                return;
+            }
+            if (c.isLetter())
+                m_piezas.push_back({campo, static_cast<int>(n), QString()});
+            else if (!m_piezas.empty() && m_piezas.back().campo == 0)
+                m_piezas.back().texto += QStringView(formatoQt).mid(i, n);
+            else
+                m_piezas.push_back({0, 0, QStringView(formatoQt).mid(i, n).toString()});
+            i += n;
+        }
+    }
+
+    // The date written, or nothing when Qt's writer must write it.
+    std::optional<QString> escribe(const QDateTime &fecha) const
+    {
+        const QDate d = fecha.date();
+        if (!m_valido || d.year() < 1 || d.year() > 9999)
+            return std::nullopt;
+        const QTime t = fecha.time();
+        QString texto;
+        texto.reserve(24);
+        for (const Pieza &p : m_piezas) {
+            switch (p.campo) {
+            case 0: texto += p.texto; break;
+            case 'd': dosCifras(texto, d.day()); break;
+            case 'M': dosCifras(texto, d.month()); break;
+            case 'H': dosCifras(texto, t.hour()); break;
+            case 'm': dosCifras(texto, t.minute()); break;
+            case 's': dosCifras(texto, t.second()); break;
+            case 'y':
+                if (p.ancho == 4)
+                    dosCifras(texto, d.year() / 100);
+                dosCifras(texto, d.year() % 100);
+                break;
+            }
+        }
+        return texto;
+    }
+
+private:
+    struct Pieza
+    {
+        char campo; // 0: text between fields
+        int ancho;
+        QString texto;
+    };
+
+    static bool esCampo(char campo, qsizetype n)
+    {
+        return (n == 2 && std::strchr("dMHmsy", campo)) || (n == 4 && campo == 'y');
+    }
+    static void dosCifras(QString &texto, int n)
+    {
+        texto += QLatin1Char(char('0' + n / 10));
+        texto += QLatin1Char(char('0' + n % 10));
+    }
+
+    std::vector<Pieza> m_piezas;
+    bool m_valido = true;
+};
+
 // A field's text written in a date format; a text that reads as no date
 // stays as it is.
 QString comoFecha(const Variant &valor, const QString &formato)
 {
     // Every row asks for one of the same two formats.
-    static QString ultimo;
-    static QString ultimoQt;
-    if (formato != ultimo) {
-        ultimo = formato;
-        ultimoQt = formatoQt(formato);
+    struct Compilado
+    {
+        QString formato;
+        QString qt;
+        FormatoNumerico numerico;
+    };
+    static std::optional<Compilado> ultimo;
+    if (!ultimo || formato != ultimo->formato) {
+        const QString qt = formatoQt(formato);
+        ultimo.emplace(Compilado{formato, qt, FormatoNumerico(qt)});
     }
+    const auto escribe = [](const QDateTime &fecha) {
+        if (std::optional<QString> texto = ultimo->numerico.escribe(fecha))
+            return *std::move(texto);
+        return fecha.toString(ultimo->qt);
+    };
     if (valor.type() == Variant::Type::Date) {
         const QDateTime fecha = valor.toDateTime();
         if (fecha.isValid())
-            return fecha.toString(ultimoQt);
+            return escribe(fecha);
     }
     const QString texto = gFunciones->CampoTexto(valor);
     const QDateTime fecha = Variant(texto).toDateTime();
-    return fecha.isValid() ? fecha.toString(ultimoQt) : texto;
+    return fecha.isValid() ? escribe(fecha) : texto;
 }
 
 QString texto(const Campo &campo, const QString &columna)
@@ -421,40 +514,44 @@ QString Sentencia(const QString &tc, bool soloPendientes, bool esTransporte, QSt
 FilaVale Fila(const QString &tc, bool soloPendientes, bool esTransporte, const Campo &campo, DB_Dll &datos)
 {
     FilaVale f;
-    const auto t = [&](const char *columna) { return texto(campo, QLatin1String(columna)); };
+    // The names are the literals' own text (no copy made): the recordset
+    // knows a name it was asked for by its text's address.
+    const auto t = [&](QStringView columna) {
+        return texto(campo, QString::fromRawData(columna.data(), columna.size()));
+    };
 
     if (es(tc, QLatin1String("RM")) && esTransporte) {
-        f.subitems = {t("IdComprobante"), t("IdComplemento"), comoFecha(campo, QStringLiteral("Fecha")),
-                      t("CuentaProveedor")};
+        f.subitems = {t(u"IdComprobante"), t(u"IdComplemento"), comoFecha(campo, QStringLiteral("Fecha")),
+                      t(u"CuentaProveedor")};
         return f;
     }
     if (es(tc, QLatin1String("T3"))) {
-        f.texto = t("ID");
-        f.subitems = {comoFecha(campo, QStringLiteral("Fecha")), t("IdComprobante"), t("IdComplemento"),
-                      t("FECHAENVIADO"), t("FECHARECIBIDO")};
+        f.texto = t(u"ID");
+        f.subitems = {comoFecha(campo, QStringLiteral("Fecha")), t(u"IdComprobante"), t(u"IdComplemento"),
+                      t(u"FECHAENVIADO"), t(u"FECHARECIBIDO")};
         return f;
     }
     if (EsCompra(tc)) {
         f.imagen = verdadero(campo, QStringLiteral("Anulada")) ? QStringLiteral("Anulado") : tc;
         f.texto = comoFecha(campo, QStringLiteral("Fecha"));
-        f.subitems = {t("IdComprobante"), t("Cuenta"), t("Nombre"), t("Importe")};
+        f.subitems = {t(u"IdComprobante"), t(u"Cuenta"), t(u"Nombre"), t(u"Importe")};
         return f;
     }
     if (unoDe(tc, {QLatin1String("NCPE"), QLatin1String("NDPR")})) {
         f.imagen = tc;
         f.texto = comoFecha(campo, QStringLiteral("Fecha"));
-        const QString cuenta = t("Cuenta");
-        f.subitems = {t("Sucursal") + t("Numero") + t("letra"), cuenta,
+        const QString cuenta = t(u"Cuenta");
+        f.subitems = {t(u"Sucursal") + t(u"Numero") + t(u"letra"), cuenta,
                       datos.DatosTabla(QStringLiteral("VT_PROVEEDORES"), cuenta, QStringLiteral("RAZON_SOCIAL"),
                                        QStringLiteral("Codigo"), Variant(qint32(8)), QString())
                           .toString(),
-                      t("Detalle"), t("Importe")};
+                      t(u"Detalle"), t(u"Importe")};
         return f;
     }
     if (es(tc, QLatin1String("PR"))) {
         f.imagen = verdadero(campo, QStringLiteral("Anulada")) ? QStringLiteral("Anulado") : tc;
         f.texto = comoFecha(campo, QStringLiteral("Fecha"));
-        f.subitems = {t("IdComprobante"), t("Nombre"), t("Comentarios"), t("Importe")};
+        f.subitems = {t(u"IdComprobante"), t(u"Nombre"), t(u"Comentarios"), t(u"Importe")};
         return f;
     }
     if (es(tc, QLatin1String("OC"))) {
@@ -464,8 +561,8 @@ FilaVale Fila(const QString &tc, bool soloPendientes, bool esTransporte, const C
         if (verdadero(campo, QStringLiteral("Anulada")))
             f.imagen = QStringLiteral("Anulado");
         f.texto = comoFecha(campo, QStringLiteral("Fecha"));
-        const QString id = t("IdComprobante");
-        f.subitems = {t("Cuenta") + QLatin1Char(' ') + t("Nombre"), id, t("Importe"), t("Comentarios"),
+        const QString id = t(u"IdComprobante");
+        f.subitems = {t(u"Cuenta") + QLatin1Char(' ') + t(u"Nombre"), id, t(u"Importe"), t(u"Comentarios"),
                       datos.DatosTabla(QStringLiteral("v_mv_stock"), QStringLiteral("OC"), QStringLiteral("idcomprobante"),
                                        QStringLiteral("TC_origen"), Variant(qint32(8)),
                                        QStringLiteral(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='")
@@ -480,7 +577,7 @@ FilaVale Fila(const QString &tc, bool soloPendientes, bool esTransporte, const C
         f.imagen = QStringLiteral("Anulado");
     else if (verdadero(campo, QStringLiteral("APROBADO")))
         f.imagen = QStringLiteral("Aprobado");
-    if (es(tc, QLatin1String("NP")) && soloPendientes && es(t("TC"), QLatin1String("NP"))) {
+    if (es(tc, QLatin1String("NP")) && soloPendientes && es(t(u"TC"), QLatin1String("NP"))) {
         if (campo(QStringLiteral("FechaPreparacion")).isMissing()) {
             f.omitir = true;
             return f;
@@ -492,8 +589,8 @@ FilaVale Fila(const QString &tc, bool soloPendientes, bool esTransporte, const C
         f.texto = comoFecha(campo, QStringLiteral("Fecha"));
     const bool conComplemento = unoDe(tc, {QLatin1String("OT"), QLatin1String("FC"), QLatin1String("NP")});
     const bool conObservaciones = unoDe(tc, {QLatin1String("NP"), QLatin1String("FC"), QLatin1String("RM")});
-    f.subitems = {t("IdComprobante"), conComplemento ? t("IdComplemento") : QString(), t("Nombre"),
-                  conObservaciones ? t("Observaciones") : QString(), t("Importe")};
+    f.subitems = {t(u"IdComprobante"), conComplemento ? t(u"IdComplemento") : QString(), t(u"Nombre"),
+                  conObservaciones ? t(u"Observaciones") : QString(), t(u"Importe")};
     return f;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/lib/funcionesgenerales.h"
 #include "platform/lib/pasos.h"
 #include "platform/listview/listview.h"
+#include "platform/ui/pendingevents.h"
 #include "platform/ui/twips.h"
 #include "startup/apariencia.h"
 #include "startup/configuracion.h"
@@ -258,15 +259,13 @@ void FrmConsComprobantes::ListaVales()
     if (fin == Fin::Terminado)
         return termina();
     if (!vacio && fin == Fin::Hecho) {
-        // The layouts ask for the same few columns on every record: their
-        // positions are looked up once.
-        QHash<QString, int> posiciones;
-        const CC::Campo campo = [this, &posiciones](const QString &columna) {
-            auto it = posiciones.constFind(columna);
-            if (it == posiciones.cend())
-                it = posiciones.insert(columna, m_rs.indexOf(columna));
-            return *it < 0 ? Variant() : m_rs.field(*it).Value();
+        // The layouts ask for the same few columns on every record, named by
+        // the same texts: the recordset knows them again by their address.
+        const CC::Campo campo = [this](const QString &columna) {
+            const int posicion = m_rs.indexOf(columna);
+            return posicion < 0 ? Variant() : m_rs.field(posicion).Value();
         };
+        PendingEvents eventos;
         for (;;) {
             bool alFinal = true;
             if (corre([&] { alFinal = m_rs.Eof(); }) != Fin::Hecho || alFinal)
@@ -289,7 +288,9 @@ void FrmConsComprobantes::ListaVales()
             }
             if (corre([&] { m_rs.MoveNext(); }) == Fin::Terminado)
                 return termina();
-            QCoreApplication::processEvents();
+            // A few milliseconds apart is soon enough for the window, and
+            // costs a long list little.
+            eventos.letRun();
             if (!vivo)
                 return; // the window went away with its fill
             if (m_detener)

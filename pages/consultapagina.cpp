@@ -23,7 +23,8 @@ ConsultaPagina::Oyente ConsultaPagina::escucha(Oyente nuevo)
 void ConsultaPagina::abre(const QString &sentencia)
 {
     m_apartada = false;
-    m_posiciones.clear();
+    m_columnas.clear();
+    m_siguiente = 0;
     QString texto = sentencia;
     gDB->AbrirRecordset(texto, m_rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
     if (oyente())
@@ -52,18 +53,21 @@ void ConsultaPagina::siguiente()
         m_rs.MoveNext();
 }
 
-const Variant &ConsultaPagina::operator[](const char *columna)
+const Variant &ConsultaPagina::busca(const char *columna)
 {
     static const Variant nulo = Variant::null();
     if (m_apartada)
         return nulo;
-    for (const auto &[nombre, posicion] : m_posiciones) {
-        if (nombre == columna)
-            return m_rs.field(posicion).Value();
+    for (size_t i = 0; i < m_columnas.size(); ++i) {
+        if (m_columnas[i].nombre == columna) {
+            m_siguiente = i + 1 < m_columnas.size() ? i + 1 : 0;
+            return m_columnas[i].campo->Value();
+        }
     }
     const int posicion = m_rs.State() == ado::adStateOpen ? m_rs.indexOf(QLatin1String(columna)) : -1;
     if (posicion < 0)
         return m_rs.value(QLatin1String(columna)); // throws as the recordset does
-    m_posiciones.emplace_back(columna, posicion);
-    return m_rs.field(posicion).Value();
+    m_columnas.push_back({columna, &m_rs.field(posicion)});
+    m_siguiente = 0;
+    return m_columnas.back().campo->Value();
 }

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <functional>
-#include <utility>
 #include <vector>
 
 // One query of a page writer, read forward from its first row. It opens
@@ -26,7 +25,17 @@ public:
     void siguiente();
     // The current row's value of a column, found without regard to case;
     // throws for a column the result lacks.
-    const Variant &operator[](const char *columna);
+    const Variant &operator[](const char *columna)
+    {
+        // A row's values are asked for in the same order at every row: the
+        // column asked for after the last one is looked at first.
+        if (!m_apartada && m_siguiente < m_columnas.size() && m_columnas[m_siguiente].nombre == columna) {
+            const ado::Field *campo = m_columnas[m_siguiente].campo;
+            m_siguiente = m_siguiente + 1 < m_columnas.size() ? m_siguiente + 1 : 0;
+            return campo->Value();
+        }
+        return busca(columna);
+    }
 
     // After the operator chose to go on past this query's failed test: no
     // rows from now on, and every value Null.
@@ -39,8 +48,17 @@ public:
     static Oyente escucha(Oyente oyente);
 
 private:
+    const Variant &busca(const char *columna);
+
     ado::Recordset m_rs;
     bool m_apartada = false;
-    // Column positions by the name texts asked for (the callers' literals).
-    std::vector<std::pair<const char *, int>> m_posiciones;
+    // The columns by the name texts asked for (the callers' literals), and
+    // the one after the column asked for last.
+    struct Columna
+    {
+        const char *nombre;
+        ado::Field *campo;
+    };
+    std::vector<Columna> m_columnas;
+    size_t m_siguiente = 0;
 };

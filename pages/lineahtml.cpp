@@ -23,6 +23,15 @@ constexpr auto kEspecialHtml = [] {
     t[0x7F] = true;
     return t;
 }();
+// The characters up to U+00FF that a value writes as one byte as they
+// stand: tab, the ASCII ones without a meaning in markup and the Latin-1
+// letters and signs (Windows-1252 keeps them in place).
+constexpr auto kComun = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = (c < 0x80 && !kEspecialHtml[c]) || c >= 0xA0;
+    return t;
+}();
 constexpr auto kLibreEnlace = [] {
     std::array<bool, 128> t{};
     for (int c = 0; c < 128; ++c)
@@ -50,6 +59,8 @@ qsizetype largoCaracter(const char16_t *c, const char16_t *fin)
 void LineaHTML::crece(qsizetype mas)
 {
     m_b.resize(std::max(m_b.size() * 2, m_usado + mas));
+    m_datos = m_b.data();
+    m_tope = m_b.size();
 }
 
 LineaHTML &LineaHTML::literalUtf8(const char *utf8, qsizetype largo)
@@ -95,7 +106,7 @@ LineaHTML &LineaHTML::texto(QStringView valor)
     const char16_t *const fin = c + valor.size();
     for (; c != fin; ++c) {
         const char16_t u = *c;
-        if (u < 0x80 && !kEspecialHtml[u]) {
+        if (u < 0x100 && kComun[u]) {
             *p++ = static_cast<char>(u);
             continue;
         }
@@ -105,10 +116,13 @@ LineaHTML &LineaHTML::texto(QStringView valor)
         case '>': p = copia(p, "&gt;"); break;
         case '"': p = copia(p, "&quot;"); break;
         default:
-            if (u >= 0xA0 && u <= 0xFF)
-                *p++ = static_cast<char>(u);
-            else if (u >= 0x80)
-                c += Win1252::appendHtmlChar(p, u, c + 1 != fin ? c[1] : char16_t(0)) - 1;
+            if (u >= 0x80) {
+                // Through a copy, so that the loop keeps its own in a
+                // register.
+                char *q = p;
+                c += Win1252::appendHtmlChar(q, u, c + 1 != fin ? c[1] : char16_t(0)) - 1;
+                p = q;
+            }
             // else a control character: left out (a line is one line of the
             // page).
         }
@@ -174,7 +188,8 @@ void LineaHTML::moneda(qint64 diezmilesimos, char separador)
         while (cifras[mostradas - 1] == '0')
             --mostradas;
         *p++ = separador;
-        std::memcpy(p, cifras, static_cast<size_t>(mostradas));
+        // All four go (there is room), the shown ones count.
+        std::memcpy(p, cifras, sizeof cifras);
         p += mostradas;
     }
     m_usado += p - inicio;
@@ -197,7 +212,7 @@ LineaHTML &LineaHTML::valor(const Variant &v)
     case Variant::Type::Currency: {
         const QChar separador = Regional::current().decimalSeparator;
         if (separador.unicode() < 0x80 && !kEspecialHtml[separador.unicode()]) {
-            moneda(v.toCurrency().raw(), static_cast<char>(separador.unicode()));
+            moneda(v.currencyIf()->raw(), static_cast<char>(separador.unicode()));
             return *this;
         }
         break;

@@ -8,12 +8,14 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 // One line of a generated page, built in place at the end of a byte buffer
 // in Windows-1252: literal pieces as they stand, values as their default
 // text with "&", "<", ">" and the quotation mark as character references,
 // link values percent-encoded. What the line wrote stays in the buffer; the
-// buffer's spare room is cut off when the line goes out of scope.
+// buffer's spare room is cut off when the line goes out of scope (or, with
+// a count of the bytes in use, the count takes the line in).
 //
 //   LineaHTML l(bytes);
 //   l << "<TD>" << rs.value("NOMBRE") << "</TD><A HREF=\"_TC_" << Enlace(tc) << "\">";
@@ -41,24 +43,47 @@ public:
         const Variant &valor;
     };
 
-    explicit LineaHTML(QByteArray &salida) : m_b(salida), m_usado(salida.size()) {}
+    // A line at the end of `salida`, which the line's end cuts when the line
+    // goes out of scope.
+    explicit LineaHTML(QByteArray &salida)
+        : m_b(salida), m_fin(nullptr), m_usado(salida.size()), m_datos(salida.data()), m_tope(salida.size())
+    {
+    }
+    // A line after the first `usado` bytes of `salida`, whose further bytes
+    // are room it writes into (the buffer grows when the line needs more);
+    // `usado` takes the line's end when the line goes out of scope. For a
+    // writer of many lines: the buffer is not cut at every line.
+    LineaHTML(QByteArray &salida, qsizetype &usado)
+        : m_b(salida), m_fin(&usado), m_usado(usado), m_datos(salida.data()), m_tope(salida.size())
+    {
+    }
     LineaHTML(const LineaHTML &) = delete;
     LineaHTML &operator=(const LineaHTML &) = delete;
-    ~LineaHTML() { m_b.truncate(m_usado); }
+    ~LineaHTML()
+    {
+        if (m_fin)
+            *m_fin = m_usado;
+        else
+            m_b.truncate(m_usado);
+    }
 
     // A literal piece of the page.
     template <std::size_t N>
     LineaHTML &literal(const char (&texto)[N])
     {
-        // Inlined, the test of a literal's bytes mostly folds away.
         constexpr qsizetype largo = N - 1;
-        for (qsizetype i = 0; i < largo; ++i) {
-            if (static_cast<unsigned char>(texto[i]) >= 0x80)
+        if constexpr (largo > kLiteralCorto) {
+            return literalUtf8(texto, largo);
+        } else {
+            // The bytes are copied, then their high bits gathered a word at
+            // a time without a loop; one beyond ASCII sends the literal
+            // through the codec.
+            std::memcpy(asegura(largo), texto, static_cast<size_t>(largo));
+            if (altos<largo>(texto, std::make_index_sequence<largo / 8>{}))
                 return literalUtf8(texto, largo);
+            m_usado += largo;
+            return *this;
         }
-        std::memcpy(asegura(largo), texto, static_cast<size_t>(largo));
-        m_usado += largo;
-        return *this;
     }
     // A literal piece chosen at run time (NUL-ended UTF-8).
     LineaHTML &pieza(const char *utf8);
@@ -93,18 +118,44 @@ public:
     LineaHTML &operator<<(const SinBlancos &v);
 
 private:
+    // Literals up to this length are copied inline.
+    static constexpr qsizetype kLiteralCorto = 64;
+    // The high bits of `largo` bytes: the words at the indexes, then the
+    // last word (overlapping) or the bytes of a piece shorter than one.
+    template <qsizetype largo, std::size_t... I>
+    static bool altos(const char *t, std::index_sequence<I...>)
+    {
+        constexpr quint64 kAltos = 0x8080808080808080ULL;
+        const auto palabra = [t](qsizetype desde) {
+            quint64 w;
+            std::memcpy(&w, t + desde, sizeof w);
+            return w;
+        };
+        if constexpr (largo >= 8) {
+            return ((palabra(qsizetype(I) * 8) | ...) | palabra(largo - 8)) & kAltos;
+        } else {
+            unsigned char b = 0;
+            for (qsizetype i = 0; i < largo; ++i)
+                b |= static_cast<unsigned char>(t[i]);
+            return b & 0x80;
+        }
+    }
     LineaHTML &literalUtf8(const char *utf8, qsizetype largo);
     // A money amount in ten-thousandths in the general number form.
     void moneda(qint64 diezmilesimos, char separador);
     // Room for `mas` more bytes after what is written; the buffer only grows.
     char *asegura(qsizetype mas)
     {
-        if (m_usado + mas > m_b.size())
+        if (m_usado + mas > m_tope)
             crece(mas);
-        return m_b.data() + m_usado;
+        return m_datos + m_usado;
     }
     void crece(qsizetype mas);
 
     QByteArray &m_b;
+    qsizetype *m_fin;
     qsizetype m_usado;
+    // The buffer's bytes and size, kept while the line writes alone into it.
+    char *m_datos;
+    qsizetype m_tope;
 };

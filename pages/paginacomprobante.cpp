@@ -58,6 +58,8 @@ constexpr Lineas kObservaciones = {"TIPO_OBS,OBSERVACION,IMPORTE", "V_MV_CPTE_Ob
 
 // A right-aligned figure cell of a line table.
 constexpr char kCeldaCifra[] = "<TD CLASS=TableROWDetalle ALIGN=RIGHT  NOWRAP>";
+// The same after the end of the cell before it.
+constexpr char kCeldaCifraSigue[] = "</TD><TD CLASS=TableROWDetalle ALIGN=RIGHT  NOWRAP>";
 
 // The query of a kind of voucher lines: the key as the header query has it
 // and, in the sale views, the complement as a number.
@@ -200,19 +202,18 @@ void Insumos(PaginaHTML &p, const ClaveComprobante &k, bool EsVenta, const Varia
             l << "<TD CLASS=TableCABDetalle ALIGN=RIGHT >TOTAL</TD></TR>";
         },
         [&](LineaHTML &l) {
-            l << "<TR VALIGN=TOP>";
+            // The row of every item: its adjacent literal pieces go as one.
             if (EsVenta)
-                l << "<TD CLASS=TableROWDetalle>   <font color=BLACK>" << SinBlancos(q["IDARTICULO"]) << "</TD>";
+                l << "<TR VALIGN=TOP><TD CLASS=TableROWDetalle>   <font color=BLACK>" << SinBlancos(q["IDARTICULO"])
+                  << "</TD><TD CLASS=TableROWDetalle> <font color=BLACK>";
             else
-                l << "<TD CLASS=TableROWDetalle>  <font color=BLACK>" << SinBlancos(q["IDARTICULO"]) << " </TD>";
-            l << "<TD CLASS=TableROWDetalle> <font color=BLACK>" << SinBlancos(q["DESCRIPCION"]) << " </TD>"
-              << "<TD CLASS=TableROWDetalle>" << q["IDUNIDAD"] << "</TD>"
-              << kCeldaCifra << q["CANTIDAD"] << "</TD>"
-              << kCeldaCifra << q["IMPORTE"] << "</TD>";
+                l << "<TR VALIGN=TOP><TD CLASS=TableROWDetalle>  <font color=BLACK>" << SinBlancos(q["IDARTICULO"])
+                  << " </TD><TD CLASS=TableROWDetalle> <font color=BLACK>";
+            l << SinBlancos(q["DESCRIPCION"]) << " </TD><TD CLASS=TableROWDetalle>" << q["IDUNIDAD"]
+              << kCeldaCifraSigue << q["CANTIDAD"] << kCeldaCifraSigue << q["IMPORTE"];
             if (EsVenta)
-                l << kCeldaCifra << q["IMPORTEDTO"] << "</TD>";
-            l << kCeldaCifra << q["TOTAL"] << "</TD>"
-              << "</TR>";
+                l << kCeldaCifraSigue << q["IMPORTEDTO"];
+            l << kCeldaCifraSigue << q["TOTAL"] << "</TD></TR>";
         });
 }
 

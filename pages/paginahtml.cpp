@@ -67,7 +67,7 @@ bool PaginaHTML::fallo(const ErrInfo &error)
 
 PaginaHTML::PaginaHTML(const QString &ruta, const QDate &hoy) : m_ruta(ruta), m_hoy(hoy), m_archivo(ruta)
 {
-    m_texto.reserve(kTramo + 4 * 1024);
+    m_texto.resize(kTramo + 4 * 1024);
 }
 
 PaginaHTML::~PaginaHTML()
@@ -112,14 +112,21 @@ void PaginaHTML::vuelca()
 {
     if (!m_archivo.isOpen())
         return;
-    const qint64 fin = m_escritos + m_texto.size();
-    const bool ok = m_archivo.seek(m_escritos) && m_archivo.write(m_texto) == m_texto.size()
-                    && m_archivo.resize(fin) && m_archivo.flush();
+    const qint64 fin = m_escritos + m_lleno;
+    // An old page's rest is cut off only when there is one.
+    const bool ok = enSuLugar() && m_archivo.write(m_texto.constData(), m_lleno) == m_lleno
+                    && (m_archivo.size() == fin || m_archivo.resize(fin)) && m_archivo.flush();
     if (!ok)
         throw FalloPagina(ErrInfo{kErrEntradaSalida, QStringLiteral("Error de entrada/salida en el archivo ") + m_ruta,
                                   clsReparteCentros::nombreProducto()});
     m_escritos = fin;
-    m_texto.resize(0);
+    m_lleno = 0;
+}
+
+bool PaginaHTML::enSuLugar()
+{
+    // The file stands there after every piece written whole.
+    return m_archivo.pos() == m_escritos || m_archivo.seek(m_escritos);
 }
 
 void PaginaHTML::adelanta()
@@ -127,9 +134,9 @@ void PaginaHTML::adelanta()
     if (m_sinTramos || !m_archivo.isOpen())
         return;
     // Written where it belongs, so that the close can write it again.
-    if (m_archivo.seek(m_escritos) && m_archivo.write(m_texto) == m_texto.size()) {
-        m_escritos += m_texto.size();
-        m_texto.resize(0);
+    if (enSuLugar() && m_archivo.write(m_texto.constData(), m_lleno) == m_lleno) {
+        m_escritos += m_lleno;
+        m_lleno = 0;
     } else {
         m_sinTramos = true;
     }

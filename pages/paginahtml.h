@@ -77,19 +77,17 @@ public:
     void linea(Arma &&arma)
     {
         paso([&] {
-            const qsizetype antes = m_texto.size();
+            const qsizetype antes = m_lleno;
             try {
-                {
-                    LineaHTML l(m_texto);
-                    arma(l);
-                }
-                m_texto.append("\r\n", 2);
+                LineaHTML l(m_texto, m_lleno);
+                arma(l);
+                l.literal("\r\n");
             } catch (...) {
-                m_texto.truncate(antes);
+                m_lleno = antes;
                 throw;
             }
         });
-        if (m_texto.size() >= kTramo)
+        if (m_lleno >= kTramo)
             adelanta();
     }
     template <std::size_t N>
@@ -150,14 +148,20 @@ private:
     // Writes what gathered as a piece of the page, quietly: after a failure
     // the rest waits for the close, which asks about it.
     void adelanta();
+    // The file placed where what gathered belongs (after the bytes already
+    // written).
+    bool enSuLugar();
 
-    // What gathers before it is written as a piece.
-    static constexpr qsizetype kTramo = 32 * 1024;
+    // What gathers before it is written as a piece: few writes for a long
+    // page, each call to the system being dear.
+    static constexpr qsizetype kTramo = 64 * 1024;
 
     QString m_ruta;
     QDate m_hoy;
     QFile m_archivo;
+    // What gathered: the first m_lleno bytes of m_texto; the rest is room.
     QByteArray m_texto;
+    qsizetype m_lleno = 0;
     // Bytes of the page already in the file, before m_texto.
     qint64 m_escritos = 0;
     bool m_sinTramos = false;

@@ -66,16 +66,6 @@ void filaAplicacion(LineaHTML &l, ConsultaPagina &q, const char *tc, const char 
 
 } // namespace
 
-void Seccion(PaginaHTML &p, ConsultaPagina &q, const std::function<void(LineaHTML &)> &cabeza,
-             const std::function<void(LineaHTML &)> &fila)
-{
-    if (!p.conFilas(q))
-        return;
-    p.linea(cabeza);
-    p.recorre(q, [&] { p.linea(fila); });
-    p.linea("</TABLE>");
-}
-
 void LineaEmpresa(PaginaHTML &p)
 {
     p.linea([&](LineaHTML &l) {

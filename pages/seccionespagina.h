@@ -1,17 +1,13 @@
 #pragma once
 
 #include "pages/clavecomprobante.h"
+#include "pages/paginahtml.h"
 #include "platform/text/variant.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
-
-class ConsultaPagina;
-class LineaHTML;
-class PaginaHTML;
 
 // The pieces that the voucher, stock, entry and receipt pages share: the
 // company line and the title block at the top, the related-voucher
@@ -30,9 +26,17 @@ inline constexpr char kTablaSeccion[] =
     "<TABLE ALIGN=BLEEDLEFT WIDTH=100% CELLSPACING=0 CELLPADDING=0 BORDER=0>";
 
 // A section over a query that is open: nothing when it has no rows; else
-// its head line, one line per row and the section end "</TABLE>".
-void Seccion(PaginaHTML &p, ConsultaPagina &q, const std::function<void(LineaHTML &)> &cabeza,
-             const std::function<void(LineaHTML &)> &fila);
+// its head line, one line per row and the section end "</TABLE>". `cabeza`
+// and `fila` write a line (void(LineaHTML &)).
+template <class Cabeza, class Fila>
+void Seccion(PaginaHTML &p, ConsultaPagina &q, Cabeza &&cabeza, Fila &&fila)
+{
+    if (!p.conFilas(q))
+        return;
+    p.linea(cabeza);
+    p.recorre(q, [&] { p.linea(fila); });
+    p.linea("</TABLE>");
+}
 
 // The company name (setting "NOMBRE") and today's date.
 void LineaEmpresa(PaginaHTML &p);

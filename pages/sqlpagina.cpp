@@ -15,15 +15,40 @@ QString nulo(const char *columna)
 
 } // namespace
 
+namespace {
+
+// The text literal of `valor` after what `sql` holds.
+void agregaTexto(QString &sql, const QString &valor)
+{
+    sql += QLatin1Char('\'');
+    if (valor.contains(QLatin1Char('\''))) {
+        QString t = valor;
+        sql += t.replace(QLatin1Char('\''), QLatin1String("''"));
+    } else {
+        sql += valor;
+    }
+    sql += QLatin1Char('\'');
+}
+
+} // namespace
+
 QString Texto(const QString &valor)
 {
-    QString t = valor;
-    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    QString sql;
+    sql.reserve(valor.size() + 2);
+    agregaTexto(sql, valor);
+    return sql;
 }
 
 QString Igual(const char *columna, const QString &valor)
 {
-    return QLatin1String(columna) + QStringLiteral(" = ") + Texto(valor);
+    const QLatin1String nombre(columna);
+    QString sql;
+    sql.reserve(nombre.size() + valor.size() + 5);
+    sql += nombre;
+    sql += QLatin1String(" = ");
+    agregaTexto(sql, valor);
+    return sql;
 }
 
 QString IgualTexto(const char *columna, const Variant &valor)
@@ -54,14 +79,29 @@ QString IgualNumero(const char *columna, const Variant &valor)
 QString Select(const char *columnas, const char *tabla, bool sinBloqueo, const QStringList &condiciones,
                const char *uniones)
 {
-    QString sql = QStringLiteral("SELECT ") + QString::fromUtf8(columnas) + QStringLiteral(" FROM ")
-                  + QLatin1String(tabla);
+    // Built in one text whose room is reserved first.
+    const QString lista = QString::fromUtf8(columnas);
+    const QLatin1String origen(tabla);
+    const QLatin1String junta(uniones ? uniones : "");
+    qsizetype largo = lista.size() + origen.size() + junta.size() + 40;
+    for (const QString &c : condiciones)
+        largo += c.size() + 5;
+    QString sql;
+    sql.reserve(largo);
+    sql += QLatin1String("SELECT ");
+    sql += lista;
+    sql += QLatin1String(" FROM ");
+    sql += origen;
     if (sinBloqueo)
-        sql += QStringLiteral(" with(nolock)");
-    if (uniones)
-        sql += QLatin1Char(' ') + QLatin1String(uniones);
-    if (!condiciones.isEmpty())
-        sql += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
+        sql += QLatin1String(" with(nolock)");
+    if (uniones) {
+        sql += QLatin1Char(' ');
+        sql += junta;
+    }
+    for (qsizetype i = 0; i < condiciones.size(); ++i) {
+        sql += i == 0 ? QLatin1String(" WHERE ") : QLatin1String(" AND ");
+        sql += condiciones[i];
+    }
     return sql;
 }
 

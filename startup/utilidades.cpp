@@ -10,6 +10,7 @@
 #include "startup/configuracion.h"
 #include "startup/modglobal.h"
 
+#include <optional>
 #include <QFile>
 #include <QFileInfo>
 
@@ -134,7 +135,13 @@ Variant FmtMoneda(const QString &valor, int decimales, bool miles)
         return Variant(valor);
     int n = decimales;
     if (decimales == -1) {
-        const std::optional<qint16> configurados = Entero16(NumeroInicial(gCantidadDecimales));
+        // The setting is read again only when its text changed.
+        static QString leido;
+        static std::optional<qint16> configurados;
+        if (leido.isNull() || leido != gCantidadDecimales) {
+            configurados = Entero16(NumeroInicial(gCantidadDecimales));
+            leido = gCantidadDecimales.isNull() ? QStringLiteral("") : gCantidadDecimales;
+        }
         n = configurados ? *configurados : 0;
     }
     if (n == 0)

@@ -1,6 +1,8 @@
 #include "platform/browser/webbrowser.h"
 
+#include <QEvent>
 #include <QMetaObject>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineFindTextResult>
@@ -9,10 +11,15 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <utility>
 
 namespace {
+
+// How long after its window is first exposed the engine of a browser made
+// with it starts.
+constexpr int kAfterExposeMs = 10;
 
 bool isLocal(const QUrl &url)
 {
@@ -67,11 +74,19 @@ private:
 
 struct WebBrowser::Private
 {
+    // The engine's profile and page, made by makeEngine(); the view is there
+    // from the start (hidden until then: shown without a page, it would make
+    // one of the engine's default profile).
     QWebEngineProfile *profile = nullptr;
     LocalOnlyInterceptor *interceptor = nullptr;
     Page *page = nullptr;
     QWebEngineView *view = nullptr;
+    BeforeNavigate beforeNavigate;
+    bool engineDue = false;
+    QWindow *awaitedWindow = nullptr;
     bool loading = false;
+    // The address to load once the engine is made or the load under way has
+    // ended.
     QUrl pending;
     std::function<void(bool)> printDone;
     std::function<void(bool)> pdfDone;
@@ -79,11 +94,45 @@ struct WebBrowser::Private
 
 WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>())
 {
+    // Starting the web engine takes longer than everything else a window
+    // does when it opens: the profile and the page are made once the
+    // window is on screen (makeEngine()), or at once when something needs
+    // them. The view is made here, so that it keeps its place among the
+    // window's controls.
+    d->view = new QWebEngineView(this);
+    d->view->setContextMenuPolicy(Qt::NoContextMenu);
+    d->view->hide();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(d->view);
+    setFocusProxy(d->view);
+
+    connect(d->view, &QWebEngineView::printFinished, this, [this](bool ok) {
+        const auto done = std::exchange(d->printDone, nullptr);
+        if (done)
+            done(ok);
+    });
+    connect(d->view, &QWebEngineView::pdfPrintingFinished, this, [this](const QString &, bool ok) {
+        const auto done = std::exchange(d->pdfDone, nullptr);
+        if (done)
+            done(ok);
+    });
+}
+
+void WebBrowser::makeEngine()
+{
+    if (d->page)
+        return;
+    if (d->awaitedWindow) {
+        d->awaitedWindow->removeEventFilter(this);
+        d->awaitedWindow = nullptr;
+    }
     // An off-the-record profile of its own: no cache or cookies on disk.
     d->profile = new QWebEngineProfile(this);
     d->interceptor = new LocalOnlyInterceptor(d->profile);
     d->profile->setUrlRequestInterceptor(d->interceptor);
     d->page = new Page(d->profile, this);
+    d->page->beforeNavigate = d->beforeNavigate;
 
     QWebEngineSettings *settings = d->page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -91,14 +140,6 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent), d(std::make_unique<Pr
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     settings->setDefaultTextEncoding(QStringLiteral("windows-1252"));
-
-    d->view = new QWebEngineView(this);
-    d->view->setPage(d->page);
-    d->view->setContextMenuPolicy(Qt::NoContextMenu);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(d->view);
-    setFocusProxy(d->view);
 
     connect(d->page, &QWebEnginePage::loadStarted, this, [this] { d->loading = true; });
     connect(d->page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
@@ -110,16 +151,46 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent), d(std::make_unique<Pr
             d->page->load(next);
         }
     });
-    connect(d->view, &QWebEngineView::printFinished, this, [this](bool ok) {
-        const auto done = std::exchange(d->printDone, nullptr);
-        if (done)
-            done(ok);
+    d->view->setPage(d->page);
+    const bool focused = hasFocus();
+    d->view->show();
+    if (focused)
+        d->view->setFocus();
+    if (d->pending.isValid())
+        d->page->load(std::exchange(d->pending, QUrl()));
+}
+
+void WebBrowser::makeEngineSoon()
+{
+    if (d->page || d->engineDue)
+        return;
+    d->engineDue = true;
+    // Decided on the event loop: by then a window being opened has been
+    // shown.
+    QTimer::singleShot(0, this, [this] {
+        d->engineDue = false;
+        if (d->page || d->awaitedWindow)
+            return;
+        QWindow *shown = window()->isVisible() ? window()->windowHandle() : nullptr;
+        if (shown && !shown->isExposed()) {
+            d->awaitedWindow = shown;
+            shown->installEventFilter(this);
+            return;
+        }
+        makeEngine();
     });
-    connect(d->view, &QWebEngineView::pdfPrintingFinished, this, [this](const QString &, bool ok) {
-        const auto done = std::exchange(d->pdfDone, nullptr);
-        if (done)
-            done(ok);
-    });
+}
+
+bool WebBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == d->awaitedWindow && event->type() == QEvent::Expose && d->awaitedWindow->isExposed()) {
+        d->awaitedWindow->removeEventFilter(this);
+        d->awaitedWindow = nullptr;
+        // A few turns of the event loop after the expose: the window's first
+        // frame has reached the screen by then.
+        QTimer::singleShot(kAfterExposeMs, this, [this] { makeEngine(); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 WebBrowser::~WebBrowser()
@@ -136,6 +207,11 @@ void WebBrowser::navigate(const QString &address)
     const QUrl url(address);
     if (!url.isValid() || !isLocal(url))
         return;
+    if (!d->page) {
+        d->pending = url;
+        makeEngineSoon();
+        return;
+    }
     // The engine may drop an address given while the previous one is still
     // loading: it waits for that load to end.
     if (d->loading) {
@@ -149,6 +225,8 @@ QUrl WebBrowser::url() const
 {
     if (d->pending.isValid())
         return d->pending;
+    if (!d->page)
+        return QUrl();
     const QUrl requested = d->page->requestedUrl();
     const QUrl shown = d->page->url();
     return shown.isEmpty() ? requested : shown;
@@ -162,6 +240,7 @@ void WebBrowser::print(QPrinter *printer, std::function<void(bool ok)> done)
         done(false);
         return;
     }
+    makeEngine();
     d->printDone = std::move(done);
     d->view->print(printer);
 }
@@ -174,12 +253,14 @@ void WebBrowser::printToPdf(const QString &path, const QPageLayout &layout, std:
         done(false);
         return;
     }
+    makeEngine();
     d->pdfDone = std::move(done);
     d->view->printToPdf(path, layout);
 }
 
 void WebBrowser::findText(const QString &text, bool backward, std::function<void(bool found)> done)
 {
+    makeEngine();
     d->page->findText(text, backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags(),
                       [done = std::move(done)](const QWebEngineFindTextResult &result) {
                           if (done)
@@ -189,7 +270,9 @@ void WebBrowser::findText(const QString &text, bool backward, std::function<void
 
 void WebBrowser::setBeforeNavigate(BeforeNavigate callback)
 {
-    d->page->beforeNavigate = std::move(callback);
+    d->beforeNavigate = std::move(callback);
+    if (d->page)
+        d->page->beforeNavigate = d->beforeNavigate;
 }
 
 QString WebBrowser::addressText(const QUrl &url)

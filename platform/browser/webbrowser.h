@@ -12,7 +12,9 @@ class QPrinter;
 // The embedded browser of the program's windows: shows local pages only
 // (files and "about:blank"), with scripts off, no remote content and
 // Windows-1252 as the text encoding of pages that name none. The web engine
-// stays behind this header.
+// stays behind this header. Its engine is started once the window is on
+// screen (an address given before then is loaded then) or as soon as a
+// print or a search needs it.
 class WebBrowser : public QWidget
 {
     Q_OBJECT
@@ -55,7 +57,16 @@ public:
 signals:
     void loadFinished(bool ok);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The engine's profile and page: made at most once, by the first call.
+    void makeEngine();
+    // makeEngine() on the event loop, once the window is on screen when it
+    // is being shown; at once when it is hidden.
+    void makeEngineSoon();
+
     class Page;
     struct Private;
     std::unique_ptr<Private> d;

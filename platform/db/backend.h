@@ -26,7 +26,12 @@ struct ColumnInfo
     int numericScale = 0;
     QString baseTable;       // the table the column comes from, when known
     QString baseColumn;
+    size_t foldedName = 0;   // foldedNameHash(name); 0: not made yet
 };
+
+// Hash of a name folded to one letter case, as a recordset looks its fields
+// up by name.
+size_t foldedNameHash(QStringView name);
 
 struct ResultSet
 {

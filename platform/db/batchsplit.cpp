@@ -236,6 +236,11 @@ std::vector<Piece> topLevelStatements(QStringView text, const std::vector<Token>
 
 QStringList splitBatch(const QString &batch)
 {
+    return splitBatch(batch, nullptr);
+}
+
+QStringList splitBatch(const QString &batch, std::vector<std::vector<Token>> *tokensOfPieces)
+{
     thread_local std::vector<Token> tokens;
     const QStringView text(batch);
     tsql::tokenize(text, tokens);
@@ -274,6 +279,19 @@ QStringList splitBatch(const QString &batch)
             out << batch;
         else
             out << batch.mid(from, to - from);
+        if (tokensOfPieces) {
+            // A statement starts and ends at a token's edge: its tokens are
+            // those of the whole text, moved to its start.
+            std::vector<Token> &own = tokensOfPieces->emplace_back();
+            const auto first = std::lower_bound(tokens.begin(), tokens.end(), from,
+                                                [](const Token &t, int pos) { return t.pos < pos; });
+            for (auto it = first; it != tokens.end() && it->end() <= to; ++it) {
+                own.push_back(*it);
+                own.back().pos -= from;
+            }
+            if (first == tokens.end() || first->pos != from || own.empty() || own.back().end() != to - from)
+                tsql::tokenize(QStringView(out.back()), own);
+        }
         i = last + 1;
     }
     return out;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/db/tsqllexer.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace ado {
 
@@ -27,5 +31,8 @@ namespace ado {
 // keeps the text between them); blank and comment-only statements are
 // dropped.
 QStringList splitBatch(const QString &batch);
+// The same, with the tokens of each statement (positions within it), so
+// that what reads the statements next need not cut them again.
+QStringList splitBatch(const QString &batch, std::vector<std::vector<tsql::Token>> *tokensOfPieces);
 
 } // namespace ado

@@ -80,6 +80,15 @@ size_t foldedHash(QStringView name)
     return h;
 }
 
+} // namespace
+
+size_t foldedNameHash(QStringView name)
+{
+    return foldedHash(name);
+}
+
+namespace {
+
 QString quoteName(const QString &name)
 {
     QString q = name;
@@ -223,7 +232,8 @@ void Recordset::attach(const Connection &connection, const QString &source, Resu
     d->fields.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         d->fields.push_back(Field(this, i));
-        d->index.emplace_back(foldedHash(d->result.columns[static_cast<size_t>(i)].name), i);
+        const ColumnInfo &c = d->result.columns[static_cast<size_t>(i)];
+        d->index.emplace_back(c.foldedName ? c.foldedName : foldedHash(c.name), i);
     }
 }
 

@@ -168,6 +168,25 @@ struct Attachment
     QByteArray bytes;
 };
 
+// Reads the file, `size` bytes long when its size was taken, into `bytes`,
+// in the storage `bytes` already has where it is large enough; to its end,
+// wherever that now lies.
+bool readWhole(QFile &file, qint64 size, QByteArray &bytes)
+{
+    bytes.resize(qsizetype(size));
+    const qint64 got = file.read(bytes.data(), size);
+    if (got < 0)
+        return false;
+    bytes.resize(qsizetype(got));
+    char more[4096];
+    for (;;) {
+        const qint64 n = file.read(more, qint64(sizeof more));
+        if (n <= 0)
+            return n == 0;
+        bytes.append(more, qsizetype(n));
+    }
+}
+
 } // namespace
 
 Error::Error(qint32 number, const QString &description)
@@ -219,6 +238,13 @@ struct SmtpMail::Impl
     QString text;
     QString html;
     QList<Attachment> attachments;
+    // The storage of the last mail's attachments, for the next mail's: a
+    // run that attaches the same file to every mail takes its memory from
+    // the system once.
+    QList<QByteArray> spare;
+    // The type of the last file name attached (the name alone decides it).
+    QString typedName;
+    QByteArray typeOfName;
 
     ~Impl()
     {
@@ -234,6 +260,9 @@ struct SmtpMail::Impl
         subject.clear();
         text.clear();
         html.clear();
+        spare.clear();
+        for (Attachment &a : attachments)
+            spare << std::move(a.bytes);
         attachments.clear();
     }
 
@@ -567,15 +596,21 @@ void SmtpMail::setMensajeHTML(const QString &text)
 bool SmtpMail::Adjuntar(const QString &path)
 {
     QFile file(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     Attachment a;
-    a.name = QFileInfo(path).fileName();
-    a.type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1();
-    a.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    a.name = info.fileName();
+    if (a.name != d->typedName) {
+        d->typeOfName = QMimeDatabase().mimeTypeForFile(a.name, QMimeDatabase::MatchExtension).name().toLatin1();
+        d->typedName = a.name;
+    }
+    a.type = d->typeOfName;
+    if (!d->spare.isEmpty())
+        a.bytes = d->spare.takeLast();
+    if (!readWhole(file, info.size(), a.bytes))
         return false;
-    d->attachments << a;
+    d->attachments << std::move(a);
     return true;
 }
 

@@ -97,10 +97,13 @@ Currency Currency::fromDouble(double value)
     // Most amounts have four decimals at most: when their ten-thousandths
     // come out whole, the digits the double shows say the same (below a
     // billion the double is far nearer to them than half a ten-thousandth).
+    // So do they when the nearest whole number of ten-thousandths gives the
+    // double back: below a billion two decimals of four places never share
+    // a double, so that decimal is the one the double shows.
     if (std::fabs(value) < 1e9) {
         const double scaled = value * 10000.0;
         const double whole = std::nearbyint(scaled);
-        if (scaled == whole)
+        if (scaled == whole || whole / 10000.0 == value)
             return fromRaw(static_cast<qint64>(whole));
     }
     const numbertext::Decimal digits = numbertext::shortest(value, 17);

@@ -4,8 +4,10 @@
 #include "platform/text/regional.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -93,6 +95,52 @@ QString dateText(const QDateTime &value, const Regional &regional)
     return out;
 }
 
+// The whole numbers of a text laid out exactly as a format of fixed-width
+// fields (dd, MM, yyyy; HH, mm, ss) with separators that are not letters,
+// as QDate::fromString and QTime::fromString read them; none when the text
+// does not follow the format to the letter (they then read it themselves).
+bool camposFijos(QStringView text, QStringView format, const char16_t *const campos[3], int valores[3])
+{
+    if (text.size() != format.size())
+        return false;
+    std::array<bool, 32> enCampo{};
+    if (format.size() > qsizetype(enCampo.size()))
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        const QStringView campo(campos[k]);
+        const qsizetype at = format.indexOf(campo);
+        if (at < 0)
+            return false;
+        int v = 0;
+        for (qsizetype i = at; i < at + campo.size(); ++i) {
+            if (enCampo[size_t(i)] || text[i] < u'0' || text[i] > u'9')
+                return false;
+            enCampo[size_t(i)] = true;
+            v = v * 10 + (text[i].unicode() - u'0');
+        }
+        valores[k] = v;
+    }
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (!enCampo[size_t(i)] && (format[i].isLetter() || format[i] == u'\'' || text[i] != format[i]))
+            return false;
+    }
+    return true;
+}
+
+// The value of such a text, when it is a valid one.
+template <class T, class Hace>
+std::optional<T> leeFijo(QStringView text, QStringView format, const char16_t *const (&campos)[3], Hace hace)
+{
+    int v[3];
+    if (!camposFijos(text, format, campos, v))
+        return std::nullopt;
+    const T valor = hace(v);
+    return valor.isValid() ? std::optional<T>(valor) : std::nullopt;
+}
+
+const char16_t *const kCamposFecha[3] = {u"dd", u"MM", u"yyyy"};
+const char16_t *const kCamposHora[3] = {u"HH", u"mm", u"ss"};
+
 QDateTime dateTimeOf(const QString &text)
 {
     const QString t = text.trimmed();
@@ -116,7 +164,11 @@ QDateTime dateTimeOf(const QString &text)
     const QString datePart = blank < 0 ? t : t.left(blank);
     const QString timePart = blank < 0 ? QString() : t.mid(blank + 1).trimmed();
 
-    QDate date = QDate::fromString(datePart, regional.shortDateFormat);
+    // The regional layout to the letter is read by hand; anything else by
+    // Qt's reader.
+    const std::optional<QDate> fija = leeFijo<QDate>(datePart, regional.shortDateFormat, kCamposFecha,
+                                                     [](const int *v) { return QDate(v[2], v[1], v[0]); });
+    QDate date = fija ? *fija : QDate::fromString(datePart, regional.shortDateFormat);
     if (!date.isValid()) {
         // Also without leading zeros: "5/3/2024".
         QString lenient = regional.shortDateFormat;
@@ -128,7 +180,9 @@ QDateTime dateTimeOf(const QString &text)
     if (timePart.isEmpty())
         return QDateTime(date, QTime(0, 0));
 
-    QTime time = QTime::fromString(timePart, regional.timeFormat);
+    const std::optional<QTime> horaLeida = leeFijo<QTime>(timePart, regional.timeFormat, kCamposHora,
+                                                          [](const int *v) { return QTime(v[0], v[1], v[2]); });
+    QTime time = horaLeida ? *horaLeida : QTime::fromString(timePart, regional.timeFormat);
     for (const char *form : {"H:mm:ss", "H:mm:ss.zzz", "H:mm"}) {
         if (time.isValid())
             break;
@@ -156,6 +210,7 @@ Variant::Variant(Currency v) : m_value(v) {}
 Variant::Variant(const QDateTime &v) : m_value(v) {}
 Variant::Variant(const QDate &v) : m_value(QDateTime(v, QTime(0, 0))) {}
 Variant::Variant(const QString &v) : m_value(v) {}
+Variant::Variant(QString &&v) : m_value(std::move(v)) {}
 Variant::Variant(const char *utf8) : m_value(QString::fromUtf8(utf8)) {}
 Variant::Variant(const QByteArray &bytes) : m_value(bytes) {}
 

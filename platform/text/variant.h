@@ -44,6 +44,7 @@ public:
     Variant(const QDateTime &v);
     Variant(const QDate &v);
     Variant(const QString &v);
+    Variant(QString &&v);
     Variant(const char *utf8);
     Variant(const QByteArray &bytes);
 
@@ -57,6 +58,8 @@ public:
     bool isNumeric() const;
     // The text a String holds, without a copy; nullptr for any other type.
     const QString *stringIf() const { return std::get_if<QString>(&m_value); }
+    // The amount a Currency holds, without a copy; nullptr for any other type.
+    const ::Currency *currencyIf() const { return std::get_if<::Currency>(&m_value); }
 
     // Text form by the regional settings: numbers with the regional decimal
     // separator, no grouping and no trailing zeros (Double: shortest

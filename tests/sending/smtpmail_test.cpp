@@ -135,6 +135,33 @@ TEST_F(SmtpMailTest, LlegaTalComoSeCompusoPorUnaSolaConexion)
     EXPECT_FALSE(m.crudo.contains(kClave.toUtf8()));
 }
 
+// A file attached to mail after mail goes as it reads at each Adjuntar,
+// also when it shrinks or grows between two mails.
+TEST_F(SmtpMailTest, CadaCorreoLlevaElArchivoComoSeLeeAlAdjuntarlo)
+{
+    ServidorSmtp sumidero;
+    ASSERT_TRUE(sumidero.inicia());
+    redirige(sumidero.puerto());
+    const std::unique_ptr<mail::SmtpMail> correo = conectado(Security::None);
+    ASSERT_TRUE(correo);
+    const QByteArray binario = bytesBinarios();
+    const QList<QByteArray> contenidos{binario, "corto", binario + binario, QByteArray()};
+    for (const QByteArray &contenido : contenidos) {
+        const QString ruta = archivo(QStringLiteral("factura.pdf"), contenido);
+        correo->Crear();
+        correo->setRemitente(kUsuario);
+        ASSERT_TRUE(correo->AgregarDestinatario(QStringLiteral("b@y.example")));
+        ASSERT_TRUE(correo->Adjuntar(ruta));
+        ASSERT_TRUE(correo->Enviar()) << correo->lastFailure().toStdString();
+    }
+    const QList<ServidorSmtp::Mensaje> mensajes = sumidero.mensajes();
+    ASSERT_EQ(mensajes.size(), contenidos.size());
+    for (qsizetype i = 0; i < contenidos.size(); ++i) {
+        ASSERT_EQ(mensajes.at(i).adjuntos.size(), 1) << i;
+        EXPECT_EQ(mensajes.at(i).adjuntos.at(0).datos, contenidos.at(i)) << i;
+    }
+}
+
 TEST_F(SmtpMailTest, UnSaltoDeLineaNoAbreOtraCabecera)
 {
     ServidorSmtp sumidero;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 
@@ -62,6 +63,10 @@ void ReadCache::attach(sqlite3 *db)
         sqlite3_finalize(m_dataVersion);
         m_dataVersion = nullptr;
     }
+    sqlite3_stmt *mode = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK && sqlite3_step(mode) == SQLITE_ROW)
+        m_walIndex = sqlite3_stricmp(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0)), "wal") == 0;
+    sqlite3_finalize(mode);
 }
 
 void ReadCache::detach() noexcept
@@ -69,6 +74,9 @@ void ReadCache::detach() noexcept
     sqlite3_finalize(m_dataVersion);
     m_dataVersion = nullptr;
     m_db = nullptr;
+    m_walIndex = false;
+    m_walShared = nullptr;
+    m_haveHeader = false;
     m_collecting = false;
     m_statementTables.clear();
     dropAll();
@@ -77,6 +85,14 @@ void ReadCache::detach() noexcept
 int ReadCache::authorize(void *self, int action, const char *a1, const char *a2, const char *, const char *)
 {
     auto *me = static_cast<ReadCache *>(self);
+    // Another journal or locking mode may give up the shared index or keep
+    // it in private memory: the data version is asked every time then.
+    if (action == SQLITE_PRAGMA && a2 && a1
+        && (sqlite3_stricmp(a1, "journal_mode") == 0 || sqlite3_stricmp(a1, "locking_mode") == 0)) {
+        me->m_walIndex = false;
+        me->m_walShared = nullptr;
+        me->m_haveHeader = false;
+    }
     if (!me->m_collecting)
         return SQLITE_OK;
     switch (action) {
@@ -142,14 +158,59 @@ int ReadCache::tableId(const char *table)
     return m_lastTableId;
 }
 
+// The header of the WAL's shared index (the "-shm" file), as every
+// connection reads it without a lock: two copies that a committing writer
+// writes one after the other, the second copy first. Equal copies are a
+// whole header; its change counter, last frame and salts change with every
+// commit and every restart of the log.
+bool ReadCache::walIndexHeader(unsigned char *header)
+{
+    if (!m_walShared) {
+        sqlite3_file *file = nullptr;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+            || !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+            return false;
+        volatile void *region = nullptr;
+        if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || !region)
+            return false;
+        m_walShared = region;
+    }
+    // Read a word at a time, the first copy before the second.
+    constexpr int kWords = kWalIndexHeader / 4;
+    const auto *shared = static_cast<const volatile quint32 *>(m_walShared);
+    quint32 first[kWords];
+    quint32 second[kWords];
+    for (int i = 0; i < kWords; ++i)
+        first[i] = shared[i];
+    std::atomic_thread_fence(std::memory_order_acquire);
+    for (int i = 0; i < kWords; ++i)
+        second[i] = shared[kWords + i];
+    std::memcpy(header, first, kWalIndexHeader);
+    constexpr int kIsInit = 12;
+    return header[kIsInit] != 0 && std::memcmp(first, second, kWalIndexHeader) == 0;
+}
+
 bool ReadCache::currentDataVersion(qint64 *version)
 {
     if (!m_dataVersion)
         return false;
+    // The header is read before the version is asked: a commit in between
+    // only makes the next call ask again.
+    unsigned char header[kWalIndexHeader];
+    const bool haveHeader = m_walIndex && walIndexHeader(header);
+    if (haveHeader && m_haveHeader && std::memcmp(header, m_lastHeader, kWalIndexHeader) == 0) {
+        *version = m_lastDataVersion;
+        return true;
+    }
     const bool ok = sqlite3_step(m_dataVersion) == SQLITE_ROW;
     if (ok)
         *version = sqlite3_column_int64(m_dataVersion, 0);
     sqlite3_reset(m_dataVersion);
+    m_haveHeader = ok && haveHeader;
+    if (m_haveHeader) {
+        std::memcpy(m_lastHeader, header, kWalIndexHeader);
+        m_lastDataVersion = *version;
+    }
     return ok;
 }
 
@@ -189,6 +250,35 @@ void ReadCache::store(const QString &sql, sqlite3_stmt *stmt, const ResultSet &r
     m_entries.insert(sql, std::move(e));
 }
 
+void ReadCache::writeLockTaken()
+{
+    // Nobody else commits while the lock is held: when the header is still
+    // the one last seen, the version then is the version now.
+    unsigned char header[kWalIndexHeader];
+    m_ownWrite = m_walIndex && m_haveHeader && walIndexHeader(header)
+                 && std::memcmp(header, m_lastHeader, kWalIndexHeader) == 0;
+}
+
+void ReadCache::committed()
+{
+    if (!m_ownWrite)
+        return;
+    m_ownWrite = false;
+    // Exactly one transaction more than at the start of ours: our own. Any
+    // other count (another writer right after us, the log started again)
+    // leaves it to the next check to ask.
+    unsigned char header[kWalIndexHeader];
+    constexpr int kChangeCounter = 8;
+    quint32 before = 0;
+    quint32 after = 0;
+    if (!walIndexHeader(header))
+        return;
+    std::memcpy(&before, m_lastHeader + kChangeCounter, sizeof before);
+    std::memcpy(&after, header + kChangeCounter, sizeof after);
+    if (after == before + 1)
+        std::memcpy(m_lastHeader, header, kWalIndexHeader);
+}
+
 void ReadCache::rowChanged(const char *table)
 {
     ++m_rowChanges;
@@ -197,6 +287,7 @@ void ReadCache::rowChanged(const char *table)
 
 void ReadCache::dropAll() noexcept
 {
+    m_ownWrite = false;
     ++m_generation;
     m_entries.clear();
 }

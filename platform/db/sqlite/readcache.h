@@ -22,7 +22,9 @@ namespace ado::sqlite {
 // again. A kept result is given only while nothing it read can have changed:
 // - every table it read (also through a view) is unchanged since: this
 //   connection's own row changes are counted per table by the caller;
-// - no other connection has committed since (PRAGMA data_version);
+// - no other connection has committed since (PRAGMA data_version; in WAL
+//   mode asked only when the log's shared index shows a commit since the
+//   last time it was asked);
 // - nothing happened that undoes changes or alters the schema: a rollback,
 //   a schema change or a change not seen row by row drops every result.
 // Only statements that read tables and call no function outside a fixed set
@@ -55,6 +57,12 @@ public:
     // Keeps a result of the kept statement run for the text.
     void store(const QString &sql, sqlite3_stmt *stmt, const ResultSet &result);
 
+    // This connection took the write lock (BEGIN IMMEDIATE) and committed
+    // its transaction: a commit of its own leaves the data version as it
+    // was, so the shared index's new header is taken as seen.
+    void writeLockTaken();
+    void committed();
+
     // A row of the table was inserted, updated or deleted by this connection.
     void rowChanged(const char *table);
     // Something that may not be seen row by row happened: every result goes.
@@ -67,6 +75,7 @@ private:
     static int authorize(void *self, int action, const char *a1, const char *a2, const char *, const char *);
     int tableId(const char *table);
     bool currentDataVersion(qint64 *version);
+    bool walIndexHeader(unsigned char *header);
 
     struct Entry
     {
@@ -78,6 +87,20 @@ private:
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_dataVersion = nullptr;
+
+    // The header of the log's shared index when the data version was last
+    // asked, and the answer: while the header stays the same, nobody has
+    // committed. Only in WAL mode, and not after the journal or locking mode
+    // was changed on the connection.
+    static constexpr int kWalIndexHeader = 48;
+    bool m_walIndex = false;
+    // The first region of the shared index, mapped for as long as the
+    // connection stays in WAL mode.
+    const volatile void *m_walShared = nullptr;
+    bool m_haveHeader = false;
+    unsigned char m_lastHeader[kWalIndexHeader] = {};
+    qint64 m_lastDataVersion = 0;
+    bool m_ownWrite = false;
 
     bool m_collecting = false;
     bool m_cacheable = false;

@@ -30,7 +30,7 @@ namespace {
 const QString kProvider = QStringLiteral("SQLite");
 const QString kTruncated = QStringLiteral("String or binary data would be truncated.");
 constexpr int kStatementCacheSize = 128;
-constexpr int kBatchCacheSize = 64;
+constexpr int kBatchCacheSize = 512;
 constexpr int kNativeStatementTerminated = 3621;
 constexpr int kNativeNotNull = 515;
 
@@ -227,9 +227,9 @@ Variant autoValue(sqlite3_stmt *stmt, int i, int storage)
 
 constexpr qint64 kMaxMoneyUnits = LLONG_MAX / Currency::kScale;
 
-Variant readValue(sqlite3_stmt *stmt, int i, Kind kind)
+// storage: the value's sqlite3_column_type.
+Variant readValue(sqlite3_stmt *stmt, int i, Kind kind, int storage)
 {
-    const int storage = sqlite3_column_type(stmt, i);
     if (storage == SQLITE_NULL)
         return Variant::null();
     switch (kind) {
@@ -498,13 +498,16 @@ std::optional<qint64> wholeNumber(const QString &sql, const tsql::Token &t)
 // affinity, exactly like the literal, so the rows matched are the same. A
 // decimal number stays in the text (as a cast it would bring an affinity of
 // its own into the comparison), and so does everything else.
-std::optional<SqliteBackend::BoundInsert> SqliteBackend::conditionLiteralsBound(const QString &sql)
+std::optional<SqliteBackend::BoundInsert> SqliteBackend::conditionLiteralsBound(const QString &sql,
+                                                                              const std::vector<tsql::Token> *given)
 {
     using tsql::Keyword;
     using tsql::Token;
     using tsql::TokenType;
-    static thread_local std::vector<Token> tokens;
-    tsql::tokenize(sql, tokens);
+    static thread_local std::vector<Token> own;
+    if (!given)
+        tsql::tokenize(sql, own);
+    const std::vector<Token> &tokens = given ? *given : own;
     static thread_local std::vector<const Token *> sig;
     sig.clear();
     for (const Token &t : tokens) {
@@ -572,17 +575,20 @@ std::optional<SqliteBackend::BoundInsert> SqliteBackend::conditionLiteralsBound(
 // that integer, a decimal number as its text through CAST(? AS REAL), which
 // the engine converts as it converts the literal. Anything else (an
 // expression, a sub-query, several rows) leaves the text as it is.
-std::optional<SqliteBackend::BoundInsert> SqliteBackend::literalsBound(const QString &sql)
+std::optional<SqliteBackend::BoundInsert> SqliteBackend::literalsBound(const QString &sql,
+                                                                      const std::vector<tsql::Token> *given)
 {
     using tsql::Keyword;
     using tsql::Token;
     using tsql::TokenType;
     if (QStringView(sql).trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
-        return conditionLiteralsBound(sql);
+        return conditionLiteralsBound(sql, given);
     if (!QStringView(sql).trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
         return std::nullopt;
-    static thread_local std::vector<Token> tokens;
-    tsql::tokenize(sql, tokens);
+    static thread_local std::vector<Token> own;
+    if (!given)
+        tsql::tokenize(sql, own);
+    const std::vector<Token> &tokens = given ? *given : own;
     const auto *s = reinterpret_cast<const char16_t *>(sql.utf16());
     auto isSym = [s](const Token &t, char16_t c) { return t.type == TokenType::Symbol && t.len == 1 && s[t.pos] == c; };
     size_t k = 0;
@@ -941,6 +947,7 @@ void SqliteBackend::breakLink()
 {
     if (!m_db)
         return;
+    m_readCache.detach();
     clearStatementCache();
     finalizeOwnStatements();
     sqlite3_close_v2(m_db);
@@ -1291,16 +1298,29 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
 {
     if (auto found = m_batches.value(sql))
         return found;
+    const size_t hash = qHash(sql, size_t(1));
+    size_t &seen = m_seenOnce[hash % m_seenOnce.size()];
+    const bool keep = seen == hash;
+    seen = hash;
     auto batch = std::make_shared<Batch>();
-    const QStringList pieces = splitBatch(sql);
+    thread_local std::vector<std::vector<tsql::Token>> tokens;
+    tokens.clear();
+    const QStringList pieces = splitBatch(sql, &tokens);
     batch->statements.reserve(static_cast<size_t>(pieces.size()));
     batch->bound.reserve(static_cast<size_t>(pieces.size()));
     const InsertColumns columns = [this](const QString &table) { return insertColumns(table); };
-    for (const QString &piece : pieces) {
-        Rewrite r = rewriteStatement(piece, columns);
-        batch->bound.push_back(r.kind == Rewrite::Kind::Statement ? literalsBound(r.sql) : std::nullopt);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString &piece = pieces[i];
+        const std::vector<tsql::Token> &own = tokens[static_cast<size_t>(i)];
+        Rewrite r = rewriteStatement(piece, columns, own);
+        // A statement the rewrite left as it was keeps its tokens.
+        const bool unchanged = r.sql.constData() == piece.constData() && r.sql.size() == piece.size();
+        batch->bound.push_back(r.kind == Rewrite::Kind::Statement ? literalsBound(r.sql, unchanged ? &own : nullptr)
+                                                                  : std::nullopt);
         batch->statements.push_back(std::move(r));
     }
+    if (!keep)
+        return batch;
     if (m_batches.size() >= kBatchCacheSize)
         m_batches.clear();
     m_batches.insert(sql, batch);
@@ -1407,6 +1427,7 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
         for (int i = 0; i < columns; ++i) {
             ColumnInfo &c = rs.columns[static_cast<size_t>(i)];
             c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+            c.foldedName = foldedNameHash(c.name);
             const DeclaredType &t = declaredType(sqlite3_column_decltype(stmt, i));
             kinds[static_cast<size_t>(i)] = t.kind;
             c.type = t.type;
@@ -1427,20 +1448,23 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
             row.reserve(static_cast<size_t>(columns));
             for (int i = 0; i < columns; ++i) {
                 const auto c = static_cast<size_t>(i);
-                if (sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
+                const int storage = sqlite3_column_type(stmt, i);
+                if (storage == SQLITE_TEXT) {
                     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                    const auto bytes = static_cast<size_t>(sqlite3_column_bytes(stmt, i));
-                    if (lastText[c].size() == bytes && std::memcmp(lastText[c].data(), text, bytes) == 0
+                    const int bytes = sqlite3_column_bytes(stmt, i);
+                    const auto size = static_cast<size_t>(bytes);
+                    if (lastText[c].size() == size && std::memcmp(lastText[c].data(), text, size) == 0
                         && !lastValue[c].isEmpty()) {
                         row.push_back(lastValue[c]);
                         continue;
                     }
-                    lastText[c].assign(text, bytes);
-                    lastValue[c] = readValue(stmt, i, kinds[c]);
+                    lastText[c].assign(text, size);
+                    lastValue[c] = kinds[c] == Kind::Text ? Variant(QString::fromUtf8(text, bytes))
+                                                          : readValue(stmt, i, kinds[c], storage);
                     row.push_back(lastValue[c]);
                     continue;
                 }
-                row.push_back(readValue(stmt, i, kinds[c]));
+                row.push_back(readValue(stmt, i, kinds[c], storage));
             }
             rs.rows.push_back(std::move(row));
         }
@@ -1489,6 +1513,7 @@ bool SqliteBackend::runTransactionStatement(Rewrite::Kind kind, Errors &errs)
             armDeadline();
             if (!execKept(m_begin, "BEGIN IMMEDIATE", errs))
                 return false;
+            m_readCache.writeLockTaken();
         }
         ++m_tranCount;
         return true;
@@ -1514,6 +1539,7 @@ bool SqliteBackend::runTransactionStatement(Rewrite::Kind kind, Errors &errs)
     if (!execKept(m_commit, "COMMIT", errs))
         return false; // still open (a busy commit can be repeated or rolled back)
     m_tranCount = 0;
+    m_readCache.committed();
     return true;
 }
 

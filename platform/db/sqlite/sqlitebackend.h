@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -94,8 +95,11 @@ private:
         QString sql;                // the statement with "?" for its literals
         std::vector<Variant> values; // the literals' values, in order
     };
-    static std::optional<BoundInsert> literalsBound(const QString &sql);
-    static std::optional<BoundInsert> conditionLiteralsBound(const QString &sql);
+    // tokens: those of sql when the caller has them, else nullptr.
+    static std::optional<BoundInsert> literalsBound(const QString &sql,
+                                                    const std::vector<tsql::Token> *tokens = nullptr);
+    static std::optional<BoundInsert> conditionLiteralsBound(const QString &sql,
+                                                             const std::vector<tsql::Token> *tokens = nullptr);
 
     void requireLink(Errors &errs);
     // A statement of the text, kept for reuse when `keep` says so for it;
@@ -174,6 +178,10 @@ private:
     QHash<QString, sqlite3_stmt *> m_statements;
     ReadCache m_readCache;
     QHash<QString, std::shared_ptr<const Batch>> m_batches;
+    // Hashes of texts run once and not kept (a slot per hash bucket): a
+    // text is kept when it comes a second time, so that scripts written
+    // for one line do not push out the lookups every line repeats.
+    std::array<size_t, 1024> m_seenOnce{};
     // insertColumns() by table name in lower case; known tables only.
     QHash<QString, QString> m_insertColumns;
     // The statement being run got its column list from the rewrite.

@@ -51,7 +51,7 @@ bool gluesTo(QChar c)
 class Rewriter
 {
 public:
-    Rewriter(const QString &sql, const InsertColumns &insertColumns)
+    Rewriter(const QString &sql, const InsertColumns &insertColumns, const std::vector<Token> *given = nullptr)
         : m_src(sql)
         , m_text(sql)
         , m_insertColumns(insertColumns)
@@ -67,7 +67,10 @@ public:
         m_dropped = &dropped;
         m_edits = &edits;
         edits.clear();
-        tsql::tokenize(m_text, tokens);
+        if (given)
+            tokens = *given;
+        else
+            tsql::tokenize(m_text, tokens);
         sig.clear();
         for (int i = 0; i < int(tokens.size()); ++i) {
             if (tsql::isSignificant(tokens[size_t(i)].type))
@@ -804,6 +807,11 @@ private:
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns)
 {
     return Rewriter(tsql, insertColumns).run();
+}
+
+Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns, const std::vector<tsql::Token> &tokens)
+{
+    return Rewriter(tsql, insertColumns, &tokens).run();
 }
 
 } // namespace ado::sqlite

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/db/tsqllexer.h"
+
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace ado::sqlite {
 
@@ -60,5 +63,8 @@ using InsertColumns = std::function<QString(const QString &table)>;
 //   insertColumns gives for t, so the values fill the columns other than
 //   the identity in their order, as SQL Server does.
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns = {});
+// The same for a statement already cut into tokens (tsql::tokenize of tsql).
+Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns,
+                         const std::vector<tsql::Token> &tokens);
 
 } // namespace ado::sqlite

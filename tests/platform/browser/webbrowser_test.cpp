@@ -7,6 +7,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -119,4 +120,48 @@ TEST_F(WebBrowserTest, UnclaimedLinkLoadsAndRemoteAddressesAreRefused)
     // Only the local page was asked about; the remote ones never reached the
     // callback.
     EXPECT_EQ(asked, before + 1);
+}
+
+// The engine starts once the window is on screen: an address given while
+// the window is being made waits for it, and is what the browser reports
+// meanwhile.
+TEST(WebBrowserEngine, AnAddressGivenBeforeTheWindowIsShownLoadsOnceItIsOnScreen)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *browser = new WebBrowser(&window);
+    auto *view = browser->findChild<QWebEngineView *>();
+    ASSERT_NE(view, nullptr);
+    browser->navigate("about:blank");
+    EXPECT_EQ(browser->url(), QUrl("about:blank"));
+
+    QSignalSpy loaded(browser, &WebBrowser::loadFinished);
+    window.show();
+    EXPECT_FALSE(view->isVisible());
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_TRUE(loaded.first().first().toBool());
+    EXPECT_TRUE(window.windowHandle()->isExposed());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(browser->url(), QUrl("about:blank"));
+}
+
+// What needs the engine starts it at once, shown or not.
+TEST(WebBrowserEngine, APdfOfABrowserNeverShownIsWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WebBrowser browser;
+    const QString pdf = dir.filePath("blank.pdf");
+    bool done = false;
+    bool ok = false;
+    browser.printToPdf(pdf, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()),
+                       [&](bool result) {
+                           done = true;
+                           ok = result;
+                       });
+    for (int i = 0; i < 800 && !done; ++i)
+        QTest::qWait(25);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(QFile::exists(pdf));
 }

@@ -7,6 +7,28 @@
 
 namespace {
 
+// The statements of a batch, checked also in the form that hands each
+// statement its tokens: they must be the statement's own.
+QStringList split(const QString &batch)
+{
+    std::vector<std::vector<ado::tsql::Token>> tokens;
+    const QStringList pieces = ado::splitBatch(batch, &tokens);
+    EXPECT_EQ(pieces, ado::splitBatch(batch));
+    EXPECT_EQ(tokens.size(), size_t(pieces.size()));
+    for (size_t i = 0; i < tokens.size() && i < size_t(pieces.size()); ++i) {
+        std::vector<ado::tsql::Token> own;
+        ado::tsql::tokenize(pieces[qsizetype(i)], own);
+        EXPECT_EQ(tokens[i].size(), own.size()) << pieces[qsizetype(i)].toStdString();
+        for (size_t k = 0; k < own.size() && k < tokens[i].size(); ++k) {
+            const ado::tsql::Token &a = tokens[i][k];
+            const ado::tsql::Token &b = own[k];
+            EXPECT_TRUE(a.pos == b.pos && a.len == b.len && a.type == b.type && a.keyword == b.keyword)
+                << pieces[qsizetype(i)].toStdString() << " token " << k;
+        }
+    }
+    return pieces;
+}
+
 struct SplitCase
 {
     const char *name;
@@ -35,7 +57,7 @@ TEST(BatchSplit, SplitsWhereANewStatementStarts)
     };
     for (const SplitCase &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ado::splitBatch(c.batch), c.expected);
+        EXPECT_EQ(split(c.batch), c.expected);
     }
 }
 
@@ -59,7 +81,7 @@ TEST(BatchSplit, KeepsAStatementWrittenOverSeveralLines)
     };
     for (const char *text : whole) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(ado::splitBatch(QString::fromUtf8(text)), QStringList{QString::fromUtf8(text)});
+        EXPECT_EQ(split(QString::fromUtf8(text)), QStringList{QString::fromUtf8(text)});
     }
 }
 
@@ -73,17 +95,17 @@ TEST(BatchSplit, NeverSplitsInsideLiteralsNamesOrComments)
     };
     for (const char *text : whole) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(ado::splitBatch(QString::fromUtf8(text)), QStringList{QString::fromUtf8(text)});
+        EXPECT_EQ(split(QString::fromUtf8(text)), QStringList{QString::fromUtf8(text)});
     }
 }
 
 TEST(BatchSplit, AfterAnInsertSourceOrAnUpdateSetANewLineSplits)
 {
-    EXPECT_EQ(ado::splitBatch(QStringLiteral("INSERT INTO T VALUES (1)\r\nSELECT * FROM T")),
+    EXPECT_EQ(split(QStringLiteral("INSERT INTO T VALUES (1)\r\nSELECT * FROM T")),
               (QStringList{QStringLiteral("INSERT INTO T VALUES (1)"), QStringLiteral("SELECT * FROM T")}));
-    EXPECT_EQ(ado::splitBatch(QStringLiteral("UPDATE T SET A = 1\r\nSET NOCOUNT OFF")),
+    EXPECT_EQ(split(QStringLiteral("UPDATE T SET A = 1\r\nSET NOCOUNT OFF")),
               (QStringList{QStringLiteral("UPDATE T SET A = 1"), QStringLiteral("SET NOCOUNT OFF")}));
-    EXPECT_EQ(ado::splitBatch(QStringLiteral("IF EXISTS (SELECT 1 FROM T) DELETE T WHERE A=1\r\nDELETE U WHERE B=2")),
+    EXPECT_EQ(split(QStringLiteral("IF EXISTS (SELECT 1 FROM T) DELETE T WHERE A=1\r\nDELETE U WHERE B=2")),
               (QStringList{QStringLiteral("IF EXISTS (SELECT 1 FROM T) DELETE T WHERE A=1"),
                            QStringLiteral("DELETE U WHERE B=2")}));
 }
@@ -144,7 +166,7 @@ TEST(BatchSplit, KeepsControlOfFlowBlocksAndVariablesInOnePiece)
         QStringList expected;
         for (const char *piece : c.pieces)
             expected << QString::fromUtf8(piece);
-        EXPECT_EQ(ado::splitBatch(QString::fromUtf8(c.text)), expected);
+        EXPECT_EQ(split(QString::fromUtf8(c.text)), expected);
     }
 }
 

@@ -43,30 +43,47 @@ TEST_F(ReadCache, ALookupSeesEveryChangeOfTheRowsItRead)
     struct Case
     {
         const char *what;
-        std::function<void(ado::Connection &, const SqliteTestFile &)> change;
+        std::function<void(ado::Connection &, SqliteTestFile &)> change;
         QString expected;
     };
     const QString renombra = QStringLiteral("UPDATE CUENTAS SET NOMBRE = 'Caja chica' WHERE CUENTA = '1.1'");
     const std::vector<Case> cases = {
-        {"own update", [&](ado::Connection &c, const SqliteTestFile &) { c.Execute(renombra); }, QStringLiteral("Caja chica")},
+        {"own update", [&](ado::Connection &c, SqliteTestFile &) { c.Execute(renombra); }, QStringLiteral("Caja chica")},
         {"own delete of the whole table",
-         [&](ado::Connection &c, const SqliteTestFile &) { c.Execute(QStringLiteral("DELETE FROM CUENTAS")); }, QStringLiteral("<none>")},
+         [&](ado::Connection &c, SqliteTestFile &) { c.Execute(QStringLiteral("DELETE FROM CUENTAS")); }, QStringLiteral("<none>")},
         {"update rolled back",
-         [&](ado::Connection &c, const SqliteTestFile &) {
+         [&](ado::Connection &c, SqliteTestFile &) {
              c.Execute(QStringLiteral("BEGIN TRANSACTION\r\n") + renombra);
              EXPECT_EQ(nombre(c), QStringLiteral("Caja chica"));
              c.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
          },
          QStringLiteral("Caja")},
         {"another workstation's commit",
-         [&](ado::Connection &, const SqliteTestFile &f) {
+         [&](ado::Connection &, SqliteTestFile &f) {
              ado::Connection otra;
              otra.Open(f.connectionString());
              otra.Execute(renombra);
          },
          QStringLiteral("Caja chica")},
+        {"another workstation's commit right after one of ours",
+         [&](ado::Connection &c, SqliteTestFile &f) {
+             c.Execute(QStringLiteral("BEGIN TRANSACTION\r\nINSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, '   1', "
+                                      "'1.1')\r\nCOMMIT TRANSACTION"));
+             EXPECT_EQ(nombre(c), QStringLiteral("Caja"));
+             ado::Connection otra;
+             otra.Open(f.connectionString());
+             otra.Execute(renombra);
+         },
+         QStringLiteral("Caja chica")},
+        {"a commit of another program after the log was folded in and started again",
+         [&](ado::Connection &, SqliteTestFile &f) {
+             EXPECT_TRUE(f.exec(QStringLiteral("UPDATE CUENTAS SET NOMBRE = 'Otra' WHERE CUENTA = '1.1'")));
+             EXPECT_TRUE(f.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+             EXPECT_TRUE(f.exec(renombra));
+         },
+         QStringLiteral("Caja chica")},
         {"a change of the table's columns",
-         [&](ado::Connection &c, const SqliteTestFile &) {
+         [&](ado::Connection &c, SqliteTestFile &) {
              c.Execute(QStringLiteral("ALTER TABLE CUENTAS ADD APODO VARCHAR(10) NULL"));
              c.Execute(QStringLiteral("UPDATE CUENTAS SET APODO = 'x'"));
          },

@@ -1,0 +1,11 @@
+#include "platform/ui/pendingevents.h"
+
+#include <QCoreApplication>
+
+void PendingEvents::letRun()
+{
+    if (m_last.isValid() && !m_last.hasExpired(kIntervalMs))
+        return;
+    QCoreApplication::processEvents();
+    m_last.start();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QElapsedTimer>
+
+// Lets the pending window events run from inside a long loop on the
+// user-interface thread, at most once every few milliseconds: handled that
+// often, keys, clicks and repaints are taken in without a delay anyone can
+// see, and a loop over thousands of short steps does not spend its time
+// asking an empty event queue.
+class PendingEvents
+{
+public:
+    // The shortest time between two runs.
+    static constexpr qint64 kIntervalMs = 10;
+
+    // Runs the pending events on the first call, and then whenever the last
+    // run is kIntervalMs or more ago.
+    void letRun();
+
+private:
+    QElapsedTimer m_last;
+};
