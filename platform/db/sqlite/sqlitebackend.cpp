@@ -31,6 +31,8 @@ const QString kProvider = QStringLiteral("SQLite");
 const QString kTruncated = QStringLiteral("String or binary data would be truncated.");
 constexpr int kStatementCacheSize = 128;
 constexpr int kBatchCacheSize = 512;
+// The kept texts together: a few hundred lookups, or far fewer long scripts.
+constexpr qsizetype kBatchCacheChars = 256 * 1024;
 constexpr int kNativeStatementTerminated = 3621;
 constexpr int kNativeNotNull = 515;
 
@@ -748,6 +750,7 @@ void SqliteBackend::schemaChanged()
     // The column lists of inserts without one follow the tables.
     m_insertColumns.clear();
     m_batches.clear();
+    m_batchChars = 0;
     // A kept statement may now read other tables (a view defined anew): the
     // statements are compiled again, so that what they read is learnt again.
     clearStatementCache();
@@ -929,6 +932,7 @@ void SqliteBackend::close() noexcept
     clearStatementCache();
     finalizeOwnStatements();
     m_batches.clear();
+    m_batchChars = 0;
     if (m_db) {
         // Closing rolls back an open transaction.
         sqlite3_close_v2(m_db);
@@ -1321,9 +1325,12 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
     }
     if (!keep)
         return batch;
-    if (m_batches.size() >= kBatchCacheSize)
+    if (m_batches.size() >= kBatchCacheSize || m_batchChars + sql.size() > kBatchCacheChars) {
         m_batches.clear();
+        m_batchChars = 0;
+    }
     m_batches.insert(sql, batch);
+    m_batchChars += sql.size();
     return batch;
 }
 

@@ -178,6 +178,7 @@ private:
     QHash<QString, sqlite3_stmt *> m_statements;
     ReadCache m_readCache;
     QHash<QString, std::shared_ptr<const Batch>> m_batches;
+    qsizetype m_batchChars = 0; // characters of the kept texts
     // Hashes of texts run once and not kept (a slot per hash bucket): a
     // text is kept when it comes a second time, so that scripts written
     // for one line do not push out the lookups every line repeats.
