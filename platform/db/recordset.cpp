@@ -62,9 +62,18 @@ constexpr qint32 kErrArgument = 3001;
                             "ordinal.");
 }
 
+QString quoteName(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace
+
 // Hash of a name folded to one letter case, without building a new string:
 // fields are looked up by name for every value read.
-size_t foldedHash(QStringView name)
+size_t foldedNameHash(QStringView name)
 {
     size_t h = 1469598103934665603ULL;
     for (const QChar c : name) {
@@ -79,24 +88,6 @@ size_t foldedHash(QStringView name)
     }
     return h;
 }
-
-} // namespace
-
-size_t foldedNameHash(QStringView name)
-{
-    return foldedHash(name);
-}
-
-namespace {
-
-QString quoteName(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-} // namespace
 
 struct Recordset::Data
 {
@@ -233,7 +224,7 @@ void Recordset::attach(const Connection &connection, const QString &source, Resu
     for (int i = 0; i < n; ++i) {
         d->fields.push_back(Field(this, i));
         const ColumnInfo &c = d->result.columns[static_cast<size_t>(i)];
-        d->index.emplace_back(c.foldedName ? c.foldedName : foldedHash(c.name), i);
+        d->index.emplace_back(c.foldedName ? c.foldedName : foldedNameHash(c.name), i);
     }
 }
 
@@ -410,7 +401,7 @@ int Recordset::indexOf(const QString &name) const
     if (memo.name.constData() == name.constData() && memo.name.size() == name.size() && !name.isNull())
         return memo.column;
     const QStringView wanted = QStringView(name).trimmed();
-    const size_t h = foldedHash(wanted);
+    const size_t h = foldedNameHash(wanted);
     int found = -1;
     for (const auto &[hash, column] : d->index) {
         if (hash == h
