@@ -468,7 +468,10 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
 
     // The data class reports its own failures; a query it could not open
     // lists nothing.
+    // The rows are read as the page takes them, without a copy of the whole
+    // list.
     ado::Recordset rs;
+    rs.setCursorLocation(ado::adUseServer);
     QString sentencia = pSelect;
     gDB->AbrirRecordset(sentencia, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
 

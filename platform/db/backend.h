@@ -98,6 +98,23 @@ QString redactConnectionString(const QString &connectionString);
 // its rest as a further entry or its blanks trimmed.
 QString quoteConnectionValue(const QString &value);
 
+// The rows of one query read as the caller walks them, for a long
+// forward-only walk that need not hold the whole result at once. The
+// statement stays open until the cursor is destroyed; the engine's close
+// ends it early (next() then reports a lost connection).
+class RowCursor
+{
+public:
+    virtual ~RowCursor() = default;
+    // The columns; those of no declared type take theirs from the first
+    // row once it is read.
+    virtual const std::vector<ColumnInfo> &columns() const = 0;
+    // Reads the next row into `row`, one value per column: a value equal to
+    // the one before in its column is left as it stands. False at the end,
+    // or after adding the failure's entries to errs.
+    virtual bool next(std::vector<Variant> &row, Errors &errs) = 0;
+};
+
 class Backend
 {
 public:
@@ -117,6 +134,16 @@ public:
     // first new entry when errs gained any. A lost link throws at once
     // (kErrUnspecified with an entry, or kErrConnectionUnusable).
     virtual ExecResult execute(const QString &sql, Errors &errs) = 0;
+
+    // A cursor over a text of one query, before its first row; nullptr when
+    // the engine reads whole results only or the text is not one query (the
+    // caller runs execute() then). Fails as execute() does.
+    virtual std::unique_ptr<RowCursor> openCursor(const QString &sql, Errors &errs)
+    {
+        Q_UNUSED(sql);
+        Q_UNUSED(errs);
+        return nullptr;
+    }
 
     // Runs one statement of the engine's own dialect with bound values
     // ("?" placeholders); no rewrite. Returns the rows changed.

@@ -111,6 +111,12 @@ struct Recordset::Data
     int editMode = 0;
     std::vector<Variant> buffer;
     std::vector<bool> changed;
+    int cursorLocation = adUseClient;
+    // Streamed rows: the one row held is read by the cursor, which ends
+    // with the walk.
+    bool streamed = false;
+    bool firstRow = true; // no MoveNext yet
+    std::unique_ptr<RowCursor> cursor;
 
     qint64 rowCount() const { return static_cast<qint64>(result.rows.size()); }
     bool onRow() const { return pos >= 0 && pos < rowCount(); }
@@ -118,6 +124,11 @@ struct Recordset::Data
     {
         if (state != adStateOpen)
             raiseClosed();
+    }
+    void requireBackward() const
+    {
+        if (streamed)
+            raise(kErrNotAllowedInContext, "Rowset does not support fetching backward.");
     }
     void endEdit()
     {
@@ -215,6 +226,9 @@ void Recordset::attach(const Connection &connection, const QString &source, Resu
     d->result = std::move(result);
     d->state = adStateOpen;
     d->pos = 0;
+    d->streamed = false;
+    d->firstRow = true;
+    d->cursor.reset();
     d->endEdit();
     d->index.clear();
     d->memo = {};
@@ -236,6 +250,9 @@ void Recordset::Open(const QString &source, const Connection &activeConnection, 
     if (connection.State() != adStateOpen)
         raiseUnusable();
     connection.errors().Clear();
+    if (d->cursorLocation == adUseServer && cursorType == adOpenForwardOnly && lockType == adLockReadOnly
+        && openStreamed(source, connection))
+        return;
     ExecResult result = connection.backend()->execute(source, connection.errors());
     d->cursorType = cursorType;
     d->lockType = lockType;
@@ -247,15 +264,42 @@ void Recordset::Open(const QString &source, const Connection &activeConnection, 
     }
 }
 
+bool Recordset::openStreamed(const QString &source, Connection &connection)
+{
+    Errors &errs = connection.errors();
+    std::unique_ptr<RowCursor> cursor = connection.backend()->openCursor(source, errs);
+    if (!cursor)
+        return false;
+    ResultSet first;
+    first.rows.resize(1);
+    const int before = errs.Count();
+    const bool row = cursor->next(first.rows.front(), errs);
+    if (errs.Count() > before) {
+        const ErrorItem &e = errs.Item(before);
+        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+    }
+    if (!row)
+        first.rows.clear();
+    first.columns = cursor->columns();
+    attach(connection, source, std::move(first));
+    d->cursorType = adOpenForwardOnly;
+    d->lockType = adLockReadOnly;
+    d->streamed = true;
+    if (row)
+        d->cursor = std::move(cursor);
+    return true;
+}
+
 void Recordset::Close()
 {
     d->requireOpen();
     if (d->editMode != 0)
         raise(kErrNotAllowedInContext, "Operation is not allowed in this context.");
-    const int cursor = d->cursorType, lock = d->lockType;
+    const int cursor = d->cursorType, lock = d->lockType, location = d->cursorLocation;
     d = std::make_unique<Data>();
     d->cursorType = cursor;
     d->lockType = lock;
+    d->cursorLocation = location;
 }
 
 int Recordset::State() const
@@ -292,6 +336,9 @@ void Recordset::MoveFirst()
         Update();
     if (d->rowCount() == 0)
         raiseNoCurrentRecord();
+    // Streamed: only where the walk stands before its first move.
+    if (d->streamed && !(d->pos == 0 && d->firstRow))
+        d->requireBackward();
     d->pos = 0;
 }
 
@@ -301,11 +348,28 @@ void Recordset::MoveNext()
         raiseNoCurrentRecord();
     if (d->editMode != 0)
         Update();
-    ++d->pos;
+    if (!d->streamed) {
+        ++d->pos;
+        return;
+    }
+    d->firstRow = false;
+    Errors &errs = d->connection.errors();
+    const int before = errs.Count();
+    if (d->cursor && d->cursor->next(d->result.rows.front(), errs))
+        return;
+    // The end of the rows, or a failed read: the walk ends either way.
+    d->cursor.reset();
+    d->pos = d->rowCount();
+    if (errs.Count() > before) {
+        const ErrorItem &e = errs.Item(before);
+        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+    }
 }
 
 void Recordset::MovePrevious()
 {
+    d->requireOpen();
+    d->requireBackward();
     if (BOF())
         raiseNoCurrentRecord();
     if (d->editMode != 0)
@@ -316,6 +380,7 @@ void Recordset::MovePrevious()
 void Recordset::MoveLast()
 {
     d->requireOpen();
+    d->requireBackward();
     if (d->editMode != 0)
         Update();
     if (d->rowCount() == 0)
@@ -326,7 +391,7 @@ void Recordset::MoveLast()
 qint32 Recordset::AbsolutePosition() const
 {
     d->requireOpen();
-    if (d->rowCount() == 0)
+    if (d->rowCount() == 0 || d->streamed)
         return adPosUnknown;
     if (d->pos < 0)
         return adPosBOF;
@@ -338,6 +403,7 @@ qint32 Recordset::AbsolutePosition() const
 void Recordset::setAbsolutePosition(qint32 position)
 {
     d->requireOpen();
+    d->requireBackward();
     if (position < 1 || position > d->rowCount())
         raise(kErrArgument, "Arguments are of the wrong type, are out of acceptable range, or are in conflict with "
                             "one another.");
@@ -349,6 +415,8 @@ void Recordset::setAbsolutePosition(qint32 position)
 qint32 Recordset::RecordCount() const
 {
     d->requireOpen();
+    if (d->streamed)
+        return -1;
     return static_cast<qint32>(d->rowCount());
 }
 
@@ -374,6 +442,18 @@ void Recordset::setLockType(int type)
     if (d->state == adStateOpen)
         raiseOpen();
     d->lockType = type;
+}
+
+int Recordset::CursorLocation() const
+{
+    return d->cursorLocation;
+}
+
+void Recordset::setCursorLocation(int location)
+{
+    if (d->state == adStateOpen)
+        raiseOpen();
+    d->cursorLocation = location;
 }
 
 int Recordset::fieldCount() const

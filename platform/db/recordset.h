@@ -40,6 +40,13 @@ private:
 
 // A client-side recordset: the whole result is read at Open, then moved over
 // freely. Field names match without regard to letter case.
+//
+// With CursorLocation adUseServer, a forward-only read-only recordset on an
+// engine that can stream reads its rows as MoveNext reaches them instead:
+// one row is held at a time, RecordCount is -1, AbsolutePosition is
+// adPosUnknown, and moving back (MoveFirst after the first row, MovePrevious,
+// MoveLast, a position) raises 3219. A read that fails raises from MoveNext;
+// the walk ends there. Any other recordset is read whole.
 class Recordset
 {
 public:
@@ -75,6 +82,9 @@ public:
     void setCursorType(int type);
     int LockType() const;
     void setLockType(int type);
+    // adUseClient (the default) or adUseServer; throws 3705 when open.
+    int CursorLocation() const;
+    void setCursorLocation(int location);
 
     int fieldCount() const;
     Field &field(int index);
@@ -101,6 +111,9 @@ public:
 
 private:
     friend class Field;
+    // Opens over the engine's cursor; false when the engine reads the text
+    // whole.
+    bool openStreamed(const QString &source, Connection &connection);
     struct Data;
     std::unique_ptr<Data> d;
 };

@@ -64,20 +64,26 @@ void ejecuta(const std::vector<Paso> &pasos, const Traduccion &traduce, const Al
 
 Resultado ejecutaPaso(const std::function<void()> &paso, const Traduccion &traduce, const AlFallar &alFallar)
 {
-    Resultado resultado = Resultado::Hecho;
-    // On a single step, starting again is running it again.
-    ejecuta({[&] {
-                paso();
-                return true;
-            }},
-            traduce, [&](const ErrInfo &fallo) {
-                const Accion accion = alFallar(fallo);
-                resultado = accion == Accion::Seguir ? Resultado::Ignorado
-                    : accion == Accion::Salir        ? Resultado::Abandonado
-                                                     : Resultado::Hecho;
-                return accion;
-            });
-    return resultado;
+    // Most steps do not fail: one that does not costs its call and no more.
+    for (;;) {
+        ErrInfo fallo;
+        try {
+            paso();
+            return Resultado::Hecho;
+        } catch (const std::exception &e) {
+            fallo = traduce(e);
+        }
+        switch (alFallar(fallo)) {
+        case Accion::Repetir:
+        case Accion::Reiniciar: // on a single step, starting again is running it again
+            continue;
+        case Accion::Seguir:
+            return Resultado::Ignorado;
+        case Accion::Salir:
+            return Resultado::Abandonado;
+        }
+        return Resultado::Abandonado;
+    }
 }
 
 void intenta(const std::function<void()> &paso)

@@ -3,6 +3,7 @@
 #include "platform/text/numbertext.h"
 #include "platform/text/regional.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -44,8 +45,10 @@ QString format(qint64 raw, QChar point, QChar group, int decimals, bool grouping
         const qint64 step = kPowersOfTen[4 - decimals];
         magnitude = u128(divideHalfEven(__int128(magnitude), step)) * unsigned(step);
     }
-    const auto units = quint64(magnitude / 10000);
-    const auto fraction = unsigned(magnitude % 10000);
+    // 2^63 rounded up by less than 10000 still fits 64 bits.
+    const auto whole = quint64(magnitude);
+    const quint64 units = whole / 10000;
+    const auto fraction = unsigned(whole % 10000);
 
     char fractionDigits[4];
     for (int k = 3, f = int(fraction); k >= 0; --k, f /= 10)
@@ -58,26 +61,28 @@ QString format(qint64 raw, QChar point, QChar group, int decimals, bool grouping
         shown = decimals;
     }
 
-    QString out;
-    out.reserve(32);
-    if (magnitude != 0 && raw < 0)
-        out += u'-';
-    const QString integer = QString::number(units);
-    if (grouping) {
-        for (qsizetype k = 0; k < integer.size(); ++k) {
-            if (k > 0 && (integer.size() - k) % 3 == 0)
-                out += group;
-            out += integer[k];
-        }
-    } else {
-        out += integer;
+    // Written in place into a text of the largest size, then cut.
+    char integer[24];
+    const auto digits = qsizetype(std::to_chars(integer, integer + sizeof integer, units).ptr - integer);
+    const qsizetype zeros = decimals > 4 ? decimals - 4 : 0;
+    QString out(1 + digits + digits / 3 + 1 + 4 + zeros, Qt::Uninitialized);
+    char16_t *const start = reinterpret_cast<char16_t *>(out.data());
+    char16_t *p = start;
+    if (whole != 0 && raw < 0)
+        *p++ = u'-';
+    for (qsizetype k = 0; k < digits; ++k) {
+        if (grouping && k > 0 && (digits - k) % 3 == 0)
+            *p++ = group.unicode();
+        *p++ = char16_t(integer[k]);
     }
     if (shown > 0 || decimals > 4) {
-        out += point;
-        out += QLatin1String(fractionDigits, shown);
-        if (decimals > 4)
-            out += QString(decimals - 4, u'0');
+        *p++ = point.unicode();
+        for (int k = 0; k < shown; ++k)
+            *p++ = char16_t(fractionDigits[k]);
+        for (qsizetype k = 0; k < zeros; ++k)
+            *p++ = u'0';
     }
+    out.truncate(p - start);
     return out;
 }
 

@@ -18,6 +18,7 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1 // Debian's library is built with it
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -206,91 +207,97 @@ Variant integerVariant(sqlite3_int64 v, Kind kind)
     return Variant(static_cast<qint64>(v));
 }
 
+QString valueText(sqlite3_value *v)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return QString::fromUtf8(p, sqlite3_value_bytes(v));
+}
+
 QString columnText(sqlite3_stmt *stmt, int i)
 {
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
     return QString::fromUtf8(p, sqlite3_column_bytes(stmt, i));
 }
 
-Variant autoValue(sqlite3_stmt *stmt, int i, int storage)
+Variant autoValue(sqlite3_value *v, int storage)
 {
     switch (storage) {
     case SQLITE_INTEGER:
-        return integerVariant(sqlite3_column_int64(stmt, i), Kind::Int32);
+        return integerVariant(sqlite3_value_int64(v), Kind::Int32);
     case SQLITE_FLOAT:
-        return Variant(sqlite3_column_double(stmt, i));
+        return Variant(sqlite3_value_double(v));
     case SQLITE_BLOB:
-        return Variant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
-                                  sqlite3_column_bytes(stmt, i)));
+        return Variant(QByteArray(static_cast<const char *>(sqlite3_value_blob(v)),
+                                  sqlite3_value_bytes(v)));
     default:
-        return Variant(columnText(stmt, i));
+        return Variant(valueText(v));
     }
 }
 
 constexpr qint64 kMaxMoneyUnits = LLONG_MAX / Currency::kScale;
 
-// storage: the value's sqlite3_column_type.
-Variant readValue(sqlite3_stmt *stmt, int i, Kind kind, int storage)
+// storage: the value's sqlite3_value_type.
+Variant readValue(sqlite3_value *v, Kind kind, int storage)
 {
     if (storage == SQLITE_NULL)
         return Variant::null();
     switch (kind) {
     case Kind::Text:
-        return Variant(columnText(stmt, i));
+        return Variant(valueText(v));
     case Kind::Int16:
     case Kind::Int32:
     case Kind::Int64:
         if (storage == SQLITE_INTEGER)
-            return integerVariant(sqlite3_column_int64(stmt, i), kind);
+            return integerVariant(sqlite3_value_int64(v), kind);
         break;
     case Kind::Boolean:
         if (storage == SQLITE_INTEGER)
-            return Variant(sqlite3_column_int64(stmt, i) != 0);
+            return Variant(sqlite3_value_int64(v) != 0);
         break;
     case Kind::Money:
         if (storage == SQLITE_INTEGER) {
-            const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
-            if (v > -kMaxMoneyUnits && v < kMaxMoneyUnits)
-                return Variant(Currency::fromInt(v));
+            const sqlite3_int64 n = sqlite3_value_int64(v);
+            if (n > -kMaxMoneyUnits && n < kMaxMoneyUnits)
+                return Variant(Currency::fromInt(n));
         } else if (storage == SQLITE_FLOAT) {
-            const double v = sqlite3_column_double(stmt, i);
-            if (v > -double(kMaxMoneyUnits) && v < double(kMaxMoneyUnits))
-                return Variant(Currency::fromDouble(v));
+            const double d = sqlite3_value_double(v);
+            if (d > -double(kMaxMoneyUnits) && d < double(kMaxMoneyUnits))
+                return Variant(Currency::fromDouble(d));
         } else if (storage == SQLITE_TEXT) {
-            if (const auto c = Currency::parseInvariant(columnText(stmt, i)))
+            if (const auto c = Currency::parseInvariant(valueText(v)))
                 return Variant(*c);
         }
         break;
     case Kind::Double:
         if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return Variant(sqlite3_column_double(stmt, i));
+            return Variant(sqlite3_value_double(v));
         break;
     case Kind::Single:
         if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return Variant(static_cast<float>(sqlite3_column_double(stmt, i)));
+            return Variant(static_cast<float>(sqlite3_value_double(v)));
         break;
     case Kind::Date:
         if (storage == SQLITE_TEXT) {
-            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-            if (const auto dt = parseIsoDateTime(p, sqlite3_column_bytes(stmt, i)))
+            const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            if (const auto dt = parseIsoDateTime(p, sqlite3_value_bytes(v)))
                 return Variant(*dt);
         }
         break;
     case Kind::Blob:
         if (storage == SQLITE_BLOB)
-            return autoValue(stmt, i, storage);
+            return autoValue(v, storage);
         break;
     case Kind::Auto:
         // A date computed by one of our date functions reads as a date.
-        if (storage == SQLITE_TEXT && sqlite3_value_subtype(sqlite3_column_value(stmt, i)) == kDateSubtype) {
-            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-            if (const auto dt = parseIsoDateTime(p, sqlite3_column_bytes(stmt, i)))
+        if (storage == SQLITE_TEXT && sqlite3_value_subtype(v) == kDateSubtype) {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            if (const auto dt = parseIsoDateTime(p, sqlite3_value_bytes(v)))
                 return Variant(*dt);
         }
         break;
     }
     // A value that does not fit its declared type keeps its stored form.
-    return autoValue(stmt, i, storage);
+    return autoValue(v, storage);
 }
 
 // The type of a column without a declared type, from its values.
@@ -347,6 +354,63 @@ void typeFromValues(ColumnInfo &col, const std::vector<std::vector<Variant>> &ro
         if (col.type != adVarChar && col.type != adVarBinary && col.type != adInteger)
             break;
     }
+}
+
+// The columns of a prepared statement and the kind each is read as.
+void describeColumns(sqlite3_stmt *stmt, std::vector<ColumnInfo> &out, std::vector<Kind> &kinds)
+{
+    const int columns = sqlite3_column_count(stmt);
+    out.assign(static_cast<size_t>(columns), ColumnInfo());
+    kinds.assign(static_cast<size_t>(columns), Kind::Auto);
+    for (int i = 0; i < columns; ++i) {
+        ColumnInfo &c = out[static_cast<size_t>(i)];
+        c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        c.foldedName = foldedNameHash(c.name);
+        const DeclaredType &t = declaredType(sqlite3_column_decltype(stmt, i));
+        kinds[static_cast<size_t>(i)] = t.kind;
+        c.type = t.type;
+        c.definedSize = t.size;
+        c.precision = t.precision;
+        c.numericScale = t.scale;
+        if (const char *table = sqlite3_column_table_name(stmt, i))
+            c.baseTable = QString::fromUtf8(table);
+        if (const char *origin = sqlite3_column_origin_name(stmt, i))
+            c.baseColumn = QString::fromUtf8(origin);
+    }
+}
+
+// Reads column i of the current row into `slot`. While `fromText` is set,
+// `slot` holds what was read from the text `lastText`: an equal text leaves
+// it as it stands.
+void readInto(sqlite3_stmt *stmt, int i, Kind kind, std::string &lastText, char &fromText, Variant &slot)
+{
+    // The value is read through its own handle: one look-up of the column
+    // instead of one per question. The connection is never shared between
+    // threads.
+    sqlite3_value *const v = sqlite3_column_value(stmt, i);
+    const char *text = nullptr;
+    int storage;
+    if (kind == Kind::Text) {
+        // Any stored value but a Null reads as its text.
+        text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        storage = text ? SQLITE_TEXT : sqlite3_value_type(v);
+    } else {
+        storage = sqlite3_value_type(v);
+        if (storage == SQLITE_TEXT)
+            text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    }
+    if (storage != SQLITE_TEXT || !text) {
+        fromText = 0;
+        slot = readValue(v, kind, storage);
+        return;
+    }
+    const int bytes = sqlite3_value_bytes(v);
+    const auto size = static_cast<size_t>(bytes);
+    if (fromText && lastText.size() == size && std::memcmp(lastText.data(), text, size) == 0)
+        return;
+    lastText.assign(text, size);
+    fromText = 1;
+    slot = kind == Kind::Text ? Variant(QString::fromUtf8(text, bytes)) : readValue(v, kind, storage);
 }
 
 QString firstWord(const QString &sql)
@@ -928,6 +992,7 @@ int SqliteBackend::stepChecked(sqlite3_stmt *stmt, bool *tooLong, int *code, QSt
 
 void SqliteBackend::close() noexcept
 {
+    detachCursors();
     m_readCache.detach();
     clearStatementCache();
     finalizeOwnStatements();
@@ -951,6 +1016,7 @@ void SqliteBackend::breakLink()
 {
     if (!m_db)
         return;
+    detachCursors();
     m_readCache.detach();
     clearStatementCache();
     finalizeOwnStatements();
@@ -976,6 +1042,114 @@ void SqliteBackend::requireLink(Errors &errs)
     armDeadline();
 }
 
+// A query's rows read one at a time into the caller's row.
+class SqliteBackend::Cursor final : public RowCursor
+{
+public:
+    Cursor(SqliteBackend *owner, const QString &sql, const Prepared &prepared)
+        : m_owner(owner), m_sql(sql), m_stmt(prepared.stmt), m_kept(prepared.kept)
+    {
+        describeColumns(m_stmt, m_columns, m_kinds);
+        m_lastText.resize(m_columns.size());
+        m_fromText.assign(m_columns.size(), 0);
+    }
+    ~Cursor() override { end(); }
+    Cursor(const Cursor &) = delete;
+    Cursor &operator=(const Cursor &) = delete;
+
+    const std::vector<ColumnInfo> &columns() const override { return m_columns; }
+
+    bool next(std::vector<Variant> &row, Errors &errs) override
+    {
+        if (!m_stmt) {
+            if (m_lost)
+                errs.add(item(kErrUnspecified,
+                              QStringLiteral("Communication link failure: the connection to the database was lost."),
+                              0, QStringLiteral("08S01")));
+            return false;
+        }
+        m_owner->armDeadline();
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            // Values are compared with those of the row read before only
+            // in the row that holds them.
+            if (row.size() != m_columns.size() || row.data() != m_row) {
+                row.assign(m_columns.size(), Variant());
+                m_fromText.assign(m_columns.size(), 0);
+                m_row = row.data();
+            }
+            for (size_t c = 0; c < m_columns.size(); ++c)
+                readInto(m_stmt, static_cast<int>(c), m_kinds[c], m_lastText[c], m_fromText[c], row[c]);
+            typeUntyped(&row);
+            return true;
+        }
+        if (rc == SQLITE_DONE)
+            typeUntyped(nullptr);
+        else
+            m_owner->addEngineError(sqlite3_extended_errcode(m_owner->m_db), m_sql, errs);
+        end();
+        return false;
+    }
+
+    sqlite3_stmt *statement() const { return m_stmt; }
+    // The statement cache let the statement go: it is the cursor's to end.
+    void disown() { m_kept = false; }
+    // The engine closes: the statement ends now, and the next read fails
+    // as a lost connection.
+    void detach() noexcept
+    {
+        if (m_stmt && !m_kept)
+            sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        m_owner = nullptr;
+        m_lost = true;
+    }
+
+private:
+    // Columns of no declared type take theirs from the first row (a
+    // result without rows: as a whole result without rows does).
+    void typeUntyped(const std::vector<Variant> *first)
+    {
+        if (m_typed)
+            return;
+        m_typed = true;
+        std::vector<std::vector<Variant>> rows;
+        if (first)
+            rows.push_back(*first);
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            if (m_kinds[c] == Kind::Auto)
+                typeFromValues(m_columns[c], rows, c);
+        }
+    }
+    void end() noexcept
+    {
+        if (m_stmt) {
+            if (m_kept)
+                release({m_stmt, true});
+            else
+                sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+        }
+        if (m_owner) {
+            auto &open = m_owner->m_cursors;
+            open.erase(std::remove(open.begin(), open.end(), this), open.end());
+            m_owner = nullptr;
+        }
+    }
+
+    SqliteBackend *m_owner;
+    QString m_sql;
+    sqlite3_stmt *m_stmt;
+    bool m_kept;
+    bool m_lost = false;
+    bool m_typed = false;
+    std::vector<ColumnInfo> m_columns;
+    std::vector<Kind> m_kinds;
+    std::vector<std::string> m_lastText;
+    std::vector<char> m_fromText;
+    const Variant *m_row = nullptr;
+};
+
 void SqliteBackend::finalizeOwnStatements() noexcept
 {
     for (sqlite3_stmt **stmt : {&m_savepoint, &m_release, &m_rollbackTo, &m_begin, &m_commit, &m_rollback}) {
@@ -986,8 +1160,13 @@ void SqliteBackend::finalizeOwnStatements() noexcept
 
 void SqliteBackend::clearStatementCache() noexcept
 {
-    for (sqlite3_stmt *stmt : std::as_const(m_statements))
-        sqlite3_finalize(stmt);
+    for (sqlite3_stmt *stmt : std::as_const(m_statements)) {
+        // A statement being walked becomes its cursor's own.
+        if (Cursor *c = cursorOf(stmt))
+            c->disown();
+        else
+            sqlite3_finalize(stmt);
+    }
     m_statements.clear();
     m_readCache.forgetStatements();
 }
@@ -1168,7 +1347,8 @@ void SqliteBackend::addTruncation(Errors &errs)
 
 SqliteBackend::Prepared SqliteBackend::prepare(const QString &sql, Errors &errs, const QString &context, Keep keep)
 {
-    if (sqlite3_stmt *cached = m_statements.value(sql))
+    sqlite3_stmt *const cached = m_statements.value(sql);
+    if (cached && !cursorOf(cached))
         return {cached, true};
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
@@ -1197,7 +1377,8 @@ SqliteBackend::Prepared SqliteBackend::prepare(const QString &sql, Errors &errs,
     }
     // Changing statements of a script carry their values as literals and
     // rarely come again; queries and bound statements do.
-    if (keep == Keep::ReadOnly && !sqlite3_stmt_readonly(stmt)) {
+    // The kept one is being walked by a cursor: this one is for once.
+    if (cached || (keep == Keep::ReadOnly && !sqlite3_stmt_readonly(stmt))) {
         m_readCache.discarded();
         return {stmt, false};
     }
@@ -1391,6 +1572,50 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
     return out;
 }
 
+SqliteBackend::Cursor *SqliteBackend::cursorOf(sqlite3_stmt *stmt) const
+{
+    for (Cursor *c : m_cursors) {
+        if (c->statement() == stmt)
+            return c;
+    }
+    return nullptr;
+}
+
+void SqliteBackend::detachCursors() noexcept
+{
+    for (Cursor *c : m_cursors)
+        c->detach();
+    m_cursors.clear();
+}
+
+std::unique_ptr<RowCursor> SqliteBackend::openCursor(const QString &sql, Errors &errs)
+{
+    requireLink(errs);
+    const std::shared_ptr<const Batch> batch = batchFor(sql);
+    // One query, as execute() would run it; any other text is run whole.
+    if (batch->statements.size() != 1 || batch->bound.front())
+        return nullptr;
+    const Rewrite &r = batch->statements.front();
+    if (r.kind != Rewrite::Kind::Statement || r.columnsAdded)
+        return nullptr;
+    const int before = errs.Count();
+    const Prepared prepared = prepare(r.sql, errs, r.sql, Keep::ReadOnly);
+    if (!prepared) {
+        if (errs.Count() > before) {
+            const ErrorItem &first = errs.Item(before);
+            throw DbError(first.number, first.description, first.source, first.nativeError, first.sqlState);
+        }
+        return nullptr;
+    }
+    if (!sqlite3_stmt_readonly(prepared.stmt) || sqlite3_column_count(prepared.stmt) == 0) {
+        release(prepared);
+        return nullptr;
+    }
+    auto cursor = std::make_unique<Cursor>(this, r.sql, prepared);
+    m_cursors.push_back(cursor.get());
+    return cursor;
+}
+
 bool SqliteBackend::runCondition(const QString &sql, bool &exists, Errors &errs)
 {
     const Prepared preparedStmt = prepare(sql, errs, sql, Keep::ReadOnly);
@@ -1429,49 +1654,20 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
     int rc;
     if (columns > 0 && !haveResult) {
         ResultSet rs;
-        rs.columns.resize(static_cast<size_t>(columns));
-        std::vector<Kind> kinds(static_cast<size_t>(columns));
-        for (int i = 0; i < columns; ++i) {
-            ColumnInfo &c = rs.columns[static_cast<size_t>(i)];
-            c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-            c.foldedName = foldedNameHash(c.name);
-            const DeclaredType &t = declaredType(sqlite3_column_decltype(stmt, i));
-            kinds[static_cast<size_t>(i)] = t.kind;
-            c.type = t.type;
-            c.definedSize = t.size;
-            c.precision = t.precision;
-            c.numericScale = t.scale;
-            if (const char *table = sqlite3_column_table_name(stmt, i))
-                c.baseTable = QString::fromUtf8(table);
-            if (const char *origin = sqlite3_column_origin_name(stmt, i))
-                c.baseColumn = QString::fromUtf8(origin);
-        }
+        std::vector<Kind> kinds;
+        describeColumns(stmt, rs.columns, kinds);
         // Codes, names and dates repeat from row to row in most results: a
         // text equal to the previous row's shares its value.
         std::vector<std::string> lastText(static_cast<size_t>(columns));
+        std::vector<char> fromText(static_cast<size_t>(columns), 0);
         std::vector<Variant> lastValue(static_cast<size_t>(columns));
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             std::vector<Variant> row;
             row.reserve(static_cast<size_t>(columns));
             for (int i = 0; i < columns; ++i) {
                 const auto c = static_cast<size_t>(i);
-                const int storage = sqlite3_column_type(stmt, i);
-                if (storage == SQLITE_TEXT) {
-                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                    const int bytes = sqlite3_column_bytes(stmt, i);
-                    const auto size = static_cast<size_t>(bytes);
-                    if (lastText[c].size() == size && std::memcmp(lastText[c].data(), text, size) == 0
-                        && !lastValue[c].isEmpty()) {
-                        row.push_back(lastValue[c]);
-                        continue;
-                    }
-                    lastText[c].assign(text, size);
-                    lastValue[c] = kinds[c] == Kind::Text ? Variant(QString::fromUtf8(text, bytes))
-                                                          : readValue(stmt, i, kinds[c], storage);
-                    row.push_back(lastValue[c]);
-                    continue;
-                }
-                row.push_back(readValue(stmt, i, kinds[c], storage));
+                readInto(stmt, i, kinds[c], lastText[c], fromText[c], lastValue[c]);
+                row.push_back(lastValue[c]);
             }
             rs.rows.push_back(std::move(row));
         }

@@ -64,6 +64,7 @@ public:
     bool isOpen() const override;
 
     ExecResult execute(const QString &sql, Errors &errs) override;
+    std::unique_ptr<RowCursor> openCursor(const QString &sql, Errors &errs) override;
     qint64 executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs) override;
     // A bound value in the regional short-date form is read as the rewrite
     // reads such a literal, so it compares with the stored ISO dates.
@@ -88,6 +89,8 @@ public:
     int transactionCount() const { return m_tranCount; }
 
 private:
+    class Cursor;
+    friend class Cursor;
     struct Batch;
     struct StatementError;
     struct BoundInsert
@@ -114,6 +117,10 @@ private:
     Prepared prepare(const QString &sql, Errors &errs, const QString &context, Keep keep = Keep::Always);
     static void release(const Prepared &p);
     void clearStatementCache() noexcept;
+    // The open cursor reading `stmt`, or nullptr.
+    Cursor *cursorOf(sqlite3_stmt *stmt) const;
+    // Ends the open cursors' statements (close, a lost link).
+    void detachCursors() noexcept;
     void finalizeOwnStatements() noexcept;
     void addTruncation(Errors &errs);
     std::shared_ptr<const Batch> batchFor(const QString &sql);
@@ -176,6 +183,9 @@ private:
     sqlite3_stmt *m_rollback = nullptr;
 
     QHash<QString, sqlite3_stmt *> m_statements;
+    // Cursors being walked; a kept statement one of them reads is not
+    // handed out again until it is done.
+    std::vector<Cursor *> m_cursors;
     ReadCache m_readCache;
     QHash<QString, std::shared_ptr<const Batch>> m_batches;
     qsizetype m_batchChars = 0; // characters of the kept texts

@@ -270,3 +270,114 @@ TEST_F(Recordset, SurvivesBeingMoved)
     b.MoveNext();
     EXPECT_EQ(f.Value(), Variant(QStringLiteral("1.2")));
 }
+
+namespace {
+
+// A forward-only read-only recordset read as it is walked.
+ado::Recordset streamed(const QString &sql, ado::Connection &cn)
+{
+    ado::Recordset rs;
+    rs.setCursorLocation(ado::adUseServer);
+    rs.Open(sql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+    return rs;
+}
+
+} // namespace
+
+// Repeated texts, a Null between equal texts, computed and typed columns:
+// each row as the whole read gives it.
+TEST_F(Recordset, StreamedRowsAreTheRowsOfAWholeRead)
+{
+    ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO LINEAS VALUES (4, 'A', '1.1', 10.5, 1, '2024-01-31 13:45:00', 1)")));
+    const QString sql = QStringLiteral(
+        "SELECT L.ID, L.CENTRO, L.CUENTA, L.IMPORTE, L.SALDO, L.FECHA, L.ACTIVO, L.ID * 2 AS DOBLE, "
+        "CASE WHEN L.ID = 2 THEN NULL ELSE 'igual' END AS REPITE, L.CENTRO + L.CUENTA AS CLAVE "
+        "FROM LINEAS L ORDER BY L.ID");
+    ado::Recordset whole;
+    whole.Open(sql, cn);
+    ado::Recordset rs = streamed(sql, cn);
+    ASSERT_EQ(rs.fieldCount(), whole.fieldCount());
+    for (int c = 0; c < rs.fieldCount(); ++c) {
+        SCOPED_TRACE(whole[c].Name().toStdString());
+        EXPECT_EQ(rs[c].Name(), whole[c].Name());
+        EXPECT_EQ(rs[c].Type(), whole[c].Type());
+        EXPECT_EQ(rs[c].DefinedSize(), whole[c].DefinedSize());
+    }
+    EXPECT_EQ(rs.RecordCount(), -1);
+    EXPECT_EQ(rs.AbsolutePosition(), ado::adPosUnknown);
+    rs.MoveFirst(); // still on the first row
+    int rows = 0;
+    for (; !whole.Eof(); whole.MoveNext(), rs.MoveNext(), ++rows) {
+        ASSERT_FALSE(rs.Eof());
+        for (int c = 0; c < rs.fieldCount(); ++c)
+            EXPECT_EQ(rs[c].Value(), whole[c].Value()) << "row " << rows << " column " << c;
+    }
+    EXPECT_EQ(rows, 4);
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_FALSE(rs.BOF());
+    EXPECT_EQ(numberOf([&] { rs.MoveNext(); }), ado::kErrNoCurrentRecord);
+    EXPECT_EQ(numberOf([&] { rs.value(QStringLiteral("ID")); }), ado::kErrNoCurrentRecord);
+    rs.Close();
+    EXPECT_EQ(rs.CursorLocation(), ado::adUseServer);
+
+    ado::Recordset empty = streamed(QStringLiteral("SELECT ID FROM LINEAS WHERE ID > 99"), cn);
+    EXPECT_TRUE(empty.BOF());
+    EXPECT_TRUE(empty.Eof());
+}
+
+TEST_F(Recordset, StreamedRowsGoForwardOnlyAndAreNotWritten)
+{
+    ado::Recordset rs = streamed(QStringLiteral("SELECT ID, CUENTA FROM LINEAS ORDER BY ID"), cn);
+    rs.MoveNext();
+    const struct
+    {
+        const char *what;
+        std::function<void()> call;
+        qint32 number;
+    } cases[] = {
+        {"MoveFirst", [&] { rs.MoveFirst(); }, ado::kErrNotAllowedInContext},
+        {"MovePrevious", [&] { rs.MovePrevious(); }, ado::kErrNotAllowedInContext},
+        {"MoveLast", [&] { rs.MoveLast(); }, ado::kErrNotAllowedInContext},
+        {"AbsolutePosition", [&] { rs.setAbsolutePosition(1); }, ado::kErrNotAllowedInContext},
+        {"value", [&] { rs[QStringLiteral("CUENTA")] = Variant(QStringLiteral("9")); }, ado::kErrReadOnly},
+        {"AddNew", [&] { rs.AddNew(); }, ado::kErrReadOnly},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(numberOf(c.call), c.number) << c.what;
+    EXPECT_EQ(rs.value(QStringLiteral("ID")).toLong(), 2);
+}
+
+// Other statements on the connection, the same text among them, and a
+// statement cache that overflows while a walk is open leave the walk whole.
+TEST_F(Recordset, StreamedWalkSharesTheConnection)
+{
+    const QString sql = QStringLiteral("SELECT ID FROM LINEAS ORDER BY ID");
+    ado::Recordset rs = streamed(sql, cn);
+    QList<qint32> ids{rs.value(QStringLiteral("ID")).toLong()};
+    ado::Recordset again = streamed(sql, cn);
+    ado::Recordset whole;
+    whole.Open(sql, cn);
+    EXPECT_EQ(whole.RecordCount(), 3);
+    cn.Execute(QStringLiteral("UPDATE CUENTAS SET NIVEL = NIVEL WHERE CUENTA = '1.1'"));
+    for (int k = 0; k < 300; ++k)
+        cn.Execute(QStringLiteral("SELECT %1 AS N").arg(k));
+    for (rs.MoveNext(); !rs.Eof(); rs.MoveNext())
+        ids << rs.value(QStringLiteral("ID")).toLong();
+    EXPECT_EQ(ids, (QList<qint32>{1, 2, 3}));
+    EXPECT_EQ(again.value(QStringLiteral("ID")).toLong(), 1);
+    again.MoveNext();
+    EXPECT_EQ(again.value(QStringLiteral("ID")).toLong(), 2);
+
+    // A text that is not one query is read whole.
+    ado::Recordset batch = streamed(QStringLiteral("UPDATE CUENTAS SET NIVEL = NIVEL\r\nSELECT ID FROM LINEAS"), cn);
+    EXPECT_EQ(batch.RecordCount(), 3);
+}
+
+TEST_F(Recordset, StreamedWalkEndsWithItsConnection)
+{
+    ado::Recordset rs = streamed(QStringLiteral("SELECT ID FROM LINEAS ORDER BY ID"), cn);
+    cn.Close();
+    EXPECT_EQ(numberOf([&] { rs.MoveNext(); }), ado::kErrUnspecified);
+    EXPECT_TRUE(rs.Eof());
+    rs.Close();
+}
