@@ -249,8 +249,17 @@ struct PosicionesFila
 // The current row of the list query as one line of the page.
 void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &salida)
 {
+    // Each value is looked up once per row; by name, when a column is
+    // missing, as the row comes to it.
+    const Variant *valores[kColumnasPorFila] = {};
+    if (posiciones.completas) {
+        for (int c = 0; c < kColumnasPorFila; ++c)
+            valores[c] = &rs.value(posiciones.pos[c]);
+    }
     const auto valor = [&](ColumnaFila c) -> const Variant & {
-        return posiciones.completas ? rs.field(posiciones.pos[c]).Value() : rs.value(QLatin1String(kColumnasFila[c]));
+        if (!valores[c])
+            valores[c] = &rs.value(QLatin1String(kColumnasFila[c]));
+        return *valores[c];
     };
     // A value's text: a text value is read where it stands, any other made
     // into a text of the row's own.
@@ -335,8 +344,8 @@ void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &sal
 
     static const char kMarcas[][6] = {"|*01|", "|*02|", "|*03|", "|*04|", "|*05|", "|*06|",
                                       "|*07|", "|*08|", "|*09|", "|*10|", "|*11|", "|*12|"};
-    const QStringView valores[] = {periodo, mesOperativo, numeroAsiento, tipoReg, cuenta,    importe,
-                                   tc,      idComprobante, fecha,        moneda,  debeHaber, secuencia};
+    const QStringView textosEnlace[] = {periodo, mesOperativo, numeroAsiento, tipoReg, cuenta,    importe,
+                                        tc,      idComprobante, fecha,        moneda,  debeHaber, secuencia};
     f.literal("<TD CLASS=TableRow2><A HREF=\"_EDIT_");
     const ColumnaFila claves[] = {cPeriodo, cMesOperativo, cNumeroAsiento, kColumnasPorFila, kColumnasPorFila,
                                   kColumnasPorFila, kColumnasPorFila, kColumnasPorFila, kColumnasPorFila,
@@ -346,7 +355,7 @@ void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &sal
         if (clavesEnteras && claves[k] != kColumnasPorFila)
             f.entero(valor(claves[k]).toLongLong());
         else
-            f.enlace(valores[k]);
+            f.enlace(textosEnlace[k]);
     }
     f.literal("|*13|\"><B> Modificar </B></A></TD></TR>");
 }

@@ -9,6 +9,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // ASCII characters that a value does not take as they are (those written
@@ -53,6 +57,53 @@ qsizetype largoCaracter(const char16_t *c, const char16_t *fin)
 {
     return QChar::isHighSurrogate(*c) && c + 1 != fin && QChar::isLowSurrogate(c[1]) ? 2 : 1;
 }
+
+#if defined(__SSE2__)
+// Eight characters from `c` copied as bytes to `p` (room for eight); how
+// many of them, from the first, are those `bien` marks. Values are mostly
+// plain ASCII: eight are looked at in one go instead of one by one.
+template <typename Bien>
+int ocho(const char16_t *c, char *p, Bien bien)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(v, v));
+    const unsigned malos = ~unsigned(_mm_movemask_epi8(bien(v))) & 0xFFFFu;
+    return malos ? __builtin_ctz(malos) / 2 : 8;
+}
+
+__m128i iguales(__m128i v, char16_t u)
+{
+    return _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(u)));
+}
+
+// Lanes with a value from `desde` to `desde + largo - 1`.
+__m128i entre(__m128i v, char16_t desde, char16_t largo)
+{
+    const __m128i d = _mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(desde)));
+    return _mm_cmpeq_epi16(_mm_subs_epu16(d, _mm_set1_epi16(static_cast<short>(largo - 1))), _mm_setzero_si128());
+}
+
+// Printable ASCII without a meaning in markup: written as it stands.
+int comunes8(const char16_t *c, char *p)
+{
+    return ocho(c, p, [](__m128i v) {
+        const __m128i especial = _mm_or_si128(_mm_or_si128(iguales(v, u'&'), iguales(v, u'<')),
+                                              _mm_or_si128(iguales(v, u'>'), iguales(v, u'"')));
+        return _mm_andnot_si128(especial, entre(v, 0x20, 0x7F - 0x20));
+    });
+}
+
+// Letters, digits and "-._~": kept as they are in a link.
+int libres8(const char16_t *c, char *p)
+{
+    return ocho(c, p, [](__m128i v) {
+        const __m128i letra = entre(_mm_or_si128(v, _mm_set1_epi16(0x20)), u'a', 26);
+        const __m128i signo = _mm_or_si128(_mm_or_si128(iguales(v, u'-'), iguales(v, u'.')),
+                                           _mm_or_si128(iguales(v, u'_'), iguales(v, u'~')));
+        return _mm_or_si128(_mm_or_si128(letra, entre(v, u'0', 10)), signo);
+    });
+}
+#endif
 
 } // namespace
 
@@ -105,6 +156,17 @@ LineaHTML &LineaHTML::texto(QStringView valor)
     const char16_t *c = valor.utf16();
     const char16_t *const fin = c + valor.size();
     for (; c != fin; ++c) {
+#if defined(__SSE2__)
+        if (fin - c >= 8) {
+            const int n = comunes8(c, p);
+            p += n;
+            c += n;
+            if (n == 8) {
+                --c;
+                continue;
+            }
+        }
+#endif
         const char16_t u = *c;
         if (u < 0x100 && kComun[u]) {
             *p++ = static_cast<char>(u);
@@ -144,6 +206,17 @@ LineaHTML &LineaHTML::enlace(QStringView valor)
     const char16_t *c = valor.utf16();
     const char16_t *const fin = c + valor.size();
     for (; c != fin; ++c) {
+#if defined(__SSE2__)
+        if (fin - c >= 8) {
+            const int n = libres8(c, p);
+            p += n;
+            c += n;
+            if (n == 8) {
+                --c;
+                continue;
+            }
+        }
+#endif
         const char16_t u = *c;
         if (u < 0x80) {
             if (kLibreEnlace[u])

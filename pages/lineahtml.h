@@ -79,7 +79,7 @@ public:
             // a time without a loop; one beyond ASCII sends the literal
             // through the codec.
             std::memcpy(asegura(largo), texto, static_cast<size_t>(largo));
-            if (altos<largo>(texto, std::make_index_sequence<largo / 8>{}))
+            if (altos<largo>(texto, std::make_index_sequence<largo >= 8 ? largo / 8 : largo>{}))
                 return literalUtf8(texto, largo);
             m_usado += largo;
             return *this;
@@ -121,7 +121,8 @@ private:
     // Literals up to this length are copied inline.
     static constexpr qsizetype kLiteralCorto = 64;
     // The high bits of `largo` bytes: the words at the indexes, then the
-    // last word (overlapping) or the bytes of a piece shorter than one.
+    // last word (overlapping); or, for a piece shorter than a word, the
+    // bytes at the indexes.
     template <qsizetype largo, std::size_t... I>
     static bool altos(const char *t, std::index_sequence<I...>)
     {
@@ -134,10 +135,7 @@ private:
         if constexpr (largo >= 8) {
             return ((palabra(qsizetype(I) * 8) | ...) | palabra(largo - 8)) & kAltos;
         } else {
-            unsigned char b = 0;
-            for (qsizetype i = 0; i < largo; ++i)
-                b |= static_cast<unsigned char>(t[i]);
-            return b & 0x80;
+            return (0u | ... | static_cast<unsigned char>(t[I])) & 0x80;
         }
     }
     LineaHTML &literalUtf8(const char *utf8, qsizetype largo);

@@ -469,6 +469,15 @@ Field &Recordset::field(int index)
     return d->fields[static_cast<size_t>(index)];
 }
 
+const Variant &Recordset::value(int index)
+{
+    // A row being read, the usual case, in one step.
+    const Data &x = *d;
+    if (x.state == adStateOpen && x.editMode == 0 && index >= 0 && index < fieldCount() && x.onRow())
+        return x.result.rows[static_cast<size_t>(x.pos)][static_cast<size_t>(index)];
+    return field(index).Value();
+}
+
 Field &Recordset::field(const QString &name)
 {
     d->requireOpen();

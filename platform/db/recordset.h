@@ -94,6 +94,7 @@ public:
     Field &operator[](int index) { return field(index); }
     // The current row's value of a column (throws as field() and Value()).
     const Variant &value(const QString &name) { return field(name).Value(); }
+    const Variant &value(int index);
     // Index of a column, -1 when absent.
     int indexOf(const QString &name) const;
 

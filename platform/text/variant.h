@@ -58,6 +58,9 @@ public:
     bool isNumeric() const;
     // The text a String holds, without a copy; nullptr for any other type.
     const QString *stringIf() const { return std::get_if<QString>(&m_value); }
+    // The same, to change the text in place (a text shared with another
+    // Variant is copied first, as any QString is).
+    QString *stringIf() { return std::get_if<QString>(&m_value); }
     // The amount a Currency holds, without a copy; nullptr for any other type.
     const ::Currency *currencyIf() const { return std::get_if<::Currency>(&m_value); }
 

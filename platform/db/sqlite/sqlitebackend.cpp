@@ -236,11 +236,39 @@ Variant autoValue(sqlite3_value *v, int storage)
 
 constexpr qint64 kMaxMoneyUnits = LLONG_MAX / Currency::kScale;
 
+// A stored text (`text`, `bytes` of UTF-8) read as a value of the kind.
+Variant textValue(sqlite3_value *v, Kind kind, const char *text, int bytes)
+{
+    switch (kind) {
+    case Kind::Money:
+        if (const auto c = Currency::parseInvariant(QString::fromUtf8(text, bytes)))
+            return Variant(*c);
+        break;
+    case Kind::Date:
+        if (const auto dt = parseIsoDateTime(text, bytes))
+            return Variant(*dt);
+        break;
+    case Kind::Auto:
+        // A date computed by one of our date functions reads as a date.
+        if (sqlite3_value_subtype(v) == kDateSubtype) {
+            if (const auto dt = parseIsoDateTime(text, bytes))
+                return Variant(*dt);
+        }
+        break;
+    default:
+        break;
+    }
+    // A text that does not fit its declared type stays a text.
+    return Variant(QString::fromUtf8(text, bytes));
+}
+
 // storage: the value's sqlite3_value_type.
 Variant readValue(sqlite3_value *v, Kind kind, int storage)
 {
     if (storage == SQLITE_NULL)
         return Variant::null();
+    if (storage == SQLITE_TEXT)
+        return textValue(v, kind, reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
     switch (kind) {
     case Kind::Text:
         return Variant(valueText(v));
@@ -263,9 +291,6 @@ Variant readValue(sqlite3_value *v, Kind kind, int storage)
             const double d = sqlite3_value_double(v);
             if (d > -double(kMaxMoneyUnits) && d < double(kMaxMoneyUnits))
                 return Variant(Currency::fromDouble(d));
-        } else if (storage == SQLITE_TEXT) {
-            if (const auto c = Currency::parseInvariant(valueText(v)))
-                return Variant(*c);
         }
         break;
     case Kind::Double:
@@ -277,23 +302,12 @@ Variant readValue(sqlite3_value *v, Kind kind, int storage)
             return Variant(static_cast<float>(sqlite3_value_double(v)));
         break;
     case Kind::Date:
-        if (storage == SQLITE_TEXT) {
-            const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
-            if (const auto dt = parseIsoDateTime(p, sqlite3_value_bytes(v)))
-                return Variant(*dt);
-        }
         break;
     case Kind::Blob:
         if (storage == SQLITE_BLOB)
             return autoValue(v, storage);
         break;
     case Kind::Auto:
-        // A date computed by one of our date functions reads as a date.
-        if (storage == SQLITE_TEXT && sqlite3_value_subtype(v) == kDateSubtype) {
-            const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
-            if (const auto dt = parseIsoDateTime(p, sqlite3_value_bytes(v)))
-                return Variant(*dt);
-        }
         break;
     }
     // A value that does not fit its declared type keeps its stored form.
@@ -379,27 +393,55 @@ void describeColumns(sqlite3_stmt *stmt, std::vector<ColumnInfo> &out, std::vect
     }
 }
 
+// A text column's value into `slot`. A slot that holds a text already
+// takes the new one into its own buffer when the text is plain ASCII (most
+// codes, names and dates are): no buffer is freed and another allocated.
+void assignText(Variant &slot, const char *text, int bytes)
+{
+    QString *s = slot.stringIf();
+    if (s) {
+        quint64 altos = 0;
+        int i = 0;
+        for (; i + 8 <= bytes; i += 8) {
+            quint64 ocho;
+            std::memcpy(&ocho, text + i, sizeof ocho);
+            altos |= ocho;
+        }
+        for (; i < bytes; ++i)
+            altos |= static_cast<unsigned char>(text[i]);
+        if ((altos & 0x8080808080808080ULL) == 0) {
+            s->resize(bytes);
+            char16_t *d = reinterpret_cast<char16_t *>(s->data());
+            for (int k = 0; k < bytes; ++k)
+                d[k] = static_cast<unsigned char>(text[k]);
+            return;
+        }
+    }
+    slot = Variant(QString::fromUtf8(text, bytes));
+}
+
 // Reads column i of the current row into `slot`. While `fromText` is set,
 // `slot` holds what was read from the text `lastText`: an equal text leaves
 // it as it stands.
-void readInto(sqlite3_stmt *stmt, int i, Kind kind, std::string &lastText, char &fromText, Variant &slot)
+void readInto(sqlite3_stmt *stmt, int i, Kind kind, bool utf8, std::string &lastText, char &fromText, Variant &slot)
 {
     // The value is read through its own handle: one look-up of the column
     // instead of one per question. The connection is never shared between
     // threads.
     sqlite3_value *const v = sqlite3_column_value(stmt, i);
+    const int storage = sqlite3_value_type(v);
     const char *text = nullptr;
-    int storage;
-    if (kind == Kind::Text) {
-        // Any stored value but a Null reads as its text.
+    if (storage == SQLITE_TEXT && utf8) {
+        // The stored bytes as they are: asking for a text would first copy
+        // one that is not NUL-ended (a function's result) to end it.
+        text = static_cast<const char *>(sqlite3_value_blob(v));
+        if (!text)
+            text = ""; // an empty text
+    } else if (storage == SQLITE_TEXT || (kind == Kind::Text && storage != SQLITE_NULL)) {
+        // A number or a binary value in a text column reads as its text.
         text = reinterpret_cast<const char *>(sqlite3_value_text(v));
-        storage = text ? SQLITE_TEXT : sqlite3_value_type(v);
-    } else {
-        storage = sqlite3_value_type(v);
-        if (storage == SQLITE_TEXT)
-            text = reinterpret_cast<const char *>(sqlite3_value_text(v));
     }
-    if (storage != SQLITE_TEXT || !text) {
+    if (!text) {
         fromText = 0;
         slot = readValue(v, kind, storage);
         return;
@@ -410,7 +452,10 @@ void readInto(sqlite3_stmt *stmt, int i, Kind kind, std::string &lastText, char 
         return;
     lastText.assign(text, size);
     fromText = 1;
-    slot = kind == Kind::Text ? Variant(QString::fromUtf8(text, bytes)) : readValue(v, kind, storage);
+    if (kind == Kind::Text)
+        assignText(slot, text, bytes);
+    else
+        slot = textValue(v, kind, text, bytes);
 }
 
 QString firstWord(const QString &sql)
@@ -798,6 +843,13 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
     loadWidths();
     sqlite3_preupdate_hook(m_db, &SqliteBackend::preUpdate, this);
     setIsolationLevel(m_isolationLevel);
+    // Stored texts are read as their bytes in a UTF-8 file; a file in UTF-16
+    // has them converted.
+    sqlite3_stmt *encoding = nullptr;
+    m_utf8 = sqlite3_prepare_v2(m_db, "PRAGMA encoding", -1, &encoding, nullptr) == SQLITE_OK
+             && sqlite3_step(encoding) == SQLITE_ROW
+             && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(encoding, 0)), "UTF-8") == 0;
+    sqlite3_finalize(encoding);
 }
 
 bool SqliteBackend::changesSchema(const QString &sql) const
@@ -1079,7 +1131,7 @@ public:
                 m_row = row.data();
             }
             for (size_t c = 0; c < m_columns.size(); ++c)
-                readInto(m_stmt, static_cast<int>(c), m_kinds[c], m_lastText[c], m_fromText[c], row[c]);
+                readInto(m_stmt, static_cast<int>(c), m_kinds[c], m_owner->m_utf8, m_lastText[c], m_fromText[c], row[c]);
             typeUntyped(&row);
             return true;
         }
@@ -1666,7 +1718,7 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
             row.reserve(static_cast<size_t>(columns));
             for (int i = 0; i < columns; ++i) {
                 const auto c = static_cast<size_t>(i);
-                readInto(stmt, i, kinds[c], lastText[c], fromText[c], lastValue[c]);
+                readInto(stmt, i, kinds[c], m_utf8, lastText[c], fromText[c], lastValue[c]);
                 row.push_back(lastValue[c]);
             }
             rs.rows.push_back(std::move(row));

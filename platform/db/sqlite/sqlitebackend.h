@@ -162,6 +162,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     bool m_broken = false;
+    bool m_utf8 = true; // the file's texts are UTF-8
     QString m_openNotice;
     ConnectionSettings m_settings;
     int m_tranCount = 0;

@@ -4,10 +4,13 @@
 #include "tests/platform/db/sqlitetestfile.h"
 
 #include <QDateTime>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -380,4 +383,53 @@ TEST_F(Recordset, StreamedWalkEndsWithItsConnection)
     EXPECT_EQ(numberOf([&] { rs.MoveNext(); }), ado::kErrUnspecified);
     EXPECT_TRUE(rs.Eof());
     rs.Close();
+}
+
+// Texts of every kind in one column from row to row (plain, accented, empty,
+// a function's result, a Null), in a file of either text encoding, read whole
+// and as they are walked.
+TEST_F(Recordset, TextsReadTheSameInEitherEncoding)
+{
+    const QString utf16 = file.folder() + QStringLiteral("utf16.db");
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(utf16).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA encoding = 'UTF-16le';"
+                           "CREATE TABLE T (ID INTEGER PRIMARY KEY, NOMBRE VARCHAR(20), FECHA DATETIME);"
+                           "INSERT INTO T VALUES (1, 'Caja', '2024-01-31 13:45:00'), (2, 'Año nuevo', NULL),"
+                           "(3, '', '2024-02-01 00:00:00'), (4, 'Banco', '2024-02-01 00:00:00'),"
+                           "(5, NULL, NULL), (6, 'Peña', '2024-03-01 08:00:00');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(file.exec(QStringLiteral(
+        "CREATE TABLE T (ID INTEGER PRIMARY KEY, NOMBRE VARCHAR(20), FECHA DATETIME);"
+        "INSERT INTO T VALUES (1, 'Caja', '2024-01-31 13:45:00'), (2, 'Año nuevo', NULL),"
+        "(3, '', '2024-02-01 00:00:00'), (4, 'Banco', '2024-02-01 00:00:00'), (5, NULL, NULL),"
+        "(6, 'Peña', '2024-03-01 08:00:00')")));
+
+    const QString sql = QStringLiteral("SELECT NOMBRE, NOMBRE + '.' AS PUNTO, FECHA FROM T ORDER BY ID");
+    const auto dia = [](int m, int d, int h, int min) { return Variant(QDateTime(QDate(2024, m, d), QTime(h, min))); };
+    const QList<QList<Variant>> esperadas = {
+        {Variant(QStringLiteral("Caja")), Variant(QStringLiteral("Caja.")), dia(1, 31, 13, 45)},
+        {Variant(QStringLiteral("Año nuevo")), Variant(QStringLiteral("Año nuevo.")), Variant::null()},
+        {Variant(QString(QLatin1String(""))), Variant(QStringLiteral(".")), dia(2, 1, 0, 0)},
+        {Variant(QStringLiteral("Banco")), Variant(QStringLiteral("Banco.")), dia(2, 1, 0, 0)},
+        {Variant::null(), Variant::null(), Variant::null()},
+        {Variant(QStringLiteral("Peña")), Variant(QStringLiteral("Peña.")), dia(3, 1, 8, 0)},
+    };
+    for (const QString &ruta : {file.path(), utf16}) {
+        ado::Connection c;
+        c.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =%1;UId=admin;Pwd=;").arg(ruta));
+        for (const bool paso : {false, true}) {
+            SCOPED_TRACE((ruta == utf16 ? "UTF-16, " : "UTF-8, ") + std::string(paso ? "walked" : "whole"));
+            ado::Recordset rs = paso ? streamed(sql, c) : ado::Recordset();
+            if (!paso)
+                rs.Open(sql, c);
+            QList<QList<Variant>> filas;
+            for (; !rs.Eof(); rs.MoveNext())
+                filas << QList<Variant>{rs.value(0), rs.value(1), rs.value(2)};
+            EXPECT_EQ(filas, esperadas);
+        }
+    }
 }
