@@ -11,6 +11,8 @@
 #include "platform/lib/safefile.h"
 #include "platform/lib/componentes.h"
 #include "platform/lib/errinfo.h"
+#include "platform/text/currency.h"
+#include "platform/text/regional.h"
 #include "platform/text/win1252.h"
 #include "platform/ui/pendingevents.h"
 #include "printing/ast.h"
@@ -264,10 +266,14 @@ void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &sal
     // A value's text: a text value is read where it stands, any other made
     // into a text of the row's own.
     QString propios[kColumnasPorFila];
+    char16_t textoMoneda[Currency::kMaxChars];
     const auto texto = [&](ColumnaFila c) -> QStringView {
         const Variant &v = valor(c);
         if (const QString *s = v.stringIf())
             return *s;
+        // The amount, in nearly every row, without a text of its own.
+        if (const Currency *m = v.currencyIf(); m && c == cImporte)
+            return QStringView(textoMoneda, m->toChars(textoMoneda, Regional::current()));
         propios[c] = v.toString();
         return propios[c];
     };

@@ -3,6 +3,7 @@
 #include "platform/text/numbertext.h"
 #include "platform/text/regional.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -37,7 +38,9 @@ __int128 divideHalfEven(__int128 num, __int128 den)
     return q;
 }
 
-QString format(qint64 raw, QChar point, QChar group, int decimals, bool grouping)
+// The text of an amount written into `out`, room for `largest(...)` characters;
+// returns its length.
+qsizetype writeFormat(char16_t *out, qint64 raw, QChar point, QChar group, int decimals, bool grouping)
 {
     // The magnitude in 128 bits: rounding the largest values up must not wrap.
     u128 magnitude = raw < 0 ? u128(-__int128(raw)) : u128(raw);
@@ -61,13 +64,9 @@ QString format(qint64 raw, QChar point, QChar group, int decimals, bool grouping
         shown = decimals;
     }
 
-    // Written in place into a text of the largest size, then cut.
     char integer[24];
     const auto digits = qsizetype(std::to_chars(integer, integer + sizeof integer, units).ptr - integer);
-    const qsizetype zeros = decimals > 4 ? decimals - 4 : 0;
-    QString out(1 + digits + digits / 3 + 1 + 4 + zeros, Qt::Uninitialized);
-    char16_t *const start = reinterpret_cast<char16_t *>(out.data());
-    char16_t *p = start;
+    char16_t *p = out;
     if (whole != 0 && raw < 0)
         *p++ = u'-';
     for (qsizetype k = 0; k < digits; ++k) {
@@ -79,10 +78,24 @@ QString format(qint64 raw, QChar point, QChar group, int decimals, bool grouping
         *p++ = point.unicode();
         for (int k = 0; k < shown; ++k)
             *p++ = char16_t(fractionDigits[k]);
-        for (qsizetype k = 0; k < zeros; ++k)
+        for (int k = 4; k < decimals; ++k)
             *p++ = u'0';
     }
-    out.truncate(p - start);
+    return p - out;
+}
+
+// The most characters writeFormat() writes: sign, 19 digits and their
+// separators, the point and the decimals.
+qsizetype largest(int decimals)
+{
+    return 1 + 19 + 6 + 1 + std::max(4, decimals);
+}
+
+QString format(qint64 raw, QChar point, QChar group, int decimals, bool grouping)
+{
+    // Written in place into a text of the largest size, then cut.
+    QString out(largest(decimals), Qt::Uninitialized);
+    out.truncate(writeFormat(reinterpret_cast<char16_t *>(out.data()), raw, point, group, decimals, grouping));
     return out;
 }
 
@@ -168,6 +181,12 @@ QString Currency::toString(int decimals, bool grouping) const
 QString Currency::toString(const Regional &regional, int decimals, bool grouping) const
 {
     return format(m_raw, regional.decimalSeparator, regional.groupSeparator, decimals, grouping);
+}
+
+qsizetype Currency::toChars(char16_t (&out)[kMaxChars], const Regional &regional) const
+{
+    static_assert(kMaxChars >= 1 + 19 + 1 + 4, "a sign, 19 digits, the point and four decimals");
+    return writeFormat(out, m_raw, regional.decimalSeparator, QChar(), -1, false);
 }
 
 QString Currency::toSql() const

@@ -62,6 +62,10 @@ public:
     // negative values (not before a value that rounds to zero).
     QString toString(int decimals = -1, bool grouping = false) const;
     QString toString(const Regional &regional, int decimals = -1, bool grouping = false) const;
+    // toString(regional) written into `out` without a text of its own;
+    // returns its length.
+    static constexpr int kMaxChars = 32;
+    qsizetype toChars(char16_t (&out)[kMaxChars], const Regional &regional) const;
     // Invariant text for SQL: "." as decimal point, no grouping, no trailing
     // zero decimals ("1234.5", "-0.25", "10").
     QString toSql() const;

@@ -420,9 +420,10 @@ void assignText(Variant &slot, const char *text, int bytes)
     slot = Variant(QString::fromUtf8(text, bytes));
 }
 
-// Reads column i of the current row into `slot`. While `fromText` is set,
-// `slot` holds what was read from the text `lastText`: an equal text leaves
-// it as it stands.
+// Reads column i of the current row into `slot`. While `fromText` is 1,
+// `slot` holds what was read from the text `lastText`, and while it is 2,
+// the whole number whose bytes `lastText` holds: an equal one leaves it as
+// it stands.
 void readInto(sqlite3_stmt *stmt, int i, Kind kind, bool utf8, std::string &lastText, char &fromText, Variant &slot)
 {
     // The value is read through its own handle: one look-up of the column
@@ -442,13 +443,24 @@ void readInto(sqlite3_stmt *stmt, int i, Kind kind, bool utf8, std::string &last
         text = reinterpret_cast<const char *>(sqlite3_value_text(v));
     }
     if (!text) {
+        // A whole number of a whole-number column equal to the one before
+        // leaves its value as it stands too.
+        if (storage == SQLITE_INTEGER && (kind == Kind::Int16 || kind == Kind::Int32 || kind == Kind::Int64)) {
+            const sqlite3_int64 n = sqlite3_value_int64(v);
+            if (fromText == 2 && lastText.size() == sizeof n && std::memcmp(lastText.data(), &n, sizeof n) == 0)
+                return;
+            lastText.assign(reinterpret_cast<const char *>(&n), sizeof n);
+            fromText = 2;
+            slot = integerVariant(n, kind);
+            return;
+        }
         fromText = 0;
         slot = readValue(v, kind, storage);
         return;
     }
     const int bytes = sqlite3_value_bytes(v);
     const auto size = static_cast<size_t>(bytes);
-    if (fromText && lastText.size() == size && std::memcmp(lastText.data(), text, size) == 0)
+    if (fromText == 1 && lastText.size() == size && std::memcmp(lastText.data(), text, size) == 0)
         return;
     lastText.assign(text, size);
     fromText = 1;

@@ -161,6 +161,11 @@ TEST(Currency, FormatsRegionalText)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(raw(c.raw).toString(c.decimals, c.grouping), QString::fromUtf8(c.text));
+        if (c.decimals < 0 && !c.grouping) {
+            char16_t out[Currency::kMaxChars];
+            const qsizetype n = raw(c.raw).toChars(out, Regional::current());
+            EXPECT_EQ(QStringView(out, n), QString::fromUtf8(c.text));
+        }
     }
 }
 
