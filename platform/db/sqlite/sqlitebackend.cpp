@@ -424,7 +424,9 @@ void assignText(Variant &slot, const char *text, int bytes)
 // `slot` holds what was read from the text `lastText`, and while it is 2,
 // the whole number whose bytes `lastText` holds: an equal one leaves it as
 // it stands.
-void readInto(sqlite3_stmt *stmt, int i, Kind kind, bool utf8, std::string &lastText, char &fromText, Variant &slot)
+// Inlined in the row loops: it runs for every value read.
+[[gnu::always_inline]] inline void readInto(sqlite3_stmt *stmt, int i, Kind kind, bool utf8, std::string &lastText,
+                                            char &fromText, Variant &slot)
 {
     // The value is read through its own handle: one look-up of the column
     // instead of one per question. The connection is never shared between
