@@ -103,6 +103,24 @@ int libres8(const char16_t *c, char *p)
         return _mm_or_si128(_mm_or_si128(letra, entre(v, u'0', 10)), signo);
     });
 }
+
+// With eight characters or more left from `c`: those `ocho` takes, written,
+// `c` on the last of them when it takes all eight (true), else on the first
+// it does not take (false), which goes the slow way.
+template <typename Ocho>
+bool deOcho(const char16_t *&c, const char16_t *fin, char *&p, Ocho ocho)
+{
+    if (fin - c < 8)
+        return false;
+    const int n = ocho(c, p);
+    p += n;
+    if (n == 8) {
+        c += 7;
+        return true;
+    }
+    c += n;
+    return false;
+}
 #endif
 
 } // namespace
@@ -157,15 +175,8 @@ LineaHTML &LineaHTML::texto(QStringView valor)
     const char16_t *const fin = c + valor.size();
     for (; c != fin; ++c) {
 #if defined(__SSE2__)
-        if (fin - c >= 8) {
-            const int n = comunes8(c, p);
-            p += n;
-            c += n;
-            if (n == 8) {
-                --c;
-                continue;
-            }
-        }
+        if (deOcho(c, fin, p, comunes8))
+            continue;
 #endif
         const char16_t u = *c;
         if (u < 0x100 && kComun[u]) {
@@ -207,15 +218,8 @@ LineaHTML &LineaHTML::enlace(QStringView valor)
     const char16_t *const fin = c + valor.size();
     for (; c != fin; ++c) {
 #if defined(__SSE2__)
-        if (fin - c >= 8) {
-            const int n = libres8(c, p);
-            p += n;
-            c += n;
-            if (n == 8) {
-                --c;
-                continue;
-            }
-        }
+        if (deOcho(c, fin, p, libres8))
+            continue;
 #endif
         const char16_t u = *c;
         if (u < 0x80) {
