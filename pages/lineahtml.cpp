@@ -136,18 +136,9 @@ LineaHTML &LineaHTML::literalUtf8(const char *utf8, qsizetype largo)
 {
     char *const destino = asegura(largo);
     std::memcpy(destino, utf8, static_cast<size_t>(largo));
-    // The literals are nearly all ASCII: their bytes are looked at eight at
-    // a time, and one beyond ASCII sends the literal through the codec.
-    quint64 altos = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= largo; i += 8) {
-        quint64 ocho;
-        std::memcpy(&ocho, utf8 + i, sizeof ocho);
-        altos |= ocho;
-    }
-    for (; i < largo; ++i)
-        altos |= static_cast<unsigned char>(utf8[i]);
-    if ((altos & 0x8080808080808080ULL) == 0) {
+    // The literals are nearly all ASCII; one beyond ASCII goes through the
+    // codec.
+    if (Win1252::isAscii(utf8, largo)) {
         m_usado += largo;
         return *this;
     }

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 namespace Win1252 {
 
 namespace {
@@ -151,6 +153,20 @@ std::optional<QString> readFile(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return decode(bytes);
+}
+
+bool isAscii(const char *bytes, qsizetype size)
+{
+    quint64 altos = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 ocho;
+        std::memcpy(&ocho, bytes + i, sizeof ocho);
+        altos |= ocho;
+    }
+    for (; i < size; ++i)
+        altos |= static_cast<unsigned char>(bytes[i]);
+    return (altos & 0x8080808080808080ULL) == 0;
 }
 
 } // namespace Win1252

@@ -29,6 +29,10 @@ QByteArray encodeHtml(QStringView text);
 // characters other than tab append nothing. At most 10 bytes.
 qsizetype appendHtmlChar(char *&out, char16_t c, char16_t next);
 
+// True when every byte is below 0x80: plain ASCII, the same bytes in UTF-8
+// and in Windows-1252. The bytes are looked at eight at a time.
+bool isAscii(const char *bytes, qsizetype size);
+
 enum class Mode { Truncate, Append };
 
 // Writes (or appends) the text encoded, never through a link planted at the

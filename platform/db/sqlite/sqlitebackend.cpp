@@ -6,6 +6,7 @@
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/tsqldates.h"
 #include "platform/db/tsqllexer.h"
+#include "platform/text/win1252.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -398,24 +399,12 @@ void describeColumns(sqlite3_stmt *stmt, std::vector<ColumnInfo> &out, std::vect
 // codes, names and dates are): no buffer is freed and another allocated.
 void assignText(Variant &slot, const char *text, int bytes)
 {
-    QString *s = slot.stringIf();
-    if (s) {
-        quint64 altos = 0;
-        int i = 0;
-        for (; i + 8 <= bytes; i += 8) {
-            quint64 ocho;
-            std::memcpy(&ocho, text + i, sizeof ocho);
-            altos |= ocho;
-        }
-        for (; i < bytes; ++i)
-            altos |= static_cast<unsigned char>(text[i]);
-        if ((altos & 0x8080808080808080ULL) == 0) {
-            s->resize(bytes);
-            char16_t *d = reinterpret_cast<char16_t *>(s->data());
-            for (int k = 0; k < bytes; ++k)
-                d[k] = static_cast<unsigned char>(text[k]);
-            return;
-        }
+    if (QString *s = slot.stringIf(); s && Win1252::isAscii(text, bytes)) {
+        s->resize(bytes);
+        char16_t *d = reinterpret_cast<char16_t *>(s->data());
+        for (int k = 0; k < bytes; ++k)
+            d[k] = static_cast<unsigned char>(text[k]);
+        return;
     }
     slot = Variant(QString::fromUtf8(text, bytes));
 }
@@ -532,6 +521,14 @@ ErrorItem item(qint32 number, const QString &description, qint32 native, const Q
     e.sqlState = state;
     e.source = kProvider;
     return e;
+}
+
+// A link that is gone: the data class takes SQL state 08S01 as a lost
+// connection.
+ErrorItem lostLink()
+{
+    return item(kErrUnspecified, QStringLiteral("Communication link failure: the connection to the database was lost."),
+                0, QStringLiteral("08S01"));
 }
 
 QString objectPart(const char *format, const QString &name)
@@ -1095,9 +1092,7 @@ void SqliteBackend::breakLink()
 void SqliteBackend::requireLink(Errors &errs)
 {
     if (m_broken) {
-        const ErrorItem e = item(kErrUnspecified,
-                                 QStringLiteral("Communication link failure: the connection to the database was lost."),
-                                 0, QStringLiteral("08S01"));
+        const ErrorItem e = lostLink();
         errs.add(e);
         throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
     }
@@ -1129,9 +1124,7 @@ public:
     {
         if (!m_stmt) {
             if (m_lost)
-                errs.add(item(kErrUnspecified,
-                              QStringLiteral("Communication link failure: the connection to the database was lost."),
-                              0, QStringLiteral("08S01")));
+                errs.add(lostLink());
             return false;
         }
         m_owner->armDeadline();
