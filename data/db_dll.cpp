@@ -37,9 +37,10 @@ using Pasos::Accion;
 using Pasos::Paso;
 
 // A step's failure that is not a database error.
-Pasos::Traduccion traduccion()
+const Pasos::Traduccion &traduccion()
 {
-    return Pasos::traduccion(kErrInterno, QStringLiteral("DB_Dll"));
+    static const Pasos::Traduccion traduce = Pasos::traduccion(kErrInterno, QStringLiteral("DB_Dll"));
+    return traduce;
 }
 
 Accion segunRespuesta(int respuesta)
@@ -544,6 +545,13 @@ QString DB_Dll::CadenaOracle(const QString &Base, const QString &Usuario, const 
 void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &Lrcs, const ado::Connection *Conexionactiva,
                             qint32 CursorType, qint32 LockType, qint32 Options, bool ConvOracle)
 {
+    const auto abre = [&] {
+        const ado::Connection &conexion = Conexionactiva ? *Conexionactiva : gCnn;
+        // The decision looks at this instance's own connection, also when
+        // another one is active for the recordset.
+        const QString fuente = cadenaOracleAbrir(gCnn) && ConvOracle ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
+        Lrcs.Open(fuente, conexion, CursorType, LockType, Options);
+    };
     const std::vector<Paso> pasos = {
         [&] {
             CierraRecordset(Lrcs);
@@ -553,12 +561,8 @@ void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &Lrcs, const a
             SentenciaSQL = SS_TSinonimos(SentenciaSQL);
             return true;
         },
-        [&] {
-            const ado::Connection &conexion = Conexionactiva ? *Conexionactiva : gCnn;
-            // The decision looks at this instance's own connection, also when
-            // another one is active for the recordset.
-            const QString fuente = cadenaOracleAbrir(gCnn) && ConvOracle ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
-            Lrcs.Open(fuente, conexion, CursorType, LockType, Options);
+        [&abre] {
+            abre();
             return true;
         },
     };

@@ -22,7 +22,8 @@ using Pasos::Resultado;
 // lookup is left.
 Resultado ejecutaPaso(const std::function<void()> &paso, bool sinAviso = false)
 {
-    return Pasos::ejecutaPaso(paso, Pasos::traduccion(ado::kErrUnspecified, QString()), [&](const ErrInfo &error) {
+    static const Pasos::Traduccion traduce = Pasos::traduccion(ado::kErrUnspecified, QString());
+    return Pasos::ejecutaPaso(paso, traduce, [&](const ErrInfo &error) {
         if (sinAviso)
             return Pasos::Accion::Salir;
         const int respuesta = ui::MsgBox(error.Description, ui::vbAbortRetryIgnore | ui::vbCritical,

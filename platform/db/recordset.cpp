@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace ado {
 
@@ -100,7 +101,15 @@ size_t foldedNameHash(QStringView name)
 
 struct Recordset::Data
 {
-    Connection connection;
+    // Made when first asked for: a closed recordset has a connection of
+    // its own, which most never use.
+    std::optional<Connection> connection;
+    Connection &conn()
+    {
+        if (!connection)
+            connection.emplace();
+        return *connection;
+    }
     QString source;
     ResultSet result;
     int state = adStateClosed;
@@ -116,6 +125,7 @@ struct Recordset::Data
         int column = -1;
     };
     std::array<Memo, 32> memo;
+    bool memoUsed = false;
     std::vector<Field> fields;
     int editMode = 0;
     std::vector<Variant> buffer;
@@ -240,7 +250,10 @@ void Recordset::attach(const Connection &connection, const QString &source, Resu
     d->cursor.reset();
     d->endEdit();
     d->index.clear();
-    d->memo = {};
+    if (d->memoUsed) {
+        d->memo = {};
+        d->memoUsed = false;
+    }
     d->fields.clear();
     const int n = static_cast<int>(d->result.columns.size());
     d->fields.reserve(static_cast<size_t>(n));
@@ -320,7 +333,7 @@ QString Recordset::Source() const
 
 Connection Recordset::ActiveConnection() const
 {
-    return d->connection;
+    return d->conn();
 }
 
 bool Recordset::BOF() const
@@ -359,7 +372,7 @@ void Recordset::MoveNext()
         return;
     }
     d->firstRow = false;
-    Errors &errs = d->connection.errors();
+    Errors &errs = d->conn().errors();
     const int before = errs.Count();
     if (d->cursor && d->cursor->next(d->result.rows.front(), errs))
         return;
@@ -504,6 +517,7 @@ int Recordset::indexOf(const QString &name) const
     }
     memo.name = name;
     memo.column = found;
+    d->memoUsed = true;
     return found;
 }
 
@@ -524,8 +538,8 @@ void Recordset::Update()
     d->requireOpen();
     if (d->editMode == 0)
         return;
-    Backend *backend = d->connection.backend();
-    if (d->connection.State() != adStateOpen || !backend)
+    Backend *backend = d->conn().backend();
+    if (d->conn().State() != adStateOpen || !backend)
         raiseUnusable();
     const auto &columns = d->result.columns;
     // The table written is the one the recordset's columns come from.
@@ -553,7 +567,7 @@ void Recordset::Update()
         values.push_back(d->buffer[i]);
         types.push_back(columns[i].type);
     }
-    Errors &errs = d->connection.errors();
+    Errors &errs = d->conn().errors();
     errs.Clear();
     if (d->editMode == 2) {
         QString sql = QStringLiteral("INSERT INTO ") + quoteName(table);

@@ -35,6 +35,8 @@ constexpr int kStatementCacheSize = 128;
 constexpr int kBatchCacheSize = 512;
 // The kept texts together: a few hundred lookups, or far fewer long scripts.
 constexpr qsizetype kBatchCacheChars = 256 * 1024;
+// INSERT texts kept by their shape (the text with "?" for its literals).
+constexpr qsizetype kInsertShapes = 256;
 constexpr int kNativeStatementTerminated = 3621;
 constexpr int kNativeNotNull = 515;
 
@@ -700,13 +702,22 @@ std::optional<SqliteBackend::BoundInsert> SqliteBackend::conditionLiteralsBound(
 std::optional<SqliteBackend::BoundInsert> SqliteBackend::literalsBound(const QString &sql,
                                                                       const std::vector<tsql::Token> *given)
 {
+    if (QStringView(sql).trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
+        return conditionLiteralsBound(sql, given);
+    return insertLiteralsBound(sql, given);
+}
+
+std::optional<SqliteBackend::BoundInsert> SqliteBackend::insertLiteralsBound(const QString &sql,
+                                                                            const std::vector<tsql::Token> *given,
+                                                                            std::vector<char> *texts)
+{
     using tsql::Keyword;
     using tsql::Token;
     using tsql::TokenType;
-    if (QStringView(sql).trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
-        return conditionLiteralsBound(sql, given);
     if (!QStringView(sql).trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
         return std::nullopt;
+    if (texts)
+        texts->clear();
     static thread_local std::vector<Token> own;
     if (!given)
         tsql::tokenize(sql, own);
@@ -767,6 +778,8 @@ std::optional<SqliteBackend::BoundInsert> SqliteBackend::literalsBound(const QSt
         } else {
             return std::nullopt;
         }
+        if (texts)
+            texts->push_back(t->type == TokenType::String);
         t = next();
         if (t && isSym(*t, u','))
             continue;
@@ -878,6 +891,7 @@ void SqliteBackend::schemaChanged()
     m_insertColumns.clear();
     m_batches.clear();
     m_batchChars = 0;
+    m_insertShapes.clear();
     // A kept statement may now read other tables (a view defined anew): the
     // statements are compiled again, so that what they read is learnt again.
     clearStatementCache();
@@ -1061,6 +1075,7 @@ void SqliteBackend::close() noexcept
     finalizeOwnStatements();
     m_batches.clear();
     m_batchChars = 0;
+    m_insertShapes.clear();
     if (m_db) {
         // Closing rolls back an open transaction.
         sqlite3_close_v2(m_db);
@@ -1538,6 +1553,23 @@ void SqliteBackend::syncTransactionState()
     }
 }
 
+namespace {
+
+// The text values of an INSERT's literals as the rewrite leaves them: a
+// regional date becomes its ISO text. `texts` marks the values that were
+// text literals.
+void datesAsRewritten(std::vector<Variant> &values, const std::vector<char> &texts)
+{
+    char iso[19];
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QString *text = texts[i] ? values[i].stringIf() : nullptr;
+        if (text && regionalDateAsIso(*text, iso))
+            values[i] = Variant(QString::fromLatin1(iso, 19));
+    }
+}
+
+} // namespace
+
 std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QString &sql)
 {
     if (auto found = m_batches.value(sql))
@@ -1553,14 +1585,42 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
     batch->statements.reserve(static_cast<size_t>(pieces.size()));
     batch->bound.reserve(static_cast<size_t>(pieces.size()));
     const InsertColumns columns = [this](const QString &table) { return insertColumns(table); };
+    thread_local std::vector<char> texts;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const QString &piece = pieces[i];
         const std::vector<tsql::Token> &own = tokens[static_cast<size_t>(i)];
+        // An INSERT of one row of plain literals: one whose text is the same
+        // but for its literals was rewritten already.
+        std::optional<BoundInsert> literals = insertLiteralsBound(piece, &own, &texts);
+        if (literals) {
+            const auto shape = m_insertShapes.constFind(literals->sql);
+            if (shape != m_insertShapes.constEnd()) {
+                datesAsRewritten(literals->values, texts);
+                literals->sql = shape->sql;
+                batch->statements.push_back(*shape);
+                batch->bound.push_back(std::move(literals));
+                continue;
+            }
+        }
         Rewrite r = rewriteStatement(piece, columns, own);
         // A statement the rewrite left as it was keeps its tokens.
         const bool unchanged = r.sql.constData() == piece.constData() && r.sql.size() == piece.size();
-        batch->bound.push_back(r.kind == Rewrite::Kind::Statement ? literalsBound(r.sql, unchanged ? &own : nullptr)
-                                                                  : std::nullopt);
+        std::optional<BoundInsert> bound =
+            r.kind == Rewrite::Kind::Statement ? literalsBound(r.sql, unchanged ? &own : nullptr) : std::nullopt;
+        if (literals && bound) {
+            // The shape is kept when its values come out as the rewrite
+            // gave them; the bound text it runs does not hold them.
+            QString shape = std::move(literals->sql);
+            datesAsRewritten(literals->values, texts);
+            if (literals->values == bound->values) {
+                if (m_insertShapes.size() >= kInsertShapes)
+                    m_insertShapes.clear();
+                Rewrite kept = r;
+                kept.sql = bound->sql;
+                m_insertShapes.insert(std::move(shape), std::move(kept));
+            }
+        }
+        batch->bound.push_back(std::move(bound));
         batch->statements.push_back(std::move(r));
     }
     if (!keep)

@@ -103,6 +103,10 @@ private:
                                                     const std::vector<tsql::Token> *tokens = nullptr);
     static std::optional<BoundInsert> conditionLiteralsBound(const QString &sql,
                                                              const std::vector<tsql::Token> *tokens = nullptr);
+    // The INSERT form of literalsBound; `texts`, when given, marks the
+    // values that were text literals.
+    static std::optional<BoundInsert> insertLiteralsBound(const QString &sql, const std::vector<tsql::Token> *tokens,
+                                                          std::vector<char> *texts = nullptr);
 
     void requireLink(Errors &errs);
     // A statement of the text, kept for reuse when `keep` says so for it;
@@ -194,6 +198,12 @@ private:
     // text is kept when it comes a second time, so that scripts written
     // for one line do not push out the lookups every line repeats.
     std::array<size_t, 1024> m_seenOnce{};
+    // INSERTs of one row of literals, by their shape: the text with "?"
+    // for each literal (CAST(? AS REAL) for a decimal number). The rewrite
+    // of such a statement changes its literals' values (a regional date
+    // becomes ISO) but not the text around them, so one rewrite serves every
+    // statement of the shape; the rewrite kept has the bound text as sql.
+    QHash<QString, Rewrite> m_insertShapes;
     // insertColumns() by table name in lower case; known tables only.
     QHash<QString, QString> m_insertColumns;
     // The statement being run got its column list from the rewrite.

@@ -753,26 +753,12 @@ private:
 
         // Regional short date -> ISO text with the time (not a LIKE pattern).
         const int length = to - from;
-        if (closed && length >= 6 && length <= 19 && m_text[from].isDigit() && !kw(k - 1, Keyword::Like)) {
-            char buf[20];
-            bool ascii = true;
-            for (int i = 0; i < length; ++i) {
-                const char16_t c = m_text[from + i].unicode();
-                if (c >= 0x80) {
-                    ascii = false;
-                    break;
-                }
-                buf[i] = char(c);
-            }
-            dates::DateTime dt;
-            if (ascii && dates::parseRegional(std::string_view(buf, size_t(length)), dt)) {
-                char iso[21];
-                iso[0] = '\'';
-                dates::formatIso(dt, iso + 1);
-                iso[20] = '\'';
-                replace(t.pos, t.len, QString::fromLatin1(iso, 21));
-                return;
-            }
+        char iso[21];
+        if (closed && !kw(k - 1, Keyword::Like) && regionalDateAsIso(m_text.mid(from, length), iso + 1)) {
+            iso[0] = '\'';
+            iso[20] = '\'';
+            replace(t.pos, t.len, QString::fromLatin1(iso, 21));
+            return;
         }
         if (prefix == 2)
             replace(t.pos, 1, QString());
@@ -803,6 +789,25 @@ private:
 };
 
 } // namespace
+
+bool regionalDateAsIso(QStringView text, char *iso)
+{
+    const qsizetype length = text.size();
+    if (length < 6 || length > 19 || !text.front().isDigit())
+        return false;
+    char buf[19];
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return false;
+        buf[i] = char(c);
+    }
+    dates::DateTime dt;
+    if (!dates::parseRegional(std::string_view(buf, size_t(length)), dt))
+        return false;
+    dates::formatIso(dt, iso);
+    return true;
+}
 
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns)
 {

@@ -63,6 +63,10 @@ using InsertColumns = std::function<QString(const QString &table)>;
 //   insertColumns gives for t, so the values fill the columns other than
 //   the identity in their order, as SQL Server does.
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns = {});
+// The inside of a text literal in the regional short-date form, as the
+// rewrite writes it: "yyyy-mm-dd hh:mm:ss" into iso (19 characters, no
+// terminator). False for any other text.
+bool regionalDateAsIso(QStringView text, char *iso);
 // The same for a statement already cut into tokens (tsql::tokenize of tsql).
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns,
                          const std::vector<tsql::Token> &tokens);

@@ -259,6 +259,46 @@ TEST_F(Connection, InsertedLiteralsStoreWhatTheTextWouldStore)
     EXPECT_EQ(file.scalar(stored + QStringLiteral("(SELECT * FROM VIA_CAPA LIMIT -1 OFFSET %1)").arg(n)), expected);
 }
 
+TEST_F(Connection, InsertsOfOneShapeStoreWhatEachStoresAlone)
+{
+    // The rewrite changes some literals (a regional date becomes ISO) and
+    // not others; statements that differ only in their literals must still
+    // each store what that statement stores when it is the first of its kind.
+    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE SOLAS (N INTEGER, A TEXT, B DATETIME, C);"
+                                         "CREATE TABLE JUNTAS (N INTEGER, A TEXT, B DATETIME, C)")))
+        << file.error().toStdString();
+    const char *const rows[] = {
+        "(1, '15/03/2026', 'texto', 7)",
+        "(2, 'texto', '15/03/2026 10:30', 8)",
+        "(3, 'O''Brien', '31/02/2026', NULL)",
+        "(4, '01/01/26 10:00', '2026-03-15', 9)",
+        "(5, '', '1/2/2026 7:05:09', 10)",
+        "(6, '\u0661\u0665/03/2026', '15/03/2026', 11)",
+        "(7, NULL, '15-03-2026', 'NULL')",
+        "(8, '15/03/2026', '15/03/2026', '15/03/2026')",
+    };
+    QString script;
+    for (const char *row : rows) {
+        const QString values = QStringLiteral(" (N, A, B, C) VALUES ") + QString::fromUtf8(row);
+        ado::Connection alone;
+        alone.Open(file.connectionString());
+        ASSERT_EQ(run(alone, QStringLiteral("INSERT INTO SOLAS") + values), 0) << row;
+        script += QStringLiteral("INSERT INTO JUNTAS") + values + QStringLiteral("\r\n");
+    }
+    EXPECT_EQ(run(script), 0);
+    // One at a time as well, after the script taught the connection the shape.
+    for (const char *row : rows)
+        EXPECT_EQ(run(QStringLiteral("INSERT INTO JUNTAS (N, A, B, C) VALUES ") + QString::fromUtf8(row)), 0) << row;
+    const QString stored =
+        QStringLiteral("SELECT group_concat(N || typeof(A) || quote(A) || typeof(B) || quote(B) || typeof(C) || "
+                       "quote(C), '|') FROM ");
+    const QString expected = file.scalar(stored + QStringLiteral("SOLAS"));
+    EXPECT_NE(expected.indexOf(QLatin1String("'2026-03-15 10:30:00'")), -1) << expected.toStdString();
+    const qsizetype n = std::size(rows);
+    EXPECT_EQ(file.scalar(stored + QStringLiteral("(SELECT * FROM JUNTAS LIMIT %1)").arg(n)), expected);
+    EXPECT_EQ(file.scalar(stored + QStringLiteral("(SELECT * FROM JUNTAS LIMIT -1 OFFSET %1)").arg(n)), expected);
+}
+
 TEST_F(Connection, BoundQueryRunsTheDialectWithItsValuesApart)
 {
     ASSERT_TRUE(file.exec(QStringLiteral(
