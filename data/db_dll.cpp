@@ -650,15 +650,32 @@ QString DB_Dll::SS_TSinonimos(const QString &texto) const
     if (contiene(texto, QLatin1String("MV_ASIENTOS")) && !gSSConfidencialidad)
         return sinMarcas(texto);
 
-    QString resultado = texto;
-    for (const Sinonimo &s : kSinonimos) {
-        if (enExcepciones(s.excepciones))
-            continue;
-        for (const auto &[antes, despues] : kFormas) {
-            if (antes == QLatin1Char('{') && s.nombre != QLatin1String("MA_CUENTAS"))
-                continue;
-            resultado.replace(antes + s.nombre + despues, antes + s.reemplazo + despues, Qt::CaseInsensitive);
+    // Each name with its surroundings, written once; a text without the
+    // name is not searched for its forms.
+    struct Formas
+    {
+        QStringMatcher nombre;
+        std::vector<std::pair<QString, QString>> cambios;
+    };
+    static const std::vector<Formas> formas = [] {
+        std::vector<Formas> todas;
+        for (const Sinonimo &s : kSinonimos) {
+            Formas f{QStringMatcher(s.nombre, Qt::CaseInsensitive), {}};
+            for (const auto &[antes, despues] : kFormas) {
+                if (antes == QLatin1Char('{') && s.nombre != QLatin1String("MA_CUENTAS"))
+                    continue;
+                f.cambios.emplace_back(antes + s.nombre + despues, antes + s.reemplazo + despues);
+            }
+            todas.push_back(std::move(f));
         }
+        return todas;
+    }();
+    QString resultado = texto;
+    for (size_t i = 0; i < std::size(kSinonimos); ++i) {
+        if (enExcepciones(kSinonimos[i].excepciones) || !contieneRapido(resultado, formas[i].nombre))
+            continue;
+        for (const auto &[antes, despues] : formas[i].cambios)
+            resultado.replace(antes, despues, Qt::CaseInsensitive);
     }
     return sinMarcas(resultado);
 }

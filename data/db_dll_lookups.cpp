@@ -20,10 +20,13 @@ using Pasos::Resultado;
 // lookups' Abort/Retry/Ignore box: Retry runs the step again, Ignore goes on
 // after it, Abort leaves the lookup. With `sinAviso` nothing is shown and the
 // lookup is left.
-Resultado ejecutaPaso(const std::function<void()> &paso, bool sinAviso = false)
+template <class Paso>
+Resultado ejecutaPaso(const Paso &paso, bool sinAviso = false)
 {
     static const Pasos::Traduccion traduce = Pasos::traduccion(ado::kErrUnspecified, QString());
-    return Pasos::ejecutaPaso(paso, traduce, [&](const ErrInfo &error) {
+    // The step is handed on by reference: a lookup runs several, and none
+    // needs a copy of its own.
+    return Pasos::ejecutaPaso(std::cref(paso), traduce, [&](const ErrInfo &error) {
         if (sinAviso)
             return Pasos::Accion::Salir;
         const int respuesta = ui::MsgBox(error.Description, ui::vbAbortRetryIgnore | ui::vbCritical,

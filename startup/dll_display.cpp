@@ -12,9 +12,10 @@ AutoInstance<Dll_Display> gDisplay;
 namespace {
 
 const QString kAbortado = QStringLiteral("Abortado");
-// A frame at 60 Hz: nobody sees a notice repainted faster than this, and a
-// run over a thousand short lines would spend most of its time painting.
-constexpr qint64 kFrameMs = 16;
+// A frame at 25 Hz: a counter that changes faster than this is a blur to
+// the eye, and a run over a thousand short lines would spend much of its
+// time painting.
+constexpr qint64 kFrameMs = 40;
 
 } // namespace
 

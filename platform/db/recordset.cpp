@@ -315,7 +315,7 @@ void Recordset::Close()
     if (d->editMode != 0)
         raise(kErrNotAllowedInContext, "Operation is not allowed in this context.");
     const int cursor = d->cursorType, lock = d->lockType, location = d->cursorLocation;
-    d = std::make_unique<Data>();
+    *d = Data();
     d->cursorType = cursor;
     d->lockType = lock;
     d->cursorLocation = location;

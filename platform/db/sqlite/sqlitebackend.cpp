@@ -581,7 +581,23 @@ void bindValues(sqlite3_stmt *stmt, const std::vector<Variant> &values)
             break;
         }
         case Variant::Type::String: {
-            const QByteArray text = v.toString().toUtf8();
+            // A short plain-ASCII text is its own UTF-8: narrowed on the
+            // stack, with no buffer of its own (the engine copies it).
+            const QString &s = *v.stringIf();
+            char narrow[256];
+            if (s.size() <= qsizetype(sizeof narrow)) {
+                const auto *from = reinterpret_cast<const char16_t *>(s.utf16());
+                char16_t any = 0;
+                for (qsizetype k = 0; k < s.size(); ++k) {
+                    any |= from[k];
+                    narrow[k] = char(from[k]);
+                }
+                if (any < 0x80) {
+                    sqlite3_bind_text(stmt, p, narrow, static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+            }
+            const QByteArray text = s.toUtf8();
             sqlite3_bind_text(stmt, p, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             break;
         }
