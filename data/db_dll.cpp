@@ -11,10 +11,15 @@
 #include "startup/errorreporter.h"
 #include "startup/modglobal.h"
 
-#include <QStringMatcher>
+#include <QStringView>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 AutoInstance<DB_Dll> gDB;
 AutoInstance<DB_Dll> gDBEstadisticas;
@@ -23,7 +28,7 @@ namespace {
 
 const QString kCR = QStringLiteral("\r");
 const QString kCRLF = QStringLiteral("\r\n");
-const QString kMarcaAdmin = QStringLiteral("@Admin_");
+const QLatin1StringView kMarcaAdmin("@Admin_");
 const QString kProveedorOracle = QStringLiteral("OraOLEDB.Oracle.1");
 
 // Number given to a failure that is not a database error (a fault inside a
@@ -63,17 +68,53 @@ bool contiene(const QString &texto, QLatin1String palabra)
     return texto.contains(palabra, Qt::CaseInsensitive);
 }
 
-// Case-blind searches in the long texts every statement passes through,
-// with a matcher that skips ahead instead of comparing at every character.
-bool contieneRapido(const QString &texto, const QStringMatcher &palabra)
+// The case-blind search of an ASCII word in the long texts every statement
+// passes through, with the same answer as QString's. A place where the word
+// may start is the word's first letter in either case or any character
+// beyond ASCII (which may fold to it); those are found eight characters at a
+// time, and the word is compared there as QString compares without case.
+bool contieneRapido(QStringView texto, QLatin1StringView palabra)
 {
-    return palabra.indexIn(texto) >= 0;
+    const qsizetype largo = palabra.size();
+    if (largo == 0)
+        return true;
+    const auto *s = reinterpret_cast<const char16_t *>(texto.utf16());
+    const qsizetype ultimo = texto.size() - largo; // the last place it may start
+    const auto esta = [&](qsizetype i) {
+        return QStringView(s + i, largo).compare(palabra, Qt::CaseInsensitive) == 0;
+    };
+    const char16_t primera = char16_t(static_cast<unsigned char>(palabra.front().toLatin1()) | 0x20);
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i minuscula = _mm_set1_epi16(0x20);
+    const __m128i letra = _mm_set1_epi16(static_cast<short>(primera));
+    const __m128i altos = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i cero = _mm_setzero_si128();
+    for (; i + 8 <= ultimo + 1; i += 8) {
+        const __m128i ocho = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i igual = _mm_cmpeq_epi16(_mm_or_si128(ocho, minuscula), letra);
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(ocho, altos), cero);
+        // Two bits per character: those that may start the word.
+        unsigned mascara = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(igual, _mm_andnot_si128(ascii, _mm_cmpeq_epi16(cero, cero)))));
+        while (mascara != 0) {
+            const int bit = __builtin_ctz(mascara);
+            if (esta(i + bit / 2))
+                return true;
+            mascara &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; i <= ultimo; ++i) {
+        const char16_t c = s[i];
+        if (((c | 0x20) == primera || c >= 0x80) && esta(i))
+            return true;
+    }
+    return false;
 }
 
 QString sinMarcas(QString texto)
 {
-    static const QStringMatcher marca(kMarcaAdmin, Qt::CaseInsensitive);
-    if (!contieneRapido(texto, marca))
+    if (!contieneRapido(texto, kMarcaAdmin))
         return texto;
     return texto.remove(kMarcaAdmin, Qt::CaseInsensitive);
 }
@@ -198,8 +239,8 @@ bool pasoArchivo(DB_Dll &db)
 // The connection string names Oracle at its second character or later.
 bool cadenaOracleAbrir(const ado::Connection &cnn)
 {
-    static const QStringMatcher oracle(QStringLiteral("ORACLE"), Qt::CaseInsensitive);
-    return oracle.indexIn(cnn.ConnectionString(), 1) >= 0;
+    return contieneRapido(QStringView(cnn.ConnectionString()).sliced(std::min<qsizetype>(1, cnn.ConnectionString().size())),
+                          QLatin1StringView("ORACLE"));
 }
 
 // --- the statement runners ---------------------------------------------------
@@ -221,15 +262,13 @@ std::optional<ErrInfo> ejecutaSentencia(DB_Dll &db, QString &sentencia, qint32 *
 {
     ado::Errors &errores = db.gCnn.errors();
     try {
-        static const QStringMatcher drop(QStringLiteral("DROP"), Qt::CaseInsensitive);
-        static const QStringMatcher oracle(QStringLiteral("ORACLE"), Qt::CaseInsensitive);
-        if (contieneRapido(sentencia, drop) && contiene(sentencia, QLatin1String("CREATE"))
+        if (contieneRapido(sentencia, QLatin1StringView("DROP")) && contiene(sentencia, QLatin1String("CREATE"))
             && !contiene(sentencia, QLatin1String("DELETE")) && !contiene(sentencia, QLatin1String("@ADMIN_")))
             sentencia = db.SS_TSinonimos(sentencia);
         else
             sentencia = sinMarcas(sentencia);
 
-        if (contieneRapido(db.gCnn.ConnectionString(), oracle)) {
+        if (contieneRapido(db.gCnn.ConnectionString(), QLatin1StringView("ORACLE"))) {
             qint32 local = 0;
             scriptOracle(sentencia, registros ? *registros : local);
         } else {
@@ -652,19 +691,15 @@ QString DB_Dll::SS_TSinonimos(const QString &texto) const
 
     // Each name with its surroundings, written once; a text without the
     // name is not searched for its forms.
-    struct Formas
-    {
-        QStringMatcher nombre;
-        std::vector<std::pair<QString, QString>> cambios;
-    };
+    using Formas = std::vector<std::pair<QString, QString>>;
     static const std::vector<Formas> formas = [] {
         std::vector<Formas> todas;
         for (const Sinonimo &s : kSinonimos) {
-            Formas f{QStringMatcher(s.nombre, Qt::CaseInsensitive), {}};
+            Formas f;
             for (const auto &[antes, despues] : kFormas) {
                 if (antes == QLatin1Char('{') && s.nombre != QLatin1String("MA_CUENTAS"))
                     continue;
-                f.cambios.emplace_back(antes + s.nombre + despues, antes + s.reemplazo + despues);
+                f.emplace_back(antes + s.nombre + despues, antes + s.reemplazo + despues);
             }
             todas.push_back(std::move(f));
         }
@@ -672,9 +707,9 @@ QString DB_Dll::SS_TSinonimos(const QString &texto) const
     }();
     QString resultado = texto;
     for (size_t i = 0; i < std::size(kSinonimos); ++i) {
-        if (enExcepciones(kSinonimos[i].excepciones) || !contieneRapido(resultado, formas[i].nombre))
+        if (enExcepciones(kSinonimos[i].excepciones) || !contieneRapido(resultado, kSinonimos[i].nombre))
             continue;
-        for (const auto &[antes, despues] : formas[i].cambios)
+        for (const auto &[antes, despues] : formas[i])
             resultado.replace(antes, despues, Qt::CaseInsensitive);
     }
     return sinMarcas(resultado);

@@ -117,14 +117,17 @@ struct Recordset::Data
     int cursorType = adOpenForwardOnly;
     int lockType = adLockReadOnly;
     std::vector<std::pair<size_t, int>> index; // folded name hash, column
-    // Names already looked up, by the identity of the caller's text: a
-    // held copy keeps its buffer alive, so the same buffer is the same name.
+    // Names already looked up, by the identity of the caller's text: the
+    // same buffer is the same name while it lives. A literal's lives as
+    // long as the program; any other is held in `held`.
     struct Memo
     {
-        QString name;
+        const QChar *name = nullptr;
+        qsizetype size = 0;
         int column = -1;
     };
-    std::array<Memo, 32> memo;
+    std::array<Memo, 32> memo{};
+    std::vector<QString> held;
     bool memoUsed = false;
     std::vector<Field> fields;
     int editMode = 0;
@@ -252,6 +255,7 @@ void Recordset::attach(const Connection &connection, const QString &source, Resu
     d->index.clear();
     if (d->memoUsed) {
         d->memo = {};
+        d->held.clear();
         d->memoUsed = false;
     }
     d->fields.clear();
@@ -503,7 +507,7 @@ Field &Recordset::field(const QString &name)
 int Recordset::indexOf(const QString &name) const
 {
     Data::Memo &memo = d->memo[(reinterpret_cast<quintptr>(name.constData()) >> 4) % d->memo.size()];
-    if (memo.name.constData() == name.constData() && memo.name.size() == name.size() && !name.isNull())
+    if (memo.name == name.constData() && memo.size == name.size() && !name.isNull())
         return memo.column;
     const QStringView wanted = QStringView(name).trimmed();
     const size_t h = foldedNameHash(wanted);
@@ -515,7 +519,19 @@ int Recordset::indexOf(const QString &name) const
             break;
         }
     }
-    memo.name = name;
+    if (name.isNull())
+        return found;
+    if (name.data_ptr().isMutable()) {
+        // Names made afresh for every call would pile up: past a few, the
+        // memo starts again.
+        if (d->held.size() >= d->memo.size()) {
+            d->memo = {};
+            d->held.clear();
+        }
+        d->held.push_back(name);
+    }
+    memo.name = name.constData();
+    memo.size = name.size();
     memo.column = found;
     d->memoUsed = true;
     return found;

@@ -457,6 +457,20 @@ TEST_F(DBDll, SinonimosSegunUsuario)
         {false, false, "{MA_CUENTAS.CODIGO} {V_TA_CAJAS.CODIGO}", "{SS_MA_CUENTAS.CODIGO} {V_TA_CAJAS.CODIGO}"},
         {false, false, "SELECT * FROM @admin_MA_CUENTAS a, @ADMIN_V_TA_CAJAS b",
          "SELECT * FROM MA_CUENTAS a, V_TA_CAJAS b"},
+        // Long texts, the name anywhere in them, and characters beyond ASCII
+        // that fold to a letter of the name.
+        {false, false, "SELECT A.CODIGO, A.NOMBRE, B.SALDO FROM TA_X A JOIN MA_CUENTAS B ON 1=1",
+         "SELECT A.CODIGO, A.NOMBRE, B.SALDO FROM TA_X A JOIN SS_MA_CUENTAS B ON 1=1"},
+        {false, false, "SELECT Descripción, Año FROM TA_CCOSTO WHERE X IN (SELECT Y FROM V_TA_CAJAS )",
+         "SELECT Descripción, Año FROM TA_CCOSTO WHERE X IN (SELECT Y FROM SS_V_TA_CAJAS )"},
+        {false, false, "SELECT * FROM ma_cuentaſ WHERE 1=1", "SELECT * FROM SS_MA_CUENTAS WHERE 1=1"},
+        {false, false, "SELECT CODIGO, NOMBRE FROM TA_CCOSTO X,MA_CUENTAS.", "SELECT CODIGO, NOMBRE FROM TA_CCOSTO X,SS_MA_CUENTAS."},
+        {false, false, "SELECT CODIGO, NOMBRE FROM TA_CCOSTO X,MA_CUENTAS..", "SELECT CODIGO, NOMBRE FROM TA_CCOSTO X,SS_MA_CUENTAS.."},
+        {false, false, "SELECT 'ñandú' FROM ᴍA_CUENTAS WHERE 1=1", "SELECT 'ñandú' FROM ᴍA_CUENTAS WHERE 1=1"},
+        {false, false, "SELECT * FROM TA_CCOSTO WHERE CODIGO = '@ADMIN' AND X = '@Admin_'",
+         "SELECT * FROM TA_CCOSTO WHERE CODIGO = '@ADMIN' AND X = ''"},
+        {false, false, "SELECT * FROM TA_CCOSTO WHERE CODIGO = 'ADMIN_' AND X = '@Admin'",
+         "SELECT * FROM TA_CCOSTO WHERE CODIGO = 'ADMIN_' AND X = '@Admin'"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.texto);

@@ -99,6 +99,15 @@ TEST_F(Recordset, FieldsMatchNamesWithoutRegardToCase)
     EXPECT_EQ(rs.indexOf(QStringLiteral("falta")), -1);
     EXPECT_EQ(numberOf([&] { rs.field(QStringLiteral("falta")); }), ado::kErrItemNotFound);
     EXPECT_EQ(numberOf([&] { rs.field(3); }), ado::kErrItemNotFound);
+
+    // Names made at run time: each is answered by its own text, also after
+    // it was changed in place, and however many are made.
+    QString nombre = QString::fromLatin1("cta");
+    EXPECT_EQ(rs.indexOf(nombre), 1);
+    nombre.replace(0, 3, QLatin1String("NOM"));
+    EXPECT_EQ(rs.indexOf(nombre), -1);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(rs.indexOf(QString::fromLatin1(i % 2 ? " nombre" : "ID")), i % 2 ? 2 : 0) << i;
 }
 
 // The lookup windows size their columns by type code and defined size.
