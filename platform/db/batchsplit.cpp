@@ -283,8 +283,9 @@ QStringList splitBatch(const QString &batch, std::vector<std::vector<Token>> *to
             // A statement starts and ends at a token's edge: its tokens are
             // those of the whole text, moved to its start.
             std::vector<Token> &own = tokensOfPieces->emplace_back();
-            const auto first = std::lower_bound(tokens.begin(), tokens.end(), from,
-                                                [](const Token &t, int pos) { return t.pos < pos; });
+            const auto before = [](const Token &t, int pos) { return t.pos < pos; };
+            const auto first = std::lower_bound(tokens.begin(), tokens.end(), from, before);
+            own.reserve(static_cast<size_t>(std::lower_bound(first, tokens.end(), to, before) - first));
             for (auto it = first; it != tokens.end() && it->end() <= to; ++it) {
                 own.push_back(*it);
                 own.back().pos -= from;

@@ -4,7 +4,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 
 namespace ado {
@@ -123,8 +125,8 @@ struct Recordset::Data
     struct Memo
     {
         const QChar *name = nullptr;
-        qsizetype size = 0;
-        int column = -1;
+        qint32 size = 0;
+        qint32 column = -1;
     };
     std::array<Memo, 32> memo{};
     std::vector<QString> held;
@@ -219,7 +221,12 @@ void Field::setValue(const Variant &value)
 
 // --- Recordset ---------------------------------------------------------------
 
-Recordset::Recordset() : d(std::make_unique<Data>()) {}
+Recordset::Recordset() : d(std::make_unique<Data>())
+{
+    // A recordset is made and dropped for every lookup: its state stays
+    // small enough for the allocator's quick path.
+    static_assert(sizeof(Data) <= 1024);
+}
 
 Recordset::~Recordset() = default;
 
@@ -513,8 +520,11 @@ int Recordset::indexOf(const QString &name) const
     const size_t h = foldedNameHash(wanted);
     int found = -1;
     for (const auto &[hash, column] : d->index) {
-        if (hash == h
-            && wanted.compare(d->result.columns[static_cast<size_t>(column)].name, Qt::CaseInsensitive) == 0) {
+        if (hash != h)
+            continue;
+        // Most names are asked for as the query wrote them.
+        const QString &nombre = d->result.columns[static_cast<size_t>(column)].name;
+        if (wanted == nombre || wanted.compare(nombre, Qt::CaseInsensitive) == 0) {
             found = column; // the first column of that name, as ADO does
             break;
         }
@@ -531,7 +541,7 @@ int Recordset::indexOf(const QString &name) const
         d->held.push_back(name);
     }
     memo.name = name.constData();
-    memo.size = name.size();
+    memo.size = static_cast<qint32>(std::min<qsizetype>(name.size(), std::numeric_limits<qint32>::max()));
     memo.column = found;
     d->memoUsed = true;
     return found;

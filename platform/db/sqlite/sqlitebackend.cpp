@@ -759,6 +759,8 @@ std::optional<SqliteBackend::BoundInsert> SqliteBackend::insertLiteralsBound(con
         return std::nullopt;
     BoundInsert out;
     out.sql.reserve(sql.size());
+    // A value at most every other token from here on.
+    out.values.reserve((tokens.size() - k) / 2 + 1);
     qsizetype copied = 0;
     auto replace = [&](const Token &lit, QLatin1String with) {
         out.sql.append(QStringView(sql).mid(copied, lit.pos - copied));
