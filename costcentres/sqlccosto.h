@@ -4,7 +4,7 @@
 #include "platform/lib/errinfo.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
+#include <QStringView>
 #include <QString>
 
 // The pieces of SQL text that the distribution editor, the line edit, its
@@ -33,17 +33,27 @@ inline QString comillas(const QString &texto)
 // A whole number, the only thing written bare into SQL besides the
 // placeholders: digits with an optional minus, nothing around them (not
 // even a line end: "$" alone would also match before a final one).
-inline bool esEntero(const QString &texto)
+inline bool esEntero(QStringView texto)
 {
-    static const QRegularExpression entero(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+")));
-    return entero.match(texto).hasMatch();
+    if (texto.startsWith(u'-'))
+        texto = texto.sliced(1);
+    if (texto.isEmpty())
+        return false;
+    for (const QChar c : texto) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
 }
 
 // The same with blanks (spaces, nothing else) allowed around the digits.
-inline bool esEnteroEntreBlancos(const QString &texto)
+inline bool esEnteroEntreBlancos(QStringView texto)
 {
-    static const QRegularExpression entero(QRegularExpression::anchoredPattern(QStringLiteral(" *-?[0-9]+ *")));
-    return entero.match(texto).hasMatch();
+    while (texto.startsWith(u' '))
+        texto = texto.sliced(1);
+    while (texto.endsWith(u' '))
+        texto.chop(1);
+    return esEntero(texto);
 }
 
 // An error of these steps for the error dialogs.

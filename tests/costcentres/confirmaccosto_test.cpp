@@ -245,6 +245,9 @@ TEST_F(ConfirmaCCosto, SCriptCCostoRechazaValoresQueNoVanEntreApostrofos)
         // A line end is not a blank.
         {QStringLiteral("15\n"), QStringLiteral("1"), QStringLiteral("15/03/2024")},
         {QStringLiteral("15"), QStringLiteral("\t1"), QStringLiteral("15/03/2024")},
+        {QStringLiteral("-"), QStringLiteral("1"), QStringLiteral("15/03/2024")},
+        {QStringLiteral("15"), QStringLiteral(" - 1"), QStringLiteral("15/03/2024")},
+        {QStringLiteral("\u0661\u0665"), QStringLiteral("1"), QStringLiteral("15/03/2024")},
     };
     gSecuenciaCCosto = 0;
     for (const Caso &caso : casos) {
