@@ -409,8 +409,10 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
             throw FalloPagina(ErrInfo{kErrEntradaSalida, QStringLiteral("Error de entrada/salida en el archivo ") + ruta,
                                     nombreProducto()});
     };
-    // The data rows gather here and go to the file a stretch at a time.
+    // The data rows gather here and go to the file a stretch at a time; the
+    // room for a stretch and the row that ends it is taken once.
     QByteArray cuerpo;
+    cuerpo.reserve(2 * kTramoPagina);
     const auto vuelca = [&] {
         if (!cuerpo.isEmpty()) {
             escribe(cuerpo);

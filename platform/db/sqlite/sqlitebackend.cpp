@@ -541,6 +541,19 @@ QString objectPart(const char *format, const QString &name)
 // Binds values to a statement's "?" in order.
 void bindValues(sqlite3_stmt *stmt, const std::vector<Variant> &values)
 {
+    // Plain-ASCII texts are their own UTF-8: they are narrowed into one
+    // buffer that the statement reads in place. Every caller resets the
+    // statement and clears its bindings (release()) before it binds again,
+    // so the buffer is free for the next statement by then; it is sized
+    // first, so that what is bound does not move.
+    thread_local std::string narrow;
+    size_t room = 0;
+    for (const Variant &v : values) {
+        if (const QString *s = v.stringIf())
+            room += static_cast<size_t>(s->size());
+    }
+    narrow.clear();
+    narrow.reserve(room);
     for (size_t i = 0; i < values.size(); ++i) {
         const int p = static_cast<int>(i) + 1;
         const Variant &v = values[i];
@@ -581,22 +594,19 @@ void bindValues(sqlite3_stmt *stmt, const std::vector<Variant> &values)
             break;
         }
         case Variant::Type::String: {
-            // A short plain-ASCII text is its own UTF-8: narrowed on the
-            // stack, with no buffer of its own (the engine copies it).
             const QString &s = *v.stringIf();
-            char narrow[256];
-            if (s.size() <= qsizetype(sizeof narrow)) {
-                const auto *from = reinterpret_cast<const char16_t *>(s.utf16());
-                char16_t any = 0;
-                for (qsizetype k = 0; k < s.size(); ++k) {
-                    any |= from[k];
-                    narrow[k] = char(from[k]);
-                }
-                if (any < 0x80) {
-                    sqlite3_bind_text(stmt, p, narrow, static_cast<int>(s.size()), SQLITE_TRANSIENT);
-                    break;
-                }
+            const size_t at = narrow.size();
+            const auto *from = reinterpret_cast<const char16_t *>(s.utf16());
+            char16_t any = 0;
+            for (qsizetype k = 0; k < s.size(); ++k) {
+                any |= from[k];
+                narrow.push_back(char(from[k]));
             }
+            if (any < 0x80) {
+                sqlite3_bind_text(stmt, p, narrow.data() + at, static_cast<int>(s.size()), SQLITE_STATIC);
+                break;
+            }
+            narrow.resize(at);
             const QByteArray text = s.toUtf8();
             sqlite3_bind_text(stmt, p, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             break;
