@@ -97,9 +97,12 @@ enum class Siguiente { Seguir, Terminar };
 
 // Runs one step of the page under the page writers' error dialog: the
 // operator repeats it, goes on with the next step or ends the page.
-Siguiente paso(const std::function<void()> &accion)
+// The step is handed on by reference: the list runs several for every row.
+template <class Accion>
+Siguiente paso(const Accion &accion)
 {
-    return PaginaHTML::Paso(accion) == Pasos::Resultado::Abandonado ? Siguiente::Terminar : Siguiente::Seguir;
+    return PaginaHTML::Paso(std::cref(accion)) == Pasos::Resultado::Abandonado ? Siguiente::Terminar
+                                                                                : Siguiente::Seguir;
 }
 
 struct PosicionesCuenta

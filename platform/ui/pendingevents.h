@@ -12,11 +12,16 @@ class PendingEvents
 public:
     // The shortest time between two runs.
     static constexpr qint64 kIntervalMs = 10;
+    // The clock is looked at every this many calls: the loops that call
+    // take microseconds a step, and reading the clock costs as much as a
+    // short step.
+    static constexpr int kCallsPerLook = 8;
 
     // Runs the pending events on the first call, and then whenever the last
-    // run is kIntervalMs or more ago.
+    // run is kIntervalMs or more ago (seen at every kCallsPerLook-th call).
     void letRun();
 
 private:
     QElapsedTimer m_last;
+    unsigned m_calls = 0;
 };
