@@ -13,4 +13,15 @@ DbError::DbError(qint32 number, const QString &description, const QString &sourc
 {
 }
 
+void throwItem(const ErrorItem &item)
+{
+    throw DbError(item.number, item.description, item.source, item.nativeError, item.sqlState);
+}
+
+void throwIfNew(const Errors &errs, int before)
+{
+    if (errs.Count() > before)
+        throwItem(errs.Item(before));
+}
+
 } // namespace ado

@@ -56,4 +56,10 @@ private:
     QString m_sqlState;
 };
 
+// Raises the error of an entry as a DbError.
+[[noreturn]] void throwItem(const ErrorItem &item);
+// Raises the first entry added to `errs` after its first `before`; nothing
+// when none was added.
+void throwIfNew(const Errors &errs, int before);
+
 } // namespace ado

@@ -65,15 +65,6 @@ constexpr qint32 kErrArgument = 3001;
                             "ordinal.");
 }
 
-// Raises the first of the entries added to errs after its first `before`.
-void raiseAdded(const Errors &errs, int before)
-{
-    if (errs.Count() > before) {
-        const ErrorItem &e = errs.Item(before);
-        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
-    }
-}
-
 QString quoteName(const QString &name)
 {
     QString q = name;
@@ -307,7 +298,7 @@ bool Recordset::openStreamed(const QString &source, Connection &connection)
     first.rows.resize(1);
     const int before = errs.Count();
     const bool row = cursor->next(first.rows.front(), errs);
-    raiseAdded(errs, before);
+    throwIfNew(errs, before);
     if (!row)
         first.rows.clear();
     first.columns = cursor->columns();
@@ -390,7 +381,7 @@ void Recordset::MoveNext()
     // The end of the rows, or a failed read: the walk ends either way.
     d->cursor.reset();
     d->pos = d->rowCount();
-    raiseAdded(errs, before);
+    throwIfNew(errs, before);
 }
 
 void Recordset::MovePrevious()

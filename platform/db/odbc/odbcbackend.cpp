@@ -387,17 +387,6 @@ void normalizeSqliteRecord(DiagRecord &record)
     }
 }
 
-[[noreturn]] void throwItem(const ErrorItem &item)
-{
-    throw DbError(item.number, item.description, item.source, item.nativeError, item.sqlState);
-}
-
-void throwIfNew(const Errors &errs, int before)
-{
-    if (errs.Count() > before)
-        throwItem(errs.Item(before));
-}
-
 // Environment and connection handles taken from the driver manager and not
 // given back.
 int g_handlesInUse = 0;

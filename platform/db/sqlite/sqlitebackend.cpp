@@ -859,7 +859,7 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
                            4060, QStringLiteral("42000"));
         errs.add(e);
         close();
-        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+        throwItem(e);
     };
     const QFileInfo info(settings.sqliteFile);
     if (settings.sqliteFile.isEmpty() || !info.exists() || !info.isFile())
@@ -1137,7 +1137,7 @@ void SqliteBackend::requireLink(Errors &errs)
     if (m_broken) {
         const ErrorItem e = lostLink();
         errs.add(e);
-        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+        throwItem(e);
     }
     if (!m_db)
         throw DbError(kErrConnectionUnusable,
@@ -1331,7 +1331,7 @@ void SqliteBackend::setDefaultDatabase(const QString &name, Errors &errs)
                                  .arg(wanted),
                              911, QStringLiteral("08004"));
     errs.add(e);
-    throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+    throwItem(e);
 }
 
 void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs, const QString *message)
@@ -1712,10 +1712,7 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
         }
         syncTransactionState();
     }
-    if (errs.Count() > before) {
-        const ErrorItem &first = errs.Item(before);
-        throw DbError(first.number, first.description, first.source, first.nativeError, first.sqlState);
-    }
+    throwIfNew(errs, before);
     return out;
 }
 
@@ -1748,10 +1745,7 @@ std::unique_ptr<RowCursor> SqliteBackend::openCursor(const QString &sql, Errors 
     const int before = errs.Count();
     const Prepared prepared = prepare(r.sql, errs, r.sql, Keep::ReadOnly);
     if (!prepared) {
-        if (errs.Count() > before) {
-            const ErrorItem &first = errs.Item(before);
-            throw DbError(first.number, first.description, first.source, first.nativeError, first.sqlState);
-        }
+        throwIfNew(errs, before);
         return nullptr;
     }
     if (!sqlite3_stmt_readonly(prepared.stmt) || sqlite3_column_count(prepared.stmt) == 0) {
@@ -1897,10 +1891,8 @@ void SqliteBackend::transactionCall(Rewrite::Kind kind, Errors &errs)
 {
     requireLink(errs);
     const int before = errs.Count();
-    if (!runTransactionStatement(kind, errs) && errs.Count() > before) {
-        const ErrorItem &e = errs.Item(before);
-        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
-    }
+    if (!runTransactionStatement(kind, errs))
+        throwIfNew(errs, before);
 }
 
 void SqliteBackend::beginTrans(Errors &errs)
@@ -1945,10 +1937,7 @@ qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant
         release(preparedStmt);
     }
     syncTransactionState();
-    if (errs.Count() > before) {
-        const ErrorItem &e = errs.Item(before);
-        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
-    }
+    throwIfNew(errs, before);
     return changed;
 }
 
@@ -1977,10 +1966,7 @@ ResultSet SqliteBackend::queryBound(const QString &sql, const std::vector<Varian
         errs.add(item(kErrCommandText, QStringLiteral("A bound query must be one SELECT statement."), 102,
                       QStringLiteral("42000")));
     syncTransactionState();
-    if (errs.Count() > before) {
-        const ErrorItem &e = errs.Item(before);
-        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
-    }
+    throwIfNew(errs, before);
     return out.firstResult ? std::move(*out.firstResult) : ResultSet();
 }
 
@@ -2032,7 +2018,7 @@ ResultSet SqliteBackend::schemaTables(Errors &errs)
     release(preparedStmt);
     if (rc != SQLITE_DONE) {
         const ErrorItem &e = errs.Item(errs.Count() - 1);
-        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+        throwItem(e);
     }
     return rs;
 }
@@ -2058,7 +2044,7 @@ ResultSet SqliteBackend::schemaColumns(const QString &table, Errors &errs)
     const QString columnsSql = QStringLiteral("SELECT cid, name, type, \"notnull\", pk FROM pragma_table_info(?1)");
     auto failed = [&]() {
         const ErrorItem &e = errs.Item(errs.Count() - 1);
-        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+        throwItem(e);
     };
     const Prepared preparedTables = prepare(tablesSql, errs, tablesSql);
     if (!preparedTables)
@@ -2117,7 +2103,7 @@ QStringList SqliteBackend::primaryKey(const QString &table, Errors &errs)
     const Prepared preparedStmt = prepare(sql, errs, sql);
     if (!preparedStmt) {
         const ErrorItem &e = errs.Item(errs.Count() - 1);
-        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+        throwItem(e);
     }
     sqlite3_stmt *stmt = preparedStmt.stmt;
     const QByteArray name = table.trimmed().toUtf8();
@@ -2131,7 +2117,7 @@ QStringList SqliteBackend::primaryKey(const QString &table, Errors &errs)
     release(preparedStmt);
     if (rc != SQLITE_DONE) {
         const ErrorItem &e = errs.Item(errs.Count() - 1);
-        throw DbError(e.number, e.description, e.source, e.nativeError, e.sqlState);
+        throwItem(e);
     }
     return key;
 }
