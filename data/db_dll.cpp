@@ -13,7 +13,6 @@
 
 #include <QStringView>
 
-#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -89,13 +88,13 @@ bool contieneRapido(QStringView texto, QLatin1StringView palabra)
     const __m128i minuscula = _mm_set1_epi16(0x20);
     const __m128i letra = _mm_set1_epi16(static_cast<short>(primera));
     const __m128i altos = _mm_set1_epi16(static_cast<short>(0xFF80));
-    const __m128i cero = _mm_setzero_si128();
     for (; i + 8 <= ultimo + 1; i += 8) {
         const __m128i ocho = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        const __m128i igual = _mm_cmpeq_epi16(_mm_or_si128(ocho, minuscula), letra);
-        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(ocho, altos), cero);
+        const auto marcas = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+        const unsigned igual = marcas(_mm_cmpeq_epi16(_mm_or_si128(ocho, minuscula), letra));
+        const unsigned ascii = marcas(_mm_cmpeq_epi16(_mm_and_si128(ocho, altos), _mm_setzero_si128()));
         // Two bits per character: those that may start the word.
-        unsigned mascara = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(igual, _mm_andnot_si128(ascii, _mm_cmpeq_epi16(cero, cero)))));
+        unsigned mascara = igual | (~ascii & 0xFFFFu);
         while (mascara != 0) {
             const int bit = __builtin_ctz(mascara);
             if (esta(i + bit / 2))
@@ -239,8 +238,8 @@ bool pasoArchivo(DB_Dll &db)
 // The connection string names Oracle at its second character or later.
 bool cadenaOracleAbrir(const ado::Connection &cnn)
 {
-    return contieneRapido(QStringView(cnn.ConnectionString()).sliced(std::min<qsizetype>(1, cnn.ConnectionString().size())),
-                          QLatin1StringView("ORACLE"));
+    const QString cadena = cnn.ConnectionString();
+    return contieneRapido(QStringView(cadena).mid(1), QLatin1StringView("ORACLE"));
 }
 
 // --- the statement runners ---------------------------------------------------
