@@ -26,7 +26,8 @@ public:
     void CartelInicio(const QString &Titulo, qint16 PermiteCancelar);
     // Lines not passed (Empty variants) keep their text; a Null line is
     // emptied. Cancelado: true once the cancel button was pressed (the
-    // caption reads "Abortado"). Lets pending window events run at the end.
+    // caption reads "Abortado"). Lets pending window events run at the end,
+    // at most once every few milliseconds.
     // The window repaints at once, at most once a frame: calls that come
     // faster leave their lines to a paint at the end of that frame.
     void CartelMostrar(bool &Cancelado, const Variant &L1 = Variant(), const Variant &l2 = Variant(),
@@ -46,6 +47,7 @@ private:
 
     std::unique_ptr<Lbf_CtrlDisplay> m_window;
     QElapsedTimer m_ultimoPintado;
+    QElapsedTimer m_ultimosEventos;
 };
 
 extern AutoInstance<Dll_Display> gDisplay;
