@@ -238,8 +238,17 @@ bool pasoArchivo(DB_Dll &db)
 // The connection string names Oracle at its second character or later.
 bool cadenaOracleAbrir(const ado::Connection &cnn)
 {
+    // Every open asks, and the string seldom changes: the answer is kept
+    // with the text it was given for. The copy kept shares the text, so
+    // while it lives the text at that address cannot change.
+    thread_local QString ultima;
+    thread_local bool oracle = false;
     const QString cadena = cnn.ConnectionString();
-    return contieneRapido(QStringView(cadena).mid(1), QLatin1StringView("ORACLE"));
+    if (cadena.constData() != ultima.constData() || cadena.size() != ultima.size()) {
+        oracle = contieneRapido(QStringView(cadena).mid(1), QLatin1StringView("ORACLE"));
+        ultima = cadena;
+    }
+    return oracle;
 }
 
 // --- the statement runners ---------------------------------------------------
@@ -630,6 +639,9 @@ void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &Lrcs, const a
 
 void DB_Dll::CierraRecordset(ado::Recordset &LrcsTemp)
 {
+    // A closed recordset has nothing to close, and nothing that can fail.
+    if (LrcsTemp.State() == ado::adStateClosed)
+        return;
     const std::vector<Paso> pasos = {
         [&] {
             if (LrcsTemp.State() != ado::adStateClosed)

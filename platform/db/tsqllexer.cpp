@@ -176,11 +176,18 @@ public:
         }
     }
 
+    // Whether a keyword of this length starts with this (upper-case) letter.
+    bool hasCandidates(char first, int len) const { return m_buckets[size_t(len)][bucketOf(first)].count > 0; }
+
     const KeywordEntry *find(const char *upper, int len) const
     {
         const Bucket &b = m_buckets[size_t(len)][bucketOf(upper[0])];
         for (int i = 0; i < b.count; ++i) {
-            if (std::memcmp(b.entries[i]->name, upper, size_t(len)) == 0)
+            const char *name = b.entries[i]->name;
+            int k = 0;
+            while (k < len && name[k] == upper[k])
+                ++k;
+            if (k == len)
                 return b.entries[i];
         }
         return nullptr;
@@ -204,6 +211,15 @@ void classify(const char16_t *text, Token &token)
         return;
     if (token.len == 0)
         return;
+    static const KeywordIndex index;
+    // Most words are names: no keyword has their length and first letter.
+    char16_t first = text[token.pos];
+    if (first >= 'a' && first <= 'z')
+        first = char16_t(first - 32);
+    if (first >= 0x80)
+        return;
+    if (!index.hasCandidates(char(first), token.len) && !(first == 'A' && token.len > 5))
+        return;
     char upper[kLongestKeyword];
     for (int i = 0; i < token.len; ++i) {
         char16_t c = text[token.pos + i];
@@ -213,7 +229,6 @@ void classify(const char16_t *text, Token &token)
             c = char16_t(c - 32);
         upper[i] = char(c);
     }
-    static const KeywordIndex index;
     if (const KeywordEntry *e = index.find(upper, token.len)) {
         token.keyword = e->keyword;
         token.flags = e->flags;

@@ -907,6 +907,10 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
 bool SqliteBackend::changesSchema(const QString &sql) const
 {
     const QStringView text = QStringView(sql).trimmed();
+    // Most statements are settled by their first letter.
+    const char16_t first = text.isEmpty() ? u' ' : char16_t(text.front().unicode() | 0x20);
+    if (first != u'c' && first != u'a' && first != u'd')
+        return false;
     return text.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)
            || text.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive)
            || text.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive);
