@@ -5,13 +5,15 @@
 //   addresses, each mail carrying the same 150 KB PDF, each mail logged in
 //   the send log of a SQLite database;
 //   bare libcurl: the same 100 MIME messages (text and HTML bodies, the PDF
-//   in base64) sent one after the other over one connection.
+//   in base64) sent one after the other over one connection, each logged
+//   through the raw SQLite API as the program logs it (the log's row read,
+//   the entry in a commit of its own).
 //   Target: within 1.3 times.
 //
 //   mail_bench [--mails N] [--kb K] [--runs R]
-// Prints the best of R runs of each side (default 9; the two sides take
-// turns at going first); exits 1 when the target is missed,
-// 2 on a failure.
+// Prints the best of R runs of each side (default 15, as the sink's pace
+// swings from run to run; the two sides take turns at going first); exits 1
+// when the target is missed, 2 on a failure.
 #include "bench/medicion.h"
 #include "data/db_dll.h"
 #include "lookup/lib_clscons3.h"
@@ -48,9 +50,56 @@ size_t descarta(char *, size_t size, size_t count, void *)
     return size * count;
 }
 
-// The mails through one easy handle on one connection; seconds, or a
-// negative value on a failure.
-double enviaConLibcurl(quint16 puerto, const QStringList &direcciones, const QByteArray &pdf)
+// The send log as the raw side writes it: the row the program reads before
+// each entry, and the entry in a commit of its own.
+class RegistroCrudo
+{
+public:
+    explicit RegistroCrudo(sqlite3 *db) : m_db(db)
+    {
+        sqlite3_prepare_v2(db, "SELECT * FROM V_MA_EMAILMOV LIMIT 1", -1, &m_lee, nullptr);
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO MA_EMAILMOV (De, Para, Asunto, mensaje, adjunto, CodigoActivador, FechaHora, "
+                           "Usuario, TC, IdComprobante, Status, Cuenta, CuentaEmail, Tipo) VALUES (?, ?, ?, ?, ?, "
+                           "'', datetime('now'), 'ana', '', '', 'OK', '', 'ana@bench.example', 'E')",
+                           -1, &m_graba, nullptr);
+    }
+    ~RegistroCrudo()
+    {
+        sqlite3_finalize(m_lee);
+        sqlite3_finalize(m_graba);
+    }
+    RegistroCrudo(const RegistroCrudo &) = delete;
+    RegistroCrudo &operator=(const RegistroCrudo &) = delete;
+
+    bool anota(const QByteArray &para, const QByteArray &adjunto)
+    {
+        if (!m_lee || !m_graba)
+            return false;
+        while (sqlite3_step(m_lee) == SQLITE_ROW) {
+        }
+        sqlite3_reset(m_lee);
+        const char *textos[] = {"Ana <ana@bench.example>", para.constData(), "Factura", "Adjunto la factura.",
+                                adjunto.constData()};
+        for (int i = 0; i < 5; ++i)
+            sqlite3_bind_text(m_graba, i + 1, textos[i], -1, SQLITE_STATIC);
+        const bool bien = sqlite3_step(m_graba) == SQLITE_DONE;
+        sqlite3_reset(m_graba);
+        if (!bien)
+            std::fprintf(stderr, "raw log: %s\n", sqlite3_errmsg(m_db));
+        return bien;
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_lee = nullptr;
+    sqlite3_stmt *m_graba = nullptr;
+};
+
+// The mails through one easy handle on one connection, each logged as it
+// goes; seconds, or a negative value on a failure.
+double enviaConLibcurl(quint16 puerto, const QStringList &direcciones, const QByteArray &pdf, RegistroCrudo &registro,
+                       const QByteArray &rutaPdf)
 {
     CURL *curl = curl_easy_init();
     if (!curl)
@@ -107,6 +156,10 @@ double enviaConLibcurl(quint16 puerto, const QStringList &direcciones, const QBy
             bien = false;
             break;
         }
+        if (!registro.anota(destino, rutaPdf)) {
+            bien = false;
+            break;
+        }
     }
     const double segundos = reloj.nsecsElapsed() / 1e9;
     curl_easy_cleanup(curl);
@@ -132,7 +185,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     int correos = 100;
     int kb = 150;
-    int corridas = 9;
+    int corridas = 15;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--mails"))
@@ -213,12 +266,20 @@ int main(int argc, char **argv)
         return eleccion;
     });
 
+    // Both sides write the send log in the same file, each mail in a commit
+    // of its own: the disk's pace is paid on both sides.
+    sqlite3 *dbCrudo = medicion::abreCrudo(base);
+    if (!dbCrudo)
+        return 2;
+    RegistroCrudo registro(dbCrudo);
+    const QByteArray adjuntoCrudo = rutaPdf.toUtf8();
     std::vector<double> programa;
     std::vector<double> crudo;
     const auto ladoCrudo = [&] {
         const int recibidosAntes = sumidero.recibidos();
-        const double c = enviaConLibcurl(sumidero.puerto(), direcciones, pdf);
-        if (c < 0 || sumidero.recibidos() != recibidosAntes + correos)
+        const int filasAntes = filasDelRegistro();
+        const double c = enviaConLibcurl(sumidero.puerto(), direcciones, pdf, registro, adjuntoCrudo);
+        if (c < 0 || sumidero.recibidos() != recibidosAntes + correos || filasDelRegistro() != filasAntes + correos)
             return false;
         crudo.push_back(c);
         return true;
@@ -254,6 +315,7 @@ int main(int argc, char **argv)
             return 2;
     }
     mail::SmtpMail::setConnectTo({});
+    sqlite3_close(dbCrudo);
     const bool pasa = medicion::informa(
         QStringLiteral("send run, %1 mails of a %2 KB PDF, logged (best of %3)").arg(correos).arg(kb).arg(corridas),
         medicion::mejor(programa) * 1000, medicion::mejor(crudo) * 1000, kLimite);
