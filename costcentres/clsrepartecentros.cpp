@@ -258,8 +258,13 @@ void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &sal
     // missing, as the row comes to it.
     const Variant *valores[kColumnasPorFila] = {};
     if (posiciones.completas) {
-        for (int c = 0; c < kColumnasPorFila; ++c)
-            valores[c] = &rs.value(posiciones.pos[c]);
+        if (const Variant *fila = rs.currentValues()) {
+            for (int c = 0; c < kColumnasPorFila; ++c)
+                valores[c] = fila + posiciones.pos[c];
+        } else {
+            for (int c = 0; c < kColumnasPorFila; ++c)
+                valores[c] = &rs.value(posiciones.pos[c]);
+        }
     }
     const auto valor = [&](ColumnaFila c) -> const Variant & {
         if (!valores[c])

@@ -496,6 +496,14 @@ const Variant &Recordset::value(int index)
     return field(index).Value();
 }
 
+const Variant *Recordset::currentValues() const
+{
+    const Data &x = *d;
+    if (x.state != adStateOpen || x.editMode != 0 || !x.onRow())
+        return nullptr;
+    return x.result.rows[static_cast<size_t>(x.pos)].data();
+}
+
 Field &Recordset::field(const QString &name)
 {
     d->requireOpen();

@@ -95,6 +95,10 @@ public:
     // The current row's value of a column (throws as field() and Value()).
     const Variant &value(const QString &name) { return field(name).Value(); }
     const Variant &value(int index);
+    // The current row's values in column order, for a reader of many rows:
+    // nullptr unless the recordset is open on a row without an edit (then
+    // value() says why).
+    const Variant *currentValues() const;
     // Index of a column, -1 when absent.
     int indexOf(const QString &name) const;
 

@@ -230,6 +230,31 @@ TEST_F(Recordset, AddNewAndUpdateWriteThroughTheTableKey)
               QStringLiteral("1Q5,2B0,3C7,7Z-"));
 }
 
+TEST_F(Recordset, CurrentValuesAreTheRowsOwnOnlyOnARowWithoutAnEdit)
+{
+    ado::Recordset rs;
+    EXPECT_EQ(rs.currentValues(), nullptr); // closed
+    rs.Open(QStringLiteral("SELECT ID, CENTRO FROM LINEAS ORDER BY ID"), cn, ado::adOpenDynamic,
+            ado::adLockOptimistic);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const Variant *fila = rs.currentValues();
+        ASSERT_NE(fila, nullptr);
+        EXPECT_EQ(fila, &rs.value(0));
+        EXPECT_EQ(fila + 1, &rs.value(1));
+    }
+    EXPECT_EQ(rs.currentValues(), nullptr); // past the last row
+    rs.MoveFirst();
+    rs.MovePrevious();
+    EXPECT_EQ(rs.currentValues(), nullptr); // before the first
+    rs.MoveFirst();
+    rs[QStringLiteral("CENTRO")] = Variant(QStringLiteral("Q"));
+    EXPECT_EQ(rs.currentValues(), nullptr); // the edit's values are value()'s
+    EXPECT_EQ(rs.value(1), Variant(QStringLiteral("Q")));
+    rs.CancelUpdate();
+    ASSERT_NE(rs.currentValues(), nullptr);
+    EXPECT_EQ(rs.currentValues()[1], Variant(QStringLiteral("A")));
+}
+
 TEST_F(Recordset, PendingEditBlocksCloseUntilCancelled)
 {
     ado::Recordset rs;
