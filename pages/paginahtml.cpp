@@ -48,7 +48,10 @@ Pasos::Accion respuesta(const ErrInfo &error)
 
 Pasos::Resultado PaginaHTML::Paso(const std::function<void()> &accion)
 {
-    return Pasos::ejecutaPaso(accion, errorDe, respuesta);
+    // Made once: a page runs a few steps for every row it writes.
+    static const Pasos::Traduccion traduce = errorDe;
+    static const Pasos::AlFallar alFallar = respuesta;
+    return Pasos::ejecutaPaso(accion, traduce, alFallar);
 }
 
 bool PaginaHTML::fallo(const ErrInfo &error)
