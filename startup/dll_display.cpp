@@ -16,10 +16,6 @@ const QString kAbortado = QStringLiteral("Abortado");
 // the eye, and a run over a thousand short lines would spend much of its
 // time painting.
 constexpr qint64 kFrameMs = 40;
-// The events run at most once in this time: often enough for a click and
-// the wheel (a tick every 100 ms), while a run over thousands of lines does
-// not spend its time asking an empty event queue.
-constexpr qint64 kEventosMs = 10;
 
 } // namespace
 
@@ -67,10 +63,7 @@ void Dll_Display::CartelMostrar(bool &Cancelado, const Variant &L1, const Varian
     // The caption is read before the events run: a click taken in below is
     // reported by the next call.
     Cancelado = w->CmdDisplayCancelar->text() == kAbortado;
-    if (!m_ultimosEventos.isValid() || m_ultimosEventos.hasExpired(kEventosMs)) {
-        QCoreApplication::processEvents();
-        m_ultimosEventos.start();
-    }
+    m_eventos.letRun();
 }
 
 void Dll_Display::repinta(Lbf_CtrlDisplay *w)

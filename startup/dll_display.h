@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/lib/autoinstance.h"
+#include "platform/ui/pendingevents.h"
 #include "platform/text/variant.h"
 
 #include <QElapsedTimer>
@@ -47,7 +48,11 @@ private:
 
     std::unique_ptr<Lbf_CtrlDisplay> m_window;
     QElapsedTimer m_ultimoPintado;
-    QElapsedTimer m_ultimosEventos;
+    // At most every few milliseconds: often enough for a click and the
+    // wheel (a tick every 100 ms), while a run over thousands of lines does
+    // not spend its time asking an empty event queue. The clock is looked
+    // at on every call, as a caller's items may take long.
+    PendingEvents m_eventos{1};
 };
 
 extern AutoInstance<Dll_Display> gDisplay;
