@@ -251,8 +251,9 @@ struct PosicionesFila
     }
 };
 
-// The current row of the list query as one line of the page.
-void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &salida)
+// The current row of the list query as one line of the page, after the
+// first `usado` bytes of `salida` (see LineaHTML).
+void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &salida, qsizetype &usado)
 {
     // Each value is looked up once per row; by name, when a column is
     // missing, as the row comes to it.
@@ -324,7 +325,7 @@ void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &sal
     // value with a blank (a date with its time, a blank letter) or with a
     // character that has a meaning in an address reaches the link handler
     // whole.
-    LineaHTML f(salida);
+    LineaHTML f(salida, usado);
     const auto dato = [&f](QStringView v) {
         f.literal("<TD CLASS=TableRow2>");
         f.texto(v);
@@ -389,8 +390,10 @@ QString clsReparteCentros::ValorEnlace(const QString &valor)
 QString clsReparteCentros::LineaFila(ado::Recordset &rs)
 {
     QByteArray bytes;
+    qsizetype usado = 0;
     PosicionesFila posiciones(rs);
-    escribeFila(rs, posiciones, bytes);
+    escribeFila(rs, posiciones, bytes, usado);
+    bytes.truncate(usado);
     return Win1252::decode(bytes);
 }
 
@@ -417,14 +420,15 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
             throw FalloPagina(ErrInfo{kErrEntradaSalida, QStringLiteral("Error de entrada/salida en el archivo ") + ruta,
                                     nombreProducto()});
     };
-    // The data rows gather here and go to the file a stretch at a time; the
-    // room for a stretch and the row that ends it is taken once.
+    // The data rows gather in the first `usado` bytes of `cuerpo` and go to
+    // the file a stretch at a time; the room for a stretch and the row that
+    // ends it is taken once, and grows only for a row that needs more.
     QByteArray cuerpo;
-    cuerpo.reserve(2 * kTramoPagina);
+    qsizetype usado = 0;
     const auto vuelca = [&] {
-        if (!cuerpo.isEmpty()) {
-            escribe(cuerpo);
-            cuerpo.resize(0);
+        if (usado > 0) {
+            escribe(QByteArrayView(cuerpo.constData(), usado));
+            usado = 0;
         }
     };
     const auto linea = [&](const QString &texto) {
@@ -502,7 +506,7 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
 
     if (rs.State() == ado::adStateOpen) {
         PosicionesFila posiciones(rs);
-        cuerpo.reserve(kTramoPagina + 4096);
+        cuerpo.resize(kTramoPagina + 16 * 1024);
         PendingEvents eventos;
         bool quedan = true;
         while (quedan) {
@@ -513,19 +517,19 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
             // Pending window events run between rows; a few milliseconds
             // apart is soon enough for the window and costs the list little.
             eventos.letRun();
-            if (paso([&] { cuerpo.append("<TR>\r\n", 6); }) == Siguiente::Terminar)
+            if (paso([&] { LineaHTML(cuerpo, usado).literal("<TR>\r\n"); }) == Siguiente::Terminar)
                 return termina(false);
             if (paso([&] {
                     // A row goes into the page whole or not at all.
-                    const qsizetype antes = cuerpo.size();
+                    const qsizetype antes = usado;
                     try {
-                        escribeFila(rs, posiciones, cuerpo);
+                        escribeFila(rs, posiciones, cuerpo, usado);
                     } catch (...) {
-                        cuerpo.truncate(antes);
+                        usado = antes;
                         throw;
                     }
-                    cuerpo.append("\r\n", 2);
-                    if (cuerpo.size() >= kTramoPagina)
+                    LineaHTML(cuerpo, usado).literal("\r\n");
+                    if (usado >= kTramoPagina)
                         vuelca();
                 }) == Siguiente::Terminar)
                 return termina(false);
