@@ -321,58 +321,73 @@ void escribeFila(ado::Recordset &rs, PosicionesFila &posiciones, QByteArray &sal
     const QStringView debeHaber = texto(cDebeHaber);
     const QStringView secuencia = textoClave(cSecuencia);
 
+    // The row is written in one go into room for all of it: its literals
+    // (about 530 bytes), its four whole numbers, and each value at its widest
+    // as many times as the row writes it (four at most: the account, the
+    // voucher type and the voucher are in both voucher links, the edit link
+    // and a text).
+    using L = LineaHTML;
+    constexpr qsizetype kLiterales = 1024;
+    const QStringView valoresFila[] = {fecha,   cuenta,  descripcion, tc,           idComprobante, cabCuenta,
+                                       detalle, importe, usuario,     uNegocio,     periodo,       mesOperativo,
+                                       numeroAsiento,    tipoReg,     moneda,       debeHaber,     secuencia};
+    qsizetype unidades = 0;
+    for (const QStringView v : valoresFila)
+        unidades += v.size();
+    LineaHTML f(salida, usado);
+    char *p = f.reserva(kLiterales + 4 * L::kMaxEntero + 4 * unidades * std::max(L::kMaxTexto, L::kMaxEnlace));
+
     // Link addresses are quoted and their values percent-encoded, so that a
     // value with a blank (a date with its time, a blank letter) or with a
     // character that has a meaning in an address reaches the link handler
     // whole.
-    LineaHTML f(salida, usado);
-    const auto dato = [&f](QStringView v) {
-        f.literal("<TD CLASS=TableRow2>");
-        f.texto(v);
-        f.literal("</TD>");
+    const auto dato = [](char *q, QStringView v) {
+        q = L::escribeLiteral(q, "<TD CLASS=TableRow2>");
+        q = L::escribeTexto(q, v);
+        return L::escribeLiteral(q, "</TD>");
     };
-    const auto comprobante = [&](QStringView textoEnlace) {
-        f.literal("<TD CLASS=TableRow2><A HREF=\"_TCorigen_");
-        f.enlace(tc);
-        f.literal("_CpteOrigen_");
-        f.enlace(idComprobante);
-        f.literal("_Cuenta_");
-        f.enlace(cuenta);
-        f.literal("\"><B>");
-        f.texto(textoEnlace);
-        f.literal("</B></A></TD>");
+    const auto comprobante = [&](char *q, QStringView textoEnlace) {
+        q = L::escribeLiteral(q, "<TD CLASS=TableRow2><A HREF=\"_TCorigen_");
+        q = L::escribeEnlace(q, tc);
+        q = L::escribeLiteral(q, "_CpteOrigen_");
+        q = L::escribeEnlace(q, idComprobante);
+        q = L::escribeLiteral(q, "_Cuenta_");
+        q = L::escribeEnlace(q, cuenta);
+        q = L::escribeLiteral(q, "\"><B>");
+        q = L::escribeTexto(q, textoEnlace);
+        return L::escribeLiteral(q, "</B></A></TD>");
     };
 
-    dato(fecha);
-    dato(cuenta);
-    dato(descripcion);
-    comprobante(tc);
-    comprobante(idComprobante);
-    dato(cabCuenta);
-    f.literal("<TD CLASS=TableRow2> ");
-    f.texto(detalle);
-    f.literal("</TD><TD CLASS=TableRow2 align=right>");
-    f.texto(importe);
-    f.literal("</TD>");
-    dato(usuario);
-    dato(uNegocio);
+    p = dato(p, fecha);
+    p = dato(p, cuenta);
+    p = dato(p, descripcion);
+    p = comprobante(p, tc);
+    p = comprobante(p, idComprobante);
+    p = dato(p, cabCuenta);
+    p = L::escribeLiteral(p, "<TD CLASS=TableRow2> ");
+    p = L::escribeTexto(p, detalle);
+    p = L::escribeLiteral(p, "</TD><TD CLASS=TableRow2 align=right>");
+    p = L::escribeTexto(p, importe);
+    p = L::escribeLiteral(p, "</TD>");
+    p = dato(p, usuario);
+    p = dato(p, uNegocio);
 
     static const char kMarcas[][6] = {"|*01|", "|*02|", "|*03|", "|*04|", "|*05|", "|*06|",
                                       "|*07|", "|*08|", "|*09|", "|*10|", "|*11|", "|*12|"};
     const QStringView textosEnlace[] = {periodo, mesOperativo, numeroAsiento, tipoReg, cuenta,    importe,
                                         tc,      idComprobante, fecha,        moneda,  debeHaber, secuencia};
-    f.literal("<TD CLASS=TableRow2><A HREF=\"_EDIT_");
+    p = L::escribeLiteral(p, "<TD CLASS=TableRow2><A HREF=\"_EDIT_");
     const ColumnaFila claves[] = {cPeriodo, cMesOperativo, cNumeroAsiento, kColumnasPorFila, kColumnasPorFila,
                                   kColumnasPorFila, kColumnasPorFila, kColumnasPorFila, kColumnasPorFila,
                                   kColumnasPorFila, kColumnasPorFila, cSecuencia};
     for (int k = 0; k < 12; ++k) {
-        f.literal(kMarcas[k]);
+        p = L::escribeLiteral(p, kMarcas[k]);
         if (clavesEnteras && claves[k] != kColumnasPorFila)
-            f.entero(valor(claves[k]).toLongLong());
+            p = L::escribeEntero(p, valor(claves[k]).toLongLong());
         else
-            f.enlace(textosEnlace[k]);
+            p = L::escribeEnlace(p, textosEnlace[k]);
     }
-    f.literal("|*13|\"><B> Modificar </B></A></TD></TR>");
+    f.toma(L::escribeLiteral(p, "|*13|\"><B> Modificar </B></A></TD></TR>"));
 }
 
 } // namespace

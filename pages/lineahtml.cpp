@@ -160,8 +160,13 @@ LineaHTML &LineaHTML::marcado(const QString &texto)
 
 LineaHTML &LineaHTML::texto(QStringView valor)
 {
-    char *const inicio = asegura(valor.size() * 8);
-    char *p = inicio;
+    char *const fin = escribeTexto(asegura(valor.size() * kMaxTexto), valor);
+    m_usado = fin - m_datos;
+    return *this;
+}
+
+char *LineaHTML::escribeTexto(char *p, QStringView valor)
+{
     const char16_t *c = valor.utf16();
     const char16_t *const fin = c + valor.size();
     for (; c != fin; ++c) {
@@ -191,15 +196,19 @@ LineaHTML &LineaHTML::texto(QStringView valor)
             // page).
         }
     }
-    m_usado += p - inicio;
-    return *this;
+    return p;
 }
 
 LineaHTML &LineaHTML::enlace(QStringView valor)
 {
+    char *const fin = escribeEnlace(asegura(valor.size() * kMaxEnlace), valor);
+    m_usado = fin - m_datos;
+    return *this;
+}
+
+char *LineaHTML::escribeEnlace(char *p, QStringView valor)
+{
     static const char kHex[] = "0123456789ABCDEF";
-    char *const inicio = asegura(valor.size() * 9);
-    char *p = inicio;
     const auto porciento = [&p](uchar b) {
         *p++ = '%';
         *p++ = kHex[b >> 4];
@@ -225,18 +234,19 @@ LineaHTML &LineaHTML::enlace(QStringView valor)
             porciento(static_cast<uchar>(b));
         c += n - 1;
     }
-    m_usado += p - inicio;
-    return *this;
+    return p;
 }
 
 LineaHTML &LineaHTML::entero(qint64 n)
 {
-    char digitos[24];
-    const auto r = std::to_chars(digitos, digitos + sizeof digitos, n);
-    const auto largo = static_cast<qsizetype>(r.ptr - digitos);
-    std::memcpy(asegura(largo), digitos, static_cast<size_t>(largo));
-    m_usado += largo;
+    char *const fin = escribeEntero(asegura(kMaxEntero), n);
+    m_usado = fin - m_datos;
     return *this;
+}
+
+char *LineaHTML::escribeEntero(char *p, qint64 n)
+{
+    return std::to_chars(p, p + kMaxEntero, n).ptr;
 }
 
 void LineaHTML::moneda(qint64 diezmilesimos, char separador)

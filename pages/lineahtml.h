@@ -107,6 +107,33 @@ public:
     // escaped as texto() escapes.
     LineaHTML &valor(const Variant &v);
 
+    // For a writer that knows a bound for several pieces: room for `mas`
+    // more bytes, which the pieces below write into without a check each;
+    // `toma` then takes in what was written, up to the end they returned.
+    char *reserva(qsizetype mas) { return asegura(mas); }
+    void toma(const char *fin) { m_usado = fin - m_datos; }
+
+    // The pieces of a line written at `p`, into room the caller made sure
+    // of; each returns the end of what it wrote. A value takes at most
+    // kMaxTexto bytes a UTF-16 unit as text and kMaxEnlace in a link; a
+    // whole number at most kMaxEntero. They write what texto(), enlace()
+    // and entero() write.
+    static constexpr qsizetype kMaxTexto = 8;
+    static constexpr qsizetype kMaxEnlace = 9;
+    static constexpr qsizetype kMaxEntero = 20;
+    // A literal piece in plain ASCII, its length in bytes.
+    template <std::size_t N>
+    static char *escribeLiteral(char *p, const char (&ascii)[N])
+    {
+        constexpr qsizetype largo = N - 1;
+        Q_ASSERT(!altos<largo>(ascii, std::make_index_sequence<largo >= 8 ? largo / 8 : largo>{}));
+        std::memcpy(p, ascii, static_cast<size_t>(largo));
+        return p + largo;
+    }
+    static char *escribeTexto(char *p, QStringView valor);
+    static char *escribeEnlace(char *p, QStringView valor);
+    static char *escribeEntero(char *p, qint64 n);
+
     template <std::size_t N>
     LineaHTML &operator<<(const char (&texto)[N])
     {

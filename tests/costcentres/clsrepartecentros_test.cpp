@@ -1,6 +1,7 @@
 #include "costcentres/clsrepartecentros.h"
 
 #include "data/db_dll.h"
+#include "pages/lineahtml.h"
 #include "platform/browser/webbrowser.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -365,4 +366,42 @@ TEST_F(ClsReparteCentrosTest, RowBeyondAsciiIsWrittenAsWindows1252)
     EXPECT_TRUE(page.contains("<TR>\r\n" + Win1252::encode(linea))) << page.toStdString();
     EXPECT_TRUE(page.contains("Energ\xED\x61 \x80 \xF1")) << page.toStdString();
     EXPECT_FALSE(page.contains('?')) << page.toStdString();
+}
+
+// Values long and at their widest in both forms (a character without a
+// Windows-1252 form: a reference as text, three percent-encoded bytes in a
+// link) in every text column the row writes, some of them four times: the
+// row, several times the size of the page's buffer, is written whole.
+TEST_F(ClsReparteCentrosTest, RowOfLongValuesAtTheirWidestIsWrittenWhole)
+{
+    const QString ancho(3000, QChar(0xFFFF));
+    const QString sql = QStringLiteral(
+        "INSERT INTO MA_CUENTAS (Codigo, Descripcion, USACCOSTOS) VALUES ('%1', '%1', 1);"
+        "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA,"
+        " [DEBE-HABER], IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, USUARIO) VALUES "
+        "(2025, 3, 18, '%1', '%1', 2, '2025-03-06 00:00:00', '%1', 10, '%1', '%1', '0001', '00001235', '%1',"
+        " '%1', '%1');");
+    ASSERT_TRUE(m_db.exec(sql.arg(ancho))) << m_db.error().toStdString();
+    clsReparteCentros w;
+    ASSERT_TRUE(w.writeHTML(pagina(), kTitulo, QString(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                            QStringLiteral("''")));
+    const QByteArray page = leeArchivo(pagina());
+
+    QByteArray texto, enlace;
+    LineaHTML(texto).texto(ancho);
+    LineaHTML(enlace).enlace(ancho);
+    ASSERT_EQ(texto, QByteArray("&#65535;").repeated(3000));
+    ASSERT_EQ(enlace, QByteArray("%EF%BF%BF").repeated(3000));
+    const QByteArray dato = "<TD CLASS=TableRow2>" + texto + "</TD>";
+    const QByteArray comprobante = "<A HREF=\"_TCorigen_" + enlace + "_CpteOrigen_00010000" + "1235" + enlace
+                                   + "_Cuenta_" + enlace + "\"><B>";
+    EXPECT_TRUE(page.contains("<TD CLASS=TableRow2>06/03/2025</TD>" + dato + dato + "<TD CLASS=TableRow2>"
+                              + comprobante + texto + "</B></A></TD><TD CLASS=TableRow2>" + comprobante + "00010000"
+                              + "1235" + texto + "</B></A></TD>"));
+    EXPECT_TRUE(page.contains("<TD CLASS=TableRow2> " + texto + "</TD><TD CLASS=TableRow2 align=right>10</TD>" + dato
+                              + "<TD CLASS=TableRow2></TD>"));
+    EXPECT_TRUE(page.contains("<A HREF=\"_EDIT_|*01|2025|*02|3|*03|18|*04|" + enlace + "|*05|" + enlace
+                              + "|*06|10|*07|" + enlace + "|*08|000100001235" + enlace + "|*09|06%2F03%2F2025|*10|"
+                              + enlace + "|*11|" + enlace + "|*12|2|*13|\"><B> Modificar </B></A></TD></TR>\r\n"
+                              + "</TABLE>\r\n</body></html>\r\n"));
 }
