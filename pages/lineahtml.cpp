@@ -160,8 +160,7 @@ LineaHTML &LineaHTML::marcado(const QString &texto)
 
 LineaHTML &LineaHTML::texto(QStringView valor)
 {
-    char *const fin = escribeTexto(asegura(valor.size() * kMaxTexto), valor);
-    m_usado = fin - m_datos;
+    toma(escribeTexto(asegura(valor.size() * kMaxTexto), valor));
     return *this;
 }
 
@@ -201,8 +200,7 @@ char *LineaHTML::escribeTexto(char *p, QStringView valor)
 
 LineaHTML &LineaHTML::enlace(QStringView valor)
 {
-    char *const fin = escribeEnlace(asegura(valor.size() * kMaxEnlace), valor);
-    m_usado = fin - m_datos;
+    toma(escribeEnlace(asegura(valor.size() * kMaxEnlace), valor));
     return *this;
 }
 
@@ -239,8 +237,7 @@ char *LineaHTML::escribeEnlace(char *p, QStringView valor)
 
 LineaHTML &LineaHTML::entero(qint64 n)
 {
-    char *const fin = escribeEntero(asegura(kMaxEntero), n);
-    m_usado = fin - m_datos;
+    toma(escribeEntero(asegura(kMaxEntero), n));
     return *this;
 }
 
