@@ -1,0 +1,149 @@
+#include "platform/net/curlworker.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace net {
+
+struct CurlWorker::Impl
+{
+    std::mutex mutex;
+    // The worker waits on `wake` for a job or its end; the caller on `done`.
+    std::condition_variable wake;
+    std::condition_variable done;
+    std::thread thread;
+    const std::function<void()> *job = nullptr;
+    bool finished = false;
+    bool quit = false;
+    bool running = false;
+    std::exception_ptr raised;
+
+    std::mutex socketsMutex;
+    std::vector<curl_socket_t> sockets;
+    bool refusing = false;
+
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return job != nullptr || quit; });
+            if (!job)
+                return;
+            const std::function<void()> *current = job;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                (*current)();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            raised = error;
+            job = nullptr;
+            finished = true;
+            done.notify_all();
+        }
+    }
+
+    static curl_socket_t openSocket(void *self, curlsocktype, curl_sockaddr *address)
+    {
+        Impl *d = static_cast<Impl *>(self);
+        std::lock_guard<std::mutex> lock(d->socketsMutex);
+        if (d->refusing)
+            return CURL_SOCKET_BAD;
+        const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (s != CURL_SOCKET_BAD)
+            d->sockets.push_back(s);
+        return s;
+    }
+
+    static int closeSocket(void *self, curl_socket_t s)
+    {
+        Impl *d = static_cast<Impl *>(self);
+        {
+            std::lock_guard<std::mutex> lock(d->socketsMutex);
+            d->sockets.erase(std::remove(d->sockets.begin(), d->sockets.end(), s), d->sockets.end());
+        }
+        return ::close(s);
+    }
+};
+
+CurlWorker::CurlWorker() : d(std::make_unique<Impl>()) {}
+
+CurlWorker::~CurlWorker()
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->quit = true;
+    }
+    d->wake.notify_all();
+    if (d->thread.joinable())
+        d->thread.join();
+}
+
+bool CurlWorker::run(const std::function<void()> &job, const std::function<void()> &idle, int idleMilliseconds)
+{
+    std::unique_lock<std::mutex> lock(d->mutex);
+    if (d->running)
+        return false;
+    d->running = true;
+    if (!d->thread.joinable())
+        d->thread = std::thread([this] { d->loop(); });
+    {
+        std::lock_guard<std::mutex> sockets(d->socketsMutex);
+        d->refusing = false;
+    }
+    d->job = &job;
+    d->finished = false;
+    d->raised = nullptr;
+    d->wake.notify_all();
+    const auto interval = std::chrono::milliseconds(std::max(idleMilliseconds, 1));
+    while (!d->finished) {
+        if (d->done.wait_for(lock, interval, [this] { return d->finished; }))
+            break;
+        if (idle) {
+            lock.unlock();
+            idle();
+            lock.lock();
+        }
+    }
+    d->running = false;
+    const std::exception_ptr raised = d->raised;
+    d->raised = nullptr;
+    lock.unlock();
+    if (raised)
+        std::rethrow_exception(raised);
+    return true;
+}
+
+bool CurlWorker::busy() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->running;
+}
+
+void CurlWorker::track(CURL *easy)
+{
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::openSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, d.get());
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Impl::closeSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, d.get());
+}
+
+void CurlWorker::cut()
+{
+    std::lock_guard<std::mutex> lock(d->socketsMutex);
+    d->refusing = true;
+    for (const curl_socket_t s : d->sockets)
+        ::shutdown(s, SHUT_RDWR);
+}
+
+} // namespace net
