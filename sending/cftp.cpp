@@ -37,6 +37,8 @@ constexpr qint64 kBloque = 64 * 1024;
 constexpr qint64 kCedeMs = 5;
 // libcurl's code for a transfer that ended before the whole file came.
 constexpr int kArchivoParcial = 18;
+// libcurl's code for a server that gave nothing.
+constexpr int kNadaQueBajar = 52;
 
 QDateTime fechaCero()
 {
@@ -190,6 +192,26 @@ void cFTP::reportaLocal(const QString &rutina, int numero, const QString &texto)
 {
     m_sesion->setFailure(numero, texto);
     ReportarErrorFTP(rutina);
+}
+
+void cFTP::reportaEscritura(const QString &rutina, QFileDevice &local)
+{
+    // A write that stops short gives no reason of its own (the system tells
+    // it at the next write): the rest is tried once more to learn it.
+    if (local.isOpen() && local.error() != QFileDevice::ResourceError)
+        local.flush();
+    if (local.error() == QFileDevice::ResourceError)
+        reportaLocal(rutina, local.error(),
+                     QStringLiteral("No queda espacio en el disco para %1.").arg(local.fileName()));
+    else
+        reportaLocal(rutina, local.error(), local.errorString());
+}
+
+bool cFTP::guarda(QSaveFile &local)
+{
+    // The last bytes are written before the commit: a commit whose own
+    // write stops short would put a cut file in the old one's place.
+    return local.flush() && local.commit();
 }
 
 void cFTP::barraAviso(qint32 maximo, qint32 valor) const
@@ -412,19 +434,19 @@ bool cFTP::FTPDownloadFile(QString &sLocal, QString &sRemote)
     if (sLocal.isEmpty() || sRemote.isEmpty())
         return false;
 
-    // A missing or empty remote file is not downloaded.
+    // A missing or empty remote file is not downloaded; the text says why,
+    // not what an earlier call left.
     qint64 bytes = 0;
-    switch (m_sesion->size(sRemote, bytes)) {
-    case ftp::SizeResult::Found:
-        break;
-    case ftp::SizeResult::Missing:
-        return false;
-    case ftp::SizeResult::Failed:
+    if (m_sesion->size(sRemote, bytes) != ftp::SizeResult::Found) {
         ReportarErrorFTP(QStringLiteral("FtpFindFirstFile"));
         return false;
     }
-    if (bytes <= 0)
+    if (bytes <= 0) {
+        reportaLocal(QStringLiteral("FTPDownloadFile"), kNadaQueBajar,
+                     QStringLiteral("El archivo %1 del servidor está vacío: no se descarga.")
+                         .arg(m_sesion->resolve(sRemote)));
         return false;
+    }
     if (bytes > std::numeric_limits<qint32>::max()) {
         reportaLocal(QStringLiteral("FTPDownloadFile"), ftp::Session::kFileTooLarge,
                      QStringLiteral("Maximum file size exceeded"));
@@ -432,13 +454,13 @@ bool cFTP::FTPDownloadFile(QString &sLocal, QString &sRemote)
     }
     const qint32 tamano = qint32(bytes);
     barraAviso(tamano, 0);
-    if (!m_sesion->startDownload(sRemote)) {
+    if (!m_sesion->startDownload(sRemote, tamano)) {
         ReportarErrorFTP(QStringLiteral("FtpOpenFile:GetFile"));
         return false;
     }
     // The bytes go to a file beside the local one, which takes its place
-    // only once the whole size has come: a failed download leaves the local
-    // file as it was.
+    // only once the server has confirmed the whole file: a failed download
+    // leaves the local file as it was.
     QSaveFile local(sLocal);
     if (!local.open(QIODevice::WriteOnly)) {
         m_sesion->abortTransfer();
@@ -464,7 +486,7 @@ bool cFTP::FTPDownloadFile(QString &sLocal, QString &sRemote)
         const qint64 leidos = m_sesion->read(trozo, cuantos);
         if (leidos < 0) {
             const ftp::Failure &fallo = m_sesion->failure();
-            if (fallo.code == kArchivoParcial && !fallo.refused())
+            if (fallo.code == kArchivoParcial)
                 cortada(rutina);
             else
                 ReportarErrorFTP(rutina);
@@ -477,7 +499,7 @@ bool cFTP::FTPDownloadFile(QString &sLocal, QString &sRemote)
         }
         if (local.write(trozo, leidos) != leidos) {
             m_sesion->abortTransfer();
-            reportaLocal(QStringLiteral("FTPDownloadFile"), local.error(), local.errorString());
+            reportaEscritura(QStringLiteral("FTPDownloadFile"), local);
             return false;
         }
         return true;
@@ -494,13 +516,34 @@ bool cFTP::FTPDownloadFile(QString &sLocal, QString &sRemote)
     const qint32 resto = tamano % kTrozo;
     if (resto != 0 && !pasa(resto, QStringLiteral("InternetReadFile2")))
         return false;
-    // Whatever the server sends beyond the size is not kept.
-    m_sesion->finishDownload();
-    if (!local.commit()) {
-        reportaLocal(QStringLiteral("FTPDownloadFile"), local.error(), local.errorString());
+    hecho += resto;
+    // The size is what the server said before: what it sends beyond it is
+    // part of the file too (a text file in ASCII mode grows by its line
+    // ends). The file is whole only when the server says so at its end.
+    for (;;) {
+        const qint64 leidos = m_sesion->read(trozo, kTrozo);
+        if (leidos < 0) {
+            ReportarErrorFTP(QStringLiteral("InternetReadFile2"));
+            return false;
+        }
+        if (leidos == 0)
+            break;
+        if (local.write(trozo, leidos) != leidos) {
+            m_sesion->abortTransfer();
+            reportaEscritura(QStringLiteral("FTPDownloadFile"), local);
+            return false;
+        }
+        hecho += qint32(leidos);
+        cede();
+    }
+    if (!m_sesion->finishDownload()) {
+        ReportarErrorFTP(QStringLiteral("InternetReadFile2"));
         return false;
     }
-    hecho += resto;
+    if (!guarda(local)) {
+        reportaEscritura(QStringLiteral("FTPDownloadFile"), local);
+        return false;
+    }
     emit FileTransferProgress(hecho, hecho);
     return true;
 }
@@ -561,7 +604,7 @@ bool cFTP::SimpleFTPGetFile(const QString &sLocal, const QString &sRemote)
             break;
         if (local.write(bloque.constData(), leidos) != leidos) {
             m_sesion->abortTransfer();
-            reportaLocal(rutina, local.error(), local.errorString());
+            reportaEscritura(rutina, local);
             return false;
         }
     }
@@ -569,8 +612,8 @@ bool cFTP::SimpleFTPGetFile(const QString &sLocal, const QString &sRemote)
         ReportarErrorFTP(rutina);
         return false;
     }
-    if (!local.commit()) {
-        reportaLocal(rutina, local.error(), local.errorString());
+    if (!guarda(local)) {
+        reportaEscritura(rutina, local);
         return false;
     }
     return true;

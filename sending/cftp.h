@@ -10,6 +10,9 @@
 #include <memory>
 #include <stdexcept>
 
+class QFileDevice;
+class QSaveFile;
+
 namespace ftp {
 class Session;
 }
@@ -146,6 +149,11 @@ signals:
 private:
     void ReportarErrorFTP(const QString &rutina);
     void reportaLocal(const QString &rutina, int numero, const QString &texto);
+    // Records why a local file could not be written; a full disk says so.
+    void reportaEscritura(const QString &rutina, QFileDevice &local);
+    // Puts a downloaded file in the place of the local one; false when its
+    // bytes could not all be written.
+    static bool guarda(QSaveFile &local);
     void barraAviso(qint32 maximo, qint32 valor) const;
 
     std::unique_ptr<ftp::Session> m_sesion;

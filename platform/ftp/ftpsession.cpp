@@ -27,6 +27,9 @@ constexpr int kStallSecondsDefault = 60;
 // whole length.
 constexpr int kPollFirstMilliseconds = 1;
 constexpr int kPollLongestMilliseconds = 200;
+// Data counts as progress by the kilobyte (or the rest of the file): a
+// server that trickles a byte now and then makes none.
+constexpr qint64 kProgressBytes = 1024;
 const QString kRoot = QStringLiteral("/");
 
 QStringList &connectToEntries()
@@ -141,13 +144,17 @@ struct Session::Impl
     StringList prequote;
     StringList connectTo;
 
-    // Progress of the request under way: anything sent or received counts.
+    // Progress of the request under way: a whole reply, a kilobyte of data
+    // or the rest of the file.
     int stallSeconds = kStallSecondsDefault;
     std::function<void()> idle;
     bool inRequest = false;
     bool stalled = false;
-    quint64 activity = 0;
+    quint64 progress = 0;
     qint64 moved = 0;
+    // Bytes moved at the last progress, and the size of the file when known.
+    qint64 markBytes = 0;
+    qint64 expected = -1;
     // What the request does, for the failure texts: a transfer and its
     // path, or the text of another request.
     Transfer doingKind = Transfer::None;
@@ -266,7 +273,6 @@ struct Session::Impl
 
     void takeLine(QByteArray line)
     {
-        ++activity;
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         if (replyOpen) {
@@ -288,6 +294,7 @@ struct Session::Impl
 
     void closeReply()
     {
+        ++progress;
         replyOpen = false;
         replies.append({replyCode.toInt(), masked(QString::fromUtf8(replyLines.join("\r\n")))});
         replyLines.clear();
@@ -315,6 +322,9 @@ struct Session::Impl
         doingKind = Transfer::None;
         doing = what;
         stalled = false;
+        moved = 0;
+        markBytes = 0;
+        expected = -1;
         replies.clear();
         replyLines.clear();
         replyOpen = false;
@@ -389,7 +399,7 @@ struct Session::Impl
         } fin{inRequest};
         QElapsedTimer quiet;
         quiet.start();
-        quint64 seen = activity;
+        quint64 seen = progress;
         int wait = kPollFirstMilliseconds;
         while (!done && !enough()) {
             int running = 0;
@@ -402,8 +412,8 @@ struct Session::Impl
                 result = CURLE_FAILED_INIT;
                 return;
             }
-            if (activity != seen) {
-                seen = activity;
+            if (progress != seen) {
+                seen = progress;
                 quiet.restart();
             } else if (quiet.elapsed() >= qint64(stallSeconds) * 1000) {
                 done = true;
@@ -483,14 +493,16 @@ struct Session::Impl
             return CURL_READFUNC_PAUSE;
         }
         const qsizetype n = std::min(available, qsizetype(room));
-        ++activity;
-        moved += n;
         std::memcpy(data, buffer.constData() + position, size_t(n));
         position += n;
         if (position == buffer.size()) {
             buffer.clear();
             position = 0;
         }
+        // The last bytes of the file are progress whatever their number.
+        if (finished && pending() == 0)
+            expected = moved + n;
+        countBytes(n);
         return size_t(n);
     }
 
@@ -504,23 +516,33 @@ struct Session::Impl
         started = true;
         if (closeRequested)
             return 0;
-        ++activity;
-        if (discard)
-            return bytes;
-        if (pending() >= kHighWater) {
+        if (!discard && pending() >= kHighWater) {
             paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
-        buffer.append(data, qsizetype(bytes));
-        moved += qint64(bytes);
+        countBytes(qint64(bytes));
+        if (!discard)
+            buffer.append(data, qsizetype(bytes));
         return bytes;
     }
 
     static size_t onListing(char *data, size_t size, size_t count, void *self)
     {
-        ++static_cast<Impl *>(self)->activity;
-        static_cast<Impl *>(self)->listing.append(data, qsizetype(size * count));
+        Impl *d = static_cast<Impl *>(self);
+        d->countBytes(qint64(size * count));
+        d->listing.append(data, qsizetype(size * count));
         return size * count;
+    }
+
+    // Bytes moved: progress at each whole kilobyte since the last, and when
+    // the file is whole.
+    void countBytes(qint64 bytes)
+    {
+        moved += bytes;
+        if (moved - markBytes >= kProgressBytes || (expected >= 0 && moved >= expected && markBytes < expected)) {
+            markBytes = moved;
+            ++progress;
+        }
     }
 
     void resume()
@@ -531,14 +553,14 @@ struct Session::Impl
         }
     }
 
-    bool beginTransfer(Transfer kind, const QString &path)
+    bool beginTransfer(Transfer kind, const QString &path, qint64 size)
     {
         if (!ready() || !checkName(path))
             return false;
         prepare(url(resolvePath(path), false), QString());
         doingKind = kind;
         doingPath = resolvePath(path);
-        moved = 0;
+        expected = size;
         // libcurl asks for binary itself whenever it does not know the
         // server to be in it, so a binary transfer costs no extra round
         // trip; text mode goes as a command of ours, which libcurl does not
@@ -555,6 +577,9 @@ struct Session::Impl
         } else {
             curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
             curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+            // The file ends where the server ends it, not at a size it gave
+            // before (libcurl would ask SIZE and stop reading there).
+            curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
         }
         transfer = kind;
         buffer.clear();
@@ -794,10 +819,12 @@ std::optional<QList<Entry>> Session::list()
         const CURLcode code = d->runToEnd();
         if (code == CURLE_OK)
             return parseMlsd(d->listing);
-        int refusal = 0;
-        d->firstRefusal(&refusal);
-        // Command not known: the server lists in the Unix form only.
-        if (refusal != 500 && refusal != 502 && refusal != 504) {
+        // MLSD itself not known (its refusal is the last reply; an earlier
+        // one, such as a refused EPSV, is not about MLSD): the server lists
+        // in the Unix form only. Any other failure, a stall above all, is
+        // the listing's.
+        const int refusal = d->replies.isEmpty() ? 0 : d->replies.constLast().first;
+        if (code != CURLE_FTP_COULDNT_RETR_FILE || (refusal != 500 && refusal != 502 && refusal != 504)) {
             d->failWith(code);
             return std::nullopt;
         }
@@ -817,7 +844,7 @@ std::optional<QList<Entry>> Session::list()
 
 bool Session::startUpload(const QString &path)
 {
-    return d->beginTransfer(Impl::Transfer::Upload, path);
+    return d->beginTransfer(Impl::Transfer::Upload, path, -1);
 }
 
 bool Session::write(const char *data, qint64 size)
@@ -858,9 +885,9 @@ bool Session::finishUpload()
     return d->conclude();
 }
 
-bool Session::startDownload(const QString &path)
+bool Session::startDownload(const QString &path, qint64 size)
 {
-    return d->beginTransfer(Impl::Transfer::Download, path);
+    return d->beginTransfer(Impl::Transfer::Download, path, size);
 }
 
 qint64 Session::read(char *data, qint64 size)

@@ -16,9 +16,11 @@
 // multi interface and returns when it is done; the streaming transfers
 // return between pieces, so the caller can do its own work in between.
 //
-// A request or transfer that goes without progress (nothing sent or
-// received, no reply) for the stall time ends as failed; while one waits on
-// the server an idle handler lets the caller paint its windows.
+// A request or transfer that goes without progress for the stall time ends
+// as failed: progress is a whole reply of the server, a kilobyte of data
+// sent or received, or the rest of a file; a trickle of bytes is none.
+// While one waits on the server an idle handler lets the caller paint its
+// windows.
 //
 // Credentials go to libcurl through its user and password options only,
 // never into an address; the password is masked in every reply text kept.
@@ -99,14 +101,17 @@ public:
     bool write(const char *data, qint64 size);
     bool finishUpload();
     // Streaming download: start (the server is sending when it returns
-    // true), read pieces (the bytes read, 0 at the end, -1 on failure),
-    // finish (the rest is read and dropped).
-    bool startDownload(const QString &path);
+    // true; `size`, when known, lets the last bytes of the file count as
+    // progress), read pieces (the bytes read, 0 at the end, once the server
+    // has confirmed the transfer; -1 on failure), finish (the rest is read
+    // and dropped; true when the server confirmed the transfer).
+    bool startDownload(const QString &path, qint64 size = -1);
     qint64 read(char *data, qint64 size);
     bool finishDownload();
     // Ends a streaming transfer at once.
     void abortTransfer();
-    // Bytes of the current or last streaming transfer moved so far.
+    // Bytes of the current or last streaming transfer moved so far (also
+    // those a finished download dropped).
     qint64 transferred() const;
     // The server's last reply to the last request ("" when none).
     QString lastReply() const;

@@ -52,6 +52,19 @@ bool ServidorFtp::inicia(QString *error)
         argumentos << QStringLiteral("--corta") << c;
     if (m_opciones.sinEpsv)
         argumentos << QStringLiteral("--sin-epsv");
+    const QList<QPair<const char *, const QStringList *>> listas{
+        {"--desconoce", &m_opciones.desconoce}, {"--rechaza", &m_opciones.rechazos},
+        {"--tamano", &m_opciones.tamanos},      {"--final", &m_opciones.finales},
+        {"--gotea", &m_opciones.goteos},
+    };
+    for (const auto &[opcion, valores] : listas) {
+        for (const QString &v : *valores)
+            argumentos << QLatin1String(opcion) << v;
+    }
+    if (m_opciones.goteaListados)
+        argumentos << QStringLiteral("--gotea-listados");
+    if (m_opciones.listadosMudos)
+        argumentos << QStringLiteral("--listados-mudos");
     m_proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_proceso.start(QStringLiteral(RC_PYTHON3), argumentos);
     if (!m_proceso.waitForStarted(30000))

@@ -31,6 +31,24 @@ public:
         QStringList cortes;
         // The server knows no EPSV (its refusal precedes every transfer).
         bool sinEpsv = false;
+        // Commands the server does not know ("SIZE": a "500" reply).
+        QStringList desconoce;
+        // Commands refused with "550" for one file, each "CMD:NAME" (SIZE,
+        // RETR or DELE).
+        QStringList rechazos;
+        // SIZE answers that differ from the file, each "NAME:BYTES".
+        QStringList tamanos;
+        // Downloads that send the whole file and then end otherwise, each
+        // "NAME:HOW": "ninguna" (no final reply at all), "451" (the
+        // transfer refused as incomplete), "tarde:SECONDS" (226 that late).
+        QStringList finales;
+        // Downloads that send one byte every 0.6 s.
+        QStringList goteos;
+        // Every listing sends one byte every 0.6 s, for ever.
+        bool goteaListados = false;
+        // Every listing sends its first line and then holds the data link
+        // open and silent.
+        bool listadosMudos = false;
     };
 
     static const QString kUsuario;

@@ -14,12 +14,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
+
+#include <sys/mount.h>
 
 inline void PrintTo(const QString &texto, std::ostream *os)
 {
     *os << '"' << texto.toStdString() << '"';
+}
+
+// A file's bytes as their size and first bytes.
+inline void PrintTo(const QByteArray &bytes, std::ostream *os)
+{
+    *os << bytes.size() << " bytes \"" << bytes.left(24).toPercentEncoding().toStdString() << '"';
 }
 
 namespace {
@@ -32,6 +43,20 @@ QByteArray bytesDePrueba(int n)
     for (int i = 0; i < n; ++i)
         b[i] = char((i * 7 + 3) % 251);
     return b;
+}
+
+bool escribe(const QString &ruta, const QByteArray &bytes)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+std::optional<QByteArray> lee(const QString &ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
 }
 
 class ClienteFtp : public ::testing::Test
@@ -73,20 +98,6 @@ protected:
     }
 
     QString local(const QString &nombre) const { return m_local.path() + QLatin1Char('/') + nombre; }
-
-    static bool escribe(const QString &ruta, const QByteArray &bytes)
-    {
-        QFile f(ruta);
-        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-    }
-
-    static std::optional<QByteArray> lee(const QString &ruta)
-    {
-        QFile f(ruta);
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return f.readAll();
-    }
 
     ServidorFtp m_servidor;
     QTemporaryDir m_local;
@@ -205,10 +216,10 @@ TEST_F(ClienteFtpConCortes, ADownloadCutShortKeepsTheLocalFileAndSaysWhatEndedIt
         // The transfer ends short, as complete or as aborted.
         {"corto.bin", false,
          "InternetReadFile error code: 18 Message: El servidor terminó la transferencia de /corto.bin con 300 de 1000 "
-         "bytes."},
+         "bytes: 226 Transfer complete."},
         {"cortado.bin", false,
          "InternetReadFile error code: 18 Message: El servidor terminó la transferencia de /cortado.bin con 300 de 1000 "
-         "bytes."},
+         "bytes: 426 Conexion de datos cortada."},
         {"atascado.bin", false,
          "InternetReadFile error code: 28 Message: Sin avance durante 1 s en la descarga de /atascado.bin (300 bytes "
          "recibidos) con el servidor 127.0.0.1:21."},
@@ -525,4 +536,219 @@ TEST(DirList, FileTimesBecomeLocalDates)
     EXPECT_EQ(FileTimeAFecha(-1), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
     ASSERT_EQ(dialogos->count(), 1);
     EXPECT_EQ(dialogos->last().prompt, "87");
+}
+
+namespace {
+
+// A client on servers of the test's own options, with SegundosSinAvance=2.
+class ClienteFtpAlLimite : public ::testing::Test
+{
+protected:
+    static constexpr int kLimiteMs = 2000;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_programa.isValid());
+        ASSERT_TRUE(m_local.isValid());
+        AppPaths::setProgramFolder(m_programa.path());
+        ASSERT_TRUE(Win1252::writeFile(m_programa.path() + QStringLiteral("/KRELMAT.INI"),
+                                       QStringLiteral("[Instalacion]\r\nSegundosSinAvance=2\r\n")));
+    }
+
+    void TearDown() override
+    {
+        ftp::Session::setConnectTo({});
+        AppPaths::setProgramFolder(QString());
+    }
+
+    // Starts a server and connects `ftp` to it, passive and binary.
+    void arranca(ServidorFtp &servidor, cFTP &ftp)
+    {
+        QString error;
+        ASSERT_TRUE(servidor.inicia(&error)) << error.toStdString();
+        ftp::Session::setConnectTo({QStringLiteral("127.0.0.1:21:127.0.0.1:%1").arg(servidor.puerto())});
+        ftp.SetModePassive();
+        ftp.SetTransferBinary();
+        ASSERT_TRUE(ftp.OpenConnection("127.0.0.1", ServidorFtp::kUsuario, ServidorFtp::kPassword, "21"))
+            << ftp.GetLastErrorMessage().toStdString();
+    }
+
+    QString local(const QString &nombre) const { return m_local.path() + QLatin1Char('/') + nombre; }
+
+    QTemporaryDir m_programa;
+    QTemporaryDir m_local;
+    ui::ScopedScriptedDialogs m_dialogos;
+};
+
+// A call that never returned would hang the test: after this long the
+// connection is closed from the window's events, which ends the call.
+void cierraSiNoTermina(cFTP &ftp, int ms)
+{
+    QTimer::singleShot(ms, &ftp, [&ftp] { ftp.CloseConnection(); });
+}
+
+} // namespace
+
+TEST_F(ClienteFtpAlLimite, ATrickleIsNoProgress)
+{
+    ServidorFtp::Opciones opciones;
+    opciones.goteaListados = true;
+    opciones.goteos = {QStringLiteral("goteo.bin")};
+    ServidorFtp servidor(opciones);
+    cFTP ftp;
+    arranca(servidor, ftp);
+    ASSERT_TRUE(servidor.escribe("goteo.bin", bytesDePrueba(100000)));
+    ASSERT_TRUE(escribe(local("goteo.bin"), "anterior"));
+    cierraSiNoTermina(ftp, 15000);
+
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_EQ(ftp.GetDirectoryListing("*.*"), nullptr);
+    EXPECT_LT(reloj.elapsed(), kLimiteMs + 1500);
+    EXPECT_TRUE(ftp.GetLastErrorMessage().contains("Sin avance durante 2 s en el listado de /"))
+        << ftp.GetLastErrorMessage().toStdString();
+
+    reloj.restart();
+    QString destino = local("goteo.bin");
+    QString remoto = QStringLiteral("goteo.bin");
+    EXPECT_FALSE(ftp.FTPDownloadFile(destino, remoto));
+    EXPECT_LT(reloj.elapsed(), kLimiteMs + 1500);
+    EXPECT_TRUE(ftp.GetLastErrorMessage().contains("Sin avance durante 2 s en la descarga de /goteo.bin"))
+        << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(lee(local("goteo.bin")), "anterior");
+}
+
+TEST_F(ClienteFtpAlLimite, AListingThatStallsAfterARefusedEpsvWaitsOnce)
+{
+    ServidorFtp::Opciones opciones;
+    opciones.sinEpsv = true;
+    opciones.listadosMudos = true;
+    ServidorFtp servidor(opciones);
+    cFTP ftp;
+    arranca(servidor, ftp);
+    ASSERT_TRUE(servidor.escribe("uno.txt", "1"));
+    cierraSiNoTermina(ftp, 15000);
+
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_EQ(ftp.GetDirectoryListing("*.*"), nullptr);
+    EXPECT_LT(reloj.elapsed(), kLimiteMs + 1500);
+    EXPECT_TRUE(ftp.GetLastErrorMessage().contains("Sin avance durante 2 s en el listado de /"))
+        << ftp.GetLastErrorMessage().toStdString();
+}
+
+TEST_F(ClienteFtpAlLimite, ADownloadCountsOnlyWhenTheServerConfirmedTheWholeFile)
+{
+    const QByteArray datos = bytesDePrueba(1500);
+    const struct
+    {
+        const char *caso;
+        std::function<void(ServidorFtp::Opciones &)> opciones;
+        QByteArray enServidor;
+        // Whether it goes down; the error when it does not (a part of it).
+        bool baja;
+        const char *error;
+    } casos[] = {
+        {"no final reply", [](ServidorFtp::Opciones &o) { o.finales = {"x.bin:ninguna"}; }, datos, false,
+         "en la descarga de /x.bin"},
+        {"final reply late but in time", [](ServidorFtp::Opciones &o) { o.finales = {"x.bin:tarde:1"}; }, datos, true,
+         ""},
+        {"451 after the bytes", [](ServidorFtp::Opciones &o) { o.finales = {"x.bin:451"}; }, datos, false,
+         "451 Transferencia incompleta en el servidor."},
+        // What comes beyond the size SIZE gave is part of the file.
+        {"more bytes than SIZE said", [](ServidorFtp::Opciones &o) { o.tamanos = {"x.bin:1000"}; }, datos, true, ""},
+        {"SIZE and RETR refused",
+         [](ServidorFtp::Opciones &o) { o.rechazos << "SIZE:x.bin" << "RETR:x.bin"; }, datos, false,
+         "550 SIZE rechazado."},
+        {"SIZE unknown", [](ServidorFtp::Opciones &o) { o.desconoce = {"SIZE"}; }, datos, false, "SIZE"},
+        {"empty file", [](ServidorFtp::Opciones &) {}, QByteArray(), false, "/x.bin"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ServidorFtp::Opciones opciones;
+        c.opciones(opciones);
+        opciones.rechazos << QStringLiteral("DELE:otro.txt");
+        ServidorFtp servidor(opciones);
+        cFTP ftp;
+        arranca(servidor, ftp);
+        ASSERT_TRUE(servidor.escribe("x.bin", c.enServidor));
+        ASSERT_TRUE(servidor.escribe("otro.txt", "otro"));
+        ASSERT_TRUE(escribe(local("x.bin"), "anterior"));
+        cierraSiNoTermina(ftp, 15000);
+
+        // An earlier refusal on the same connection.
+        EXPECT_FALSE(ftp.DeleteFTPFile("otro.txt"));
+        const QString antes = ftp.GetLastErrorMessage();
+        EXPECT_EQ(antes, "550 DELE rechazado.");
+
+        QString destino = local("x.bin");
+        QString remoto = QStringLiteral("x.bin");
+        const bool bajado = ftp.FTPDownloadFile(destino, remoto);
+        const QString error = ftp.GetLastErrorMessage();
+        EXPECT_EQ(bajado, c.baja) << error.toStdString();
+        if (c.baja) {
+            EXPECT_EQ(lee(local("x.bin")), c.enServidor);
+        } else {
+            EXPECT_EQ(lee(local("x.bin")), "anterior");
+            EXPECT_NE(error, antes);
+            EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
+        }
+        EXPECT_EQ(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"x.bin"});
+        QFile::remove(local("x.bin"));
+    }
+}
+
+namespace {
+
+// A small file system of its own at a folder of the test (root only:
+// without the right to mount, the test is skipped).
+class DiscoChico
+{
+public:
+    explicit DiscoChico(const QString &carpeta, int kilobytes) : m_carpeta(QFile::encodeName(carpeta))
+    {
+        const QByteArray opciones = "size=" + QByteArray::number(kilobytes) + "k,mode=0700";
+        m_montado = ::mount("tmpfs", m_carpeta.constData(), "tmpfs", MS_NOSUID | MS_NODEV, opciones.constData()) == 0;
+    }
+    ~DiscoChico()
+    {
+        if (m_montado)
+            ::umount2(m_carpeta.constData(), MNT_DETACH);
+    }
+    DiscoChico(const DiscoChico &) = delete;
+    DiscoChico &operator=(const DiscoChico &) = delete;
+    bool montado() const { return m_montado; }
+
+private:
+    QByteArray m_carpeta;
+    bool m_montado = false;
+};
+
+} // namespace
+
+TEST_F(ClienteFtp, ADownloadOntoAFullDiskSaysTheDiskIsFull)
+{
+    const QString carpeta = local("chico");
+    ASSERT_TRUE(QDir().mkdir(carpeta));
+    DiscoChico disco(carpeta, 64);
+    if (!disco.montado())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    ASSERT_TRUE(m_servidor.escribe("grande.bin", bytesDePrueba(200000)));
+    ASSERT_TRUE(m_servidor.escribe("chico.bin", bytesDePrueba(40000)));
+
+    // Full at a flush of the bytes and full at the commit only: the file
+    // fits, the old one and the new one together do not.
+    for (const char *nombre : {"grande.bin", "chico.bin"}) {
+        SCOPED_TRACE(nombre);
+        QString local = carpeta + QLatin1Char('/') + QLatin1String(nombre);
+        ASSERT_TRUE(escribe(local, bytesDePrueba(30000)));
+        const std::optional<QByteArray> anterior = lee(local);
+        QString remoto = QLatin1String(nombre);
+        EXPECT_FALSE(m_ftp.FTPDownloadFile(local, remoto));
+        EXPECT_TRUE(m_ftp.GetLastErrorMessage().contains("No queda espacio en el disco"))
+            << m_ftp.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(lee(local), anterior);
+        EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden), QStringList{QLatin1String(nombre)});
+        QFile::remove(local);
+    }
 }
