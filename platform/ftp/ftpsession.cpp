@@ -1,12 +1,16 @@
 #include "platform/ftp/ftpsession.h"
 
+#include "platform/net/curlworker.h"
+
 #include <QElapsedTimer>
 #include <QUrl>
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <functional>
 
@@ -27,10 +31,20 @@ constexpr int kStallSecondsDefault = 60;
 // whole length.
 constexpr int kPollFirstMilliseconds = 1;
 constexpr int kPollLongestMilliseconds = 200;
+// A goodbye (QUIT) is sent to a server that is there, but its reply is
+// waited for only this long: the connection is cut after it.
+constexpr int kGoodbyeMilliseconds = 300;
 // Data counts as progress by the kilobyte (or the rest of the file): a
 // server that trickles a byte now and then makes none.
 constexpr qint64 kProgressBytes = 1024;
 const QString kRoot = QStringLiteral("/");
+
+// Milliseconds of a monotonic clock, the same on every thread.
+qint64 nowMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QStringList &connectToEntries()
 {
@@ -103,6 +117,11 @@ struct Session::Impl
 {
     enum class Transfer { None, Upload, Download };
 
+    // libcurl's waits run here, so that the caller's thread never waits on
+    // the server (libcurl waits for a final reply, or for the reply to
+    // QUIT, without returning). It goes last: the handles are cleaned up
+    // through it.
+    net::CurlWorker worker;
     CURLM *multi = nullptr;
     CURL *easy = nullptr;
     bool open = false;
@@ -134,7 +153,9 @@ struct Session::Impl
     bool paused = false;
     bool finished = false;
     bool discard = false;
-    bool closeRequested = false;
+    // Set on the caller's thread (a close from the idle handler), read on
+    // the worker's.
+    std::atomic<bool> closeRequested{false};
     CURLcode result = CURLE_OK;
     QByteArray buffer;
     qsizetype position = 0;
@@ -150,8 +171,13 @@ struct Session::Impl
     std::function<void()> idle;
     bool inRequest = false;
     bool stalled = false;
-    quint64 progress = 0;
-    qint64 moved = 0;
+    // The connection stalled and was cut: the handles are made anew before
+    // the next request.
+    bool renew = false;
+    // When the request under way last made progress: set on the worker's
+    // thread, watched from the caller's.
+    std::atomic<qint64> progressAt{0};
+    std::atomic<qint64> moved{0};
     // Bytes moved at the last progress, and the size of the file when known.
     qint64 markBytes = 0;
     qint64 expected = -1;
@@ -162,6 +188,39 @@ struct Session::Impl
     QString doing;
 
     ~Impl() { teardown(); }
+
+    // Cleans the handles up (a connection that is still there says goodbye,
+    // one that stalled was cut and closes at once).
+    void cleanup()
+    {
+        if (!easy && !multi)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        worker.run(
+            [this] {
+                // The connections live in the multi handle's cache: the
+                // easy handle goes first, the goodbyes with the multi one.
+                if (easy)
+                    curl_easy_cleanup(easy);
+                if (multi)
+                    curl_multi_cleanup(multi);
+            },
+            [this, &waited] {
+                if (waited.elapsed() >= kGoodbyeMilliseconds)
+                    worker.cut();
+            });
+        easy = nullptr;
+        multi = nullptr;
+    }
+
+    bool makeHandles()
+    {
+        multi = curl_multi_init();
+        easy = curl_easy_init();
+        renew = false;
+        return multi && easy;
+    }
 
     qsizetype pending() const { return buffer.size() - position; }
 
@@ -175,12 +234,10 @@ struct Session::Impl
     void teardown()
     {
         detach();
-        if (easy)
-            curl_easy_cleanup(easy);
-        if (multi)
-            curl_multi_cleanup(multi);
-        easy = nullptr;
-        multi = nullptr;
+        if (renew)
+            worker.cut();
+        cleanup();
+        renew = false;
         open = false;
         directory = kRoot;
         mlsdUnknown = false;
@@ -213,9 +270,9 @@ struct Session::Impl
     {
         switch (doingKind) {
         case Transfer::Download:
-            return QStringLiteral("la descarga de %1 (%2 bytes recibidos)").arg(doingPath).arg(moved);
+            return QStringLiteral("la descarga de %1 (%2 bytes recibidos)").arg(doingPath).arg(moved.load());
         case Transfer::Upload:
-            return QStringLiteral("la subida de %1 (%2 bytes enviados)").arg(doingPath).arg(moved);
+            return QStringLiteral("la subida de %1 (%2 bytes enviados)").arg(doingPath).arg(moved.load());
         case Transfer::None:
             break;
         }
@@ -294,7 +351,7 @@ struct Session::Impl
 
     void closeReply()
     {
-        ++progress;
+        progressAt = nowMilliseconds();
         replyOpen = false;
         replies.append({replyCode.toInt(), masked(QString::fromUtf8(replyLines.join("\r\n")))});
         replyLines.clear();
@@ -319,6 +376,13 @@ struct Session::Impl
 
     void prepare(const QByteArray &address, const QString &what)
     {
+        if (renew) {
+            // libcurl would find the cut connection dead and open another;
+            // new handles make sure of it.
+            worker.cut();
+            cleanup();
+            makeHandles();
+        }
         doingKind = Transfer::None;
         doing = what;
         stalled = false;
@@ -329,6 +393,7 @@ struct Session::Impl
         replyLines.clear();
         replyOpen = false;
         curl_easy_reset(easy);
+        worker.track(easy);
         curl_easy_setopt(easy, CURLOPT_URL, address.constData());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
         if (!user.isEmpty()) {
@@ -341,9 +406,11 @@ struct Session::Impl
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(stallSeconds));
+        // libcurl's own limits stand behind the wait loop's deadline, which
+        // comes first and names the stall.
+        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(stallSeconds) + 1);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(stallSeconds));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(stallSeconds) + 1);
         curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
         const QStringList &redirect = connectToEntries();
         if (!redirect.isEmpty()) {
@@ -385,10 +452,12 @@ struct Session::Impl
         }
     }
 
-    // Drives the request until it is over or `enough` holds. A request
+    // Drives the request until it is over or `enough` holds, on the worker's
+    // thread; meanwhile the idle handler runs on the caller's. A request
     // that goes without progress for the stall time ends here, also where
-    // libcurl's own limits do not see it (a paused transfer); one that a
-    // close asked to end, at once.
+    // libcurl's own limits do not see it (a paused transfer, a final reply
+    // awaited): its connection is cut, never to be used again. One that a
+    // close asked to end ends at once.
     void pump(const std::function<bool()> &enough)
     {
         inRequest = true;
@@ -397,40 +466,53 @@ struct Session::Impl
             bool &flag;
             ~Fin() { flag = false; }
         } fin{inRequest};
-        QElapsedTimer quiet;
-        quiet.start();
-        quint64 seen = progress;
-        int wait = kPollFirstMilliseconds;
-        while (!done && !enough()) {
-            int running = 0;
-            const CURLMcode code = curl_multi_perform(multi, &running);
-            collect();
-            if (done || enough())
-                return;
-            if (code != CURLM_OK) {
-                done = true;
-                result = CURLE_FAILED_INIT;
-                return;
+        std::atomic<bool> stop{false};
+        const std::function<void()> drive = [this, &enough, &stop] {
+            int wait = kPollFirstMilliseconds;
+            while (!done && !enough()) {
+                int running = 0;
+                const CURLMcode code = curl_multi_perform(multi, &running);
+                collect();
+                if (done || enough())
+                    return;
+                if (code != CURLM_OK) {
+                    done = true;
+                    result = CURLE_FAILED_INIT;
+                    return;
+                }
+                if (stop)
+                    return;
+                int events = 0;
+                curl_multi_poll(multi, nullptr, 0, wait, &events);
+                wait = events > 0 ? kPollFirstMilliseconds : std::min(wait * 2, kPollLongestMilliseconds);
             }
-            if (progress != seen) {
-                seen = progress;
-                quiet.restart();
-            } else if (quiet.elapsed() >= qint64(stallSeconds) * 1000) {
-                done = true;
+        };
+        progressAt = nowMilliseconds();
+        const std::function<void()> watch = [this, &stop] {
+            if (!stop && nowMilliseconds() - progressAt >= qint64(stallSeconds) * 1000) {
                 stalled = true;
-                result = CURLE_OPERATION_TIMEDOUT;
-                return;
+                stop = true;
+                worker.cut();
+                curl_multi_wakeup(multi);
             }
-            if (closeRequested) {
-                done = true;
-                result = CURLE_ABORTED_BY_CALLBACK;
-                return;
+            if (closeRequested && !stop) {
+                stop = true;
+                curl_multi_wakeup(multi);
             }
-            int events = 0;
-            curl_multi_poll(multi, nullptr, 0, wait, &events);
-            wait = events > 0 ? kPollFirstMilliseconds : std::min(wait * 2, kPollLongestMilliseconds);
             if (idle)
                 idle();
+        };
+        worker.run(drive, watch);
+        if (stalled) {
+            renew = true;
+            // A transfer that ended well as the connection was cut stands.
+            if (!done || result != CURLE_OK) {
+                done = true;
+                result = CURLE_OPERATION_TIMEDOUT;
+            }
+        } else if (stop && !done) {
+            done = true;
+            result = CURLE_ABORTED_BY_CALLBACK;
         }
     }
 
@@ -541,7 +623,7 @@ struct Session::Impl
         moved += bytes;
         if (moved - markBytes >= kProgressBytes || (expected >= 0 && moved >= expected && markBytes < expected)) {
             markBytes = moved;
-            ++progress;
+            progressAt = nowMilliseconds();
         }
     }
 
@@ -695,9 +777,7 @@ bool Session::open(const QString &host, quint16 port, const QString &user, const
     }
     d->base = address.toEncoded(QUrl::RemovePath);
 
-    d->multi = curl_multi_init();
-    d->easy = curl_easy_init();
-    if (!d->multi || !d->easy) {
+    if (!d->makeHandles()) {
         d->teardown();
         d->failWith(CURLE_FAILED_INIT);
         return false;

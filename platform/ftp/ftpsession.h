@@ -12,15 +12,18 @@
 
 // One FTP session over libcurl: a login on one server, the control
 // connection kept between calls, and a remote folder kept here as an
-// absolute path. Every call runs on the calling thread through libcurl's
-// multi interface and returns when it is done; the streaming transfers
-// return between pieces, so the caller can do its own work in between.
+// absolute path. Every call returns when it is done; the streaming
+// transfers return between pieces, so the caller can do its own work in
+// between. libcurl's waits run on a thread of the session's own, so the
+// caller's thread never waits on the server, also not for a final reply or
+// a goodbye.
 //
 // A request or transfer that goes without progress for the stall time ends
 // as failed: progress is a whole reply of the server, a kilobyte of data
 // sent or received, or the rest of a file; a trickle of bytes is none.
 // While one waits on the server an idle handler lets the caller paint its
-// windows.
+// windows. A connection that stalled is cut, without a goodbye, and never
+// used again: the next call opens another and logs in anew.
 //
 // Credentials go to libcurl through its user and password options only,
 // never into an address; the password is masked in every reply text kept.
@@ -59,9 +62,10 @@ public:
     // Seconds a request or a transfer may go without progress before it
     // ends (default 60), from the next request.
     void setStallTimeout(int seconds);
-    // Called now and then while a request waits on the server. Calls made
-    // from it into this session fail as during a transfer; a close takes
-    // effect when the request has ended.
+    // Called on the calling thread every few milliseconds while a request
+    // waits on the server. Calls made from it into this session fail as
+    // during a transfer; a close ends the request at once and takes effect
+    // when it has ended.
     void setIdleHandler(std::function<void()> handler);
 
     // Logs in on host:port (port 0: 21); an empty user logs in anonymously.

@@ -580,6 +580,33 @@ protected:
     ui::ScopedScriptedDialogs m_dialogos;
 };
 
+// Follows the window's events: the longest time a 50 ms timer went
+// without firing.
+class PulsoVentana
+{
+public:
+    PulsoVentana()
+    {
+        m_reloj.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { late(); });
+        m_timer.start(50);
+    }
+    qint64 mayorHueco()
+    {
+        late();
+        return m_mayor;
+    }
+
+private:
+    void late()
+    {
+        m_mayor = std::max(m_mayor, m_reloj.restart());
+    }
+    QTimer m_timer;
+    QElapsedTimer m_reloj;
+    qint64 m_mayor = 0;
+};
+
 // A call that never returned would hang the test: after this long the
 // connection is closed from the window's events, which ends the call.
 void cierraSiNoTermina(cFTP &ftp, int ms)
@@ -637,6 +664,43 @@ TEST_F(ClienteFtpAlLimite, AListingThatStallsAfterARefusedEpsvWaitsOnce)
         << ftp.GetLastErrorMessage().toStdString();
 }
 
+TEST_F(ClienteFtpAlLimite, WaitingForTheFinalReplyKeepsTheWindowsRunning)
+{
+    ServidorFtp::Opciones opciones;
+    opciones.finales = {QStringLiteral("sin226.bin:ninguna")};
+    ServidorFtp servidor(opciones);
+    auto ftp = std::make_unique<cFTP>();
+    arranca(servidor, *ftp);
+    ASSERT_TRUE(servidor.escribe("sin226.bin", bytesDePrueba(3000)));
+    ASSERT_TRUE(escribe(local("sin226.bin"), "anterior"));
+    cierraSiNoTermina(*ftp, 15000);
+
+    PulsoVentana pulso;
+    QElapsedTimer reloj;
+    reloj.start();
+    QString destino = local("sin226.bin");
+    QString remoto = QStringLiteral("sin226.bin");
+    EXPECT_FALSE(ftp->FTPDownloadFile(destino, remoto));
+    // Giving up costs the limit, not more.
+    EXPECT_LT(reloj.elapsed(), kLimiteMs + 1000);
+    EXPECT_TRUE(ftp->GetLastErrorMessage().contains("Sin avance durante 2 s en la descarga de /sin226.bin"))
+        << ftp->GetLastErrorMessage().toStdString();
+    EXPECT_EQ(lee(local("sin226.bin")), "anterior");
+
+    // The stalled connection is not used again: the next call opens another.
+    ASSERT_TRUE(servidor.escribe("bien.bin", bytesDePrueba(3000)));
+    QString otro = local("bien.bin");
+    QString remotoBien = QStringLiteral("bien.bin");
+    EXPECT_TRUE(ftp->FTPDownloadFile(otro, remotoBien)) << ftp->GetLastErrorMessage().toStdString();
+    EXPECT_EQ(lee(otro), bytesDePrueba(3000));
+
+    reloj.restart();
+    ftp->CloseConnection();
+    ftp.reset();
+    EXPECT_LT(reloj.elapsed(), 500);
+    EXPECT_LT(pulso.mayorHueco(), 500);
+}
+
 TEST_F(ClienteFtpAlLimite, ADownloadCountsOnlyWhenTheServerConfirmedTheWholeFile)
 {
     const QByteArray datos = bytesDePrueba(1500);
@@ -650,7 +714,7 @@ TEST_F(ClienteFtpAlLimite, ADownloadCountsOnlyWhenTheServerConfirmedTheWholeFile
         const char *error;
     } casos[] = {
         {"no final reply", [](ServidorFtp::Opciones &o) { o.finales = {"x.bin:ninguna"}; }, datos, false,
-         "en la descarga de /x.bin"},
+         "Sin avance durante 2 s en la descarga de /x.bin"},
         {"final reply late but in time", [](ServidorFtp::Opciones &o) { o.finales = {"x.bin:tarde:1"}; }, datos, true,
          ""},
         {"451 after the bytes", [](ServidorFtp::Opciones &o) { o.finales = {"x.bin:451"}; }, datos, false,
