@@ -627,16 +627,32 @@ std::optional<QString> textLiteral(const QString &sql, const tsql::Token &t)
     return text;
 }
 
-// A number token made of digits alone that fits 64 bits for sure.
-std::optional<qint64> wholeNumber(const QString &sql, const tsql::Token &t)
+// A number token made of digits alone, with the sign written before it,
+// as the engine reads such a literal: a whole number while it fits 64 bits
+// (-9223372036854775808 only with its sign); nothing for a number the
+// engine reads as a real one (past those limits, a decimal point, an
+// exponent).
+std::optional<qint64> wholeNumber(const QString &sql, const tsql::Token &t, bool negative = false)
 {
     const QStringView number = QStringView(sql).mid(t.pos, t.len);
-    bool integer = number.size() <= 18;
-    for (const QChar c : number)
-        integer = integer && c.isDigit();
-    if (!integer)
+    if (number.isEmpty())
         return std::nullopt;
-    return number.toLongLong();
+    quint64 value = 0;
+    int significant = 0;
+    for (const QChar c : number) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        // Leading zeros count for nothing; 19 digits fit the unsigned sum.
+        if (significant > 0 || c != u'0')
+            ++significant;
+        if (significant > 19)
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    constexpr quint64 kLargest = 9223372036854775807ULL;
+    if (value > kLargest + (negative ? 1 : 0))
+        return std::nullopt;
+    return negative ? static_cast<qint64>(0 - value) : static_cast<qint64>(value);
 }
 
 } // namespace
@@ -721,10 +737,11 @@ std::optional<SqliteBackend::BoundInsert> SqliteBackend::conditionLiteralsBound(
 // numbers, NULL) is run as the same text with "?" in their place and the
 // literals bound: the lines of a script differ only in their values, so the
 // statement compiled for the first line serves the others. Each literal
-// binds as what the engine makes of it: a text as that text, an integer as
-// that integer, a decimal number as its text through CAST(? AS REAL), which
-// the engine converts as it converts the literal. Anything else (an
-// expression, a sub-query, several rows) leaves the text as it is.
+// binds as what the engine makes of it: a text as that text, a whole number
+// that fits 64 bits as that integer (its sign included), any other number
+// as its text through CAST(? AS REAL), which the engine converts as it
+// converts the literal. Anything else (an expression, a sub-query, several
+// rows) leaves the text as it is.
 std::optional<SqliteBackend::BoundInsert> SqliteBackend::literalsBound(const QString &sql,
                                                                       const std::vector<tsql::Token> *given)
 {
@@ -772,15 +789,17 @@ std::optional<SqliteBackend::BoundInsert> SqliteBackend::insertLiteralsBound(con
     // A value at most every other token from here on.
     out.values.reserve((tokens.size() - k) / 2 + 1);
     qsizetype copied = 0;
-    auto replace = [&](const Token &lit, QLatin1String with) {
-        out.sql.append(QStringView(sql).mid(copied, lit.pos - copied));
+    auto replace = [&](qsizetype from, const Token &lit, QLatin1String with) {
+        out.sql.append(QStringView(sql).mid(copied, from - copied));
         out.sql.append(with);
         copied = lit.end();
     };
     for (;;) {
         t = next();
+        const Token *sign = nullptr;
         if (t && t->type == TokenType::Symbol && t->len == 1 && (s[t->pos] == u'-' || s[t->pos] == u'+')) {
-            t = next(); // a sign stays in the text, before its bound number
+            sign = t;
+            t = next();
             if (!t || t->type != TokenType::Number)
                 return std::nullopt;
         }
@@ -791,18 +810,21 @@ std::optional<SqliteBackend::BoundInsert> SqliteBackend::insertLiteralsBound(con
             if (!text)
                 return std::nullopt;
             out.values.emplace_back(std::move(*text));
-            replace(*t, QLatin1String("?"));
+            replace(t->pos, *t, QLatin1String("?"));
         } else if (t->type == TokenType::Number) {
-            if (const std::optional<qint64> n = wholeNumber(sql, *t)) {
+            // A whole number is bound with its sign, which the smallest one
+            // needs to fit; a real one keeps its sign in the text.
+            const bool negative = sign && s[sign->pos] == u'-';
+            if (const std::optional<qint64> n = wholeNumber(sql, *t, negative)) {
                 out.values.emplace_back(*n);
-                replace(*t, QLatin1String("?"));
+                replace(sign ? sign->pos : t->pos, *t, QLatin1String("?"));
             } else {
                 out.values.emplace_back(QStringView(sql).mid(t->pos, t->len).toString());
-                replace(*t, QLatin1String("CAST(? AS REAL)"));
+                replace(t->pos, *t, QLatin1String("CAST(? AS REAL)"));
             }
         } else if (t->is(Keyword::Null)) {
             out.values.push_back(Variant::null());
-            replace(*t, QLatin1String("?"));
+            replace(t->pos, *t, QLatin1String("?"));
         } else {
             return std::nullopt;
         }

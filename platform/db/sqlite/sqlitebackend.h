@@ -199,7 +199,7 @@ private:
     // for one line do not push out the lookups every line repeats.
     std::array<size_t, 1024> m_seenOnce{};
     // INSERTs of one row of literals, by their shape: the text with "?"
-    // for each literal (CAST(? AS REAL) for a decimal number). The rewrite
+    // for each literal (CAST(? AS REAL) for a real number). The rewrite
     // of such a statement changes its literals' values (a regional date
     // becomes ISO) but not the text around them, so one rewrite serves every
     // statement of the shape; the rewrite kept has the bound text as sql.

@@ -183,3 +183,39 @@ TEST_F(ReadCache, AViewDefinedAnewIsFollowedToItsNewTable)
     cn.Execute(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, '   1', '1.1')"));
     EXPECT_EQ(cuantas(), 1);
 }
+
+TEST_F(ReadCache, WholeNumbersArriveAsTheEngineStoresTheirLiterals)
+{
+    // Every literal goes through one INSERT shape into a BIGINT column and
+    // must be stored as the engine stores the literal itself: a whole
+    // number exactly (sign included) while it fits 64 bits, a real number
+    // past that.
+    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE N (ID INTEGER PRIMARY KEY, V BIGINT);\n"
+                                         "CREATE TABLE R (ID INTEGER PRIMARY KEY, V BIGINT);")));
+    struct Caso
+    {
+        const char *literal;
+        const char *tipo;
+    };
+    const std::vector<Caso> casos = {
+        {"1000000000000000001", "integer"},   {"1234567890123456789", "integer"},
+        {"9223372036854775806", "integer"},   {"9223372036854775807", "integer"},
+        {"-9223372036854775807", "integer"},  {"-9223372036854775808", "integer"},
+        {"-1234567890123456789", "integer"},  {"4611686018427387905", "integer"},
+        {"+1000000000000000001", "integer"},  {"- 1000000000000000001", "integer"},
+        {"000000001000000000000000001", "integer"}, {"-0", "integer"},
+        {"9223372036854775808", "real"},      {"-9223372036854775809", "real"},
+        {"99999999999999999999", "real"},     {"-12.5", "real"},
+    };
+    int id = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.literal);
+        ++id;
+        cn.Execute(QStringLiteral("INSERT INTO N (ID, V) VALUES (%1, %2)").arg(id).arg(QLatin1String(c.literal)));
+        ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO R (ID, V) VALUES (%1, %2)").arg(id).arg(QLatin1String(c.literal))));
+        const QString leido = QStringLiteral("SELECT typeof(V) || ' ' || quote(V) FROM %1 WHERE ID = %2");
+        const QString propio = file.scalar(leido.arg(QStringLiteral("R")).arg(id));
+        EXPECT_TRUE(propio.startsWith(QLatin1String(c.tipo))) << propio.toStdString();
+        EXPECT_EQ(file.scalar(leido.arg(QStringLiteral("N")).arg(id)), propio);
+    }
+}
