@@ -59,9 +59,13 @@ void ReadCache::attach(sqlite3 *db)
     m_db = db;
     sqlite3_set_authorizer(db, &ReadCache::authorize, this);
     if (sqlite3_prepare_v3(db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &m_dataVersion, nullptr)
-        != SQLITE_OK) {
+            != SQLITE_OK
+        || sqlite3_prepare_v3(db, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT, &m_schemaVersion, nullptr)
+               != SQLITE_OK) {
         sqlite3_finalize(m_dataVersion);
+        sqlite3_finalize(m_schemaVersion);
         m_dataVersion = nullptr;
+        m_schemaVersion = nullptr;
     }
     sqlite3_stmt *mode = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK && sqlite3_step(mode) == SQLITE_ROW)
@@ -72,7 +76,10 @@ void ReadCache::attach(sqlite3 *db)
 void ReadCache::detach() noexcept
 {
     sqlite3_finalize(m_dataVersion);
+    sqlite3_finalize(m_schemaVersion);
     m_dataVersion = nullptr;
+    m_schemaVersion = nullptr;
+    m_queryVersionRead = false;
     m_db = nullptr;
     m_walIndex = false;
     m_walShared = nullptr;
@@ -122,6 +129,12 @@ void ReadCache::beginPrepare()
 
 void ReadCache::kept(sqlite3_stmt *stmt)
 {
+    learn(stmt);
+    m_collecting = false;
+}
+
+void ReadCache::learn(sqlite3_stmt *stmt)
+{
     if (m_collecting && m_cacheable && !m_reading.empty() && sqlite3_stmt_readonly(stmt)
         && sqlite3_column_count(stmt) > 0) {
         std::sort(m_reading.begin(), m_reading.end());
@@ -130,7 +143,6 @@ void ReadCache::kept(sqlite3_stmt *stmt)
     } else {
         m_statementTables.remove(stmt);
     }
-    m_collecting = false;
 }
 
 void ReadCache::discarded()
@@ -190,28 +202,63 @@ bool ReadCache::walIndexHeader(unsigned char *header)
     return header[kIsInit] != 0 && std::memcmp(first, second, kWalIndexHeader) == 0;
 }
 
-bool ReadCache::currentDataVersion(qint64 *version)
+bool ReadCache::versions(qint64 *data, qint64 *schema)
 {
     if (!m_dataVersion)
         return false;
-    // The header is read before the version is asked: a commit in between
-    // only makes the next call ask again.
+    // The header is read before the versions are asked: a commit in
+    // between only makes the next call ask again.
     unsigned char header[kWalIndexHeader];
     const bool haveHeader = m_walIndex && walIndexHeader(header);
     if (haveHeader && m_haveHeader && std::memcmp(header, m_lastHeader, kWalIndexHeader) == 0) {
-        *version = m_lastDataVersion;
+        if (data)
+            *data = m_lastDataVersion;
+        if (schema)
+            *schema = m_lastSchemaVersion;
         return true;
     }
-    const bool ok = sqlite3_step(m_dataVersion) == SQLITE_ROW;
-    if (ok)
-        *version = sqlite3_column_int64(m_dataVersion, 0);
-    sqlite3_reset(m_dataVersion);
-    m_haveHeader = ok && haveHeader;
-    if (m_haveHeader) {
-        std::memcpy(m_lastHeader, header, kWalIndexHeader);
-        m_lastDataVersion = *version;
+    // Only a read that begins now sees the file as the header shows it: a
+    // read a cursor holds open may be older, and this connection's own
+    // transaction may hold a schema change of its own not committed yet.
+    const bool record = haveHeader && sqlite3_txn_state(m_db, "main") == SQLITE_TXN_NONE;
+    const bool wantData = data || record;
+    const bool wantSchema = schema || record;
+    qint64 dataNow = 0;
+    qint64 schemaNow = 0;
+    // One read for both: the data version's row holds it open while the
+    // schema version is read.
+    bool ok = true;
+    if (wantData) {
+        ok = sqlite3_step(m_dataVersion) == SQLITE_ROW;
+        if (ok)
+            dataNow = sqlite3_column_int64(m_dataVersion, 0);
     }
-    return ok;
+    if (ok && wantSchema) {
+        ok = sqlite3_step(m_schemaVersion) == SQLITE_ROW;
+        if (ok)
+            schemaNow = sqlite3_column_int64(m_schemaVersion, 0);
+        sqlite3_reset(m_schemaVersion);
+    }
+    if (wantData)
+        sqlite3_reset(m_dataVersion);
+    if (!ok)
+        return false;
+    if (data)
+        *data = dataNow;
+    if (schema)
+        *schema = schemaNow;
+    m_haveHeader = record;
+    if (record) {
+        std::memcpy(m_lastHeader, header, kWalIndexHeader);
+        m_lastDataVersion = dataNow;
+        m_lastSchemaVersion = schemaNow;
+    }
+    return true;
+}
+
+bool ReadCache::schemaVersion(qint64 *version)
+{
+    return versions(nullptr, version);
 }
 
 std::optional<ResultSet> ReadCache::find(const QString &sql)
@@ -224,7 +271,7 @@ std::optional<ResultSet> ReadCache::find(const QString &sql)
     for (size_t i = 0; valid && i < e.tables.size(); ++i)
         valid = m_tableVersions[static_cast<size_t>(e.tables[i].first)] == e.tables[i].second;
     qint64 dataVersion = 0;
-    valid = valid && currentDataVersion(&dataVersion) && dataVersion == e.dataVersion;
+    valid = valid && versions(&dataVersion, nullptr) && dataVersion == e.dataVersion;
     if (!valid) {
         m_entries.erase(found);
         return std::nullopt;
@@ -232,14 +279,51 @@ std::optional<ResultSet> ReadCache::find(const QString &sql)
     return *e.result;
 }
 
+void ReadCache::beginQuery(sqlite3_stmt *stmt)
+{
+    m_queryVersionRead = false;
+    // The version's row holds the read open until endQuery(): the query's
+    // steps join it, so the version is that of the rows they read, also
+    // when another connection commits while they run.
+    if (m_dataVersion && m_statementTables.contains(stmt)) {
+        if (sqlite3_step(m_dataVersion) == SQLITE_ROW) {
+            m_queryVersion = sqlite3_column_int64(m_dataVersion, 0);
+            m_queryVersionRead = true;
+        } else {
+            sqlite3_reset(m_dataVersion);
+        }
+    }
+    // A statement compiled again at its first step is authorized again
+    // there: what it reads is collected as at its first compilation.
+    m_queryReprepares = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    m_collecting = true;
+    m_cacheable = true;
+    m_reading.clear();
+}
+
+void ReadCache::firstStepDone(sqlite3_stmt *stmt)
+{
+    if (m_collecting && sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != m_queryReprepares)
+        learn(stmt);
+    m_collecting = false;
+}
+
+void ReadCache::endQuery() noexcept
+{
+    m_collecting = false;
+    if (m_queryVersionRead) {
+        sqlite3_reset(m_dataVersion);
+        m_queryVersionRead = false;
+    }
+}
+
 void ReadCache::store(const QString &sql, sqlite3_stmt *stmt, const ResultSet &result)
 {
     const auto tables = m_statementTables.constFind(stmt);
-    if (tables == m_statementTables.constEnd() || result.rows.size() > kMaxRows)
+    if (!m_queryVersionRead || tables == m_statementTables.constEnd() || result.rows.size() > kMaxRows)
         return;
     Entry e;
-    if (!currentDataVersion(&e.dataVersion))
-        return;
+    e.dataVersion = m_queryVersion;
     e.generation = m_generation;
     e.tables.reserve(tables->size());
     for (int id : *tables)

@@ -21,14 +21,19 @@ namespace ado::sqlite {
 // centre's name, an account's description) are answered without running
 // again. A kept result is given only while nothing it read can have changed:
 // - every table it read (also through a view) is unchanged since: this
-//   connection's own row changes are counted per table by the caller;
-// - no other connection has committed since (PRAGMA data_version; in WAL
-//   mode asked only when the log's shared index shows a commit since the
-//   last time it was asked);
+//   connection's own row changes are counted per table by the caller; what
+//   a statement reads is learnt again whenever the engine compiles it again
+//   (another connection redefined a view it reads);
+// - no other connection has committed since the read the result came from
+//   (PRAGMA data_version, read inside that same read before the query's
+//   first step; in WAL mode asked again only when the log's shared index
+//   shows a commit since the last time it was asked);
 // - nothing happened that undoes changes or alters the schema: a rollback,
 //   a schema change or a change not seen row by row drops every result.
 // Only statements that read tables and call no function outside a fixed set
 // of deterministic ones are kept (getdate(), random() and the like never).
+// The same look at the shared index answers, as cheaply, whether the schema
+// version changed (schemaVersion()), for the caller's kept rewrites.
 class ReadCache
 {
 public:
@@ -54,8 +59,23 @@ public:
     // The result kept for the text, when it is still what the database
     // would answer.
     std::optional<ResultSet> find(const QString &sql);
-    // Keeps a result of the kept statement run for the text.
+
+    // Around the steps of a kept query whose result may be kept. begin:
+    // opens the read the query's steps then join (or joins the one an open
+    // cursor holds) and reads its data version there, so that the result
+    // is kept under the version of the rows it holds. firstStepDone: a
+    // statement the engine compiled again at its first step learns again
+    // what it reads. end: ends the read, after a failure too.
+    void beginQuery(sqlite3_stmt *stmt);
+    void firstStepDone(sqlite3_stmt *stmt);
+    void endQuery() noexcept;
+    // Keeps the result of the query run between beginQuery() and
+    // endQuery() for the text.
     void store(const QString &sql, sqlite3_stmt *stmt, const ResultSet &result);
+
+    // The schema version as every connection sees it (PRAGMA
+    // schema_version); false when it cannot be read.
+    bool schemaVersion(qint64 *version);
 
     // This connection took the write lock (BEGIN IMMEDIATE) and committed
     // its transaction: a commit of its own leaves the data version as it
@@ -74,7 +94,12 @@ public:
 private:
     static int authorize(void *self, int action, const char *a1, const char *a2, const char *, const char *);
     int tableId(const char *table);
-    bool currentDataVersion(qint64 *version);
+    // Records what the statement being compiled reads (or that it is not
+    // to be kept).
+    void learn(sqlite3_stmt *stmt);
+    // The data and the schema version as they are now (either may be
+    // null); in the read a cursor holds open, as they were when it began.
+    bool versions(qint64 *data, qint64 *schema);
     bool walIndexHeader(unsigned char *header);
 
     struct Entry
@@ -87,11 +112,17 @@ private:
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_dataVersion = nullptr;
+    sqlite3_stmt *m_schemaVersion = nullptr;
 
-    // The header of the log's shared index when the data version was last
-    // asked, and the answer: while the header stays the same, nobody has
-    // committed. Only in WAL mode, and not after the journal or locking mode
-    // was changed on the connection.
+    // The data version of the read the query being run sees.
+    bool m_queryVersionRead = false;
+    qint64 m_queryVersion = 0;
+    int m_queryReprepares = 0;
+
+    // The header of the log's shared index when the versions were last
+    // asked in a read that began after it, and the answers: while the
+    // header stays the same, nobody has committed. Only in WAL mode, and
+    // not after the journal or locking mode was changed on the connection.
     static constexpr int kWalIndexHeader = 48;
     bool m_walIndex = false;
     // The first region of the shared index, mapped for as long as the
@@ -100,6 +131,7 @@ private:
     bool m_haveHeader = false;
     unsigned char m_lastHeader[kWalIndexHeader] = {};
     qint64 m_lastDataVersion = 0;
+    qint64 m_lastSchemaVersion = 0;
     bool m_ownWrite = false;
 
     bool m_collecting = false;

@@ -1177,11 +1177,10 @@ class SqliteBackend::Cursor final : public RowCursor
 {
 public:
     Cursor(SqliteBackend *owner, const QString &sql, const Prepared &prepared)
-        : m_owner(owner), m_sql(sql), m_stmt(prepared.stmt), m_kept(prepared.kept)
+        : m_owner(owner), m_sql(sql), m_stmt(prepared.stmt), m_kept(prepared.kept),
+          m_reprepares(sqlite3_stmt_status(prepared.stmt, SQLITE_STMTSTATUS_REPREPARE, 0))
     {
-        describeColumns(m_stmt, m_columns, m_kinds);
-        m_lastText.resize(m_columns.size());
-        m_fromText.assign(m_columns.size(), 0);
+        describe();
     }
     ~Cursor() override { end(); }
     Cursor(const Cursor &) = delete;
@@ -1198,6 +1197,12 @@ public:
         }
         m_owner->armDeadline();
         const int rc = sqlite3_step(m_stmt);
+        // Compiled again at its first step (another connection redefined a
+        // view it reads): its columns are those of its new form.
+        if (!m_typed && sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != m_reprepares) {
+            describe();
+            m_row = nullptr;
+        }
         if (rc == SQLITE_ROW) {
             // Values are compared with those of the row read before only
             // in the row that holds them.
@@ -1234,6 +1239,12 @@ public:
     }
 
 private:
+    void describe()
+    {
+        describeColumns(m_stmt, m_columns, m_kinds);
+        m_lastText.assign(m_columns.size(), std::string());
+        m_fromText.assign(m_columns.size(), 0);
+    }
     // Columns of no declared type take theirs from the first row (a
     // result without rows: as a whole result without rows does).
     void typeUntyped(const std::vector<Variant> *first)
@@ -1269,6 +1280,7 @@ private:
     QString m_sql;
     sqlite3_stmt *m_stmt;
     bool m_kept;
+    int m_reprepares;
     bool m_lost = false;
     bool m_typed = false;
     std::vector<ColumnInfo> m_columns;
@@ -1820,18 +1832,29 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
     const int columns = sqlite3_column_count(stmt);
     int rc;
     if (columns > 0 && !haveResult) {
+        // A result read with bound values is not the text's own.
+        const bool keep = preparedStmt.kept && !values;
+        if (keep)
+            m_readCache.beginQuery(stmt);
+        rc = sqlite3_step(stmt);
+        if (keep)
+            m_readCache.firstStepDone(stmt);
+        // Described after the first step: a statement compiled again there
+        // (another connection redefined a view it reads) has the columns of
+        // its new form.
         ResultSet rs;
         std::vector<Kind> kinds;
         describeColumns(stmt, rs.columns, kinds);
+        const int read = static_cast<int>(rs.columns.size());
         // Codes, names and dates repeat from row to row in most results: a
         // text equal to the previous row's shares its value.
-        std::vector<std::string> lastText(static_cast<size_t>(columns));
-        std::vector<char> fromText(static_cast<size_t>(columns), 0);
-        std::vector<Variant> lastValue(static_cast<size_t>(columns));
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<std::string> lastText(static_cast<size_t>(read));
+        std::vector<char> fromText(static_cast<size_t>(read), 0);
+        std::vector<Variant> lastValue(static_cast<size_t>(read));
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
             std::vector<Variant> row;
-            row.reserve(static_cast<size_t>(columns));
-            for (int i = 0; i < columns; ++i) {
+            row.reserve(static_cast<size_t>(read));
+            for (int i = 0; i < read; ++i) {
                 const auto c = static_cast<size_t>(i);
                 readInto(stmt, i, kinds[c], m_utf8, lastText[c], fromText[c], lastValue[c]);
                 row.push_back(lastValue[c]);
@@ -1839,15 +1862,17 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
             rs.rows.push_back(std::move(row));
         }
         if (rc == SQLITE_DONE) {
-            for (int i = 0; i < columns; ++i) {
+            for (int i = 0; i < read; ++i) {
                 if (kinds[static_cast<size_t>(i)] == Kind::Auto)
                     typeFromValues(rs.columns[static_cast<size_t>(i)], rs.rows, static_cast<size_t>(i));
             }
-            if (preparedStmt.kept)
+            if (keep)
                 m_readCache.store(sql, stmt, rs);
             out.firstResult = std::move(rs);
             haveResult = true;
         }
+        if (keep)
+            m_readCache.endQuery();
     } else {
         bool tooLong = false;
         int code = SQLITE_OK;

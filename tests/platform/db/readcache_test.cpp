@@ -4,13 +4,65 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/recordset.h"
+#include "platform/db/sqlite/sqliteextensions.h"
 #include "tests/platform/db/sqlitetestfile.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <cstdlib>
 #include <functional>
 
 namespace {
+
+// Another workstation's connection to the file, outside the layer under
+// test.
+class OtraConexion
+{
+public:
+    explicit OtraConexion(const QString &path)
+    {
+        m_ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+               && ado::sqlite::registerExtensions(m_db) == SQLITE_OK;
+    }
+    ~OtraConexion() { sqlite3_close(m_db); }
+    OtraConexion(const OtraConexion &) = delete;
+    OtraConexion &operator=(const OtraConexion &) = delete;
+    bool ok() const { return m_ok; }
+    sqlite3 *db() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_ok = false;
+};
+
+// While a test sets it, the first call of abs() on any connection opened
+// meanwhile commits `cambio` through `otra` first: another workstation's
+// commit that lands while a lookup reads its rows.
+struct CommitEnLectura
+{
+    static inline sqlite3 *otra = nullptr;
+    static inline const char *cambio = nullptr;
+
+    static void abs(sqlite3_context *ctx, int, sqlite3_value **argv)
+    {
+        if (otra && cambio) {
+            const char *sql = cambio;
+            cambio = nullptr;
+            EXPECT_EQ(sqlite3_exec(otra, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(otra);
+        }
+        sqlite3_result_int64(ctx, std::llabs(sqlite3_value_int64(argv[0])));
+    }
+    static int registra(sqlite3 *db, char **, const sqlite3_api_routines *)
+    {
+        return sqlite3_create_function(db, "abs", 1, SQLITE_UTF8, nullptr, &CommitEnLectura::abs, nullptr, nullptr);
+    }
+    using Entrada = void (*)();
+    static Entrada entrada() { return reinterpret_cast<Entrada>(&CommitEnLectura::registra); }
+};
 
 class ReadCache : public ::testing::Test
 {
@@ -182,6 +234,90 @@ TEST_F(ReadCache, AViewDefinedAnewIsFollowedToItsNewTable)
     EXPECT_EQ(cuantas(), 0);
     cn.Execute(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, '   1', '1.1')"));
     EXPECT_EQ(cuantas(), 1);
+}
+
+TEST_F(ReadCache, AResultIsKeptUnderTheVersionItsOwnReadSaw)
+{
+    // Another workstation commits while the lookup reads: the lookup gives
+    // the rows it read, and the next one the rows committed.
+    ASSERT_EQ(sqlite3_auto_extension(CommitEnLectura::entrada()), SQLITE_OK);
+    ado::Connection cnx;
+    cnx.Open(file.connectionString());
+    sqlite3_cancel_auto_extension(CommitEnLectura::entrada());
+    OtraConexion otra(file.path());
+    ASSERT_TRUE(otra.ok());
+    CommitEnLectura::otra = otra.db();
+    CommitEnLectura::cambio = "UPDATE CUENTAS SET NOMBRE = 'Caja chica' WHERE CUENTA = '1.1'";
+    const QString sql = QStringLiteral("SELECT TOP 1 NOMBRE, abs(NIVEL) AS N FROM CUENTAS WHERE CUENTA = '1.1'");
+    EXPECT_EQ(cnx.Execute(sql).value(QStringLiteral("NOMBRE")).toString(), QStringLiteral("Caja"));
+    EXPECT_EQ(CommitEnLectura::cambio, nullptr);
+    EXPECT_EQ(cnx.Execute(sql).value(QStringLiteral("NOMBRE")).toString(), QStringLiteral("Caja chica"));
+    CommitEnLectura::otra = nullptr;
+    CommitEnLectura::cambio = nullptr;
+}
+
+TEST_F(ReadCache, AResultReadInsideAnOpenRecordsetsOlderReadIsNotTakenAsCurrent)
+{
+    EXPECT_EQ(nombre(cn), QStringLiteral("Caja"));
+    EXPECT_EQ(nombre(cn), QStringLiteral("Caja"));
+    // A streamed recordset holds its read open on its first row.
+    ado::Recordset lista;
+    lista.setCursorLocation(ado::adUseServer);
+    lista.Open(QStringLiteral("SELECT CUENTA FROM CUENTAS ORDER BY CUENTA"), cn);
+    ASSERT_FALSE(lista.Eof());
+    ASSERT_TRUE(file.exec(QStringLiteral("UPDATE CUENTAS SET NOMBRE = 'Caja chica' WHERE CUENTA = '1.1'")));
+    // Inside that read the lookup sees the rows as they were then.
+    EXPECT_EQ(nombre(cn), QStringLiteral("Caja"));
+    lista.Close();
+    EXPECT_EQ(nombre(cn), QStringLiteral("Caja chica"));
+    EXPECT_EQ(nombre(cn), QStringLiteral("Caja chica"));
+}
+
+TEST_F(ReadCache, AViewRedefinedByAnotherWorkstationIsFollowedToItsNewTables)
+{
+    // Each step runs on the warm connection after the one before: another
+    // workstation redefines the view, the lookup reads it, this connection
+    // changes a table the view now reads, and the lookup must show it.
+    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE OTRA (CUENTA VARCHAR(10) COLLATE CI_AS PRIMARY KEY, "
+                                         "NOMBRE VARCHAR(30) COLLATE CI_AS);\n"
+                                         "INSERT INTO OTRA VALUES ('1.1', 'Otra caja');\n"
+                                         "CREATE VIEW V_CUENTA AS SELECT CUENTA, NOMBRE FROM CUENTAS;")));
+    const QString lookup = QStringLiteral("SELECT TOP 1 * FROM V_CUENTA with(nolock) WHERE CUENTA = '1.1'");
+    const auto leido = [&] {
+        ado::Recordset rs = cn.Execute(lookup);
+        return rs.Eof() ? QStringLiteral("<none>") : rs.value(QStringLiteral("NOMBRE")).toString();
+    };
+    struct Paso
+    {
+        const char *what;
+        const char *vista; // the view's new definition, by the other workstation
+        QString antes;     // the lookup then
+        const char *propio; // this connection's change
+        QString despues;   // the lookup after it
+    };
+    const std::vector<Paso> pasos = {
+        {"reads another table", "SELECT CUENTA, NOMBRE FROM OTRA", QStringLiteral("Otra caja"),
+         "UPDATE OTRA SET NOMBRE = 'Otra caja 2' WHERE CUENTA = '1.1'", QStringLiteral("Otra caja 2")},
+        {"goes back", "SELECT CUENTA, NOMBRE FROM CUENTAS", QStringLiteral("Caja"),
+         "UPDATE CUENTAS SET NOMBRE = 'Caja 2' WHERE CUENTA = '1.1'", QStringLiteral("Caja 2")},
+        {"gains a filter on another table",
+         "SELECT CUENTA, NOMBRE FROM CUENTAS WHERE CUENTA IN (SELECT CUENTA FROM OTRA)", QStringLiteral("Caja 2"),
+         "DELETE OTRA WHERE CUENTA = '1.1'", QStringLiteral("<none>")},
+        {"becomes a join", "SELECT C.CUENTA, O.NOMBRE FROM CUENTAS C JOIN OTRA O ON O.CUENTA = C.CUENTA",
+         QStringLiteral("<none>"), "INSERT INTO OTRA (CUENTA, NOMBRE) VALUES ('1.1', 'Unida')", QStringLiteral("Unida")},
+        {"gains a column in front", "SELECT NIVEL, CUENTA, NOMBRE FROM CUENTAS", QStringLiteral("Caja 2"),
+         "UPDATE CUENTAS SET NOMBRE = 'Caja 3' WHERE CUENTA = '1.1'", QStringLiteral("Caja 3")},
+    };
+    ASSERT_EQ(leido(), QStringLiteral("Caja"));
+    ASSERT_EQ(leido(), QStringLiteral("Caja")); // kept now
+    for (const Paso &p : pasos) {
+        SCOPED_TRACE(p.what);
+        ASSERT_TRUE(file.exec(QStringLiteral("DROP VIEW V_CUENTA; CREATE VIEW V_CUENTA AS ") + QLatin1String(p.vista)));
+        EXPECT_EQ(leido(), p.antes);
+        EXPECT_EQ(leido(), p.antes);
+        cn.Execute(QString::fromLatin1(p.propio));
+        EXPECT_EQ(leido(), p.despues);
+    }
 }
 
 TEST_F(ReadCache, WholeNumbersArriveAsTheEngineStoresTheirLiterals)
