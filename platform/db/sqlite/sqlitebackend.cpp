@@ -940,16 +940,42 @@ bool SqliteBackend::changesSchema(const QString &sql) const
 
 void SqliteBackend::schemaChanged()
 {
+    forgetSchemaDerived();
+    // A kept statement may now read other tables (a view defined anew): the
+    // statements are compiled again, so that what they read is learnt again.
+    clearStatementCache();
+    // The version this change left is taken at the next look; a rollback
+    // undoes the change.
+    m_schemaKnown = false;
+    if (m_tranCount > 0)
+        m_schemaInTransaction = true;
+}
+
+void SqliteBackend::forgetSchemaDerived()
+{
     m_widthsStale = true;
     // The column lists of inserts without one follow the tables.
     m_insertColumns.clear();
     m_batches.clear();
     m_batchChars = 0;
     m_insertShapes.clear();
-    // A kept statement may now read other tables (a view defined anew): the
-    // statements are compiled again, so that what they read is learnt again.
-    clearStatementCache();
     m_readCache.dropAll();
+}
+
+void SqliteBackend::followSchema()
+{
+    // Kept statements need nothing here: the engine compiles one again when
+    // the schema moved, and what it reads is learnt again then.
+    qint64 version = 0;
+    if (!m_readCache.schemaVersion(&version)) {
+        forgetSchemaDerived();
+        m_schemaKnown = false;
+        return;
+    }
+    if (m_schemaKnown && version != m_schemaVersion)
+        forgetSchemaDerived();
+    m_schemaVersion = version;
+    m_schemaKnown = true;
 }
 
 void SqliteBackend::loadWidths()
@@ -1130,6 +1156,9 @@ void SqliteBackend::close() noexcept
     m_batches.clear();
     m_batchChars = 0;
     m_insertShapes.clear();
+    m_insertColumns.clear();
+    m_schemaKnown = false;
+    m_schemaInTransaction = false;
     if (m_db) {
         // Closing rolls back an open transaction.
         sqlite3_close_v2(m_db);
@@ -1613,9 +1642,18 @@ void SqliteBackend::syncTransactionState()
 {
     // An I/O failure or a full disk makes SQLite roll the whole transaction
     // back; SQL Server's @@TRANCOUNT drops to 0 then as well.
-    if (m_db && m_tranCount > 0 && sqlite3_get_autocommit(m_db)) {
-        m_tranCount = 0;
-        m_readCache.dropAll();
+    if (m_db && m_tranCount > 0 && sqlite3_get_autocommit(m_db))
+        rolledBack();
+}
+
+void SqliteBackend::rolledBack()
+{
+    m_tranCount = 0;
+    m_readCache.dropAll();
+    // What was made for the schema the transaction changed goes with it.
+    if (m_schemaInTransaction) {
+        m_schemaInTransaction = false;
+        schemaChanged();
     }
 }
 
@@ -1703,6 +1741,7 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
 ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
 {
     requireLink(errs);
+    followSchema();
     const int before = errs.Count();
     const std::shared_ptr<const Batch> batch = batchFor(sql);
     ExecResult out;
@@ -1773,6 +1812,7 @@ void SqliteBackend::detachCursors() noexcept
 std::unique_ptr<RowCursor> SqliteBackend::openCursor(const QString &sql, Errors &errs)
 {
     requireLink(errs);
+    followSchema();
     const std::shared_ptr<const Batch> batch = batchFor(sql);
     // One query, as execute() would run it; any other text is run whole.
     if (batch->statements.size() != 1 || batch->bound.front())
@@ -1922,8 +1962,7 @@ bool SqliteBackend::runTransactionStatement(Rewrite::Kind kind, Errors &errs)
         return false;
     }
     if (kind == Rewrite::Kind::RollbackTransaction) {
-        m_tranCount = 0;
-        m_readCache.dropAll();
+        rolledBack();
         return execKept(m_rollback, "ROLLBACK", errs);
     }
     if (m_tranCount > 1) {
@@ -1934,6 +1973,7 @@ bool SqliteBackend::runTransactionStatement(Rewrite::Kind kind, Errors &errs)
     if (!execKept(m_commit, "COMMIT", errs))
         return false; // still open (a busy commit can be repeated or rolled back)
     m_tranCount = 0;
+    m_schemaInTransaction = false;
     m_readCache.committed();
     return true;
 }
@@ -1964,6 +2004,7 @@ void SqliteBackend::rollbackTrans(Errors &errs)
 qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs)
 {
     requireLink(errs);
+    followSchema();
     const int before = errs.Count();
     const Prepared preparedStmt = prepare(sql, errs, sql);
     sqlite3_stmt *stmt = preparedStmt.stmt;

@@ -146,9 +146,16 @@ private:
     // into `stmt`, then reused.
     bool execKept(sqlite3_stmt *&stmt, const char *sql, Errors &errs);
     void syncTransactionState();
+    // The open transaction was undone (ROLLBACK, or by the engine).
+    void rolledBack();
     bool changesSchema(const QString &sql) const;
     // After this connection's CREATE, ALTER or DROP.
     void schemaChanged();
+    // Before a text is rewritten or run: what was kept for the schema
+    // (rewrites, column lists and widths, results) goes when the schema
+    // version moved since, also by another connection's change.
+    void followSchema();
+    void forgetSchemaDerived();
     void loadWidths();
     // The column list an INSERT without one needs on `table`: its columns
     // but the identity, "" for a table without identity (InsertColumns).
@@ -208,6 +215,12 @@ private:
     QHash<QString, QString> m_insertColumns;
     // The statement being run got its column list from the rewrite.
     bool m_columnsAdded = false;
+    // The schema version the kept rewrites, column lists and widths were
+    // made for.
+    qint64 m_schemaVersion = 0;
+    bool m_schemaKnown = false;
+    // This connection changed the schema inside the open transaction.
+    bool m_schemaInTransaction = false;
 };
 
 } // namespace ado::sqlite

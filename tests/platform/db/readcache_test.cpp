@@ -320,6 +320,59 @@ TEST_F(ReadCache, AViewRedefinedByAnotherWorkstationIsFollowedToItsNewTables)
     }
 }
 
+TEST_F(ReadCache, KeptInsertsFollowAnotherWorkstationsChangeOfTheTable)
+{
+    // Inserts without a column list into a table with an identity take its
+    // columns as they stand when they run, as on a fresh connection.
+    struct Caso
+    {
+        const char *what;
+        const char *cambio; // by the other workstation
+        const char *insert;
+        int nativo;         // the error expected, 0 for none
+        const char *leer;   // what the row holds afterwards
+        QString esperado;
+    };
+    const char *const recrea = "DROP TABLE T; CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                               "B VARCHAR(10) COLLATE CI_AS, A VARCHAR(10) COLLATE CI_AS)";
+    const std::vector<Caso> casos = {
+        {"re-created with its columns in another order", recrea, "INSERT INTO T VALUES ('a1', 'b1')", 0,
+         "SELECT B || '|' || A FROM T WHERE ID = (SELECT MAX(ID) FROM T)", QStringLiteral("a1|b1")},
+        {"a column added takes the third value", "ALTER TABLE T ADD C VARCHAR(10)",
+         "INSERT INTO T VALUES ('a1', 'b1', 'c1')", 0,
+         "SELECT A || '|' || B || '|' || C FROM T WHERE ID = (SELECT MAX(ID) FROM T)", QStringLiteral("a1|b1|c1")},
+        {"a column added refuses two values", "ALTER TABLE T ADD C VARCHAR(10)", "INSERT INTO T VALUES ('a1', 'b1')",
+         213, "SELECT COUNT(*) FROM T WHERE A = 'a1'", QStringLiteral("0")},
+        {"a column renamed", "ALTER TABLE T RENAME COLUMN B TO Z", "INSERT INTO T VALUES ('a1', 'z1')", 0,
+         "SELECT A || '|' || Z FROM T WHERE ID = (SELECT MAX(ID) FROM T)", QStringLiteral("a1|z1")},
+        {"re-created with a narrower column in another place",
+         "DROP TABLE T; CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, B VARCHAR(10) COLLATE CI_AS, "
+         "A VARCHAR(2) COLLATE CI_AS)",
+         "INSERT INTO T VALUES ('b1', 'abc')", 8152, "SELECT COUNT(*) FROM T", QStringLiteral("0")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.what);
+        SqliteTestFile fresh;
+        ASSERT_TRUE(fresh.ok());
+        ASSERT_TRUE(fresh.exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                              "A VARCHAR(10) COLLATE CI_AS, B VARCHAR(10) COLLATE CI_AS)")));
+        ado::Connection cnx;
+        cnx.Open(fresh.connectionString());
+        // The warm connection: its column list, shape and widths are kept.
+        cnx.Execute(QStringLiteral("INSERT INTO T VALUES ('a0', 'b0')"));
+        cnx.Execute(QStringLiteral("INSERT INTO T VALUES ('a00', 'b00')"));
+        ASSERT_TRUE(fresh.exec(QString::fromLatin1(c.cambio)));
+        int nativo = 0;
+        try {
+            cnx.Execute(QString::fromLatin1(c.insert));
+        } catch (const ado::DbError &) {
+            nativo = cnx.errors().Count() > 0 ? cnx.errors()[0].nativeError : -1;
+        }
+        EXPECT_EQ(nativo, c.nativo);
+        EXPECT_EQ(fresh.scalar(QString::fromLatin1(c.leer)), c.esperado);
+    }
+}
+
 TEST_F(ReadCache, WholeNumbersArriveAsTheEngineStoresTheirLiterals)
 {
     // Every literal goes through one INSERT shape into a BIGINT column and
@@ -354,4 +407,16 @@ TEST_F(ReadCache, WholeNumbersArriveAsTheEngineStoresTheirLiterals)
         EXPECT_TRUE(propio.startsWith(QLatin1String(c.tipo))) << propio.toStdString();
         EXPECT_EQ(file.scalar(leido.arg(QStringLiteral("N")).arg(id)), propio);
     }
+}
+
+TEST_F(ReadCache, ASchemaChangeRolledBackTakesWhatWasKeptForItAlong)
+{
+    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                         "A VARCHAR(10) COLLATE CI_AS, B VARCHAR(10) COLLATE CI_AS)")));
+    cn.Execute(QStringLiteral("BEGIN TRANSACTION"));
+    cn.Execute(QStringLiteral("ALTER TABLE T ADD C VARCHAR(10)"));
+    cn.Execute(QStringLiteral("INSERT INTO T VALUES ('a0', 'b0', 'c0')"));
+    cn.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+    cn.Execute(QStringLiteral("INSERT INTO T VALUES ('a1', 'b1')"));
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT A || '|' || B FROM T")), QStringLiteral("a1|b1"));
 }
