@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace report {
 
 QString FormulaError::text() const
@@ -17,7 +19,9 @@ namespace {
 
 struct Token
 {
-    enum class Kind { End, Field, FormulaRef, Text, Number, LParen, RParen, Compare, Amp, Minus, And, Or, Not, Null };
+    enum class Kind {
+        End, Field, FormulaRef, Text, Number, LParen, RParen, Comma, Compare, Amp, Minus, And, Or, Not, Null, Function
+    };
     Kind kind = Kind::End;
     int position = 0; // 1-based
     QString a;        // table, formula name, text, number, operator
@@ -141,6 +145,9 @@ private:
             } else if (c == QLatin1Char('(') || c == QLatin1Char(')')) {
                 t.kind = c == QLatin1Char('(') ? Token::Kind::LParen : Token::Kind::RParen;
                 ++i;
+            } else if (c == QLatin1Char(',')) {
+                t.kind = Token::Kind::Comma;
+                ++i;
             } else if (c == QLatin1Char('&')) {
                 t.kind = Token::Kind::Amp;
                 ++i;
@@ -169,8 +176,11 @@ private:
                     t.kind = Token::Kind::Not;
                 else if (word == QLatin1String("NULL"))
                     t.kind = Token::Kind::Null;
+                else if (opensParenthesis(j))
+                    t.kind = Token::Kind::Function;
                 else
                     return fail(pos, QStringLiteral("palabra desconocida \"%1\"").arg(m_text.mid(i, j - i)));
+                t.a = m_text.mid(i, j - i);
                 i = j;
             } else {
                 return fail(pos, QStringLiteral("carácter inesperado \"%1\"").arg(c));
@@ -181,6 +191,14 @@ private:
         end.position = int(n) + 1;
         m_tokens.push_back(end);
         return true;
+    }
+
+    // True when the next character after blanks from `i` on is "(".
+    bool opensParenthesis(qsizetype i) const
+    {
+        while (i < m_text.size() && m_text.at(i).isSpace())
+            ++i;
+        return i < m_text.size() && m_text.at(i) == QLatin1Char('(');
     }
 
     const Token &peek() const { return m_tokens[m_next]; }
@@ -305,6 +323,8 @@ private:
             node.name = t.a + QLatin1Char('.') + t.b;
             return add(node);
         }
+        case Token::Kind::Function:
+            return parseFunction(t);
         case Token::Kind::FormulaRef:
             if (!m_context.knowsFormula(t.a)) {
                 fail(t.position, QStringLiteral("el reporte no tiene la fórmula %1").arg(t.a));
@@ -356,6 +376,40 @@ private:
             fail(t.position, QStringLiteral("se esperaba un campo, un texto o un número"));
             return -1;
         }
+    }
+
+    // Mid(text, start[, length]): the only function of the language.
+    int parseFunction(const Token &name)
+    {
+        if (name.a.compare(QLatin1String("Mid"), Qt::CaseInsensitive) != 0) {
+            fail(name.position, QStringLiteral("función desconocida \"%1\"").arg(name.a));
+            return -1;
+        }
+        const int open = take().position; // the "(" the lexer saw
+        if (!enter(open))
+            return -1;
+        Node call;
+        call.kind = Node::Kind::Mid;
+        call.position = name.position;
+        do {
+            if (!call.items.empty())
+                take();
+            const int argument = parseConcat();
+            if (argument < 0)
+                return -1;
+            call.items.push_back(argument);
+        } while (peek().kind == Token::Kind::Comma);
+        --m_depth;
+        if (peek().kind != Token::Kind::RParen) {
+            fail(open, QStringLiteral("falta el paréntesis que cierra este"));
+            return -1;
+        }
+        take();
+        if (call.items.size() < 2 || call.items.size() > 3) {
+            fail(name.position, QStringLiteral("Mid lleva un texto, el comienzo y, si se quiere, el largo"));
+            return -1;
+        }
+        return add(std::move(call));
     }
 
     const QString &m_text;
@@ -490,6 +544,14 @@ Variant Formula::valueOf(int index, const FormulaValues &values) const
             text += valueOf(item, values).toString();
         return Variant(text);
     }
+    case Node::Kind::Mid: {
+        const Variant text = valueOf(n.items[0], values);
+        if (text.isMissing())
+            return Variant::null();
+        const qint64 start = std::max<qint64>(valueOf(n.items[1], values).toLongLong(), 1);
+        const qint64 length = n.items.size() > 2 ? std::max<qint64>(valueOf(n.items[2], values).toLongLong(), 0) : -1;
+        return Variant(text.toString().mid(start - 1, length));
+    }
     default:
         return Variant(testNode(index, values));
     }
@@ -584,6 +646,10 @@ bool Formula::sqlValue(int index, QString &out, const std::function<QString(int)
     case Node::Kind::Concat:
         error->position = n.position;
         error->message = QStringLiteral("una selección no puede unir textos con &");
+        return false;
+    case Node::Kind::Mid:
+        error->position = n.position;
+        error->message = QStringLiteral("una selección no puede cortar textos con Mid");
         return false;
     default:
         error->position = n.position;

@@ -50,6 +50,8 @@ public:
 //   12, -3.5        numbers;  NULL  the missing value
 //   = <> < > <= >=  comparisons;  AND, OR, NOT in any case;  ( )
 //   a & b           texts joined (values only, not in a selection)
+//   Mid(t, n, m)    the m characters of t from its n-th (1 the first; without
+//                   m, to its end); values only, not in a selection
 // A selection formula becomes a SQL condition whose values are bound apart
 // ("?" placeholders), so no value can change what the condition does. The
 // same formula is evaluated against a row for the conditions of bands and
@@ -95,12 +97,12 @@ private:
     enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
     struct Node
     {
-        enum class Kind { Or, And, Not, Compare, Concat, Field, FormulaRef, Literal };
+        enum class Kind { Or, And, Not, Compare, Concat, Mid, Field, FormulaRef, Literal };
         Kind kind = Kind::Literal;
         Op op = Op::Eq;
         int left = -1;           // Not, Compare: the operands
         int right = -1;
-        std::vector<int> items;  // Or, And, Concat: the terms, left to right
+        std::vector<int> items;  // Or, And, Concat: the terms, left to right; Mid: its arguments
         int field = -1;
         QString name;
         Variant value;

@@ -1,5 +1,7 @@
 #include "platform/report/reportdefinition.h"
 
+#include "platform/report/valueformats.h"
+
 #include <QXmlStreamReader>
 
 namespace report {
@@ -340,7 +342,7 @@ private:
         // A page number's format is its text ("Página %1 de %2").
         if (e.type == Element::Type::PageNumber)
             e.format.clear();
-        if (!formats.contains(e.format))
+        if (!formats.contains(e.format) && !valueFormat(e.format))
             fail(QStringLiteral("formato desconocido \"%1\"").arg(e.format));
 
         switch (e.type) {

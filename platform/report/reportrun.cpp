@@ -1,6 +1,7 @@
 #include "platform/report/reportrun.h"
 
 #include "platform/report/richtext.h"
+#include "platform/report/valueformats.h"
 #include "platform/text/regional.h"
 
 #include <QDateTime>
@@ -311,6 +312,10 @@ QString ReportRun::formatValue(const Variant &value, const Element &element)
         if (format == QLatin1String("datetime"))
             text += QLatin1Char(' ') + dt.time().toString(regional.timeFormat);
         return text;
+    }
+    if (!format.isEmpty() && format != QLatin1String("text")) {
+        if (const ValueFormat *added = valueFormat(format))
+            return (*added)(value);
     }
     QString text;
     if (format.isEmpty() && value.type() == Variant::Type::Currency)

@@ -1,5 +1,7 @@
 #include "platform/report/sheetexport.h"
 
+#include "platform/report/valueformats.h"
+
 #include <QDateTime>
 
 #include <xlsxwriter.h>
@@ -81,7 +83,11 @@ bool SheetExport::write(const QString &path, QString *error) const
             const lxw_col_t col = lxw_col_t(cell.first);
             const Variant &v = cell.second;
             const Element &e = *m_columns.at(cell.first).element;
-            if (v.isNumeric()) {
+            if (!e.format.isEmpty() && valueFormat(e.format)) {
+                // A format the program added writes its text.
+                if (!v.isMissing())
+                    worksheet_write_string(sheet, row, col, ReportRun::formatValue(v, e).toUtf8().constData(), nullptr);
+            } else if (v.isNumeric()) {
                 worksheet_write_number(sheet, row, col, v.toDouble(),
                                        e.format == QLatin1String("money") || v.type() == Variant::Type::Currency
                                            ? money

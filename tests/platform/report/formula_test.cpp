@@ -158,6 +158,13 @@ TEST(Formula, FaultsNameTheirPlace)
         {"{MV_ASIENTOS.TC} LIKE 'A%'", "posición 18: palabra desconocida \"LIKE\""},
         {"{MV_ASIENTOS.TC} = 'A' & 'B'", "posición 24: una selección no puede unir textos con &"},
         {"{@OTRA} = 'A'", "posición 1: el reporte no tiene la fórmula OTRA"},
+        {"Mid({V_MV_CPTE.IDCOMPROBANTE}, 13, 1) = 'A'", "posición 1: una selección no puede cortar textos con Mid"},
+        {"Izq({V_MV_CPTE.IDCOMPROBANTE}, 4) = 'A'", "posición 1: función desconocida \"Izq\""},
+        {"Mid({V_MV_CPTE.IDCOMPROBANTE}) = 'A'",
+         "posición 1: Mid lleva un texto, el comienzo y, si se quiere, el largo"},
+        {"Mid({V_MV_CPTE.IDCOMPROBANTE}, 1, 2, 3) = 'A'",
+         "posición 1: Mid lleva un texto, el comienzo y, si se quiere, el largo"},
+        {"Mid({V_MV_CPTE.IDCOMPROBANTE}, 1 = 'A'", "posición 4: falta el paréntesis que cierra este"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.formula);
@@ -265,6 +272,42 @@ TEST(Formula, ConditionsOfBandsReadTheRow)
     const Fila fila(vistas, {{QStringLiteral("MV_ASIENTOS.TC"), Variant("FC")}});
     EXPECT_EQ(junto.evaluate(fila), Variant("O'Higgins - FC"));
     EXPECT_TRUE(report::Formula().test(fila));
+}
+
+// Mid cuts a text as the report runtimes do: from the n-th character (1
+// the first), m of them or to the end; whatever lies past the end is not
+// there, and a missing text stays missing.
+TEST(Formula, MidCutsATextByItsPlaces)
+{
+    Vistas vistas;
+    report::FormulaError error;
+    const Fila fila(vistas, {{QStringLiteral("V_MV_CPTE.IDCOMPROBANTE"), Variant("001400000001A")}});
+    const struct
+    {
+        const char *formula;
+        Variant valor;
+    } casos[] = {
+        {"Mid({V_MV_CPTE.IDCOMPROBANTE}, 1, 4) & '-' & Mid({V_MV_CPTE.IDCOMPROBANTE}, 5, 8)", Variant("0014-00000001")},
+        {"Mid({V_MV_CPTE.IDCOMPROBANTE}, 13)", Variant("A")},
+        {"mid ( {V_MV_CPTE.IDCOMPROBANTE} , 12 , 5 )", Variant("1A")},
+        {"Mid({V_MV_CPTE.IDCOMPROBANTE}, 20, 2)", Variant("")},
+        {"Mid({V_MV_CPTE.IDCOMPROBANTE}, 0, 2)", Variant("00")},
+        {"Mid({V_MV_CPTE.IDCOMPROBANTE}, 3, -1)", Variant("")},
+        {"Mid({V_MV_CPTE.TC}, 1, 2)", Variant::null()},
+        {"Mid({@EMPRESA}, 3)", Variant("Higgins")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.formula);
+        error = {};
+        const report::Formula f = report::Formula::parse(QString::fromUtf8(c.formula), vistas, &error);
+        ASSERT_FALSE(error.failed()) << error.text().toStdString();
+        EXPECT_EQ(f.evaluate(fila), c.valor);
+    }
+    // In a band's condition.
+    const report::Formula letra = report::Formula::parse(
+        QStringLiteral("Mid({V_MV_CPTE.IDCOMPROBANTE}, 13, 1) = 'a'"), vistas, &error);
+    ASSERT_FALSE(error.failed()) << error.text().toStdString();
+    EXPECT_TRUE(letra.test(fila));
 }
 
 TEST(RichText, PlainLinesOfARichText)

@@ -1,5 +1,7 @@
 #include "platform/report/reportdocument.h"
 
+#include "platform/report/valueformats.h"
+
 #include "platform/text/currency.h"
 #include "platform/text/regional.h"
 #include "tests/common/pdftools.h"
@@ -189,6 +191,34 @@ TEST_F(ReportDocument, FaultsNameTheFileThePlaceAndTheCause)
     const report::ReportError roto = falla(QStringLiteral("Roto.rpt"));
     EXPECT_EQ(roto.number(), report::kErrReportInvalid);
     EXPECT_TRUE(roto.description().startsWith(QStringLiteral("Roto.rpt: línea 1: "))) << roto.description().toStdString();
+}
+
+// A format the program adds is named in a report like the engine's own; a
+// report that names one nobody added is refused with its place.
+TEST_F(ReportDocument, FormatsAddedByTheProgramShowTheirText)
+{
+    asientos(4);
+    escribe(QStringLiteral("Mitades.rpt"), R"(<?xml version="1.0" encoding="UTF-8"?>
+<report name="Mitades">
+  <data table="MV_ASIENTOS"><sort field="MV_ASIENTOS.SECUENCIA"/></data>
+  <detail height="5">
+    <field field="MV_ASIENTOS.CUENTA" x="0" y="0" width="30" height="5"/>
+    <field field="MV_ASIENTOS.IMPORTE" format="Mitad" x="30" y="0" width="40" height="5"/>
+  </detail>
+</report>
+)");
+    const report::ReportError sinFormato = falla(QStringLiteral("Mitades.rpt"));
+    EXPECT_EQ(sinFormato.number(), report::kErrReportInvalid);
+    EXPECT_EQ(sinFormato.description(), QStringLiteral("Mitades.rpt: línea 6: formato desconocido \"mitad\""));
+
+    report::setValueFormat(QStringLiteral("MITAD"), [](const Variant &v) {
+        return QStringLiteral("la mitad es %1").arg(v.toDouble() / 2);
+    });
+    const QString t = texto(pdf(QStringLiteral("Mitades.rpt")));
+    report::setValueFormat(QStringLiteral("mitad"), {});
+    EXPECT_EQ(t, QStringLiteral("51010101 la mitad es 50 11010101 la mitad es 25 21010101 la mitad es 60 "
+                                "21010101 la mitad es 15"));
+    EXPECT_EQ(report::valueFormat(QStringLiteral("Mitad")), nullptr);
 }
 
 TEST_F(ReportDocument, VoucherFormReadsItsRowsByTypeAndItsQrPicture)
