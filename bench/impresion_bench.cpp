@@ -660,7 +660,7 @@ bool leeFactura(sqlite3 *db, const QByteArray &clave, TextosFactura &t)
     t.cabecera << cfg("NOMBRE") << cfg("CALLE") + QLatin1Char(' ') + cfg("NUMERO") << cfg("LOCALIDAD")
                << cfg("CPOSTAL") << QStringLiteral("Telefono:") + cfg("TELEFONO")
                << QStringLiteral("IVA:Responsable Inscripto") << QStringLiteral("CUIT:") + cfg("CUIT")
-               << QStringLiteral("ORIGINAL") << QStringLiteral("FACTURA");
+               << QStringLiteral("ORIGINAL");
     sqlite3_finalize(ajuste);
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db,
@@ -684,7 +684,11 @@ bool leeFactura(sqlite3 *db, const QByteArray &clave, TextosFactura &t)
     bool primera = true;
     while (sqlite3_step(st) == SQLITE_ROW) {
         if (primera) {
-            t.cabecera << col(0) << col(1).left(10) << col(2) << col(3) << col(4) << col(15);
+            // The voucher as the form writes it: the title with the letter,
+            // point of sale and number.
+            t.cabecera << QStringLiteral("FACTURA ") + col(0).mid(12, 1)
+                       << col(0).left(4) + QLatin1Char('-') + col(0).mid(4, 8) << col(1).left(10) << col(2) << col(3)
+                       << col(4) << col(15);
             t.pie << Currency::fromDouble(sqlite3_column_double(st, 5)).toString(2, true)
                   << Currency::fromDouble(sqlite3_column_double(st, 6)).toString(2, true)
                   << Currency::fromDouble(sqlite3_column_double(st, 7)).toString(2, true) << col(14);

@@ -143,12 +143,46 @@ INSERT INTO demo_articulo (CUENTA, ORDEN, IDARTICULO, DESCRIPCION, IDUNIDAD) VAL
     ('53010102', 3, 'COM-LUB', 'Lubricante 15W40', 'LT'),
     ('53010102', 4, 'COM-GNC', 'GNC', 'M3');
 
+-- The maintenance supplier's invoices carry the work done, in minutes at
+-- 18000 an hour: each task that takes at most half the invoice's net
+-- amount, so that its items keep a part of it.
+INSERT INTO C_MV_CPTETAREAS (TC, IDCOMPROBANTE, CUENTA, IDTAREA, DESCRIPCION, HORAS, VALORHORA, TOTAL)
+SELECT C.TC, C.IDCOMPROBANTE, C.CUENTA, T.IDTAREA, T.DESCRIPCION, T.HORAS, 18000, ROUND(T.HORAS * 18000 / 60.0, 2)
+FROM demo_cabecera C
+JOIN (SELECT 'T01' AS IDTAREA, 'Diagnóstico y revisión del equipo' AS DESCRIPCION, 90 AS HORAS
+      UNION ALL SELECT 'T02', 'Cambio de rodamientos', 45
+      UNION ALL SELECT 'T03', 'Puesta en marcha y pruebas', 150) T
+  ON ROUND(T.HORAS * 18000 / 60.0, 2) <= C.NETO / 2
+WHERE C.CUENTA = 'P0004'
+ORDER BY C.FECHA, C.IDCOMPROBANTE, T.IDTAREA;
+
+-- Notes: the period of the service invoices, the terms of the credit
+-- notes and an extra charge on the freight.
+INSERT INTO C_MV_CPTE_OBSERV (TC, IDCOMPROBANTE, CUENTA, TIPO_OBS, OBSERVACION, IMPORTE)
+SELECT C.TC, C.IDCOMPROBANTE, C.CUENTA, 'EN',
+       'Período facturado: ' || substr(C.FECHA, 6, 2) || '/' || substr(C.FECHA, 1, 4), NULL
+FROM demo_cabecera C WHERE C.CUENTA IN ('P0003', 'P0009')
+UNION ALL
+SELECT C.TC, C.IDCOMPROBANTE, C.CUENTA, 'PP', 'Se aplica a las facturas pendientes del proveedor', NULL
+FROM demo_cabecera C WHERE C.TC = 'NCC'
+UNION ALL
+SELECT C.TC, C.IDCOMPROBANTE, C.CUENTA, 'OC', 'Peaje y estacionamiento', 3500
+FROM demo_cabecera C WHERE C.CUENTA = 'P0005';
+
 -- One to four items per voucher from its first expense account, adding up
--- to the net amount: item k of n takes k parts of n(n+1)/2, the last one
--- what is left.
+-- with its tasks and extra charges to the net amount: item k of n takes k
+-- parts of n(n+1)/2 of what those leave, the last one what is left.
 INSERT INTO C_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, CUENTA, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD, IMPORTE, TOTAL)
 WITH N AS (
-    SELECT C.*, 1 + CAST(C.NUMERO AS INTEGER) % 4 AS ITEMS FROM demo_cabecera C
+    SELECT C.TC, C.IDCOMPROBANTE, C.CUENTA, C.NUMERO, C.FECHA, C.CUENTAGASTO,
+           ROUND(C.NETO - IFNULL((SELECT SUM(T.TOTAL) FROM C_MV_CPTETAREAS T
+                                  WHERE T.TC = C.TC AND T.IDCOMPROBANTE = C.IDCOMPROBANTE
+                                    AND T.CUENTA = C.CUENTA), 0)
+                        - IFNULL((SELECT SUM(O.IMPORTE) FROM C_MV_CPTE_OBSERV O
+                                  WHERE O.TC = C.TC AND O.IDCOMPROBANTE = C.IDCOMPROBANTE
+                                    AND O.CUENTA = C.CUENTA), 0), 2) AS NETO,
+           1 + CAST(C.NUMERO AS INTEGER) % 4 AS ITEMS
+    FROM demo_cabecera C
 ),
 K AS (
     SELECT N.*, A.ORDEN AS K, A.IDARTICULO, A.DESCRIPCION, A.IDUNIDAD,
@@ -167,29 +201,6 @@ SELECT T.TC, T.IDCOMPROBANTE, T.CUENTA, T.IDARTICULO, T.DESCRIPCION, T.IDUNIDAD,
        ROUND(T.TOTALITEM / T.CANTIDAD, 4), T.TOTALITEM
 FROM T
 ORDER BY T.FECHA, T.TC, T.IDCOMPROBANTE, T.K;
-
--- The maintenance supplier's invoices carry the work done, in minutes.
-INSERT INTO C_MV_CPTETAREAS (TC, IDCOMPROBANTE, CUENTA, IDTAREA, DESCRIPCION, HORAS, VALORHORA, TOTAL)
-SELECT C.TC, C.IDCOMPROBANTE, C.CUENTA, T.IDTAREA, T.DESCRIPCION, T.HORAS, 18000, ROUND(T.HORAS * 18000 / 60.0, 2)
-FROM demo_cabecera C
-JOIN (SELECT 'T01' AS IDTAREA, 'Diagnóstico y revisión del equipo' AS DESCRIPCION, 90 AS HORAS
-      UNION ALL SELECT 'T02', 'Cambio de rodamientos', 45
-      UNION ALL SELECT 'T03', 'Puesta en marcha y pruebas', 150) T
-WHERE C.CUENTA = 'P0004'
-ORDER BY C.FECHA, C.IDCOMPROBANTE, T.IDTAREA;
-
--- Notes: the period of the service invoices, the terms of the credit
--- notes and an extra charge on the freight.
-INSERT INTO C_MV_CPTE_OBSERV (TC, IDCOMPROBANTE, CUENTA, TIPO_OBS, OBSERVACION, IMPORTE)
-SELECT C.TC, C.IDCOMPROBANTE, C.CUENTA, 'EN',
-       'Período facturado: ' || substr(C.FECHA, 6, 2) || '/' || substr(C.FECHA, 1, 4), NULL
-FROM demo_cabecera C WHERE C.CUENTA IN ('P0003', 'P0009')
-UNION ALL
-SELECT C.TC, C.IDCOMPROBANTE, C.CUENTA, 'PP', 'Se aplica a las facturas pendientes del proveedor', NULL
-FROM demo_cabecera C WHERE C.TC = 'NCC'
-UNION ALL
-SELECT C.TC, C.IDCOMPROBANTE, C.CUENTA, 'OC', 'Peaje y estacionamiento', 3500
-FROM demo_cabecera C WHERE C.CUENTA = 'P0005';
 
 -- History: who entered each voucher, and a change to every third one the
 -- day after.

@@ -280,7 +280,7 @@ TEST_F(ImpresionAsientosDemo, DemoEntryPrintsWithItsAccountsAndCostCentres)
     ASSERT_EQ(m_impresiones.size(), 2);
     const QString &simple = m_impresiones.at(0).texto;
     EXPECT_TRUE(simple.startsWith(QStringLiteral("Metalúrgica San Roque S.A. Asiento contable"))) << simple.toStdString();
-    EXPECT_TRUE(simple.contains(QStringLiteral("Asiento N° 1 Fecha 03/01/2025 Comprobante FCC 0001 00001260 A")))
+    EXPECT_TRUE(simple.contains(QStringLiteral("Asiento N° 1 Fecha 03/01/2025 Comprobante FCC A 0001-00001260")))
         << simple.toStdString();
     EXPECT_TRUE(simple.contains(QStringLiteral("21010101 Proveedores"))) << simple.toStdString();
     EXPECT_TRUE(simple.contains(QStringLiteral("Totales 32.265,76 32.265,76"))) << simple.toStdString();
@@ -291,4 +291,5 @@ TEST_F(ImpresionAsientosDemo, DemoEntryPrintsWithItsAccountsAndCostCentres)
     EXPECT_TRUE(conCentros.contains(QStringLiteral("C. costo 101 Gerencia general 20,00% 5.081,22")))
         << conCentros.toStdString();
     EXPECT_EQ(conCentros.count(QStringLiteral("C. costo")), 6);
+    EXPECT_TRUE(conCentros.contains(QStringLiteral("Comprobante FCC A 0001-00001260"))) << conCentros.toStdString();
 }

@@ -6,8 +6,11 @@
 #include "platform/lib/componentes.h"
 #include "platform/lib/infosistema.h"
 #include "platform/report/reportdocument.h"
+#include "platform/text/currency.h"
+#include "platform/text/regional.h"
 #include "platform/ui/scripteddialogs.h"
 #include "printing/auxiliarcomprobantes.h"
+#include "printing/formatosreportes.h"
 #include "printing/imp_recibos.h"
 #include "printing/salidacomprobante.h"
 #include "startup/configuracion.h"
@@ -26,6 +29,8 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -75,6 +80,7 @@ protected:
         gReporte.release();
         ASSERT_TRUE(abreConexionPrincipal(m_db));
         InstalaFuenteReportes();
+        InstalaFormatosReportes();
         gReporte->RutaAplicacion = m_programa.path() + QLatin1Char('/');
         m_salida = QDir(m_programa.path()).filePath(QStringLiteral("salida"));
         ASSERT_TRUE(QDir().mkpath(m_salida));
@@ -117,6 +123,22 @@ protected:
     }
 
     QString texto(const QString &pdf) const { return pdftools::text(QDir(m_salida).filePath(pdf)).simplified(); }
+
+    // With RC_MUESTRA naming a folder, a printed form is kept there as
+    // "<test>-<type>-<voucher>.pdf" for a person to look at; the test's own
+    // files go with the test.
+    void guardaMuestra(const QString &pdf, const QString &tc, const QString &id) const
+    {
+        const QString carpeta = qEnvironmentVariable("RC_MUESTRA");
+        if (carpeta.isEmpty())
+            return;
+        QDir().mkpath(carpeta);
+        const QString destino = QDir(carpeta).filePath(
+            QStringLiteral("%1-%2-%3.pdf")
+                .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()), tc, id));
+        QFile::remove(destino);
+        QFile::copy(QDir(m_salida).filePath(pdf), destino);
+    }
 
     // The installation's own forms that the demo's report table names.
     void formulariosPropios()
@@ -165,6 +187,32 @@ protected:
         return out;
     }
 
+    // The lines of a PDF as pdftotext -layout gives them, pages one after
+    // the other, each line as it stands (its leading blanks place it).
+    QStringList lineasEnSuLugar(const QString &pdf) const
+    {
+        return pdftools::text(QDir(m_salida).filePath(pdf)).replace(QLatin1Char('\f'), QLatin1Char('\n')).split(QLatin1Char('\n'));
+    }
+
+    // Prints one voucher (a receipt or payment through its print data) to
+    // a PDF file; the PDF's name, empty when nothing was printed.
+    QString imprimePdf(const QString &tc, const QString &id, const QString &cuenta, bool recibo)
+    {
+        for (const QString &pdf : salidas())
+            QFile::remove(QDir(m_salida).filePath(pdf));
+        m_dialogs->clear();
+        gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
+        if (recibo)
+            imprimeRecibo(tc, id, cuenta, gReporte->DestinoArchivo());
+        else
+            imprime(tc, id, gReporte->DestinoArchivo(), cuenta);
+        EXPECT_EQ(m_dialogs->count(), 0) << (m_dialogs->count() ? m_dialogs->last().prompt.toStdString() : "");
+        if (salidas().isEmpty())
+            return QString();
+        guardaMuestra(salidas().first(), tc, id);
+        return salidas().first();
+    }
+
     TestDb m_db{true};
     QTemporaryDir m_programa;
     QString m_salida;
@@ -180,8 +228,7 @@ TEST_F(ImprimirDemo, ElectronicInvoiceInTwoCopiesToFiles)
     EXPECT_EQ(m_dialogs->count(), 0) << m_dialogs->last().prompt.toStdString();
     ASSERT_EQ(salidas(), (QStringList{QStringLiteral("cpte-1.pdf"), QStringLiteral("cpte-2.pdf")}));
     const QString original = texto(QStringLiteral("cpte-1.pdf"));
-    if (qEnvironmentVariableIsSet("RC_MUESTRA"))
-        QFile::copy(QDir(m_salida).filePath(QStringLiteral("cpte-1.pdf")), qEnvironmentVariable("RC_MUESTRA"));
+    guardaMuestra(QStringLiteral("cpte-1.pdf"), QStringLiteral("FC"), QStringLiteral("001400000001A"));
     EXPECT_TRUE(original.contains(QLatin1String("ORIGINAL"))) << original.toStdString();
     EXPECT_TRUE(texto(QStringLiteral("cpte-2.pdf")).contains(QLatin1String("DUPLICADO")));
     for (const char *esperado :
@@ -258,8 +305,7 @@ TEST_F(ImprimirDemo, EveryDemoVoucherTypePrintsThroughItsDefaultForm)
         EXPECT_EQ(m_dialogs->count(), 0) << (m_dialogs->count() ? m_dialogs->last().prompt.toStdString() : "");
         ASSERT_FALSE(salidas().isEmpty());
         const QString impreso = texto(salidas().first());
-        if (qEnvironmentVariableIsSet("RC_MUESTRA"))
-            QFile::copy(QDir(m_salida).filePath(salidas().first()), qEnvironmentVariable("RC_MUESTRA") + c.tc + QStringLiteral(".pdf"));
+        guardaMuestra(salidas().first(), c.tc, c.id);
         for (const QString &t : c.textos)
             EXPECT_TRUE(impreso.contains(t)) << t.toStdString() << " in: " << impreso.toStdString();
     }
@@ -333,8 +379,7 @@ TEST_F(ImprimirDemo, DefaultFormsReadAsAPersonReadsThem)
         EXPECT_EQ(m_dialogs->count(), 0) << (m_dialogs->count() ? m_dialogs->last().prompt.toStdString() : "");
         ASSERT_FALSE(salidas().isEmpty());
         const QString pdf = salidas().first();
-        if (qEnvironmentVariableIsSet("RC_MUESTRA"))
-            QFile::copy(QDir(m_salida).filePath(pdf), qEnvironmentVariable("RC_MUESTRA") + c.tc + QStringLiteral(".pdf"));
+        guardaMuestra(pdf, c.tc, c.id);
         EXPECT_EQ(pdftools::pages(QDir(m_salida).filePath(pdf)), c.paginas);
         const QList<QStringList> hojas = paginas(pdf);
         QStringList lineas;
@@ -404,6 +449,152 @@ TEST_F(ImprimirDemo, OrderNotePartialPrintsLandOnTheirPrinters)
     EXPECT_TRUE(taller.contains(QLatin1String("AMO-115")));
     EXPECT_FALSE(taller.contains(QLatin1String("CHA-304")) || taller.contains(QLatin1String("ELE-06")));
     EXPECT_TRUE(deposito.contains(QLatin1String("ORIGINAL")));
+}
+
+// The head of each default form writes the voucher as people do: point of
+// sale and number ("0014-00000001"), the letter in its box, beside the
+// title or beside the type; the 13-character key does not print. What the
+// print data hands over whole (a receipt's applied vouchers) stays whole.
+TEST_F(ImprimirDemo, VoucherHeadsWritePointOfSaleAndNumber)
+{
+    ASSERT_NO_FATAL_FAILURE(formulariosPropios());
+    const QString idCompra = compraDemo();
+    ASSERT_EQ(idCompra, QStringLiteral("000200005276A"));
+    const struct
+    {
+        QString tc;
+        QString id;
+        QString cuenta;
+        bool recibo;
+        QStringList textos;
+    } casos[] = {
+        // Electronic invoice: the letter in its box.
+        {QStringLiteral("FC"), QStringLiteral("001400000001A"), {}, false,
+         {QStringLiteral("A COD. 01 FACTURA Número 0014-00000001")}},
+        {QStringLiteral("FC"), QStringLiteral("000100000001B"), {}, false,
+         {QStringLiteral("FACTURA B"), QStringLiteral("Número 0001-00000001")}},
+        {QStringLiteral("NP"), QStringLiteral("000100000001X"), {}, false,
+         {QStringLiteral("NOTA DE PEDIDO X"), QStringLiteral("Número 0001-00000001")}},
+        {QStringLiteral("OT"), QStringLiteral("000100000001X"), {}, false,
+         {QStringLiteral("ORDEN DE TRABAJO X"), QStringLiteral("Número 0001-00000001")}},
+        {QStringLiteral("RM"), QStringLiteral("000100000001R"), {}, false,
+         {QStringLiteral("REMITO R"), QStringLiteral("Número 0001-00000001")}},
+        {QStringLiteral("FCC"), idCompra, QStringLiteral("P0004"), false,
+         {QStringLiteral("FCC A 0002-00005276")}},
+        {QStringLiteral("CB"), QStringLiteral("000400000001X"), {}, true,
+         {QStringLiteral("Comprobante CB X 0004-00000001"), QStringLiteral("FC-000400000101A"),
+          QStringLiteral("NC 000400000011A")}},
+        {QStringLiteral("PG"), QStringLiteral("000400000001X"), QStringLiteral("P0001"), true,
+         {QStringLiteral("Comprobante PG X 0004-00000001"), QStringLiteral("FCC-000400000501A")}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE((c.tc + QLatin1Char(' ') + c.id).toStdString());
+        const QString pdf = imprimePdf(c.tc, c.id, c.cuenta, c.recibo);
+        ASSERT_FALSE(pdf.isEmpty());
+        const QString impreso = texto(pdf);
+        for (const QString &t : c.textos)
+            EXPECT_TRUE(impreso.contains(t)) << t.toStdString() << " in: " << impreso.toStdString();
+        EXPECT_FALSE(impreso.contains(c.id)) << impreso.toStdString();
+    }
+}
+
+// The demo purchase invoice of P0004 prints its services in hours (HORAS
+// holds minutes), and what it prints adds up: the amounts above "Subtotal"
+// make the subtotal, and subtotal and VAT the total.
+TEST_F(ImprimirDemo, PurchaseVoucherPrintsHoursAndAddsUp)
+{
+    const QString pdf = imprimePdf(QStringLiteral("FCC"), compraDemo(), QStringLiteral("P0004"), false);
+    ASSERT_FALSE(pdf.isEmpty());
+    QStringList lineas;
+    for (const QString &l : lineasEnSuLugar(pdf))
+        lineas << l.simplified();
+    for (const char *servicio : {"T01 Diagnóstico y revisión del equipo 1,50 18.000,00 27.000,00",
+                                 "T02 Cambio de rodamientos 0,75 18.000,00 13.500,00",
+                                 "T03 Puesta en marcha y pruebas 2,50 18.000,00 45.000,00"}) {
+        EXPECT_TRUE(lineas.contains(QString::fromUtf8(servicio)))
+            << servicio << " in:\n" << lineas.join(QLatin1Char('\n')).toStdString();
+    }
+    // The amount that ends a line ("1.234,56").
+    const QRegularExpression importe(QStringLiteral("(-?[0-9.]+,[0-9]{2})$"));
+    const auto valor = [&](const QString &linea) {
+        const QRegularExpressionMatch m = importe.match(linea);
+        return m.hasMatch() ? Currency::parse(m.captured(1), Regional::current()).value_or(Currency()) : Currency();
+    };
+    const qsizetype cabecera = lineas.indexOf(QStringLiteral("Artículo Descripción Cantidad Precio Importe"));
+    const auto total = [&](const QString &nombre) {
+        for (const QString &l : lineas) {
+            if (l.startsWith(nombre + QLatin1Char(' ')))
+                return valor(l);
+        }
+        ADD_FAILURE() << nombre.toStdString() << " not printed";
+        return Currency();
+    };
+    ASSERT_GE(cabecera, 0) << lineas.join(QLatin1Char('\n')).toStdString();
+    Currency suma;
+    int importes = 0;
+    for (qsizetype i = cabecera + 1; i < lineas.size() && !lineas.at(i).startsWith(QLatin1String("Subtotal")); ++i) {
+        if (importe.match(lineas.at(i)).hasMatch()) {
+            suma = suma + valor(lineas.at(i));
+            ++importes;
+        }
+    }
+    EXPECT_GE(importes, 4);
+    const Currency subtotal = total(QStringLiteral("Subtotal"));
+    const Currency iva = total(QStringLiteral("IVA"));
+    EXPECT_EQ(suma, subtotal) << lineas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(subtotal, Currency());
+    EXPECT_EQ(subtotal + iva, total(QStringLiteral("Total")));
+}
+
+// The receipt form puts each value beside its own heading: a withholding's
+// amount right after its label (nearer it than the next label), and the
+// number of a credit note taken as payment under "Número", not "Banco".
+TEST_F(ImprimirDemo, ReceiptValuesStandBesideTheirHeadings)
+{
+    const QString decimales = std::exchange(gCantidadDecimales, QStringLiteral("2"));
+    const QString pdf = imprimePdf(QStringLiteral("CB"), QStringLiteral("000400000001X"), QString(), true);
+    gCantidadDecimales = decimales;
+    ASSERT_FALSE(pdf.isEmpty());
+    const QStringList lineas = lineasEnSuLugar(pdf);
+    const QString todas = lineas.join(QLatin1Char('\n'));
+
+    const auto linea = [&](const QString &con) {
+        for (const QString &l : lineas) {
+            if (l.contains(con))
+                return l;
+        }
+        return QString();
+    };
+    const QString retenciones = linea(QStringLiteral("Ret. Ganancias"));
+    ASSERT_FALSE(retenciones.isEmpty()) << todas.toStdString();
+    const QStringList rotulos = {QStringLiteral("Ret. Ganancias"), QStringLiteral("Ret. IVA"),
+                                 QStringLiteral("Ret. IIBB"), QStringLiteral("Ret. SUSS"),
+                                 QStringLiteral("Descuentos")};
+    const QStringList valores = {QStringLiteral("0,00"), QStringLiteral("300,00"), QStringLiteral("0,00"),
+                                 QStringLiteral("200,00"), QStringLiteral("500,00")};
+    for (int i = 0; i < rotulos.size(); ++i) {
+        SCOPED_TRACE(rotulos.at(i).toStdString());
+        const qsizetype rotulo = retenciones.indexOf(rotulos.at(i));
+        ASSERT_GE(rotulo, 0) << retenciones.toStdString();
+        const qsizetype finRotulo = rotulo + rotulos.at(i).size();
+        const qsizetype valor = retenciones.indexOf(valores.at(i), finRotulo);
+        ASSERT_GE(valor, 0) << retenciones.toStdString();
+        EXPECT_EQ(retenciones.mid(finRotulo, valor - finRotulo).trimmed(), QString()) << retenciones.toStdString();
+        if (i + 1 < rotulos.size()) {
+            const qsizetype siguiente = retenciones.indexOf(rotulos.at(i + 1), valor);
+            EXPECT_LT(valor - finRotulo, siguiente - (valor + valores.at(i).size())) << retenciones.toStdString();
+        }
+    }
+
+    const QString titulos = linea(QStringLiteral("Banco"));
+    const QString notaCredito = linea(QStringLiteral("NC 000400000011A"));
+    ASSERT_FALSE(titulos.isEmpty() || notaCredito.isEmpty()) << todas.toStdString();
+    const qsizetype numero = notaCredito.indexOf(QStringLiteral("NC 000400000011A"));
+    EXPECT_LT(std::abs(numero - titulos.indexOf(QStringLiteral("Número"))),
+              std::abs(numero - titulos.indexOf(QStringLiteral("Banco"))))
+        << titulos.toStdString() << "\n" << notaCredito.toStdString();
+    EXPECT_TRUE(notaCredito.simplified().endsWith(QStringLiteral("NC NC 000400000011A 500,00")))
+        << notaCredito.toStdString();
 }
 
 } // namespace

@@ -545,6 +545,31 @@ TEST(SchemaDb, DemoVouchersNameTheirPartiesAsTheMasterTablesDo)
               0);
 }
 
+// A demo purchase voucher adds up as its form prints it: its items, its
+// services and its extra charges make its net amount, and net and VAT its
+// total.
+TEST(SchemaDb, DemoPurchaseVouchersAddUpToTheirTotals)
+{
+    TestDb demo(true);
+    ASSERT_TRUE(demo.ok()) << demo.error().toStdString();
+    Raw raw(demo.path());
+    EXPECT_GT(raw.count("SELECT COUNT(*) FROM C_MV_CPTETAREAS"), 0);
+    EXPECT_GT(raw.count("SELECT COUNT(*) FROM C_MV_CPTE_OBSERV WHERE IMPORTE IS NOT NULL"), 0);
+    EXPECT_EQ(raw.column("SELECT C.TC || ' ' || C.IDCOMPROBANTE || ' ' || C.CUENTA || ': ' || L.SUMA || ' / '"
+                         " || C.IMPORTE_S_IVA || ' + ' || C.ImporteIva || ' / ' || C.IMPORTE"
+                         " FROM C_MV_CPTE C JOIN ("
+                         "  SELECT TC, IDCOMPROBANTE, CUENTA, SUM(IMPORTE) AS SUMA FROM ("
+                         "    SELECT TC, IDCOMPROBANTE, CUENTA, TOTAL AS IMPORTE FROM C_MV_CPTEINSUMOS"
+                         "    UNION ALL SELECT TC, IDCOMPROBANTE, CUENTA, TOTAL FROM C_MV_CPTETAREAS"
+                         "    UNION ALL SELECT TC, IDCOMPROBANTE, CUENTA, IMPORTE FROM C_MV_CPTE_OBSERV"
+                         "              WHERE IMPORTE IS NOT NULL)"
+                         "  GROUP BY TC, IDCOMPROBANTE, CUENTA) L"
+                         " ON L.TC = C.TC AND L.IDCOMPROBANTE = C.IDCOMPROBANTE AND L.CUENTA = C.CUENTA"
+                         " WHERE ROUND(L.SUMA - C.IMPORTE_S_IVA, 2) <> 0"
+                         "    OR ROUND(C.IMPORTE_S_IVA + C.ImporteIva - C.IMPORTE, 2) <> 0"),
+              std::vector<std::string>{});
+}
+
 // The list query must walk an index in the list's order; a plan that scans
 // the table or sorts a date range would make it depend on the data's size.
 TEST(SchemaDb, ListQueryWalksAnIndexInTheListOrder)
