@@ -1,6 +1,8 @@
 #include "platform/mail/smtpmail.h"
 
 #include "platform/mail/headers.h"
+#include "platform/net/curlworker.h"
+#include "platform/text/servertext.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -12,16 +14,17 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace mail {
 
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 30;
 constexpr int kStallSecondsDefault = 60;
-// A request is driven at least this often, so the progress handler runs
-// while nothing moves too.
+// A request is driven at least this often, so a stall noted by the
+// watch on the calling thread ends it soon.
 constexpr int kPollMilliseconds = 50;
 
 struct TestSettings
@@ -196,6 +199,8 @@ Error::Error(qint32 number, const QString &description)
 
 struct SmtpMail::Impl
 {
+    // First in, last out: the jobs below run on it until the end.
+    net::CurlWorker worker;
     CURLM *multi = nullptr;
     CURL *easy = nullptr;
     Security security = Security::StartTls;
@@ -209,8 +214,12 @@ struct SmtpMail::Impl
     // The server as asked for ("host:port"), for the failure texts.
     QString server;
 
-    // The conversation of the request under way, for the failure texts.
+    // The conversation of the request under way, for the failure texts:
+    // written by libcurl's callbacks on the worker's thread, read by the
+    // watch on the calling thread, both under `talk`.
+    std::mutex talk;
     QByteArray command;
+    bool greeted = false;
     bool awaitingReply = false;
     bool dataAccepted = false;
     bool mailStarted = false;
@@ -226,9 +235,12 @@ struct SmtpMail::Impl
     // The mail's size as this side works it out, for when libcurl cannot
     // tell it (a quoted-printable part's size is known only once encoded).
     curl_off_t estimate = 0;
-    bool stalled = false;
-    // Since the last byte sent or received.
-    QElapsedTimer quiet;
+    // Set by the watch once the request went the stall time without
+    // progress; the request then ends at libcurl's next look.
+    std::atomic<bool> stalled{false};
+    // Milliseconds of `clock` at the last byte sent or received.
+    QElapsedTimer clock;
+    std::atomic<qint64> lastActivity{0};
 
     // The mail being composed.
     QString from;
@@ -245,6 +257,8 @@ struct SmtpMail::Impl
     // The type of the last file name attached (the name alone decides it).
     QString typedName;
     QByteArray typeOfName;
+
+    Impl() { clock.start(); }
 
     ~Impl()
     {
@@ -268,29 +282,85 @@ struct SmtpMail::Impl
 
     void applyStallTimeout()
     {
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(stallSeconds));
         curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(stallSeconds));
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(stallSeconds));
     }
 
+    void touch() { lastActivity.store(clock.elapsed()); }
+
+    // Runs a job on the worker while the calling thread keeps the progress
+    // handler going (with the mail's figures, or none while a connection
+    // closes) and, with `deadline`, cuts the connection once nothing moved
+    // for the stall time. False when called from inside the handler.
+    bool onWorker(const std::function<void()> &job, bool figures, bool deadline)
+    {
+        return worker.run(job, [this, figures, deadline] {
+            if (deadline && !stalled.load()
+                && clock.elapsed() - lastActivity.load() >= qint64(stallSeconds) * 1000) {
+                {
+                    std::lock_guard<std::mutex> lock(talk);
+                    stall = stallText();
+                }
+                stalled.store(true);
+                worker.cut();
+            }
+            if (!progress)
+                return;
+            curl_off_t now = 0, size = 0;
+            if (figures) {
+                std::lock_guard<std::mutex> lock(talk);
+                now = qMax<curl_off_t>(sent, 0);
+                size = total;
+            }
+            progress(qint64(now), qint64(size));
+        });
+    }
+
+    // Closes the connection and the handles. A connection that is sound
+    // says QUIT and waits for the reply for the stall time at most; then it
+    // is cut without a word.
     void closeHandles()
     {
-        // The connection lives in the multi handle's cache: it goes first.
-        if (multi)
-            curl_multi_cleanup(multi);
-        if (easy)
-            curl_easy_cleanup(easy);
+        if (multi || easy) {
+            touch();
+            stalled.store(false);
+            // The connection lives in the multi handle's cache: it goes
+            // first.
+            onWorker(
+                [this] {
+                    if (multi)
+                        curl_multi_cleanup(multi);
+                    if (easy)
+                        curl_easy_cleanup(easy);
+                },
+                false, true);
+        }
         multi = nullptr;
         easy = nullptr;
     }
 
+    // Drops the connection of a request that failed, without QUIT: whatever
+    // the server still sends for it (a late reply) can never be taken for
+    // the next request's, which opens a connection of its own.
+    void dropConnection()
+    {
+        worker.cut();
+        if (multi && !onWorker([this] { curl_multi_cleanup(multi); }, false, false))
+            return;
+        multi = curl_multi_init();
+    }
+
     // Runs the request set up on the handle, through the multi handle that
-    // keeps the connection between requests. A request that stalls ends
-    // through the progress callback, never by taking the handle away: an
-    // interrupted mail must not be closed as if it were whole.
+    // keeps the connection between requests, on the worker's thread. A
+    // request that stalls ends through the progress callback and the cut of
+    // its connection, never by taking the handle away: an interrupted mail
+    // must not be closed as if it were whole.
     CURLcode perform()
     {
         command.clear();
+        greeted = false;
         awaitingReply = false;
         dataAccepted = false;
         mailStarted = false;
@@ -301,8 +371,21 @@ struct SmtpMail::Impl
         stall.clear();
         sent = -1;
         total = 0;
-        stalled = false;
-        quiet.start();
+        stalled.store(false);
+        touch();
+        if (!multi)
+            return CURLE_FAILED_INIT;
+        CURLcode result = CURLE_FAILED_INIT;
+        if (!onWorker([this, &result] { result = drive(); }, true, true))
+            return CURLE_FAILED_INIT;
+        if (result != CURLE_OK || stalled.load())
+            dropConnection();
+        return result;
+    }
+
+    // On the worker's thread.
+    CURLcode drive()
+    {
         if (curl_multi_add_handle(multi, easy) != CURLM_OK)
             return CURLE_FAILED_INIT;
         CURLcode result = CURLE_FAILED_INIT;
@@ -319,7 +402,6 @@ struct SmtpMail::Impl
             if (finished || code != CURLM_OK)
                 break;
             curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
-            progressed(0, qMax<curl_off_t>(sent, 0));
         }
         curl_multi_remove_handle(multi, easy);
         return result;
@@ -337,11 +419,12 @@ struct SmtpMail::Impl
 
     void commandSent(QByteArray line)
     {
-        quiet.restart();
+        touch();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         const qsizetype blank = line.indexOf(' ');
         const QByteArray verb = (blank < 0 ? line : line.left(blank)).toUpper();
+        std::lock_guard<std::mutex> lock(talk);
         if (!knownCommand(verb))
             command = "AUTH";
         else if (verb == "MAIL" || verb == "RCPT")
@@ -355,18 +438,20 @@ struct SmtpMail::Impl
 
     void replyReceived(const QByteArray &text)
     {
-        quiet.restart();
+        touch();
+        std::lock_guard<std::mutex> lock(talk);
+        greeted = true;
         for (QByteArray line : text.split('\n')) {
             while (line.endsWith('\r'))
                 line.chop(1);
             if (line.size() < 3)
                 continue;
-            QString shown = QString::fromUtf8(line.mid(4));
+            QString shown = ServerText::clean(QString::fromUtf8(line.mid(4)));
             if (!password.isEmpty())
                 shown.replace(QString::fromUtf8(password), QStringLiteral("****"));
             // The lines of one reply as one text after its code.
             if (replyLines.isEmpty())
-                replyLines = QString::fromLatin1(line.left(3));
+                replyLines = ServerText::clean(QString::fromLatin1(line.left(3)));
             replyLines += QLatin1Char(' ') + shown;
             // "250-" goes on, "250 " ends the reply.
             if (line.size() > 3 && line.at(3) == '-')
@@ -387,29 +472,27 @@ struct SmtpMail::Impl
         return static_cast<Impl *>(self)->progressed(ultotal, ulnow);
     }
 
-    // Also called between two turns of the request; libcurl ends the
-    // request at its next call once the stall is noted.
+    // On the worker's thread; libcurl ends the request at its next call
+    // once the stall is noted.
     int progressed(curl_off_t ultotal, curl_off_t ulnow)
     {
-        if (ulnow != sent) {
-            sent = ulnow;
-            quiet.restart();
+        {
+            std::lock_guard<std::mutex> lock(talk);
+            if (ulnow != sent) {
+                sent = ulnow;
+                touch();
+            }
+            total = ultotal > 0 ? ultotal : estimate;
         }
-        total = ultotal > 0 ? ultotal : estimate;
-        if (!stalled && quiet.elapsed() >= qint64(stallSeconds) * 1000) {
-            stalled = true;
-            stall = stallText();
-        }
-        if (stalled)
-            return 1;
-        if (progress)
-            progress(qint64(ulnow), qint64(total));
-        return 0;
+        return stalled.load() ? 1 : 0;
     }
 
+    // Under `talk`, or once the request has ended.
     QString stallText() const
     {
         const QString seconds = QString::number(stallSeconds);
+        if (!greeted && command.isEmpty())
+            return QStringLiteral("El servidor %1 no saludó en %2 s.").arg(server, seconds);
         if (awaitingReply)
             return QStringLiteral("El servidor %1 no respondió a %2 en %3 s.")
                 .arg(server, QString::fromUtf8(command), seconds);
@@ -437,19 +520,21 @@ struct SmtpMail::Impl
     // A mail under way that stalls is a failed mail, not a lost connection.
     bool outcome(CURLcode code, bool sending)
     {
-        if (code == CURLE_OK) {
+        if (code == CURLE_OK && !stalled.load()) {
             failure.clear();
             return true;
         }
-        if (code == CURLE_OPERATION_TIMEDOUT || (code == CURLE_ABORTED_BY_CALLBACK && stalled)) {
-            failure = stalled ? stall : stallText();
+        if (stalled.load() || code == CURLE_OPERATION_TIMEDOUT) {
+            failure = stalled.load() ? stall : stallText();
             if (sending && mailStarted)
                 return false;
             throw Error(kNoConnection, failure);
         }
         failure = curlText(code);
-        if (noConnection(code))
+        if (noConnection(code)) {
+            failure = QStringLiteral("No se pudo conectar con el servidor %1: %2").arg(server, failure);
             throw Error(kNoConnection, failure);
+        }
         if (code == CURLE_LOGIN_DENIED)
             throw Error(kLoginRefused, failure);
         if (securityFailure(code))
@@ -507,6 +592,7 @@ bool SmtpMail::Conectar(const QString &host, const QString &user, const QString 
         return false;
     }
     CURL *e = d->easy;
+    d->worker.track(e);
     const QString shownHost = name.contains(QLatin1Char(':')) ? QLatin1Char('[') + name + QLatin1Char(']') : name;
     const QByteArray url = (d->security == Security::Implicit ? "smtps://" : "smtp://") + shownHost.toUtf8() + ':'
                            + QByteArray::number(port);
@@ -514,7 +600,6 @@ bool SmtpMail::Conectar(const QString &host, const QString &user, const QString 
     curl_easy_setopt(e, CURLOPT_URL, url.constData());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, discard);
     // The conversation reaches onDebug only: libcurl writes nothing itself.
     curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);

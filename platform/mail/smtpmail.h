@@ -26,8 +26,18 @@
 // Operations answer false for what the caller can go on from; failures that
 // end the caller's run are raised as mail::Error with one of the numbers
 // below. A connection or a mail that goes without progress (nothing sent or
-// received, no reply) for the stall time ends. Credentials reach libcurl through its user and password options
-// only; no text of this object ever holds the password.
+// received, no reply) for the stall time ends.
+//
+// libcurl's waits run on a thread of this object's own: the calling thread
+// only watches the clock and calls the progress handler, so its windows
+// never wait on the server, not even for a final reply or a QUIT. A
+// connection whose request failed or stalled is cut without a QUIT and
+// never used again: the next mail opens a fresh one, logs in again and goes
+// out whole.
+//
+// Credentials reach libcurl through its user and password options only; no
+// text of this object ever holds the password. Texts of the server are kept
+// without their control characters.
 namespace mail {
 
 // No connection: the host cannot be resolved or reached, or it timed out.
@@ -69,12 +79,14 @@ public:
     // Seconds a connection or a mail may go without progress before it ends
     // (default 60; from the next Conectar or Enviar).
     void setStallTimeout(int seconds);
-    // Called while Conectar and Enviar run, many times a second also when
-    // nothing moves, with the bytes of the mail sent so far and its size (0
-    // before the mail goes; worked out from its parts where the encoding
-    // leaves it open, so the bytes sent may pass it a little): the caller
-    // may show progress and let its windows paint. It must not call this
-    // object.
+    // Called on the calling thread every few milliseconds while Conectar
+    // and Enviar wait on the server, also when nothing moves, with the bytes
+    // of the mail sent so far and its size (0 before the mail goes; worked
+    // out from its parts where the encoding leaves it open, so the bytes
+    // sent may pass it a little); and with 0 and 0 while a connection closes
+    // (at a new Conectar, at the end of the object). The caller may show
+    // progress and let its windows paint. It must not call this object, and
+    // what it uses must outlive the object.
     using Progress = std::function<void(qint64 sent, qint64 total)>;
     void setProgressHandler(Progress handler);
 
@@ -97,17 +109,19 @@ public:
     // read.
     bool Adjuntar(const QString &path);
     // Sends the mail on the connection (reconnecting when the server closed
-    // it). True when the server took it; false when it refused the sender, a
-    // recipient or the mail, when the mail went without progress for the
-    // stall time, or for no connection or no Crear. Raises kMissingData
+    // it or an earlier request failed on it). True when the server took it;
+    // false when it refused the sender, a recipient or the mail, when the
+    // mail went without progress for the stall time (a final reply included),
+    // or for no connection or no Crear. Raises kMissingData
     // without sender or recipient, and kNoConnection, kLoginRefused or
     // kSecurity as Conectar does.
     bool Enviar();
 
-    // The text of the last failure ("" when none); never holds the password.
-    // A refusal names the server, what it refused (a recipient's address,
-    // the sender's) and its reply; a stall names the server and the step
-    // that stalled.
+    // The text of the last failure ("" when none); never holds the password
+    // nor a control character. A refusal names the server, what it refused
+    // (a recipient's address, the sender's) and its reply; a stall names the
+    // server and the step that stalled (its greeting, a command's reply, the
+    // mail's bytes, its confirmation).
     QString lastFailure() const;
 
     // --- for tests ---------------------------------------------------------

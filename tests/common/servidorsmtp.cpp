@@ -124,6 +124,18 @@ bool ServidorSmtp::inicia(QString *error)
         argumentos << QStringLiteral("--sin-guardar");
     if (m_opciones.atascaDatos)
         argumentos << QStringLiteral("--atasca-datos");
+    if (m_opciones.callaTrasElPunto)
+        argumentos << QStringLiteral("--calla-tras-datos");
+    if (m_opciones.confirmaTarde > 0)
+        argumentos << QStringLiteral("--confirma-tarde") << QString::number(m_opciones.confirmaTarde);
+    if (m_opciones.callaAlQuit)
+        argumentos << QStringLiteral("--calla-quit");
+    if (!m_opciones.rechazo.isEmpty())
+        argumentos << QStringLiteral("--rechazo-hex") << QString::fromLatin1(m_opciones.rechazo.toHex());
+    if (m_opciones.sinSaludo)
+        argumentos << QStringLiteral("--sin-saludo");
+    if (m_opciones.unaConexion)
+        argumentos << QStringLiteral("--una-conexion");
     if (m_opciones.tls != Tls::Ninguno) {
         QString motivo;
         if (archivoCA(&motivo).isEmpty())

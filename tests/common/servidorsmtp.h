@@ -28,6 +28,21 @@ public:
         bool sinGuardar = false;
         // 354 to DATA, then nothing more is read: the mail stalls.
         bool atascaDatos = false;
+        // The whole mail is taken, then nothing is ever answered (QUIT
+        // neither): its final dot is never confirmed.
+        bool callaTrasElPunto = false;
+        // The first mail is confirmed only this many seconds after its
+        // final dot (0: at once).
+        double confirmaTarde = 0;
+        // QUIT is never answered.
+        bool callaAlQuit = false;
+        // The reply to a refused RCPT in place of the usual one, byte for
+        // byte (control characters too).
+        QByteArray rechazo;
+        // Connections are taken and never greeted.
+        bool sinSaludo = false;
+        // After the first connection no other is taken.
+        bool unaConexion = false;
     };
 
     // One message as it arrived, decoded.

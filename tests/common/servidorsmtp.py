@@ -17,6 +17,14 @@ Options:
   --sin-guardar            count, but store nothing (bench)
   --atasca-datos           answer 354 to DATA, then stop reading: the
                            client's mail stalls once the buffers are full
+  --calla-tras-datos       take the whole mail, then never answer (nor QUIT)
+  --confirma-tarde SEG     the first mail is confirmed only SEG seconds after
+                           its final dot
+  --calla-quit             never answer QUIT
+  --rechazo-hex HEX        the reply to a refused RCPT, as hexadecimal bytes
+                           (control characters allowed)
+  --sin-saludo             take connections and never say a word
+  --una-conexion           after the first connection no other is taken
 """
 
 import argparse
@@ -46,6 +54,12 @@ def main():
     parser.add_argument("--clave")
     parser.add_argument("--sin-guardar", action="store_true")
     parser.add_argument("--atasca-datos", action="store_true")
+    parser.add_argument("--calla-tras-datos", action="store_true")
+    parser.add_argument("--confirma-tarde", type=float, default=0.0)
+    parser.add_argument("--calla-quit", action="store_true")
+    parser.add_argument("--rechazo-hex")
+    parser.add_argument("--sin-saludo", action="store_true")
+    parser.add_argument("--una-conexion", action="store_true")
     args = parser.parse_args()
 
     carpeta = args.carpeta
@@ -91,14 +105,20 @@ def main():
             "adjuntos": adjuntos,
         }
 
+    rechazo = "550 5.1.1 Destinatario rechazado"
+    if args.rechazo_hex:
+        rechazo = bytes.fromhex(args.rechazo_hex).decode("latin-1")
+
     class Sumidero:
         async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
             if address in args.rechaza:
-                return "550 5.1.1 Destinatario rechazado"
+                return rechazo
             envelope.rcpt_tos.append(address)
             return "250 OK"
 
         async def handle_DATA(self, server, session, envelope):
+            if args.calla_tras_datos:
+                await asyncio.sleep(3600)
             anota("mensajes")
             if not args.sin_guardar:
                 n = cuentas["mensajes"]
@@ -114,6 +134,8 @@ def main():
                 with open(base + ".tmp", "w", encoding="utf-8") as f:
                     json.dump(datos, f, ensure_ascii=False)
                 os.replace(base + ".tmp", base + ".json")
+            if args.confirma_tarde > 0 and cuentas["mensajes"] == 1:
+                await asyncio.sleep(args.confirma_tarde)
             return "250 OK guardado"
 
     def autentica(server, session, envelope, mechanism, auth_data):
@@ -145,9 +167,28 @@ def main():
             self.transport.pause_reading()
             await asyncio.sleep(3600)
 
+    class SmtpCallado(SMTP):
+        @syntax("QUIT")
+        async def smtp_QUIT(self, arg):
+            await asyncio.sleep(3600)
+
+    servidores = []
+
     def sesion():
         anota("conexiones")
-        clase = SmtpAtascado if args.atasca_datos else SMTP
+        if args.una_conexion:
+            # Once this connection is set up: the server must still be open
+            # while it takes it.
+            for s in servidores:
+                asyncio.get_event_loop().call_soon(s.close)
+        if args.sin_saludo:
+            return asyncio.Protocol()
+        if args.atasca_datos:
+            clase = SmtpAtascado
+        elif args.calla_quit:
+            clase = SmtpCallado
+        else:
+            clase = SMTP
         return clase(Sumidero(), hostname="sumidero.prueba", **opciones)
 
     loop = asyncio.new_event_loop()
@@ -155,6 +196,7 @@ def main():
     servidor = loop.run_until_complete(loop.create_server(
         sesion, host="127.0.0.1", port=0,
         ssl=contexto if args.tls == "implicito" else None))
+    servidores.append(servidor)
     print("PORT %d" % servidor.sockets[0].getsockname()[1], flush=True)
 
     def vigila_entrada():

@@ -15,6 +15,7 @@
 #include "tests/sending/entornoenvios.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -476,6 +477,66 @@ TEST_F(EnviarKorvexoTest, UnServidorQueDejaDeLeerNoDetieneElEnvio)
                                                      + causa));
     EXPECT_TRUE(gEnviar->pSalir);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A mail whose final dot the server never confirms: the form's events keep
+// running through the whole run, the end of the mail object included, and
+// the run gives up after the stall time.
+TEST_F(EnviarKorvexoTest, UnCorreoSinConfirmarNoCongelaLaForma)
+{
+    ASSERT_TRUE(Win1252::writeFile(m_programa.path() + QStringLiteral("/KRELMAT.INI"),
+                                   QStringLiteral("[Instalacion]\r\nSegundosSinAvance=2\r\n")));
+    ServidorSmtp::Opciones opciones = seguro();
+    opciones.callaTrasElPunto = true;
+    ServidorSmtp sumidero(opciones);
+    ASSERT_TRUE(arranca(sumidero));
+    usuario("Otro");
+    FrmEnviar &f = carga();
+    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
+    f.show();
+    QElapsedTimer pausa;
+    qint64 mayor = 0;
+    QTimer reloj50;
+    QObject::connect(&reloj50, &QTimer::timeout, [&] { mayor = qMax(mayor, pausa.restart()); });
+    QElapsedTimer total;
+    total.start();
+    pausa.start();
+    reloj50.start(50);
+
+    EXPECT_TRUE(f.EnviarKorvexo());
+    reloj50.stop();
+
+    EXPECT_LT(qMax(mayor, pausa.elapsed()), 500);
+    EXPECT_LT(total.elapsed(), 3500);
+    const QList<Fila> filas = registro();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas.at(0).Status,
+              kFallo + QStringLiteral("\r\nEl servidor smtp.otro.example:25 no confirmó el correo en 2 s."));
+}
+
+// A refusal full of control characters is reported, cleaned: in the log
+// row's Status and in the dialog of a form shown.
+TEST_F(EnviarKorvexoTest, UnRechazoConCaracteresDeControlLlegaLimpio)
+{
+    ServidorSmtp::Opciones opciones = seguro();
+    opciones.rechazo = QByteArray("550 5.1.1 \rFAKE: OK \x1b[31mrojo\x1b[0m \x00\x07\x7f fin", 41);
+    ServidorSmtp sumidero(opciones);
+    ASSERT_TRUE(arranca(sumidero));
+    usuario("Otro");
+    gEnviar->MostrarAntes = true;
+    FrmEnviar &f = carga();
+    f.ponCampo(QStringLiteral("Para"), QStringLiteral("rechazado@y.example;b@y.example"));
+    EXPECT_TRUE(f.EnviarKorvexo());
+
+    const QString causa = kFallo
+        + QStringLiteral("\r\nEl servidor smtp.otro.example:25 rechazó el destinatario rechazado@y.example: "
+                         "550 5.1.1  FAKE: OK  [31mrojo [0m     fin");
+    const QList<Fila> filas = registro();
+    ASSERT_EQ(filas.size(), 2);
+    EXPECT_EQ(filas.at(0).Status, causa);
+    EXPECT_EQ(filas.at(1).Status, QStringLiteral("OK"));
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("|El envío del Email falló por las posibles razones:: \r\n") + causa});
+    EXPECT_EQ(sumidero.recibidos(), 1);
 }
 
 // --- the link upload (kind "Otro", message box hidden) --------------------------

@@ -4,9 +4,11 @@
 #include "tests/common/servidorftp.h"
 #include "tests/common/servidorsmtp.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -322,12 +324,12 @@ TEST_F(SmtpMailTest, UnCorreoQueElServidorDejaDeRecibirTermina)
     // Far more than the sockets' buffers hold.
     const QString grande = archivo(QStringLiteral("grande.bin"), QByteArray(20 * 1024 * 1024, 'x'));
 
+    qint64 enviado = 0, total = 0;
+    int avisos = 0;
     auto correo = mail::SmtpMail::create();
     ASSERT_TRUE(correo);
     correo->setSecurity(Security::None);
     correo->setStallTimeout(1);
-    qint64 enviado = 0, total = 0;
-    int avisos = 0;
     correo->setProgressHandler([&](qint64 e, qint64 t) {
         enviado = e;
         total = t;
@@ -355,6 +357,125 @@ TEST_F(SmtpMailTest, UnCorreoQueElServidorDejaDeRecibirTermina)
     EXPECT_LT(enviado, total);
     EXPECT_GT(avisos, 1);
     EXPECT_EQ(sumidero.recibidos(), 0);
+}
+
+// The longest time a 50 ms timer of the calling thread went without firing
+// while it ran.
+class Vigia
+{
+public:
+    Vigia()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_mayor = qMax(m_mayor, m_reloj.restart());
+        });
+    }
+    void empieza()
+    {
+        m_reloj.start();
+        m_timer.start(50);
+    }
+    qint64 mayorPausa() const { return qMax(m_mayor, m_reloj.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_reloj;
+    qint64 m_mayor = 0;
+};
+
+// A server that goes silent for a final reply: the mail's confirmation, or
+// the reply to QUIT at the end of the object. Neither the call nor the end
+// of the object holds the calling thread's events, and giving up costs the
+// stall time at most.
+TEST_F(SmtpMailTest, UnaRespuestaFinalQueNoLlegaNoDetieneLosEventos)
+{
+    struct Caso
+    {
+        const char *nombre;
+        bool callaTrasElPunto;
+        bool callaAlQuit;
+        bool enviado;
+        QString falla;
+    };
+    const Caso casos[] = {
+        {"el punto final sin confirmar", true, false, false,
+         QStringLiteral("El servidor smtp.otro.example:25 no confirmó el correo en 2 s.")},
+        {"QUIT sin respuesta", false, true, true, QString()},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ServidorSmtp::Opciones opciones = conLogin(ServidorSmtp::Tls::Ninguno);
+        opciones.callaTrasElPunto = c.callaTrasElPunto;
+        opciones.callaAlQuit = c.callaAlQuit;
+        ServidorSmtp sumidero(opciones);
+        ASSERT_TRUE(sumidero.inicia());
+        redirige(sumidero.puerto());
+        Vigia vigia;
+        auto correo = mail::SmtpMail::create();
+        ASSERT_TRUE(correo);
+        correo->setSecurity(Security::None);
+        correo->setStallTimeout(2);
+        correo->setProgressHandler([](qint64, qint64) { QCoreApplication::processEvents(); });
+        ASSERT_TRUE(correo->Conectar(QStringLiteral("smtp.otro.example"), kUsuario, kClave, 25));
+        correo->Crear();
+        correo->setRemitente(kUsuario);
+        ASSERT_TRUE(correo->AgregarDestinatario(QStringLiteral("b@y.example")));
+        ASSERT_TRUE(correo->Adjuntar(archivo(QStringLiteral("a.pdf"), bytesBinarios())));
+
+        QElapsedTimer reloj;
+        reloj.start();
+        vigia.empieza();
+        EXPECT_EQ(correo->Enviar(), c.enviado);
+        EXPECT_EQ(correo->lastFailure(), c.falla);
+        const qint64 llamada = reloj.restart();
+        correo.reset();
+        const qint64 fin = reloj.elapsed();
+
+        EXPECT_LT(vigia.mayorPausa(), 500);
+        EXPECT_LT(llamada, c.enviado ? 1500 : 3500);
+        EXPECT_LT(fin, c.enviado ? 3500 : 500);
+    }
+}
+
+// The server confirms the first mail only after the stall time: that mail
+// fails, and its late reply never answers the next mail, which goes out
+// whole on a fresh connection.
+TEST_F(SmtpMailTest, UnaConfirmacionTardiaNoRespondeAlCorreoSiguiente)
+{
+    ServidorSmtp::Opciones opciones = conLogin(ServidorSmtp::Tls::Ninguno);
+    opciones.confirmaTarde = 3.5;
+    ServidorSmtp sumidero(opciones);
+    ASSERT_TRUE(sumidero.inicia());
+    redirige(sumidero.puerto());
+    const QByteArray binario = bytesBinarios();
+    const QString pdf = archivo(QStringLiteral("factura.pdf"), binario);
+    auto correo = mail::SmtpMail::create();
+    ASSERT_TRUE(correo);
+    correo->setSecurity(Security::None);
+    correo->setStallTimeout(2);
+    ASSERT_TRUE(correo->Conectar(QStringLiteral("smtp.otro.example"), kUsuario, kClave, 25));
+    const auto envia = [&](const QString &motivo) {
+        correo->Crear();
+        correo->setRemitente(kUsuario);
+        correo->AgregarDestinatario(QStringLiteral("b@y.example"));
+        correo->setMotivo(motivo);
+        correo->Adjuntar(pdf);
+        return correo->Enviar();
+    };
+    EXPECT_FALSE(envia(QStringLiteral("uno")));
+    EXPECT_EQ(correo->lastFailure(), QStringLiteral("El servidor smtp.otro.example:25 no confirmó el correo en 2 s."));
+    EXPECT_TRUE(envia(QStringLiteral("dos"))) << correo->lastFailure().toStdString();
+    EXPECT_TRUE(envia(QStringLiteral("tres"))) << correo->lastFailure().toStdString();
+
+    EXPECT_EQ(sumidero.conexiones(), 2);
+    EXPECT_EQ(sumidero.logins(), 2);
+    QStringList motivos;
+    for (const ServidorSmtp::Mensaje &m : sumidero.mensajes()) {
+        motivos << m.subject;
+        ASSERT_EQ(m.adjuntos.size(), 1);
+        EXPECT_EQ(m.adjuntos.at(0).datos, binario);
+    }
+    EXPECT_EQ(motivos, (QStringList{QStringLiteral("uno"), QStringLiteral("dos"), QStringLiteral("tres")}));
 }
 
 } // namespace
