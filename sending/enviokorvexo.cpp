@@ -20,6 +20,7 @@ const QString kNoSeAgreganDestinatarios = QStringLiteral("No se ha podido agrega
 const QString kNoSeAdjunta =
     QStringLiteral("No se ha podido Adjuntar al correo con los parametros indicados, verifiquelo y vuelva a intentarlo");
 const QString kTextoLink = QStringLiteral("Adjunto link con la informacion: ");
+const QString kSinEnviar = QStringLiteral("No se envió el correo a: ");
 
 qint32 PuertoGuardado(const QString &PuertoCorreo)
 {
@@ -70,8 +71,13 @@ Aviso AvisoDeError(qint32 numero, const QString &descripcion)
     case mail::kSecurity:
         return {QStringLiteral("Aviso al Operador"),
                 QStringLiteral("Los datos de cuenta no son correctos. Por favor verifique la configuración de su Cuenta")};
-    case mail::kNoConnection:
-        return {QStringLiteral("Error al enviar correo"), QStringLiteral(" No hay conexión a internet. Proceso cancelado.")};
+    case mail::kNoConnection: {
+        // The server and the step that failed, on a line of their own.
+        QString mensaje = QStringLiteral(" No hay conexión a internet. Proceso cancelado.");
+        if (!descripcion.trimmed().isEmpty())
+            mensaje += QStringLiteral("\r\n") + descripcion;
+        return {QStringLiteral("Error al enviar correo"), mensaje};
+    }
     case mail::kMissingData:
         return {QStringLiteral("Error al enviar correo"), QStringLiteral("Faltan Datos. Verifique su Configuracion")};
     case mail::kLoginRefused:

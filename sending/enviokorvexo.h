@@ -29,7 +29,8 @@ struct Destino
 Destino DestinoPorTipo(const QString &TipoServidor, const QString &ServidorOtro, const QString &PuertoCorreo);
 
 // The run's message for an error number raised while sending, and its
-// title.
+// title. The message of a lost connection keeps the mail object's account
+// of it (the server and the step) on a second line.
 struct Aviso
 {
     QString titulo;
@@ -46,5 +47,8 @@ extern const QString kNoSeAgreganDestinatarios;
 extern const QString kNoSeAdjunta;
 // The body of a mail whose files travel as a web link.
 extern const QString kTextoLink;
+// Put before the recipients a run left without their mail when it ended
+// early.
+extern const QString kSinEnviar;
 
 } // namespace EnvioKorvexo

@@ -571,9 +571,13 @@ void avisa(const QString &mensaje)
     ui::MsgBox(mensaje, ui::vbOKOnly | ui::vbCritical, EnvioKorvexo::kTitulo);
 }
 
-void avisaError(qint32 numero, const QString &descripcion)
+// The message of an error that ends the run; `sinEnviar`, the recipients
+// left without their mail, on a line of their own.
+void avisaError(qint32 numero, const QString &descripcion, const QStringList &sinEnviar = {})
 {
-    const EnvioKorvexo::Aviso aviso = EnvioKorvexo::AvisoDeError(numero, descripcion);
+    EnvioKorvexo::Aviso aviso = EnvioKorvexo::AvisoDeError(numero, descripcion);
+    if (!sinEnviar.isEmpty())
+        aviso.mensaje += kCRLF + EnvioKorvexo::kSinEnviar + sinEnviar.join(QStringLiteral("; "));
     ui::MsgBox(aviso.mensaje, ui::vbOKOnly | ui::vbCritical, aviso.titulo);
 }
 
@@ -617,6 +621,8 @@ bool FrmEnviar::EnviarKorvexo()
     LogicaEnviar &e = *gEnviar;
     GrabaDfg(QStringLiteral("UM_") + gDB->gUsuario.trimmed() + AppPaths::executableName().trimmed(), Variant(QString()),
              campo(kMensaje), false, QStringLiteral("DATOS"), true);
+    // The recipients still without their mail once the mails began.
+    QStringList pendientes;
     try {
         const EnvioKorvexo::Destino destino =
             EnvioKorvexo::DestinoPorTipo(e.tipoServidor(), e.servidorOtro(), e.puertoCorreo());
@@ -650,18 +656,28 @@ bool FrmEnviar::EnviarKorvexo()
         else if (para.contains(QLatin1Char(';')))
             destinatarios = para.split(QLatin1Char(';'));
         if (destinatarios.isEmpty()) {
+            pendientes = QStringList{para};
             if (!enviaUnCorreo(*correo))
                 return false;
+            pendientes.clear();
         } else {
-            for (const QString &destinatario : destinatarios) {
+            for (const QString &destinatario : std::as_const(destinatarios)) {
+                if (!destinatario.trimmed().isEmpty())
+                    pendientes << destinatario.trimmed();
+            }
+            for (const QString &destinatario : std::as_const(destinatarios)) {
                 ponCampo(kPara, destinatario);
-                if (!campo(kPara).trimmed().isEmpty() && !enviaUnCorreo(*correo))
+                if (campo(kPara).trimmed().isEmpty())
+                    continue;
+                if (!enviaUnCorreo(*correo))
                     return false;
+                if (!pendientes.isEmpty())
+                    pendientes.removeFirst();
             }
         }
     } catch (const mail::Error &error) {
         lblProgress->clear();
-        avisaError(error.number(), error.description());
+        avisaError(error.number(), error.description(), pendientes);
         ui::PunteroNormal();
         return false;
     } catch (const ErrorDelEnvio &error) {

@@ -361,7 +361,8 @@ TEST_F(EnviarKorvexoTest, ErroresConSusTitulosYMensajes)
     };
     const Caso casos[] = {
         {"puerto cerrado", "Otro", "clave-ana", ServidorFtp::puertoCerrado(),
-         QStringLiteral("Error al enviar correo| No hay conexión a internet. Proceso cancelado.")},
+         QStringLiteral("Error al enviar correo| No hay conexión a internet. Proceso cancelado.\r\nNo se pudo "
+                        "conectar con el servidor smtp.otro.example:25: Couldn't connect to server")},
         {"clave mala", "Otro", "otra", sumidero.puerto(),
          QStringLiteral(" No se envió el correo |La dirección de correo y/o la contraseña\r\nno son correctas.")},
         {"sin tipo: host vacio", "Sin tipo", "clave-ana", sumidero.puerto(),
@@ -537,6 +538,50 @@ TEST_F(EnviarKorvexoTest, UnRechazoConCaracteresDeControlLlegaLimpio)
     EXPECT_EQ(filas.at(1).Status, QStringLiteral("OK"));
     EXPECT_EQ(prompts(), QStringList{QStringLiteral("|El envío del Email falló por las posibles razones:: \r\n") + causa});
     EXPECT_EQ(sumidero.recibidos(), 1);
+}
+
+// A connection lost says where and at which step, and a run that ends at a
+// failed reconnect names the recipients left without their mail.
+TEST_F(EnviarKorvexoTest, UnaConexionPerdidaDiceDondeYQuienesQuedaronSinCorreo)
+{
+    ASSERT_TRUE(Win1252::writeFile(m_programa.path() + QStringLiteral("/KRELMAT.INI"),
+                                   QStringLiteral("[Instalacion]\r\nSegundosSinAvance=2\r\n")));
+    usuario("Otro");
+    const QString sinConexion = QStringLiteral("Error al enviar correo| No hay conexión a internet. Proceso cancelado.\r\n");
+    {
+        // A server that takes the connection and never greets.
+        ServidorSmtp::Opciones opciones = seguro();
+        opciones.sinSaludo = true;
+        ServidorSmtp mudo(opciones);
+        ASSERT_TRUE(arranca(mudo));
+        FrmEnviar &f = carga();
+        f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
+        f.cmdSend_Click();
+        EXPECT_EQ(prompts(), QStringList{sinConexion + QStringLiteral("El servidor smtp.otro.example:25 no saludó en 2 s.")});
+        EXPECT_TRUE(registro().isEmpty());
+    }
+
+    // The first mail stalls and the server takes no new connection.
+    m_dialogos->clear();
+    ServidorSmtp::Opciones opciones = seguro();
+    opciones.confirmaTarde = 3.5;
+    opciones.unaConexion = true;
+    ServidorSmtp sumidero(opciones);
+    ASSERT_TRUE(arranca(sumidero));
+    FrmEnviar &f = carga();
+    gEnviar->pSalir = false;
+    f.ponCampo(QStringLiteral("Para"), QStringLiteral("a@y.example; b@y.example;;c@y.example"));
+    f.cmdSend_Click();
+    EXPECT_EQ(prompts(), QStringList{sinConexion
+                                     + QStringLiteral("No se pudo conectar con el servidor smtp.otro.example:25: "
+                                                      "Couldn't connect to server\r\nNo se envió el correo a: "
+                                                      "b@y.example; c@y.example")});
+    const QList<Fila> filas = registro();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas.at(0).Para, QStringLiteral("a@y.example"));
+    EXPECT_EQ(filas.at(0).Status,
+              kFallo + QStringLiteral("\r\nEl servidor smtp.otro.example:25 no confirmó el correo en 2 s."));
+    EXPECT_FALSE(gEnviar->pSalir);
 }
 
 // --- the link upload (kind "Otro", message box hidden) --------------------------
