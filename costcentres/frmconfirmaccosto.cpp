@@ -3,6 +3,7 @@
 #include "data/db_dll.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/lib/componentes.h"
+#include "platform/ui/limitetecleo.h"
 #include "startup/apariencia.h"
 
 #include <QApplication>
@@ -196,11 +197,11 @@ void FrmConfirmaCCosto::desdeLogica()
         cboTablasDist->setCurrentIndex(m_logica.cboTablasDistIndex);
 
     const EditorCelda &editor = m_logica.txtEdit2;
-    // A limit set after the text would cut it; the rules keep the text whole.
-    txtEdit2->setMaxLength(32767);
+    // The limit holds for what the operator types; the rules' text stays
+    // whole.
     if (txtEdit2->text() != editor.Text)
         txtEdit2->setText(editor.Text);
-    txtEdit2->setMaxLength(editor.MaxLength > 0 ? editor.MaxLength : 32767);
+    ui::LimiteTecleo::aplica(txtEdit2, editor.MaxLength);
     txtEdit2->setProperty("dataField", editor.DataField);
     if (editor.Visible && txtEdit2->isHidden()) {
         FgCCosto->placeOverCurrentCell(txtEdit2);

@@ -13,6 +13,7 @@
 #include "platform/text/regional.h"
 #include "platform/ui/classicframe.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/limitetecleo.h"
 #include "platform/ui/twips.h"
 #include "startup/apariencia.h"
 #include "startup/inicio.h"
@@ -32,7 +33,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
-#include <QValidator>
 
 #include <exception>
 #include <functional>
@@ -40,22 +40,6 @@
 namespace {
 
 using twips::px;
-
-// The maximum length of what the operator types or pastes into a field; the
-// program's own assignments (a looked-up code, an account's real code) are
-// not cut.
-class LargoMaximo : public QValidator
-{
-public:
-    LargoMaximo(int largo, QObject *parent) : QValidator(parent), m_largo(largo) {}
-    State validate(QString &input, int &) const override
-    {
-        return input.size() <= m_largo ? Acceptable : Invalid;
-    }
-
-private:
-    int m_largo;
-};
 
 // A colour stored as 0x00BBGGRR.
 QString colorCss(qint32 valor)
@@ -213,7 +197,7 @@ void FrmReparteCentros::creaControles()
         t->setObjectName(QStringLiteral("txtFields_%1").arg(i));
         t->setProperty(AyudaTeclado::kDataField, QLatin1String(c.dataField));
         t->setProperty("Tag", QLatin1String(c.tag));
-        t->setValidator(new LargoMaximo(c.largoMaximo, t));
+        ui::LimiteTecleo::aplica(t, c.largoMaximo);
         const QString tag = QLatin1String(c.tag);
         if (tag.compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0)
             t->setProperty(AyudaTeclado::kTipoCampo, QStringLiteral("fecha"));

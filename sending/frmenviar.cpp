@@ -7,6 +7,7 @@
 #include "platform/lib/dialogoarchivos.h"
 #include "platform/lib/safefile.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/limitetecleo.h"
 #include "platform/ui/twips.h"
 #include "data/db_dll.h"
 #include "platform/db/recordset.h"
@@ -117,8 +118,7 @@ QLineEdit *caja(QWidget *padre, const char *nombre, const QString &dataField, in
     auto *e = new QLineEdit(padre);
     e->setObjectName(QLatin1String(nombre));
     e->setProperty(AyudaTeclado::kDataField, dataField);
-    if (maximo > 0)
-        e->setMaxLength(maximo);
+    ui::LimiteTecleo::aplica(e, maximo);
     geometria(e, left, top, width, height);
     return e;
 }

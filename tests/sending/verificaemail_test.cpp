@@ -409,4 +409,49 @@ TEST_F(VerificaeMailTest, PerfilMuestraElFormularioConSusDatos)
     EXPECT_FALSE(FrmEnviar::cargado());
 }
 
+// However long the account's list of contacts, each stored address gets
+// its mail exactly as stored: the "Para" box limits what the operator types,
+// not what the mailing puts into it.
+TEST_F(VerificaeMailTest, CadaContactoRecibeSuCorreoConLaDireccionGuardada)
+{
+    QStringList seis;
+    for (int i = 1; i <= 5; ++i)
+        seis << QStringLiteral("contacto%1@cliente-sur.ar").arg(i);
+    seis << QStringLiteral("cobranzas@cliente-sur.com.ar");
+    QStringList doce;
+    for (int i = 1; i <= 12; ++i)
+        doce << QStringLiteral("contacto%1@cliente-norte.com").arg(i, 2, 10, QLatin1Char('0'));
+    ASSERT_EQ(seis.join(QLatin1Char(';')).size(), 153);
+    ASSERT_EQ(doce.join(QLatin1Char(';')).size(), 347);
+
+    int antes = 0;
+    for (const QStringList &direcciones : {seis, doce}) {
+        SCOPED_TRACE(direcciones.size());
+        ejecuta("DELETE FROM MA_CONTACTOS WHERE CuentaRel = 'C0001'");
+        for (const QString &d : direcciones)
+            ASSERT_TRUE(m_db.exec(QStringLiteral("INSERT INTO MA_CONTACTOS (CuentaRel, EMail, mailPGCB) "
+                                                 "VALUES ('C0001', '%1', 1)")
+                                      .arg(d)));
+        QString cuenta = QStringLiteral("C0001"), tc = QStringLiteral("CB"), id = QStringLiteral("000400000001X");
+        FrmEnviar::VerificaeMail(cuenta, tc, id);
+
+        EXPECT_EQ(m_dialogos->count(), 0) << (m_dialogos->count() ? m_dialogos->last().prompt.toStdString() : "");
+        QStringList recibidos;
+        const auto mensajes = m_sumidero.mensajes();
+        for (qsizetype i = antes; i < mensajes.size(); ++i)
+            recibidos << mensajes.at(i).rcptTos;
+        EXPECT_EQ(recibidos, direcciones);
+        QStringList registrados;
+        ado::Recordset rs = gDB->gCnn.Execute(
+            QStringLiteral("SELECT Para, Status FROM MA_EMAILMOV WHERE Usuario = 'ana' ORDER BY ID"));
+        for (int fila = 0; !rs.Eof(); rs.MoveNext(), ++fila) {
+            EXPECT_EQ(rs.field(1).Value().toString(), QStringLiteral("OK"));
+            if (fila >= antes)
+                registrados << rs.field(0).Value().toString();
+        }
+        EXPECT_EQ(registrados, direcciones);
+        antes += int(direcciones.size());
+    }
+}
+
 } // namespace
