@@ -152,7 +152,7 @@ TEST_F(EnviarKorvexoTest, LlegaTalComoSeCompuso)
     ServidorSmtp sumidero(seguro());
     ASSERT_TRUE(arranca(sumidero));
     usuario("Otro");
-    const QByteArray pdf("%PDF-1.4\n\x00\x01\xff\xfe binario", 24);
+    const QByteArray pdf("%PDF-1.4\n\x00\x01\xff\xfe binario", 21);
     const QString a = archivo(QStringLiteral("factura.pdf"), pdf);
     const QString b = archivo(QStringLiteral("reseña.txt"), "año");
     FrmEnviar &f = carga();
