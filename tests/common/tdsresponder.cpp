@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
-TdsResponder::TdsResponder(const QJsonArray &rules, const QJsonObject &logins, Modo modo)
+TdsResponder::TdsResponder(const QJsonArray &rules, const QJsonObject &logins, Modo modo, const QJsonObject &tablas)
 {
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary folder");
@@ -16,6 +16,8 @@ TdsResponder::TdsResponder(const QJsonArray &rules, const QJsonObject &logins, M
         script.insert(QStringLiteral("logins"), logins);
     if (modo == Modo::Mudo)
         script.insert(QStringLiteral("silent"), true);
+    if (!tablas.isEmpty())
+        script.insert(QStringLiteral("tables"), tablas);
     QFile file(m_dir.filePath(QStringLiteral("script.json")));
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(script).toJson()) < 0) {
         m_error = QStringLiteral("script not written");
@@ -26,7 +28,8 @@ TdsResponder::TdsResponder(const QJsonArray &rules, const QJsonObject &logins, M
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(RC_PYTHON3),
                     {QStringLiteral(RC_TDS_RESPONDER), QStringLiteral("--script"), file.fileName(),
-                     QStringLiteral("--record"), m_dir.filePath(QStringLiteral("record.jsonl"))});
+                     QStringLiteral("--record"), m_dir.filePath(QStringLiteral("record.jsonl")),
+                     QStringLiteral("--journal"), m_dir.filePath(QStringLiteral("durable.json"))});
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("responder not started: ") + m_process.errorString();
         return;
@@ -92,6 +95,44 @@ QString TdsResponder::fallos() const
     QString out;
     for (const QJsonObject &entry : record(QStringLiteral("failure")))
         out += entry.value(QStringLiteral("text")).toString();
+    return out;
+}
+
+QStringList TdsResponder::durables(const QString &tabla) const
+{
+    QFile file(m_dir.filePath(QStringLiteral("durable.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no journal)")};
+    const QJsonObject tablas = QJsonDocument::fromJson(file.readAll()).object();
+    QStringList out;
+    for (const QJsonValue &fila : tablas.value(tabla.toUpper()).toObject().value(QStringLiteral("rows")).toArray()) {
+        QStringList valores;
+        for (const QJsonValue &valor : fila.toArray()) {
+            if (valor.isNull())
+                valores << QStringLiteral("NULL");
+            else if (valor.isDouble())
+                valores << QString::number(valor.toDouble(), 'g', 17);
+            else
+                valores << valor.toString();
+        }
+        out << valores.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QJsonObject TdsResponder::tabla(const QList<QPair<QString, QString>> &columnas, const QStringList &clave,
+                                const QList<QJsonArray> &datos, const QJsonObject &extra)
+{
+    QJsonArray columns;
+    for (const auto &[nombre, tipo] : columnas)
+        columns.append(QJsonArray{nombre, tipo});
+    QJsonArray rows;
+    for (const QJsonArray &fila : datos)
+        rows.append(fila);
+    QJsonObject out = extra;
+    out.insert(QStringLiteral("columns"), columns);
+    out.insert(QStringLiteral("key"), QJsonArray::fromStringList(clave));
+    out.insert(QStringLiteral("rows"), rows);
     return out;
 }
 

@@ -10,7 +10,8 @@
 
 // The TDS responder of tests/common/tdsresponder.py, a wire stand-in for SQL
 // Server (its head describes the script it answers from and the record it
-// keeps), running on a free port of 127.0.0.1 for the life of this object.
+// keeps; tdsbatch.py how it runs a batch over the tables it is given),
+// running on a free port of 127.0.0.1 for the life of this object.
 class TdsResponder
 {
 public:
@@ -20,9 +21,10 @@ public:
     };
 
     // `rules` as the script's "rules"; `logins` (user: password), when not
-    // empty, the only logins it accepts.
+    // empty, the only logins it accepts; `tablas` (name: tabla()) the
+    // tables its batches run on.
     explicit TdsResponder(const QJsonArray &rules, const QJsonObject &logins = QJsonObject(),
-                          Modo modo = Modo::Responde);
+                          Modo modo = Modo::Responde, const QJsonObject &tablas = QJsonObject());
     ~TdsResponder();
     TdsResponder(const TdsResponder &) = delete;
     TdsResponder &operator=(const TdsResponder &) = delete;
@@ -43,9 +45,20 @@ public:
     QList<QJsonObject> record(const QString &kind = QString()) const;
     // The text of every SQL batch it received.
     QStringList batches() const;
-    // What went wrong inside it (a request it could not read), empty when
-    // nothing did.
+    // What went wrong inside it (a request it could not read, a statement
+    // on a given table that it does not model), empty when nothing did.
     QString fallos() const;
+    // The rows of a given table that are durable now (what open
+    // transactions would undo left out), each as its values joined by "|"
+    // (NULL for a null; numbers without trailing zeros).
+    QStringList durables(const QString &tabla) const;
+
+    // A table of its database: its columns (name, type as in filas()) in
+    // order, the columns of its primary key and its rows; `extra` may add
+    // "unique", "notnull" (lists of columns) and "refs" ([column, table,
+    // column] of another table).
+    static QJsonObject tabla(const QList<QPair<QString, QString>> &columnas, const QStringList &clave,
+                             const QList<QJsonArray> &datos, const QJsonObject &extra = QJsonObject());
 
     // Reply items of the script.
     static QJsonObject filas(const QList<QPair<QString, QString>> &columnas, const QList<QJsonArray> &datos);

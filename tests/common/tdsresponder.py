@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """A TDS 7.4 responder for the ODBC tests: it stands in for SQL Server on the
-wire and is no database. It knows nothing of SQL; it answers from a script.
+wire. It runs each batch whole, by the server's rules, over the tables its
+script declares (tdsbatch.py says what it models), and answers from the
+rules of its script where a test wants a given reply.
 
 Usage: tdsresponder.py --script SCRIPT.json --record RECORD.jsonl
+                       [--journal DURABLE.json]
 
 Listens on a free port of 127.0.0.1 and prints "PORT <n>" on standard output
 once ready. Ends when its standard input closes or on SIGTERM.
 
 It answers PRELOGIN (no encryption) and LOGIN7 with LOGINACK, SQL batches and
-RPC requests from the rules of the script, transaction-manager requests and
-attentions; and it records what it received in the record file, one JSON
-object a line:
+RPC requests, transaction-manager requests and attentions; and it records
+what it received in the record file, one JSON object a line:
   {"conn": 1, "kind": "login", "user": ..., "password": ..., "database": ...,
    "server": ..., "app": ..., "tds": "0x74000004", "packet": 4096}
   {"conn": 1, "kind": "batch", "sql": ...}
@@ -18,15 +20,20 @@ object a line:
    "type": "nvarchar(4000)", "null": false, "value": ...}, ...]}
   {"conn": 1, "kind": "attention"}   {"conn": 1, "kind": "transaction", "request": 7}
   {"conn": 1, "kind": "silent"}      a connection it took and never answered
+  {"conn": 1, "kind": "failure", "text": ...}  something it could not do
+The journal holds, after every request, the durable rows of every declared
+table: {"TABLE": {"columns": [...], "rows": [[...], ...]}, ...}.
 
 The script (JSON):
   {"logins": {"user": "password", ...},   optional: any other login fails (18456)
    "silent": false,                        optional: true takes connections and
                                            never answers (not even the login)
+   "tables": {...},                        optional: see tdsbatch.py
    "rules": [{"match": "regex", "once": false, "reply": [item, ...]}, ...]}
-A batch, or the statement text of an RPC, is answered by the first rule whose
-regular expression (case blind) is found in it, a "once" rule only the first
-time; text that no rule matches gets a plain success. The items of a reply:
+Each statement of a batch (or of an RPC's text) that runs is first offered to
+the rules: the first rule whose regular expression (case blind) is found in
+the statement's text answers it, a "once" rule only the first time. The
+items of a reply:
   {"rows": {"columns": [["name", "type"], ...], "data": [[value, ...], ...]}}
       types: int, bit, decimal(p,s), money, datetime, nvarchar(n|max),
       varchar(n|max), varbinary(n|max); values: JSON numbers or strings
@@ -34,23 +41,22 @@ time; text that no rule matches gets a plain success. The items of a reply:
       binary as hex), null
   {"count": n}                             rows affected
   {"error": number, "state": s, "class": c, "message": text, "terminated": true}
-      "terminated" adds the notice 3621 "The statement has been terminated."
+      a statement-level error ("terminated" adds the notice 3621 "The
+      statement has been terminated."): the batch goes on, unless
+      SET XACT_ABORT ON is in force
   {"error": ..., "rollback": true}  an error that also ends the session's
-      transaction, as a deadlock (1205) does; the rest of the reply is dropped,
-      as the server ends the batch
+      transaction and the batch, as a deadlock (1205) does
   {"delay": seconds}   waits before the rest of the reply; an attention from the
-      client (its statement time-out) ends the wait and the reply
+      client (its statement time-out) ends the wait and the batch
   {"close": "link"}    drops the connection without an answer
   {"close": "server"}  drops it and stops listening: later connections fail
   {"close": "silent"}  drops it; later connections are taken and never answered
+A statement no rule matches runs on the tables (tdsbatch.py); one on a table
+the script does not declare succeeds without effect.
 
-Transactions are modelled per connection: BEGIN TRAN[SACTION] in a batch opens
-one (nested: the count goes up), COMMIT lowers the count, ROLLBACK ends it;
-COMMIT or ROLLBACK without one fails as the server does (3902, 3903). The
-transaction-manager requests of the driver do the same. A batch that is only
-"SELECT @@TRANCOUNT" and/or "XACT_STATE()" (in any order, with a comma) gets
-the count and the state (1 inside a transaction, 0 outside) unless a rule
-matches it first.
+Transaction-manager requests of the driver begin, commit and roll back the
+session's transaction as BEGIN, COMMIT and ROLLBACK do (3902, 3903 without
+one). A connection that ends rolls its open transaction back.
 
 As the server does, (max) values are cut to the session's text size: 4096
 bytes until a batch says SET TEXTSIZE n.
@@ -60,6 +66,7 @@ import argparse
 import datetime
 import decimal
 import json
+import os
 import re
 import select
 import signal
@@ -70,13 +77,12 @@ import threading
 import time
 import traceback
 
+sys.dont_write_bytecode = True  # no cache files beside the sources
+import tdsbatch  # noqa: E402
+
 COLLATION = bytes([0x09, 0x04, 0xD0, 0x00, 0x34])  # SQL_Latin1_General_CP1_CI_AS
 PLP_NULL = 0xFFFFFFFFFFFFFFFF
 DONE_MORE, DONE_ERROR, DONE_COUNT, DONE_ATTN = 0x01, 0x02, 0x10, 0x20
-TRANSACTION_WORDS = re.compile(r"\b(BEGIN\s+(?:DISTRIBUTED\s+)?TRAN(?:SACTION)?|COMMIT|ROLLBACK)\b",
-                               re.IGNORECASE)
-STATE_QUERY = re.compile(r"\s*SELECT\s+((?:@@TRANCOUNT|XACT_STATE\s*\(\s*\))"
-                         r"(?:\s*,\s*(?:@@TRANCOUNT|XACT_STATE\s*\(\s*\)))*)\s*;?\s*", re.IGNORECASE)
 PROCS = {1: "sp_cursor", 10: "sp_executesql", 11: "sp_prepare", 12: "sp_execute",
          13: "sp_prepexec", 15: "sp_unprepare"}
 
@@ -311,7 +317,8 @@ class Session:
         self.packet_size = 4096
         self.textsize = 4096
         self.prepared = {}
-        self.trancount = 0
+        self.state = tdsbatch.State()
+        server.join(self)
 
     def record(self, kind, **fields):
         self.server.record(dict(conn=self.conn, kind=kind, **fields))
@@ -367,6 +374,8 @@ class Session:
                 self.sock.close()
             except OSError:
                 pass
+            # The server rolls back what a connection that ends left open.
+            self.server.leave(self)
 
     def dispatch(self, kind, data):
         if kind == 0x12:
@@ -440,22 +449,30 @@ class Session:
         self.record("rpc", proc=proc, params=params)
         values = [p["value"] for p in params]
         handle = None
+        arguments = []
         if proc == "sp_executesql":
             sql = values[0] if values else ""
+            arguments = params[2:]
         elif proc in ("sp_prepexec", "sp_prepare"):
             handle = len(self.prepared) + 1
             self.prepared[handle] = values[2] if len(values) > 2 else ""
             sql = self.prepared[handle] if proc == "sp_prepexec" else None
+            arguments = params[3:]
         elif proc == "sp_execute":
             sql = self.prepared.get(values[0] if values else None, "")
+            arguments = params[1:]
         else:
             sql = None
+        variables = {}
+        for k, p in enumerate(arguments):
+            name = (p["name"] or "@P%d" % (k + 1)).upper()
+            variables[name] = rpc_value(p)
         tail = b""
         if handle is not None:
             value = b"\x26\x04\x04" + struct.pack("<i", handle)
             tail += b"\xAC" + struct.pack("<H", 0) + b_varchar(params[0]["name"]) + b"\x01" + struct.pack("<IH", 0, 0) + value
         tail += b"\x79" + struct.pack("<i", 0)
-        return self.answer(sql, proc=True, tail=tail)
+        return self.answer(sql, proc=True, tail=tail, variables=variables)
 
     def transaction(self, data):
         r = Reader(data)
@@ -468,19 +485,25 @@ class Session:
         self.record("transaction", request=request, begin=begin_again)
         descriptor = struct.pack("<Q", 1)
         reply, failed = b"", False
-        if request == 5:  # begin
-            self.trancount += 1
-            reply = envchange(8, b"\x08" + descriptor, b"\x00")
-        elif request in (7, 8):
-            if self.trancount == 0:
-                failed = True
-                reply = self.no_transaction(commit=request == 7)
-            else:
-                self.trancount = 0
-                reply = envchange(9 if request == 7 else 10, b"\x00", b"\x08" + descriptor)
-            if begin_again:
-                self.trancount = 1
-                reply += envchange(8, b"\x08" + descriptor, b"\x00")
+        with self.server.db_lock:
+            state = self.state
+            if request == 5:  # begin
+                state.trancount += 1
+                reply = envchange(8, b"\x08" + descriptor, b"\x00")
+            elif request in (7, 8):
+                if state.trancount == 0:
+                    failed = True
+                    reply = self.no_transaction(commit=request == 7)
+                else:
+                    if request == 7:
+                        state.commit_all()
+                    else:
+                        state.rollback()
+                    reply = envchange(9 if request == 7 else 10, b"\x00", b"\x08" + descriptor)
+                if begin_again:
+                    state.trancount = 1
+                    reply += envchange(8, b"\x08" + descriptor, b"\x00")
+            self.server.write_journal()
         self.send(reply + done(0xFD, DONE_ERROR if failed else 0))
 
     def no_transaction(self, commit):
@@ -489,31 +512,6 @@ class Session:
                            "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")
         return message(0xAA, 3903, 1, 16,
                        "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.")
-
-    def text_transactions(self, sql):
-        """What the batch's own BEGIN, COMMIT and ROLLBACK do to the count;
-        the errors of a COMMIT or ROLLBACK without a transaction."""
-        failures = []
-        for word in TRANSACTION_WORDS.findall(sql):
-            word = word.upper()
-            if word.startswith("BEGIN"):
-                self.trancount += 1
-            elif self.trancount == 0:
-                failures.append(self.no_transaction(commit=word.startswith("COMMIT")))
-            elif word.startswith("COMMIT"):
-                self.trancount -= 1
-            else:
-                self.trancount = 0
-        return failures
-
-    def state_query(self, sql):
-        """The reply to "SELECT @@TRANCOUNT, XACT_STATE()" and its parts."""
-        m = STATE_QUERY.fullmatch(sql)
-        if not m:
-            return None
-        names = [n.strip() for n in m.group(1).split(",")]
-        values = [self.trancount if n.upper() == "@@TRANCOUNT" else (1 if self.trancount else 0) for n in names]
-        return [{"rows": {"columns": [["", "int"] for _ in names], "data": [values]}}]
 
     def wait_for_attention(self, seconds):
         """Waits up to `seconds`; True when the client sent an attention
@@ -533,75 +531,126 @@ class Session:
                     return True
                 self.record("failure", text="request 0x%02X while a reply was pending" % kind)
 
-    def answer(self, sql, proc, tail=b""):
-        items, failures = [], []
+    def answer(self, sql, proc, tail=b"", variables=None):
+        """Runs the text and sends every result of it; False when the link
+        was dropped."""
+        results = []
         if sql is not None:
             for size in re.findall(r"set\s+textsize\s+(\d+)", sql, re.IGNORECASE):
                 self.textsize = int(size) or 4096
-            items = self.server.reply_for(sql)
-            if items is None:
-                items = self.state_query(sql) or []
-            failures = self.text_transactions(sql)
-        inner = 0xFF if proc else 0xFD
-        out, failed = b"".join(failures), bool(failures)
-        if failures and not items:
-            out += done(inner, DONE_ERROR | (DONE_MORE if proc else 0))
-        for i, item in enumerate(items):
-            more = DONE_MORE if (i < len(items) - 1 or proc) else 0
-            if "close" in item:
-                self.record("closed", how=item["close"])
-                if item["close"] == "server":
+            try:
+                statements = tdsbatch.parse(sql)
+            except tdsbatch.Unparsed as e:
+                statements = []
+                results.append(("error", tdsbatch.SqlError(102, 15, 1, "Incorrect syntax near '%s'." % e.near)))
+            except tdsbatch.SqlError as e:
+                statements = []
+                results.append(("error", e))
+            run = tdsbatch.Run(self.server.db, self.state, Hooks(self), results, variables)
+            try:
+                run.run(statements)
+            except tdsbatch.Attention:
+                self.server.write_journal()
+                self.send(self.tokens(results, proc, final=False) + done(0xFD, DONE_ATTN))
+                return True
+            except tdsbatch.Closed as e:
+                self.record("closed", how=str(e))
+                if str(e) == "server":
                     self.server.stop_listening()
-                elif item["close"] == "silent":
+                elif str(e) == "silent":
                     self.server.silent = True
                 return False
-            if "delay" in item:
-                attention = self.wait_for_attention(item["delay"])
-                if attention is None:
-                    return False
-                if attention:
-                    self.send(out + done(0xFD, DONE_ATTN))
-                    return True
-                continue
-            if "rows" in item:
-                columns, rows = item["rows"]["columns"], item["rows"]["data"]
-                out += b"\x81" + struct.pack("<H", len(columns))
+            for text in run.unmodelled:
+                self.record("failure", text="statement on a declared table outside the modelled forms: " + text)
+            self.server.write_journal()
+        out = self.tokens(results, proc, final=not proc)
+        if proc:
+            failed = any(r[0] == "error" for r in results)
+            out += tail + done(0xFE, DONE_ERROR if failed else 0)
+        self.send(out)
+        return True
+
+    def tokens(self, results, proc, final):
+        """The tokens of the results; with `final` the last DONE ends the
+        reply (a plain DONE when there were none)."""
+        inner = 0xFF if proc else 0xFD
+        pieces = []
+        for result in results:
+            kind = result[0]
+            if kind == "rows":
+                columns, rows = result[1], result[2]
+                out = b"\x81" + struct.pack("<H", len(columns))
                 for name, typ in columns:
                     out += struct.pack("<IH", 0, 0x0001) + type_info(typ) + b_varchar(name)
                 for row in rows:
                     out += b"\xD1" + b"".join(value_bytes(typ, v, self.textsize) for (_, typ), v in zip(columns, row))
-                out += done(inner, more | DONE_COUNT, len(rows))
-            elif "count" in item:
-                out += done(inner, more | DONE_COUNT, item["count"])
-            elif "error" in item:
-                failed = True
-                out += message(0xAA, item["error"], item.get("state", 1), item.get("class", 16),
-                               item.get("message", "error %d" % item["error"]))
-                if item.get("terminated"):
+                pieces.append((out, DONE_COUNT, len(rows)))
+            elif kind == "count":
+                pieces.append((b"", DONE_COUNT, result[1]))
+            elif kind == "done":
+                pieces.append((b"", 0, 0))
+            elif kind == "error":
+                e = result[1]
+                out = message(0xAA, e.number, e.state, e.klass, e.text)
+                if e.terminated:
                     out += message(0xAB, 3621, 0, 0, "The statement has been terminated.")
-                if item.get("rollback"):
-                    # The transaction is gone and the batch ends here.
-                    self.trancount = 0
-                    out += done(inner, DONE_ERROR | (DONE_MORE if proc else 0))
-                    break
-                out += done(inner, more | DONE_ERROR)
-        if proc:
-            out += tail + done(0xFE, DONE_ERROR if failed else 0)
-        elif not items and not failures:
-            out += done(0xFD, 0)
-        self.send(out)
-        return True
+                pieces.append((out, DONE_ERROR, 0))
+        if final and not pieces:
+            pieces.append((b"", 0, 0))
+        out = b""
+        for i, (head, status, count) in enumerate(pieces):
+            more = DONE_MORE if (proc or not final or i < len(pieces) - 1) else 0
+            out += head + done(inner, status | more, count)
+        return out
+
+
+class Hooks:
+    """What a batch asks of its session while it runs."""
+
+    def __init__(self, session):
+        self.session = session
+        self.lock = session.server.db_lock
+
+    def rule(self, text):
+        return self.session.server.reply_for(text)
+
+    def wait(self, seconds):
+        attention = self.session.wait_for_attention(seconds)
+        if attention is None:
+            raise tdsbatch.Closed("link")
+        if attention:
+            raise tdsbatch.Attention()
+
+
+def rpc_value(param):
+    """An RPC parameter as the batch runner holds values."""
+    value = param["value"]
+    if value is None:
+        return None
+    typ = param["type"]
+    if typ.startswith(("decimal", "numeric", "money", "float", "real")) and not isinstance(value, str):
+        return decimal.Decimal(repr(value)) if isinstance(value, float) else value
+    if typ.startswith(("decimal", "numeric")):
+        return decimal.Decimal(value)
+    if isinstance(value, bool):
+        return int(value)
+    return value
 
 
 # --- the listener ----------------------------------------------------------------
 
 class Responder:
-    def __init__(self, script, record_path):
+    def __init__(self, script, record_path, journal_path=None):
         self.script = script
         self.silent = bool(script.get("silent"))
         self.rules = [dict(rule, used=False) for rule in script.get("rules", [])]
         self.lock = threading.Lock()
+        self.db = tdsbatch.Database(script.get("tables"))
+        self.db_lock = threading.RLock()
+        self.sessions = []
+        self.journal_path = journal_path
         self.record_file = open(record_path, "a", encoding="utf-8")
+        self.write_journal()
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(8)
@@ -610,6 +659,28 @@ class Responder:
         with self.lock:
             self.record_file.write(json.dumps(entry, ensure_ascii=False) + "\n")
             self.record_file.flush()
+
+    def join(self, session):
+        with self.db_lock:
+            self.sessions.append(session)
+
+    def leave(self, session):
+        with self.db_lock:
+            session.state.rollback()
+            if session in self.sessions:
+                self.sessions.remove(session)
+            self.write_journal()
+
+    def write_journal(self):
+        """The durable rows, replaced whole so that a reader never sees half."""
+        if not self.journal_path:
+            return
+        with self.db_lock:
+            durable = self.db.durable([s.state for s in self.sessions])
+            temporary = self.journal_path + ".new"
+            with open(temporary, "w", encoding="utf-8") as f:
+                json.dump(durable, f, ensure_ascii=False)
+            os.replace(temporary, self.journal_path)
 
     def reply_for(self, sql):
         """The reply of the first rule that matches, None when none does."""
@@ -645,10 +716,11 @@ def main():
     parser = argparse.ArgumentParser(description="TDS 7.4 responder for tests")
     parser.add_argument("--script", required=True)
     parser.add_argument("--record", required=True)
+    parser.add_argument("--journal")
     args = parser.parse_args()
     with open(args.script, encoding="utf-8") as f:
         script = json.load(f)
-    responder = Responder(script, args.record)
+    responder = Responder(script, args.record, args.journal)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     threading.Thread(target=responder.serve, daemon=True).start()
     print("PORT %d" % responder.listener.getsockname()[1], flush=True)

@@ -2,7 +2,6 @@
 
 #include "platform/db/adoconst.h"
 #include "platform/db/batchsplit.h"
-#include "platform/db/tsqllexer.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,7 +15,9 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <dlfcn.h>
 #include <langinfo.h>
+#include <link.h>
 
 #include <algorithm>
 #include <clocale>
@@ -335,7 +336,10 @@ struct DiagRecord
     QString text;
 };
 
-std::vector<DiagRecord> readDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+using DiagFunction = decltype(&SQLGetDiagRecW);
+
+std::vector<DiagRecord> readDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle,
+                                        DiagFunction getDiagRec = &SQLGetDiagRecW)
 {
     std::vector<DiagRecord> records;
     if (!handle)
@@ -345,12 +349,12 @@ std::vector<DiagRecord> readDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle
         SQLWCHAR state[6] = {};
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        SQLRETURN rc = SQLGetDiagRecW(handleType, handle, i, state, &native, message.data(),
-                                      static_cast<SQLSMALLINT>(message.size()), &length);
+        SQLRETURN rc = getDiagRec(handleType, handle, i, state, &native, message.data(),
+                                  static_cast<SQLSMALLINT>(message.size()), &length);
         if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(message.size())) {
             message.resize(static_cast<size_t>(length) + 1);
-            rc = SQLGetDiagRecW(handleType, handle, i, state, &native, message.data(),
-                                static_cast<SQLSMALLINT>(message.size()), &length);
+            rc = getDiagRec(handleType, handle, i, state, &native, message.data(),
+                            static_cast<SQLSMALLINT>(message.size()), &length);
         }
         if (!SQL_SUCCEEDED(rc))
             break;
@@ -386,6 +390,107 @@ void normalizeSqliteRecord(DiagRecord &record)
             record.state = QStringLiteral("42000");
     }
 }
+
+// The calls that run a text and read its results: the driver manager's, or
+// the same entry points of the driver itself (see DriverCalls).
+struct ResultCalls
+{
+    decltype(&SQLExecDirectW) execDirect = &SQLExecDirectW;
+    decltype(&SQLMoreResults) moreResults = &SQLMoreResults;
+    decltype(&SQLNumResultCols) numResultCols = &SQLNumResultCols;
+    decltype(&SQLRowCount) rowCount = &SQLRowCount;
+    decltype(&SQLFetch) fetch = &SQLFetch;
+    decltype(&SQLGetData) getData = &SQLGetData;
+    decltype(&SQLDescribeColW) describeCol = &SQLDescribeColW;
+    decltype(&SQLColAttributeW) colAttribute = &SQLColAttributeW;
+    DiagFunction getDiagRec = &SQLGetDiagRecW;
+};
+
+const ResultCalls kManagerCalls;
+
+// A statement handle with the calls that read it; a bare handle is read
+// through the driver manager.
+struct StmtRef
+{
+    // Implicit: most callers hold a bare handle of the driver manager.
+    StmtRef(SQLHSTMT h) : handle(h) {}
+    StmtRef(SQLHSTMT h, const ResultCalls *c) : handle(h), calls(c) {}
+
+    SQLHSTMT handle;
+    const ResultCalls *calls = &kManagerCalls;
+};
+
+// The driver manager reports no further result once the first statement of
+// a text failed (SQLExecDirect returned SQL_ERROR, so the statement counts
+// as never executed), while the driver still holds the results of the
+// statements after it, which the server ran. A text is therefore run and
+// read through the driver's own entry points, on the driver's handle of the
+// statement: the library the manager loaded, found among the process's
+// libraries by the file name the driver reports.
+class DriverCalls
+{
+public:
+    static std::unique_ptr<DriverCalls> load(const QString &driverName)
+    {
+        QByteArray name = QFile::encodeName(driverName.trimmed());
+        name = name.mid(name.lastIndexOf('/') + 1);
+        if (name.isEmpty())
+            return nullptr;
+        struct Search
+        {
+            QByteArray name;
+            QByteArray path;
+        } search{name, {}};
+        dl_iterate_phdr(
+            [](dl_phdr_info *info, size_t, void *data) {
+                auto *s = static_cast<Search *>(data);
+                const QByteArray path(info->dlpi_name);
+                if (path == s->name || path.endsWith('/' + s->name)) {
+                    s->path = path;
+                    return 1;
+                }
+                return 0;
+            },
+            &search);
+        if (search.path.isEmpty())
+            return nullptr;
+        void *library = dlopen(search.path.constData(), RTLD_LAZY | RTLD_NOLOAD);
+        if (!library)
+            return nullptr;
+        auto out = std::unique_ptr<DriverCalls>(new DriverCalls(library));
+        ResultCalls &c = out->m_calls;
+        const bool found = out->find(c.execDirect, "SQLExecDirectW") && out->find(c.moreResults, "SQLMoreResults")
+                           && out->find(c.numResultCols, "SQLNumResultCols") && out->find(c.rowCount, "SQLRowCount")
+                           && out->find(c.fetch, "SQLFetch") && out->find(c.getData, "SQLGetData")
+                           && out->find(c.describeCol, "SQLDescribeColW")
+                           && out->find(c.colAttribute, "SQLColAttributeW")
+                           && out->find(c.getDiagRec, "SQLGetDiagRecW");
+        return found ? std::move(out) : nullptr;
+    }
+
+    ~DriverCalls() { dlclose(m_library); }
+    DriverCalls(const DriverCalls &) = delete;
+    DriverCalls &operator=(const DriverCalls &) = delete;
+
+    const ResultCalls *calls() const { return &m_calls; }
+
+private:
+    explicit DriverCalls(void *library) : m_library(library) {}
+
+    template<typename F>
+    bool find(F &entry, const char *symbol)
+    {
+        void *address = dlsym(m_library, symbol);
+        // The driver manager's own entry point is no driver's.
+        if (!address || address == dlsym(RTLD_DEFAULT, symbol))
+            return false;
+        entry = reinterpret_cast<F>(address);
+        return true;
+    }
+
+    void *m_library;
+    ResultCalls m_calls;
+};
 
 // Environment and connection handles taken from the driver manager and not
 // given back.
@@ -603,11 +708,11 @@ Variant numberOrNull(const std::optional<qint32> &number)
 // A fixed-size value read as C type `cType` into a `Raw` and kept as a
 // `Kept`; false when the driver could not give it.
 template<typename Raw, typename Kept>
-bool readFixed(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, Variant &value)
+bool readFixed(StmtRef stmt, SQLUSMALLINT column, SQLSMALLINT cType, Variant &value)
 {
     Raw raw = 0;
     SQLLEN indicator = 0;
-    if (!SQL_SUCCEEDED(SQLGetData(stmt, column, cType, &raw, sizeof raw, &indicator)))
+    if (!SQL_SUCCEEDED(stmt.calls->getData(stmt.handle, column, cType, &raw, sizeof raw, &indicator)))
         return false;
     value = indicator == SQL_NULL_DATA ? Variant::null() : Variant(static_cast<Kept>(raw));
     return true;
@@ -618,7 +723,7 @@ bool readFixed(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, Variant &v
 // `terminated` each piece ends in a terminator that takes one unit of the
 // buffer. False when the driver could not give the value.
 template<typename Unit, SQLLEN kUnits, typename Out, typename Append>
-bool readPieces(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, bool terminated, Variant &value,
+bool readPieces(StmtRef stmt, SQLUSMALLINT column, SQLSMALLINT cType, bool terminated, Variant &value,
                 Append append)
 {
     Unit buffer[kUnits];
@@ -626,7 +731,7 @@ bool readPieces(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, bool term
     const SQLLEN room = terminated ? kUnits - 1 : kUnits;
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt, column, cType, buffer, sizeof buffer, &indicator);
+        const SQLRETURN rc = stmt.calls->getData(stmt.handle, column, cType, buffer, sizeof buffer, &indicator);
         if (rc == SQL_NO_DATA)
             break;
         if (!SQL_SUCCEEDED(rc))
@@ -688,7 +793,7 @@ private:
     // 01) and the states in ignoredStates. A failed call that left no record
     // still gets an entry.
     Collected collect(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc, Errors &errs,
-                      const QStringList &ignoredStates = {});
+                      const QStringList &ignoredStates = {}, DiagFunction getDiagRec = &SQLGetDiagRecW);
     // The entry's number follows its state and native code unless given.
     void addError(Errors &errs, const QString &state, qint32 native, const QString &text, qint32 number = 0);
     QString scrub(QString text) const;
@@ -700,6 +805,8 @@ private:
     // After a failed call: its diagnostics go to errs and the first new error
     // is thrown.
     void raiseFailure(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc, Errors &errs, int before);
+    // checkDiagnostics of a statement, through the calls that read it.
+    void checkStatement(StmtRef stmt, SQLRETURN rc, Errors &errs, int before);
 
     // Throws unless the link is there to use.
     void requireLink(Errors &errs);
@@ -709,27 +816,25 @@ private:
     // Opens the link through a data source of its own (dataSourceEntries),
     // with the user and password handed apart.
     SQLRETURN connectApart(const ConnectionSettings &settings, Errors &errs);
-    // Runs a text in one call and reads every result it gives.
+    // Runs a text in one call and reads every result it gives (counts, rows,
+    // errors and messages) until there are no more: what a failure ends is
+    // the server's decision. A time-out ends the reading (the driver has
+    // cancelled the text).
     void runText(const QString &text, ExecResult &result, Errors &errs, int before);
-    // Runs the statements of a script one call each. After a failing one the
-    // rest goes on as in one server batch, unless the server would have
-    // ended the batch: a time-out, or a transaction that the failure ended
-    // (asked of the server when one may be open).
+    // Runs the statements of a script one call each (an engine that takes
+    // one statement a call); a failing one does not stop the rest, a
+    // time-out does.
     void runStatements(const QStringList &statements, ExecResult &result, Errors &errs, int before);
-    // Whether a transaction is open and can still commit (XACT_STATE() 1).
-    bool transactionUsable(Errors &errs, int before);
-    // Follows the BEGIN, COMMIT and ROLLBACK statements that ran.
-    void noteTransactionStatement(const QString &statement);
     // Prepares a statement, binds the values to its "?" and executes it;
     // a failure before the execute is thrown.
     SQLRETURN runBound(SQLHSTMT stmt, const QString &sql, const std::vector<Variant> &values,
                        const std::vector<int> &columnTypes, Errors &errs, int before);
-    ResultSet readResult(SQLHSTMT stmt, SQLSMALLINT columns, Errors &errs, int before);
-    bool readValue(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnInfo &info, Variant &value);
-    bool readWide(SQLHSTMT stmt, SQLUSMALLINT column, Variant &value);
-    bool readBinary(SQLHSTMT stmt, SQLUSMALLINT column, Variant &value);
-    ColumnInfo describeColumn(SQLHSTMT stmt, SQLUSMALLINT column);
-    QString columnText(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field);
+    ResultSet readResult(StmtRef stmt, SQLSMALLINT columns, Errors &errs, int before);
+    bool readValue(StmtRef stmt, SQLUSMALLINT column, const ColumnInfo &info, Variant &value);
+    bool readWide(StmtRef stmt, SQLUSMALLINT column, Variant &value);
+    bool readBinary(StmtRef stmt, SQLUSMALLINT column, Variant &value);
+    ColumnInfo describeColumn(StmtRef stmt, SQLUSMALLINT column);
+    QString columnText(StmtRef stmt, SQLUSMALLINT column, SQLUSMALLINT field);
 
     // Catalogue helpers.
     std::optional<QString> catalogText(SQLHSTMT stmt, SQLUSMALLINT column);
@@ -750,10 +855,10 @@ private:
     bool m_driverConnected = false; // the driver manager counts the handle as connected
     bool m_inTransaction = false;
     bool m_sqlServer = false;
-    // Transactions the statements of this connection opened and did not
-    // end (nesting counted); whether one may be open on the server.
-    int m_serverTransactions = 0;
     bool m_batches = false;
+    // The driver's own calls, for the texts a SQL Server runs whole; none
+    // when the driver's library was not found.
+    std::unique_ptr<DriverCalls> m_driver;
     bool m_sqliteDriver = false;
     int m_commandTimeout = 30;
     int m_isolationLevel = adXactReadCommitted;
@@ -782,7 +887,7 @@ void OdbcBackend::open(const ConnectionSettings &settings, Errors &errs)
     m_sqliteDriver = false;
     m_sqlServer = false;
     m_batches = false;
-    m_serverTransactions = 0;
+    m_driver.reset();
     if (!settings.refusal.isEmpty()) {
         addError(errs, QStringLiteral("28000"), 0, settings.refusal);
         throwIfNew(errs, before);
@@ -850,10 +955,13 @@ void OdbcBackend::open(const ConnectionSettings &settings, Errors &errs)
     SQLUINTEGER batchSupport = 0;
     if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_BATCH_SUPPORT, &batchSupport, sizeof batchSupport, nullptr)))
         batchSupport = 0;
-    // SQL Server and Oracle get one statement per call: after a failing
-    // statement of a batch the driver manager reports no further results,
-    // and Oracle refuses several statements in one call.
-    m_batches = !sqlServer && !oracle && (batchSupport & (SQL_BS_SELECT_EXPLICIT | SQL_BS_ROW_COUNT_EXPLICIT)) != 0;
+    // SQL Server gets a text whole, as the caller wrote it, and decides
+    // itself what a failing statement ends; Oracle takes one statement a
+    // call.
+    m_batches = sqlServer
+                || (!oracle && (batchSupport & (SQL_BS_SELECT_EXPLICIT | SQL_BS_ROW_COUNT_EXPLICIT)) != 0);
+    if (sqlServer)
+        m_driver = DriverCalls::load(infoText(SQL_DRIVER_NAME));
     m_patternEscape = infoText(SQL_SEARCH_PATTERN_ESCAPE);
     applyIsolation();
 
@@ -912,7 +1020,7 @@ void OdbcBackend::close() noexcept
     m_connected = false;
     m_driverConnected = false;
     m_inTransaction = false;
-    m_serverTransactions = 0;
+    m_driver.reset();
 }
 
 void OdbcBackend::freeHandles() noexcept
@@ -992,12 +1100,12 @@ void OdbcBackend::addError(Errors &errs, const QString &state, qint32 native, co
 }
 
 OdbcBackend::Collected OdbcBackend::collect(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc, Errors &errs,
-                                            const QStringList &ignoredStates)
+                                            const QStringList &ignoredStates, DiagFunction getDiagRec)
 {
     Collected out;
     bool added = false;
     std::vector<DiagRecord> warnings;
-    for (DiagRecord &record : readDiagnostics(handleType, handle)) {
+    for (DiagRecord &record : readDiagnostics(handleType, handle, getDiagRec)) {
         out.records = true;
         if (m_sqliteDriver)
             normalizeSqliteRecord(record);
@@ -1043,6 +1151,14 @@ void OdbcBackend::checkDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, SQL
     if (rc != SQL_SUCCESS_WITH_INFO && rc != SQL_ERROR)
         return;
     if (collect(handleType, handle, rc, errs, ignoredStates).lost)
+        throwLost(errs, before);
+}
+
+void OdbcBackend::checkStatement(StmtRef stmt, SQLRETURN rc, Errors &errs, int before)
+{
+    if (rc != SQL_SUCCESS_WITH_INFO && rc != SQL_ERROR)
+        return;
+    if (collect(SQL_HANDLE_STMT, stmt.handle, rc, errs, {}, stmt.calls->getDiagRec).lost)
         throwLost(errs, before);
 }
 
@@ -1098,120 +1214,76 @@ ExecResult OdbcBackend::execute(const QString &sql, Errors &errs)
 
 void OdbcBackend::runStatements(const QStringList &statements, ExecResult &result, Errors &errs, int before)
 {
-    for (qsizetype i = 0; i < statements.size(); ++i) {
+    for (const QString &statement : statements) {
         const int errorsBefore = errs.Count();
-        runText(statements[i], result, errs, before);
-        if (errs.Count() == errorsBefore) {
-            noteTransactionStatement(statements[i]);
-            continue;
+        runText(statement, result, errs, before);
+        for (int k = errorsBefore; k < errs.Count(); ++k) {
+            if (errs.Item(k).number == kErrTimeout)
+                return;
         }
-        if (i + 1 == statements.size())
-            break;
-        // A time-out ends the batch on the server.
-        bool timedOut = false;
-        for (int k = errorsBefore; k < errs.Count(); ++k)
-            timedOut = timedOut || errs.Item(k).number == kErrTimeout;
-        if (timedOut)
-            break;
-        // Errors such as a deadlock end the transaction and the batch: the
-        // statements after them would each commit on their own.
-        if (m_sqlServer && (m_inTransaction || m_serverTransactions > 0) && !transactionUsable(errs, before))
-            break;
-    }
-}
-
-bool OdbcBackend::transactionUsable(Errors &errs, int before)
-{
-    Statement stmt = newStatement(errs, before);
-    SQLRETURN rc = SQLExecDirectW(stmt.get(), wide(QStringLiteral("SELECT XACT_STATE()")), SQL_NTS);
-    SQLINTEGER state = 0;
-    SQLLEN indicator = 0;
-    if (SQL_SUCCEEDED(rc))
-        rc = SQLFetch(stmt.get());
-    if (SQL_SUCCEEDED(rc))
-        rc = SQLGetData(stmt.get(), 1, SQL_C_SLONG, &state, sizeof state, &indicator);
-    if (!SQL_SUCCEEDED(rc)) {
-        // The question's own failure is no error of the script (a lost link
-        // is); without an answer the script stops, on the safe side.
-        Errors ignored;
-        if (collect(SQL_HANDLE_STMT, stmt.get(), rc, ignored).lost)
-            throwLost(errs, before);
-        return false;
-    }
-    if (state == 0)
-        m_serverTransactions = 0;
-    return state == 1;
-}
-
-void OdbcBackend::noteTransactionStatement(const QString &statement)
-{
-    thread_local std::vector<tsql::Token> tokens;
-    tsql::tokenize(statement, tokens);
-    std::vector<const tsql::Token *> words;
-    for (const tsql::Token &t : tokens) {
-        if (tsql::isSignificant(t.type))
-            words.push_back(&t);
-        if (words.size() == 3)
-            break;
-    }
-    auto is = [&](size_t k, tsql::Keyword keyword) { return k < words.size() && words[k]->is(keyword); };
-    if (is(0, tsql::Keyword::Begin)) {
-        const size_t k = is(1, tsql::Keyword::Distributed) ? 2 : 1;
-        if (is(k, tsql::Keyword::Tran) || is(k, tsql::Keyword::Transaction))
-            ++m_serverTransactions;
-    } else if (is(0, tsql::Keyword::Commit)) {
-        m_serverTransactions = std::max(m_serverTransactions - 1, 0);
-    } else if (is(0, tsql::Keyword::Rollback)) {
-        m_serverTransactions = 0;
     }
 }
 
 void OdbcBackend::runText(const QString &text, ExecResult &result, Errors &errs, int before)
 {
-    Statement stmt = newStatement(errs, before);
-    SQLRETURN rc = SQLExecDirectW(stmt.get(), wide(text), SQL_NTS);
+    Statement owned = newStatement(errs, before);
+    StmtRef stmt(owned.get());
+    if (m_driver && m_batches) {
+        // The manager's statement handle in, the driver's out.
+        SQLHSTMT driverHandle = owned.get();
+        if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_DRIVER_HSTMT, &driverHandle, sizeof driverHandle, nullptr))
+            && driverHandle)
+            stmt = StmtRef(driverHandle, m_driver->calls());
+    }
+    SQLRETURN rc = stmt.calls->execDirect(stmt.handle, wide(text), SQL_NTS);
     // Walk every result of the text; an error in one statement of a batch
     // leaves the later results to read.
     for (int guard = 0; guard < 1000000; ++guard) {
         if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR) {
-            const Collected collected = collect(SQL_HANDLE_STMT, stmt.get(), rc, errs);
+            const int errorsBefore = errs.Count();
+            const Collected collected =
+                collect(SQL_HANDLE_STMT, stmt.handle, rc, errs, {}, stmt.calls->getDiagRec);
             if (collected.lost)
                 throwLost(errs, before);
             // A failure that says nothing leaves no way to tell whether
             // the walk advanced.
             if (rc == SQL_ERROR && !collected.records)
                 break;
+            for (int k = errorsBefore; k < errs.Count(); ++k) {
+                if (errs.Item(k).number == kErrTimeout)
+                    return;
+            }
         }
         if (SQL_SUCCEEDED(rc)) {
             SQLSMALLINT columns = 0;
-            if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &columns)))
+            if (!SQL_SUCCEEDED(stmt.calls->numResultCols(stmt.handle, &columns)))
                 columns = 0;
             if (columns > 0) {
                 if (!result.firstResult)
-                    result.firstResult = readResult(stmt.get(), columns, errs, before);
+                    result.firstResult = readResult(stmt, columns, errs, before);
             } else {
                 SQLLEN rows = -1;
-                if (SQL_SUCCEEDED(SQLRowCount(stmt.get(), &rows)) && rows > 0)
+                if (SQL_SUCCEEDED(stmt.calls->rowCount(stmt.handle, &rows)) && rows > 0)
                     result.recordsAffected += rows;
             }
         }
-        rc = SQLMoreResults(stmt.get());
+        rc = stmt.calls->moreResults(stmt.handle);
         if (rc == SQL_NO_DATA || rc == SQL_INVALID_HANDLE)
             break;
     }
 }
 
-QString OdbcBackend::columnText(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field)
+QString OdbcBackend::columnText(StmtRef stmt, SQLUSMALLINT column, SQLUSMALLINT field)
 {
     SQLWCHAR buffer[256] = {};
     SQLSMALLINT bytes = 0;
-    if (!SQL_SUCCEEDED(SQLColAttributeW(stmt, column, field, buffer, sizeof buffer, &bytes, nullptr)))
+    if (!SQL_SUCCEEDED(stmt.calls->colAttribute(stmt.handle, column, field, buffer, sizeof buffer, &bytes, nullptr)))
         return QString();
     const qsizetype chars = std::clamp<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 0, 255);
     return fromWide(buffer, chars);
 }
 
-ColumnInfo OdbcBackend::describeColumn(SQLHSTMT stmt, SQLUSMALLINT column)
+ColumnInfo OdbcBackend::describeColumn(StmtRef stmt, SQLUSMALLINT column)
 {
     ColumnInfo info;
     SQLWCHAR name[256] = {};
@@ -1220,7 +1292,8 @@ ColumnInfo OdbcBackend::describeColumn(SQLHSTMT stmt, SQLUSMALLINT column)
     SQLULEN size = 0;
     SQLSMALLINT digits = 0;
     SQLSMALLINT nullable = 0;
-    if (SQL_SUCCEEDED(SQLDescribeColW(stmt, column, name, 256, &nameLength, &sqlType, &size, &digits, &nullable)))
+    if (SQL_SUCCEEDED(stmt.calls->describeCol(stmt.handle, column, name, 256, &nameLength, &sqlType, &size, &digits,
+                                              &nullable)))
         info.name = fromWide(name, std::clamp<qsizetype>(nameLength, 0, 255));
     const QString typeName = (sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL)
                                  ? columnText(stmt, column, SQL_DESC_TYPE_NAME)
@@ -1242,23 +1315,23 @@ ColumnInfo OdbcBackend::describeColumn(SQLHSTMT stmt, SQLUSMALLINT column)
     return info;
 }
 
-ResultSet OdbcBackend::readResult(SQLHSTMT stmt, SQLSMALLINT columns, Errors &errs, int before)
+ResultSet OdbcBackend::readResult(StmtRef stmt, SQLSMALLINT columns, Errors &errs, int before)
 {
     ResultSet rs;
     for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c)
         rs.columns.push_back(describeColumn(stmt, c));
 
     for (;;) {
-        const SQLRETURN rc = SQLFetch(stmt);
+        const SQLRETURN rc = stmt.calls->fetch(stmt.handle);
         if (rc == SQL_NO_DATA)
             break;
-        checkDiagnostics(SQL_HANDLE_STMT, stmt, rc, errs, before);
+        checkStatement(stmt, rc, errs, before);
         if (!SQL_SUCCEEDED(rc))
             break;
         std::vector<Variant> row(rs.columns.size());
         for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
             if (!readValue(stmt, c, rs.columns[c - 1], row[c - 1])) {
-                checkDiagnostics(SQL_HANDLE_STMT, stmt, SQL_ERROR, errs, before);
+                checkStatement(stmt, SQL_ERROR, errs, before);
                 return rs;
             }
         }
@@ -1267,7 +1340,7 @@ ResultSet OdbcBackend::readResult(SQLHSTMT stmt, SQLSMALLINT columns, Errors &er
     return rs;
 }
 
-bool OdbcBackend::readWide(SQLHSTMT stmt, SQLUSMALLINT column, Variant &value)
+bool OdbcBackend::readWide(StmtRef stmt, SQLUSMALLINT column, Variant &value)
 {
     return readPieces<SQLWCHAR, 2048, QString>(stmt, column, SQL_C_WCHAR, true, value,
                                                [](QString &text, const SQLWCHAR *piece, SQLLEN units) {
@@ -1275,7 +1348,7 @@ bool OdbcBackend::readWide(SQLHSTMT stmt, SQLUSMALLINT column, Variant &value)
                                                });
 }
 
-bool OdbcBackend::readBinary(SQLHSTMT stmt, SQLUSMALLINT column, Variant &value)
+bool OdbcBackend::readBinary(StmtRef stmt, SQLUSMALLINT column, Variant &value)
 {
     return readPieces<char, 8192, QByteArray>(stmt, column, SQL_C_BINARY, false, value,
                                               [](QByteArray &bytes, const char *piece, SQLLEN units) {
@@ -1283,7 +1356,7 @@ bool OdbcBackend::readBinary(SQLHSTMT stmt, SQLUSMALLINT column, Variant &value)
                                               });
 }
 
-bool OdbcBackend::readValue(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnInfo &info, Variant &value)
+bool OdbcBackend::readValue(StmtRef stmt, SQLUSMALLINT column, const ColumnInfo &info, Variant &value)
 {
     if (isText(info.type))
         return readWide(stmt, column, value);
@@ -1292,7 +1365,7 @@ bool OdbcBackend::readValue(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnInfo
 
     SQLLEN indicator = 0;
     auto fetch = [&](SQLSMALLINT cType, void *target, SQLLEN size) {
-        const SQLRETURN rc = SQLGetData(stmt, column, cType, target, size, &indicator);
+        const SQLRETURN rc = stmt.calls->getData(stmt.handle, column, cType, target, size, &indicator);
         return SQL_SUCCEEDED(rc);
     };
     auto isNull = [&] { return indicator == SQL_NULL_DATA; };

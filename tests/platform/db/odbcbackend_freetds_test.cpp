@@ -34,10 +34,10 @@ protected:
         }
     }
 
-    // Starts the responder with `rules` and opens m_cn on it.
-    void abre(const QJsonArray &rules)
+    // Starts the responder with `rules` (and `tablas`) and opens m_cn on it.
+    void abre(const QJsonArray &rules, const QJsonObject &tablas = QJsonObject())
     {
-        m_server = std::make_unique<TdsResponder>(rules);
+        m_server = std::make_unique<TdsResponder>(rules, QJsonObject(), TdsResponder::Modo::Responde, tablas);
         ASSERT_TRUE(m_server->ok()) << m_server->error().toStdString();
         try {
             m_cn.Open(m_server->connectionString());
@@ -100,37 +100,201 @@ TEST_F(OdbcFreeTds, LongValuesComeBackWhole)
     EXPECT_EQ(rs.value(QStringLiteral("MARCAS")).toString(), marcas);
 }
 
-TEST_F(OdbcFreeTds, BatchGoesOnPastAFailingStatement)
+// The tables of the scripts below, as the server holds them before each.
+QJsonObject tablasDePrueba()
 {
-    abre({R::regla(QStringLiteral("VALUES \\('1'"),
-                   {R::error(2627, 1, 14, QStringLiteral("Violation of PRIMARY KEY constraint 'PK_CUENTAS'."))}),
-          R::regla(QStringLiteral("VALUES \\('2'"), {R::cuenta(1)}),
-          R::regla(QStringLiteral("^UPDATE"), {R::cuenta(3)})});
+    return {
+        {QStringLiteral("CUENTAS"),
+         R::tabla({{QStringLiteral("CODIGO"), QStringLiteral("varchar(10)")},
+                   {QStringLiteral("SALDO"), QStringLiteral("decimal(18,4)")}},
+                  {QStringLiteral("CODIGO")}, {QJsonArray{QStringLiteral("1"), 50}, QJsonArray{QStringLiteral("2"), 0}})},
+        {QStringLiteral("MA_PERIODOS"),
+         R::tabla({{QStringLiteral("PERIODO"), QStringLiteral("int")}, {QStringLiteral("CERRADO"), QStringLiteral("bit")}},
+                  {QStringLiteral("PERIODO")}, {QJsonArray{2024, 1}, QJsonArray{2025, 0}})},
+        {QStringLiteral("T_OLD"),
+         R::tabla({{QStringLiteral("ID"), QStringLiteral("int")}}, {QStringLiteral("ID")}, {QJsonArray{1}, QJsonArray{2}})},
+        {QStringLiteral("T_NEW"),
+         R::tabla({{QStringLiteral("ID"), QStringLiteral("int")}}, {QStringLiteral("ID")}, {QJsonArray{1}})},
+        {QStringLiteral("MV_ASIENTOSCCOSTO"),
+         R::tabla({{QStringLiteral("CUENTA"), QStringLiteral("varchar(20)")},
+                   {QStringLiteral("SECUENCIA"), QStringLiteral("int")},
+                   {QStringLiteral("CCOSTO"), QStringLiteral("varchar(4)")},
+                   {QStringLiteral("IMPORTE"), QStringLiteral("decimal(18,4)")}},
+                  {QStringLiteral("CUENTA"), QStringLiteral("SECUENCIA"), QStringLiteral("CCOSTO")},
+                  {QJsonArray{QStringLiteral("5.1.01"), 1, QStringLiteral("A"), 500},
+                   QJsonArray{QStringLiteral("5.1.01"), 1, QStringLiteral("B"), 500},
+                   QJsonArray{QStringLiteral("5.1.02"), 2, QStringLiteral("C"), 200}})},
+    };
+}
 
-    const QString lote = QStringLiteral("BEGIN TRANSACTION\r\n"
-                                        "INSERT INTO CUENTAS VALUES ('1', 'Caja')\r\n"
-                                        "INSERT INTO CUENTAS VALUES ('2', 'Bancos')\r\n"
-                                        "UPDATE CUENTAS SET NOMBRE = 'x'");
-    EXPECT_EQ(fallo(lote), ado::kErrIntegrity);
-    // Each statement reached the server (after the failure, once the server
-    // said that the transaction was still open), and the failure kept its
-    // notice that the statement was ended, as a second entry.
-    const QStringList enviados = m_server->batches().mid(1);
-    EXPECT_EQ(enviados, QStringList({QStringLiteral("BEGIN TRANSACTION"),
-                                     QStringLiteral("INSERT INTO CUENTAS VALUES ('1', 'Caja')"),
-                                     QStringLiteral("SELECT XACT_STATE()"),
-                                     QStringLiteral("INSERT INTO CUENTAS VALUES ('2', 'Bancos')"),
-                                     QStringLiteral("UPDATE CUENTAS SET NOMBRE = 'x'")}));
-    ASSERT_EQ(m_cn.errors().Count(), 2);
+// A statement the server picks as a deadlock victim.
+QJsonArray interbloqueoEnBloqueada()
+{
+    return {R::regla(QStringLiteral("^UPDATE BLOQUEADA"), {R::interbloqueo()})};
+}
+
+const QStringList kCuentasSinCambio = {QStringLiteral("1|50"), QStringLiteral("2|0")};
+
+// Each text goes to the server whole, in one call, and leaves exactly the
+// rows the server's own rules leave; the caller is told of the first error.
+TEST_F(OdbcFreeTds, ScriptsLeaveTheRowsTheServerLeaves)
+{
+    struct Caso
+    {
+        const char *nombre;
+        const char *texto;
+        qint32 primerError; // native code; 0: none
+        std::vector<std::pair<QString, QStringList>> quedan;
+    };
+    const Caso casos[] = {
+        {"THROW inside a transaction ends the batch before its COMMIT",
+         "BEGIN TRAN\r\nUPDATE CUENTAS SET SALDO = SALDO - 100 WHERE CODIGO = '1'\r\n"
+         "IF (SELECT SALDO FROM CUENTAS WHERE CODIGO = '1') < 0\r\n    THROW 50001, 'saldo negativo', 1\r\n"
+         "UPDATE CUENTAS SET SALDO = SALDO + 100 WHERE CODIGO = '2'\r\nCOMMIT TRAN",
+         50001, {{QStringLiteral("CUENTAS"), kCuentasSinCambio}}},
+        {"THROW outside a transaction keeps the DELETE after it from running",
+         "IF EXISTS (SELECT 1 FROM MA_PERIODOS WHERE PERIODO = 2024 AND CERRADO = 1)\r\n"
+         "    THROW 50002, 'periodo cerrado', 1\r\nDELETE FROM MA_PERIODOS WHERE PERIODO = 2024",
+         50002, {{QStringLiteral("MA_PERIODOS"), {QStringLiteral("2024|1"), QStringLiteral("2025|0")}}}},
+        {"a duplicate key under XACT_ABORT ON ends the batch",
+         "SET XACT_ABORT ON\r\nINSERT INTO T_NEW (ID) VALUES (1)\r\nDELETE FROM T_OLD",
+         2627, {{QStringLiteral("T_OLD"), {QStringLiteral("1"), QStringLiteral("2")}}}},
+        {"a deadlock after a BEGIN TRAN that follows a DECLARE",
+         "DECLARE @n INT\r\nBEGIN TRAN\r\nSELECT @n = COUNT(*) FROM CUENTAS\r\n"
+         "UPDATE CUENTAS SET SALDO = @n WHERE CODIGO = '1'\r\nUPDATE BLOQUEADA SET A = 1\r\n"
+         "UPDATE CUENTAS SET SALDO = 9 WHERE CODIGO = '2'\r\nCOMMIT TRAN",
+         1205, {{QStringLiteral("CUENTAS"), kCuentasSinCambio}}},
+        {"a deadlock after a BEGIN TRAN under IF @@TRANCOUNT = 0",
+         "IF @@TRANCOUNT = 0\r\n    BEGIN TRAN\r\nUPDATE CUENTAS SET SALDO = 0 WHERE CODIGO = '1'\r\n"
+         "UPDATE BLOQUEADA SET A = 1\r\nUPDATE CUENTAS SET SALDO = 9 WHERE CODIGO = '2'\r\nCOMMIT TRAN",
+         1205, {{QStringLiteral("CUENTAS"), kCuentasSinCambio}}},
+        {"a deadlock after a rollback to a savepoint",
+         "BEGIN TRAN\r\nSAVE TRAN antes\r\nUPDATE CUENTAS SET SALDO = 1 WHERE CODIGO = '1'\r\n"
+         "ROLLBACK TRAN antes\r\nUPDATE CUENTAS SET SALDO = 0 WHERE CODIGO = '1'\r\n"
+         "UPDATE BLOQUEADA SET A = 1\r\nUPDATE CUENTAS SET SALDO = 9 WHERE CODIGO = '2'\r\nCOMMIT TRAN",
+         1205, {{QStringLiteral("CUENTAS"), kCuentasSinCambio}}},
+        {"DELETE with OUTPUT and WHERE on lines of their own deletes only what the WHERE names",
+         "DELETE FROM MV_ASIENTOSCCOSTO\r\nOUTPUT deleted.*\r\nWHERE CUENTA = '5.1.01' AND SECUENCIA = 1",
+         0, {{QStringLiteral("MV_ASIENTOSCCOSTO"), {QStringLiteral("5.1.02|2|C|200")}}}},
+        {"statements inside a nested comment never run",
+         "UPDATE CUENTAS SET SALDO = 1 WHERE CODIGO = '2'\r\n/* disabled: /* old note */\r\nDELETE FROM T_OLD\r\n"
+         "UPDATE CUENTAS SET SALDO = 0 */",
+         0,
+         {{QStringLiteral("T_OLD"), {QStringLiteral("1"), QStringLiteral("2")}},
+          {QStringLiteral("CUENTAS"), {QStringLiteral("1|50"), QStringLiteral("2|1")}}}},
+        {"outside a transaction a duplicate key stops only its own statement",
+         "INSERT INTO T_NEW (ID) VALUES (2)\r\nINSERT INTO T_NEW (ID) VALUES (1)\r\nINSERT INTO T_NEW (ID) VALUES (3)",
+         2627, {{QStringLiteral("T_NEW"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}}}},
+        {"the statements after a failing first one still run",
+         "INSERT INTO T_NEW (ID) VALUES (1)\r\nDELETE FROM T_OLD WHERE ID = 1\r\nINSERT INTO T_NEW (ID) VALUES (4)",
+         2627,
+         {{QStringLiteral("T_NEW"), {QStringLiteral("1"), QStringLiteral("4")}},
+          {QStringLiteral("T_OLD"), {QStringLiteral("2")}}}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abre(interbloqueoEnBloqueada(), tablasDePrueba());
+        const QString texto = QString::fromUtf8(c.texto);
+        qint32 nativo = 0;
+        try {
+            m_cn.Execute(texto);
+        } catch (const DbError &e) {
+            nativo = e.nativeError();
+        }
+        EXPECT_EQ(nativo, c.primerError);
+        if (c.primerError != 0) {
+            ASSERT_GE(m_cn.errors().Count(), 1);
+            EXPECT_EQ(m_cn.errors()[0].nativeError, c.primerError);
+        }
+        // One call, the text as the caller wrote it.
+        EXPECT_EQ(m_server->batches().mid(1), QStringList{texto});
+        for (const auto &[tabla, filas] : c.quedan)
+            EXPECT_EQ(m_server->durables(tabla), filas) << tabla.toStdString();
+        m_cn.Close();
+        EXPECT_TRUE(m_server->fallos().isEmpty()) << m_server->fallos().toStdString();
+    }
+}
+
+// The errors that end only their own statement, first in the text: the
+// statement after each still runs, and its result is read.
+TEST_F(OdbcFreeTds, StatementErrorsLetTheTextGoOn)
+{
+    QJsonObject tablas = tablasDePrueba();
+    tablas.insert(QStringLiteral("CLIENTES"),
+                  R::tabla({{QStringLiteral("CODIGO"), QStringLiteral("int")},
+                            {QStringLiteral("CUIT"), QStringLiteral("varchar(13)")},
+                            {QStringLiteral("NOMBRE"), QStringLiteral("varchar(5)")},
+                            {QStringLiteral("CUENTA"), QStringLiteral("varchar(10)")}},
+                           {QStringLiteral("CODIGO")},
+                           {QJsonArray{1, QStringLiteral("20-1"), QStringLiteral("Ana"), QStringLiteral("1")}},
+                           {{QStringLiteral("unique"), QJsonArray{QStringLiteral("CUIT")}},
+                            {QStringLiteral("notnull"), QJsonArray{QStringLiteral("NOMBRE")}},
+                            {QStringLiteral("refs"),
+                             QJsonArray{QJsonArray{QStringLiteral("CUENTA"), QStringLiteral("CUENTAS"),
+                                                   QStringLiteral("CODIGO")}}}}));
+    const struct
+    {
+        qint32 nativo;
+        const char *insercion;
+    } casos[] = {
+        {ado::kNativeDuplicateKey, "INSERT INTO CLIENTES VALUES (1, '20-2', 'Eva', '1')"},
+        {ado::kNativeDuplicateIndex, "INSERT INTO CLIENTES VALUES (2, '20-1', 'Eva', '1')"},
+        {ado::kNativeConstraint, "INSERT INTO CLIENTES VALUES (2, '20-2', 'Eva', '9')"},
+        {515, "INSERT INTO CLIENTES VALUES (2, '20-2', NULL, '1')"},
+        {ado::kNativeTruncation, "INSERT INTO CLIENTES VALUES (2, '20-2', 'Evangelina', '1')"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nativo);
+        abre({}, tablas);
+        qint32 nativo = 0;
+        try {
+            m_cn.Execute(QString::fromUtf8(c.insercion) + QStringLiteral("\r\nDELETE FROM T_OLD WHERE ID = 1"));
+        } catch (const DbError &e) {
+            nativo = e.nativeError();
+        }
+        EXPECT_EQ(nativo, c.nativo);
+        EXPECT_EQ(m_server->durables(QStringLiteral("CLIENTES")), QStringList{QStringLiteral("1|20-1|Ana|1")});
+        EXPECT_EQ(m_server->durables(QStringLiteral("T_OLD")), QStringList{QStringLiteral("2")});
+        m_cn.Close();
+    }
+}
+
+TEST_F(OdbcFreeTds, EveryResultOfATextIsRead)
+{
+    abre({R::regla(QStringLiteral("SELECT 'primera'"),
+                   {R::filas({{QStringLiteral("A"), QStringLiteral("int")}}, {QJsonArray{1}, QJsonArray{2}})}),
+          R::regla(QStringLiteral("SELECT 'segunda'"),
+                   {R::filas({{QStringLiteral("B"), QStringLiteral("int")}}, {QJsonArray{3}})})},
+         tablasDePrueba());
+    // The failing first statement, the deleted rows of OUTPUT, counts, a
+    // second failure and two more rowsets: all of them are read.
+    try {
+        m_cn.Execute(QStringLiteral("INSERT INTO T_NEW (ID) VALUES (1)\r\n"
+                                    "DELETE FROM MV_ASIENTOSCCOSTO OUTPUT deleted.CCOSTO WHERE SECUENCIA = 1\r\n"
+                                    "INSERT INTO T_NEW (ID) VALUES (5)\r\nINSERT INTO T_NEW (ID) VALUES (5)\r\n"
+                                    "SELECT 'primera'\r\nUPDATE CUENTAS SET SALDO = 3\r\nSELECT 'segunda'"));
+        ADD_FAILURE() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.nativeError(), ado::kNativeDuplicateKey);
+    }
+    // Each failure with its notice that the statement was ended.
+    ASSERT_EQ(m_cn.errors().Count(), 4);
     EXPECT_EQ(m_cn.errors()[0].nativeError, ado::kNativeDuplicateKey);
     EXPECT_EQ(m_cn.errors()[1].nativeError, ado::kNativeStatementTerminated);
     EXPECT_EQ(m_cn.errors()[1].number, ado::kErrIntegrity);
+    EXPECT_EQ(m_cn.errors()[2].nativeError, ado::kNativeDuplicateKey);
+    EXPECT_EQ(m_server->durables(QStringLiteral("T_NEW")), (QStringList{QStringLiteral("1"), QStringLiteral("5")}));
+    EXPECT_EQ(m_server->durables(QStringLiteral("CUENTAS")), (QStringList{QStringLiteral("1|3"), QStringLiteral("2|3")}));
 
-    // Without a failure, the counts of every statement add up.
+    // Without a failure the first rowset comes back, and the counts of the
+    // statements that return no rows add up.
     qint32 cambiadas = 0;
-    m_cn.Execute(QStringLiteral("INSERT INTO CUENTAS VALUES ('2', 'Bancos')\r\nUPDATE CUENTAS SET NOMBRE = 'x'"),
-                 &cambiadas);
-    EXPECT_EQ(cambiadas, 4);
+    ado::Recordset rs = m_cn.Execute(QStringLiteral("DELETE FROM MV_ASIENTOSCCOSTO OUTPUT deleted.CCOSTO WHERE SECUENCIA = 2\r\n"
+                                                    "INSERT INTO T_NEW (ID) VALUES (6)\r\nUPDATE CUENTAS SET SALDO = 4"),
+                                     &cambiadas);
+    EXPECT_EQ(cambiadas, 3);
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.value(QStringLiteral("CCOSTO")), Variant(QStringLiteral("C")));
 }
 
 TEST_F(OdbcFreeTds, ServerErrorsKeepTheirNativeCodeAndGetTheNumberCallersTest)
@@ -302,12 +466,11 @@ TEST_F(OdbcFreeTds, WindowsLoginAndServerNamesCarriedOver)
     EXPECT_EQ(m_server->record(QStringLiteral("login")).size(), 1);
 }
 
-TEST_F(OdbcFreeTds, AFailureThatEndsTheTransactionEndsTheScript)
+TEST_F(OdbcFreeTds, ADeadlockEndsTheCallersTransactionAndTheText)
 {
-    abre({R::regla(QStringLiteral("^UPDATE BLOQUEADA"), {R::interbloqueo()}),
-          R::regla(QStringLiteral("^UPDATE"), {R::cuenta(1)})});
-    const QString guion = QStringLiteral("UPDATE CUENTAS SET A = 1\r\nUPDATE SALDOS SET A = 1\r\n"
-                                         "UPDATE BLOQUEADA SET A = 1\r\nINSERT INTO ASIENTOS VALUES (1)");
+    abre(interbloqueoEnBloqueada(), tablasDePrueba());
+    const QString guion = QStringLiteral("UPDATE CUENTAS SET SALDO = 1\r\nUPDATE BLOQUEADA SET A = 1\r\n"
+                                         "INSERT INTO T_NEW (ID) VALUES (7)");
     m_cn.BeginTrans();
     try {
         m_cn.Execute(guion);
@@ -317,44 +480,44 @@ TEST_F(OdbcFreeTds, AFailureThatEndsTheTransactionEndsTheScript)
     }
     ASSERT_GE(m_cn.errors().Count(), 1);
     EXPECT_EQ(m_cn.errors()[0].nativeError, 1205);
-    // Asked whether the transaction lived on, and sent nothing more: the
-    // insert would have committed on its own.
-    EXPECT_EQ(m_server->batches().mid(1),
-              QStringList({QStringLiteral("UPDATE CUENTAS SET A = 1"), QStringLiteral("UPDATE SALDOS SET A = 1"),
-                           QStringLiteral("UPDATE BLOQUEADA SET A = 1"), QStringLiteral("SELECT XACT_STATE()")}));
+    EXPECT_EQ(m_server->batches().mid(1), QStringList{guion});
     // The caller's rollback finds nothing to undo, and that is no failure.
     EXPECT_NO_THROW(m_cn.RollbackTrans());
     EXPECT_EQ(m_cn.errors().Count(), 0);
-    m_cn.Execute(QStringLiteral("UPDATE CUENTAS SET A = 2"));
-    EXPECT_EQ(m_server->batches().last(), QStringLiteral("UPDATE CUENTAS SET A = 2"));
+    EXPECT_EQ(m_server->durables(QStringLiteral("CUENTAS")), kCuentasSinCambio);
+    EXPECT_EQ(m_server->durables(QStringLiteral("T_NEW")), QStringList{QStringLiteral("1")});
+    // The connection goes on in auto-commit.
+    m_cn.Execute(QStringLiteral("UPDATE CUENTAS SET SALDO = 2 WHERE CODIGO = '2'"));
+    EXPECT_EQ(m_server->durables(QStringLiteral("CUENTAS")), (QStringList{QStringLiteral("1|50"), QStringLiteral("2|2")}));
 }
 
-TEST_F(OdbcFreeTds, AStatementTimeOutEndsTheScript)
+TEST_F(OdbcFreeTds, AStatementTimeOutEndsTheText)
 {
-    abre({R::regla(QStringLiteral("^UPDATE"), {R::espera(5), R::cuenta(1)})});
+    abre({R::regla(QStringLiteral("^UPDATE CUENTAS"), {R::espera(5), R::cuenta(1)})}, tablasDePrueba());
     m_cn.setCommandTimeout(1);
-    EXPECT_EQ(fallo(QStringLiteral("UPDATE CUENTAS SET A = 1\r\nUPDATE SALDOS SET A = 1")), ado::kErrTimeout);
+    EXPECT_EQ(fallo(QStringLiteral("UPDATE CUENTAS SET SALDO = 1\r\nDELETE FROM T_OLD")), ado::kErrTimeout);
     ASSERT_GE(m_cn.errors().Count(), 1);
     EXPECT_EQ(m_cn.errors()[0].sqlState, QStringLiteral("HYT00"));
-    EXPECT_EQ(m_server->batches().mid(1), QStringList{QStringLiteral("UPDATE CUENTAS SET A = 1")});
     EXPECT_EQ(m_server->record(QStringLiteral("attention")).size(), 1);
+    // The server ended the text at the attention.
+    EXPECT_EQ(m_server->durables(QStringLiteral("T_OLD")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     // The connection is still there for the next statement.
     EXPECT_EQ(fallo(QStringLiteral("SELECT 1")), 0);
 }
 
 TEST_F(OdbcFreeTds, ControlOfFlowReachesTheServerWhole)
 {
-    abre({});
-    const QString bloque = QStringLiteral("IF EXISTS (SELECT 1 FROM CUENTAS WHERE CODIGO = '1')\r\nBEGIN\r\n"
-                                          "UPDATE CUENTAS SET NOMBRE = 'Caja' WHERE CODIGO = '1'\r\n"
-                                          "DELETE SALDOS WHERE CODIGO = '1'\r\nEND\r\nELSE\r\n"
-                                          "INSERT INTO CUENTAS VALUES ('1', 'Caja')");
-    const QString variables = QStringLiteral("DECLARE @n INT\r\nSELECT @n = COUNT(*) FROM CUENTAS\r\n"
-                                             "UPDATE CONTROL SET CUENTAS = @n");
-    m_cn.Execute(QStringLiteral("BEGIN TRANSACTION\r\n") + bloque + QStringLiteral("\r\n") + variables
-                 + QStringLiteral("\r\nCOMMIT TRANSACTION"));
-    EXPECT_EQ(m_server->batches().mid(1),
-              QStringList({QStringLiteral("BEGIN TRANSACTION"), bloque, variables, QStringLiteral("COMMIT TRANSACTION")}));
+    abre({}, tablasDePrueba());
+    const QString texto = QStringLiteral("BEGIN TRANSACTION\r\nIF EXISTS (SELECT 1 FROM CUENTAS WHERE CODIGO = '1')\r\n"
+                                         "BEGIN\r\nUPDATE CUENTAS SET SALDO = 7 WHERE CODIGO = '1'\r\n"
+                                         "DELETE T_OLD WHERE ID = 1\r\nEND\r\nELSE\r\n"
+                                         "INSERT INTO CUENTAS VALUES ('1', 0)\r\n"
+                                         "DECLARE @n INT\r\nSELECT @n = COUNT(*) FROM CUENTAS\r\n"
+                                         "UPDATE CUENTAS SET SALDO = @n WHERE CODIGO = '2'\r\nCOMMIT TRANSACTION");
+    m_cn.Execute(texto);
+    EXPECT_EQ(m_server->batches().mid(1), QStringList{texto});
+    EXPECT_EQ(m_server->durables(QStringLiteral("CUENTAS")), (QStringList{QStringLiteral("1|7"), QStringLiteral("2|2")}));
+    EXPECT_EQ(m_server->durables(QStringLiteral("T_OLD")), QStringList{QStringLiteral("2")});
 }
 
 TEST_F(OdbcFreeTds, ValuesArriveAndComeBackExact)
