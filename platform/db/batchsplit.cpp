@@ -51,37 +51,30 @@ bool readsPreviousResult(QStringView text, const Token &t)
            || name.compare(QLatin1String("@@ROWCOUNT"), Qt::CaseInsensitive) == 0;
 }
 
-// A line end before t ends the statement unless the statement goes on:
-// the statement so far cannot end (its last token is an operator, a comma,
-// an opening parenthesis or a word that wants more: WHERE, AND, UNION, AS,
-// ...; not ON, as SET NOCOUNT ON ends a line), or t carries it on (an
-// operator, a parenthesis, a literal, a clause word such as FROM, WHERE,
-// ORDER, JOIN, VALUES, OPTION or ELSE), or t is the SELECT of an INSERT, the
-// SET of an UPDATE or the statement under common table expressions. Any
-// other word (a statement word, a name, an unknown word) starts a new
-// statement.
+// A line end before t starts a new statement only when t is a statement
+// keyword (SELECT, INSERT, UPDATE, DELETE, SET, EXEC, IF, BEGIN, ...) and the
+// statement so far is whole. Any other first word of a line carries the
+// statement on: a clause (FROM, WHERE, OUTPUT, USING, WHEN, OFFSET, FETCH,
+// ...), a column alias, an argument of EXEC, an "@name = ..." line, a
+// literal, an operator or a parenthesis. The statement so far is not whole
+// when its last token is an operator, a comma, an opening parenthesis or a
+// word that wants more (WHERE, AND, UNION, AS, THEN, ...; not ON, as SET
+// NOCOUNT ON ends a line), when it is an INSERT that has no source yet
+// (VALUES, SELECT, EXEC, DEFAULT VALUES), an UPDATE without its SET, or
+// common table expressions without the statement under them.
 bool lineEndStartsNew(QStringView text, const Plain &st, const Token &t)
 {
+    if (!t.has(tsql::StatementStart))
+        return false;
     const Token &last = st.lastWord;
     if (last.type == TokenType::Symbol && text[last.pos] != u')')
         return false;
     if (last.has(tsql::Continuation))
         return false;
-    switch (t.type) {
-    case TokenType::Symbol:
-    case TokenType::String:
-    case TokenType::NString:
-    case TokenType::Number:
-        return false;
-    default:
-        break;
-    }
-    if (t.has(tsql::Reserved) && !t.has(tsql::StatementStart))
-        return false;
     const Token &first = st.firstWord;
-    if (first.is(Keyword::Insert) && !st.insertHasSource && t.is(Keyword::Select))
+    if (first.is(Keyword::Insert) && !st.insertHasSource)
         return false;
-    if (first.is(Keyword::Update) && !st.updateHasSet && t.is(Keyword::Set))
+    if (first.is(Keyword::Update) && !st.updateHasSet)
         return false;
     if (first.is(Keyword::With) && !st.cteHasBody)
         return false;
@@ -216,7 +209,8 @@ std::vector<Piece> topLevelStatements(QStringView text, const std::vector<Token>
         }
 
         if (depth == 0 && plain.significant > 0 && t.type == TokenType::Word) {
-            if (t.is(Keyword::Values) || t.is(Keyword::Select))
+            if (t.is(Keyword::Values) || t.is(Keyword::Select) || t.is(Keyword::Exec) || t.is(Keyword::Execute)
+                || t.is(Keyword::Default))
                 plain.insertHasSource = true;
             else if (t.is(Keyword::Set))
                 plain.updateHasSet = true;
@@ -296,6 +290,85 @@ QStringList splitBatch(const QString &batch, std::vector<std::vector<Token>> *to
         i = last + 1;
     }
     return out;
+}
+
+namespace {
+
+bool mayBeControlOfFlow(const Token &t)
+{
+    switch (t.keyword) {
+    case Keyword::Begin: case Keyword::End: case Keyword::Else: case Keyword::If: case Keyword::While:
+    case Keyword::Break: case Keyword::Continue: case Keyword::Goto: case Keyword::Return: case Keyword::Waitfor:
+    case Keyword::Try: case Keyword::Catch: case Keyword::Throw: case Keyword::Raiserror: case Keyword::Declare:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString serverOnlyWord(QStringView statement, const std::vector<Token> &tokens)
+{
+    // Most statements hold none of the words: no closer look.
+    if (std::none_of(tokens.begin(), tokens.end(), mayBeControlOfFlow))
+        return QString();
+    std::vector<const Token *> words;
+    words.reserve(tokens.size());
+    for (const Token &t : tokens) {
+        if (tsql::isSignificant(t.type))
+            words.push_back(&t);
+    }
+    const auto is = [&](size_t k, Keyword keyword) { return k < words.size() && words[k]->is(keyword); };
+    const auto word = [&](size_t k) { return statement.mid(words[k]->pos, words[k]->len).toString().toUpper(); };
+    int cases = 0; // CASE ... END open: its ELSE and END are no control of flow
+    for (size_t k = 0; k < words.size(); ++k) {
+        switch (words[k]->keyword) {
+        case Keyword::Case:
+            ++cases;
+            break;
+        case Keyword::End:
+            if (cases == 0)
+                return word(k);
+            --cases;
+            break;
+        case Keyword::Else:
+            if (cases == 0)
+                return word(k);
+            break;
+        case Keyword::Begin: {
+            const size_t next = is(k + 1, Keyword::Distributed) ? k + 2 : k + 1;
+            if (!is(next, Keyword::Tran) && !is(next, Keyword::Transaction))
+                return word(k);
+            break;
+        }
+        case Keyword::If: {
+            // The guard the embedded engine runs: at the head, on EXISTS.
+            const size_t exists = is(1, Keyword::Not) ? 2 : 1;
+            const bool guard = k == 0 && is(exists, Keyword::Exists) && exists + 1 < words.size()
+                               && words[exists + 1]->type == TokenType::Symbol
+                               && statement[words[exists + 1]->pos] == u'(';
+            if (!guard)
+                return word(k);
+            break;
+        }
+        case Keyword::While:
+        case Keyword::Break:
+        case Keyword::Continue:
+        case Keyword::Goto:
+        case Keyword::Return:
+        case Keyword::Waitfor:
+        case Keyword::Try:
+        case Keyword::Catch:
+        case Keyword::Throw:
+        case Keyword::Raiserror:
+        case Keyword::Declare:
+            return word(k);
+        default:
+            break;
+        }
+    }
+    return QString();
 }
 
 } // namespace ado

@@ -9,17 +9,20 @@
 
 namespace ado {
 
-// Splits a SQL Server batch into its statements: at ";" and at a line end
-// (CR LF, CR or LF) where a new statement starts, never inside string
-// literals, bracketed names, comments, parentheses or CASE ... END. A line
-// end starts a new statement unless the statement goes on: the line before
-// ends with an operator, a comma or a word that wants more (WHERE, AND,
-// UNION, AS, ...), or the new line begins with an operator, a literal or a
-// clause word (FROM, WHERE, ORDER, JOIN, VALUES, OPTION, FOR, PIVOT, ...),
-// or it is the SELECT of "INSERT INTO t (a)", the SET of an UPDATE or the
-// statement under common table expressions (WITH). A line that begins with
-// any other word (a statement word or an unknown one) is a statement of its
-// own.
+// Splits a SQL Server batch into its statements, for an engine that runs
+// one statement at a time (the embedded engine, Oracle): at ";" and at a
+// line end (CR LF, CR or LF) where a new statement starts, never inside
+// string literals, bracketed names, comments (nested ones included),
+// parentheses or CASE ... END, and never inside a statement. A line starts a
+// new statement only when a statement keyword begins it (SELECT, INSERT,
+// UPDATE, DELETE, SET, EXEC, IF, BEGIN, ...) and the text before it is a
+// whole statement: not one that ends in an operator, a comma or a word that
+// wants more (WHERE, AND, UNION, AS, ...), not an INSERT without its source
+// ("INSERT INTO t (a)" then "EXEC p" is one statement), an UPDATE without
+// its SET or common table expressions (WITH) without their statement. Any
+// other line carries the statement on: clauses (FROM, WHERE, OUTPUT, USING,
+// WHEN, OFFSET, FETCH, ...), column aliases, the arguments of EXEC,
+// "@name = ..." lines, literals, operators.
 // Control of flow stays whole: an IF or WHILE with the statement or block it
 // runs (and its ELSE), a BEGIN ... END block, a TRY block with its CATCH
 // block. Statements that only mean something in one batch come back as one
@@ -34,5 +37,12 @@ QStringList splitBatch(const QString &batch);
 // The same, with the tokens of each statement (positions within it), so
 // that what reads the statements next need not cut them again.
 QStringList splitBatch(const QString &batch, std::vector<std::vector<tsql::Token>> *tokensOfPieces);
+
+// The first word of a statement (a piece that splitBatch returned, with its
+// tokens) that only a server can run: control of flow (IF other than
+// "IF [NOT] EXISTS (...)" guarding one statement, ELSE, BEGIN ... END,
+// WHILE, BREAK, CONTINUE, GOTO, RETURN, WAITFOR, BEGIN TRY ... CATCH),
+// THROW, RAISERROR or DECLARE; empty when there is none.
+QString serverOnlyWord(QStringView statement, const std::vector<tsql::Token> &tokens);
 
 } // namespace ado

@@ -327,10 +327,20 @@ void tokenize(QStringView text, std::vector<Token> &out)
                 ++i;
             type = TokenType::Comment;
         } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+            // Block comments nest, as SQL Server reads them.
             i += 2;
-            while (i < n && !(s[i] == '*' && i + 1 < n && s[i + 1] == '/'))
-                ++i;
-            i = i < n ? i + 2 : n;
+            int depth = 1;
+            while (i < n && depth > 0) {
+                if (s[i] == '*' && i + 1 < n && s[i + 1] == '/') {
+                    --depth;
+                    i += 2;
+                } else if (s[i] == '/' && i + 1 < n && s[i + 1] == '*') {
+                    ++depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
             type = TokenType::Comment;
         } else if (isDigit(c) || (c == '.' && i + 1 < n && isDigit(s[i + 1]))) {
             while (i < n && isDigit(s[i]))

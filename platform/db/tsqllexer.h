@@ -12,7 +12,7 @@ namespace ado::tsql {
 
 enum class TokenType : unsigned char {
     Space,     // blanks, tabs and line ends
-    Comment,   // "-- ..." up to the line end, or "/* ... */"
+    Comment,   // "-- ..." up to the line end, or "/* ... */" (nested ones inside)
     String,    // '...' with '' inside
     NString,   // N'...'
     Bracketed, // [name] with ]] inside

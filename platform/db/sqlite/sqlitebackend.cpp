@@ -849,6 +849,9 @@ std::optional<SqliteBackend::BoundInsert> SqliteBackend::insertLiteralsBound(con
 
 struct SqliteBackend::Batch
 {
+    // What of the text only a server runs (THROW, a block, WHILE, ...):
+    // then nothing of it runs. Empty for a text the engine runs.
+    QString refused;
     std::vector<Rewrite> statements;
     // Per statement: its literals as bound values, when it has that form.
     std::vector<std::optional<BoundInsert>> bound;
@@ -1686,6 +1689,10 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
     thread_local std::vector<std::vector<tsql::Token>> tokens;
     tokens.clear();
     const QStringList pieces = splitBatch(sql, &tokens);
+    for (qsizetype i = 0; i < pieces.size() && batch->refused.isEmpty(); ++i)
+        batch->refused = serverOnlyWord(pieces[i], tokens[static_cast<size_t>(i)]);
+    if (!batch->refused.isEmpty())
+        return batch;
     batch->statements.reserve(static_cast<size_t>(pieces.size()));
     batch->bound.reserve(static_cast<size_t>(pieces.size()));
     const InsertColumns columns = [this](const QString &table) { return insertColumns(table); };
@@ -1744,6 +1751,14 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
     followSchema();
     const int before = errs.Count();
     const std::shared_ptr<const Batch> batch = batchFor(sql);
+    if (!batch->refused.isEmpty()) {
+        // As a server refuses a batch it cannot compile: before any of it runs.
+        errs.add(item(kErrCommandText,
+                      QStringLiteral("The embedded database cannot run %1: nothing of the text was run.")
+                          .arg(batch->refused),
+                      0, QStringLiteral("42000")));
+        throwIfNew(errs, before);
+    }
     ExecResult out;
     bool haveResult = false;
     bool batchEnded = false;

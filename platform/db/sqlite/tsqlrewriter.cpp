@@ -100,6 +100,7 @@ public:
             r.kind = Rewrite::Kind::NoOp;
             return r;
         }
+        blankNestedComments();
         if (kw(0, Keyword::Begin)) {
             if (m_n == 1) {
                 r.kind = Rewrite::Kind::NoOp; // a block start: nothing by itself
@@ -155,6 +156,18 @@ public:
     }
 
 private:
+    // SQLite ends a block comment at its first "*/", where SQL Server nests
+    // them: a nested one would leave its tail as text to run.
+    void blankNestedComments()
+    {
+        for (const Token &t : *m_tok) {
+            if (t.type != TokenType::Comment || m_text[t.pos + 1] != u'*')
+                continue;
+            if (QStringView(m_text).mid(t.pos + 2, t.len - 2).contains(u"/*"))
+                edits().push_back({t.pos, t.len, kReplace, QStringLiteral(" ")});
+        }
+    }
+
     // --- tokens -----------------------------------------------------------
 
     const Token &tk(int k) const { return (*m_tok)[size_t((*m_sig)[size_t(k)])]; }

@@ -51,9 +51,9 @@ TEST(BatchSplit, SplitsWhereANewStatementStarts)
         {"blank and comment-only statements dropped",
          QStringLiteral(" ;\r\n-- nothing here\r\n; SELECT 1 ; ;"), {QStringLiteral("SELECT 1")}},
         {"LF alone", QStringLiteral("SET NOCOUNT ON\nSELECT 1"), {QStringLiteral("SET NOCOUNT ON"), QStringLiteral("SELECT 1")}},
-        {"a line of an unknown word fails on its own",
+        {"a line of an unknown word carries the statement before on",
          insert + crlf + QStringLiteral("INSERTAR cuentas") + crlf + QStringLiteral("UPDATE T SET A = 1"),
-         {insert, QStringLiteral("INSERTAR cuentas"), QStringLiteral("UPDATE T SET A = 1")}},
+         {insert + crlf + QStringLiteral("INSERTAR cuentas"), QStringLiteral("UPDATE T SET A = 1")}},
     };
     for (const SplitCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,10 +92,72 @@ TEST(BatchSplit, NeverSplitsInsideLiteralsNamesOrComments)
         "SELECT [col;\r\nSELECT] FROM T",
         "SELECT 1 /* ;\r\nDELETE T */ FROM T",
         "SELECT 'it''s; fine' FROM T",
+        // Comments nest: the first "*/" does not end the outer one.
+        "SELECT 1 /* disabled: /* old note */\r\nDELETE FROM T\r\nUPDATE U SET A = 1 */ FROM T",
     };
     for (const char *text : whole) {
         SCOPED_TRACE(text);
         EXPECT_EQ(split(QString::fromUtf8(text)), QStringList{QString::fromUtf8(text)});
+    }
+}
+
+// Lines that begin with a clause, an alias, an argument or a word other than
+// a statement keyword carry the statement on; so does a statement keyword
+// after a statement that is not whole yet.
+TEST(BatchSplit, NeverCutsAStatementInTwo)
+{
+    const char *const whole[] = {
+        "DELETE FROM MV_ASIENTOSCCOSTO\r\nOUTPUT deleted.*\r\nWHERE CUENTA = '1'",
+        "UPDATE T SET A = 1\r\nOUTPUT inserted.A\r\nWHERE B = 2",
+        "INSERT INTO T (A)\r\nEXEC copia",
+        "INSERT INTO T (A)\r\nOUTPUT inserted.A\r\nVALUES (1)",
+        "EXEC renumera\r\n@desde = 1,\r\n@hasta = 2",
+        "EXEC renumera 'a',\r\n'b'",
+        "SELECT A\r\nTotal\r\nFROM T",
+        "SELECT A FROM T\r\nORDER BY A\r\nOFFSET 10 ROWS\r\nFETCH NEXT 5 ROWS ONLY",
+        "MERGE T AS d\r\nUSING S AS o\r\nON d.A = o.A\r\nWHEN MATCHED THEN\r\nUPDATE SET B = o.B\r\n"
+        "WHEN NOT MATCHED THEN\r\nINSERT (A, B) VALUES (o.A, o.B)",
+        "SELECT *\r\nINTO #copia\r\nFROM T",
+        "/* disabled: /* old note */ DELETE FROM T */\r\nSELECT 1",
+    };
+    for (const char *text : whole) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(split(QString::fromUtf8(text)), QStringList{QString::fromUtf8(text)});
+    }
+    // After an INSERT with its EXEC source, a statement keyword starts anew.
+    EXPECT_EQ(split(QStringLiteral("INSERT INTO T (A)\r\nEXEC copia\r\nSELECT 1")),
+              (QStringList{QStringLiteral("INSERT INTO T (A)\r\nEXEC copia"), QStringLiteral("SELECT 1")}));
+}
+
+TEST(BatchSplit, FindsWhatOnlyAServerRuns)
+{
+    struct Caso
+    {
+        const char *text;
+        const char *word;
+    };
+    const Caso cases[] = {
+        {"IF EXISTS (SELECT 1 FROM T) DELETE T", ""},
+        {"IF NOT EXISTS (SELECT 1 FROM T)\r\nINSERT INTO T VALUES (1)", ""},
+        {"SELECT CASE WHEN A = 1 THEN 'x' ELSE 'y' END FROM T", ""},
+        {"BEGIN TRANSACTION", ""},
+        {"BEGIN DISTRIBUTED TRAN", ""},
+        {"IF EXISTS (SELECT 1 FROM T)\r\nBEGIN\r\nDELETE T\r\nEND", "BEGIN"},
+        {"IF EXISTS (SELECT 1 FROM T) DELETE T ELSE DELETE U", "ELSE"},
+        {"if (SELECT A FROM T) < 0 THROW 50001, 'x', 1", "IF"},
+        {"IF @@TRANCOUNT = 0 BEGIN TRAN", "IF"},
+        {"WHILE 1 = 1 DELETE T", "WHILE"},
+        {"BEGIN TRY\r\nDELETE T\r\nEND TRY\r\nBEGIN CATCH\r\nSELECT 1\r\nEND CATCH", "BEGIN"},
+        {"throw 50001, 'x', 1", "THROW"},
+        {"DECLARE @n INT", "DECLARE"},
+        {"RAISERROR ('x', 16, 1)", "RAISERROR"},
+    };
+    for (const Caso &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        std::vector<ado::tsql::Token> tokens;
+        ado::tsql::tokenize(text, tokens);
+        EXPECT_EQ(ado::serverOnlyWord(text, tokens), QString::fromUtf8(c.word));
     }
 }
 

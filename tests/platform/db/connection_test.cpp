@@ -430,6 +430,85 @@ TEST_F(Connection, ScriptBetweenCarriageReturnsAndLastIdentity)
     EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(ID || TEXTO) FROM NOTAS")), QStringLiteral("1uno,2dos"));
 }
 
+// The embedded engine runs a text one statement at a time and never cuts a
+// statement in two; a text holding what only a server runs is refused whole,
+// before any of it runs. Each case on a fresh file holding one line (1, A,
+// account 1.1); what stays is read from the file after the connection closed.
+TEST_F(Connection, TextsLeaveTheirRowsOrNothing)
+{
+    const char *const cuentas = "1.1:Caja 1.2:Bancos 5.1:Gastos";
+    struct Caso
+    {
+        const char *nombre;
+        const char *texto;
+        bool falla; // with exactly one error in the list
+        const char *cuentas;
+        const char *lineas;
+    };
+    const Caso casos[] = {
+        {"DELETE, OUTPUT and WHERE on lines of their own are one statement",
+         "DELETE FROM CUENTAS\r\nOUTPUT deleted.*\r\nWHERE CUENTA = '5.1'", true, cuentas, "1A"},
+        {"a nested comment hides a DELETE and an UPDATE",
+         "/* disabled: /* old note */ DELETE FROM LINEAS\r\nUPDATE CUENTAS SET NOMBRE = 'x' */\r\n"
+         "UPDATE CUENTAS SET NOMBRE = 'Otros' /* a /* b */ c */ WHERE CUENTA = '5.1'",
+         false, "1.1:Caja 1.2:Bancos 5.1:Otros", "1A"},
+        {"INSERT with its EXEC source is one statement",
+         "INSERT INTO CUENTAS (CUENTA, NOMBRE, NIVEL)\r\nEXEC copia_cuentas", true, cuentas, "1A"},
+        {"EXEC with its arguments on the next line is one statement", "EXEC renumera\r\n@desde = 1", true, cuentas,
+         "1A"},
+        {"THROW under an IF refuses the whole text",
+         "UPDATE CUENTAS SET NOMBRE = 'x' WHERE CUENTA = '1.1'\r\nIF (SELECT COUNT(*) FROM CUENTAS) > 2\r\n"
+         "    THROW 50001, 'demasiadas', 1\r\nDELETE FROM LINEAS",
+         true, cuentas, "1A"},
+        {"IF with a BEGIN ... END block refuses the whole text",
+         "IF EXISTS (SELECT 1 FROM CUENTAS WHERE CUENTA = '5.1')\r\nBEGIN\r\nDELETE FROM CUENTAS WHERE CUENTA = '5.1'\r\n"
+         "END\r\nDELETE FROM LINEAS",
+         true, cuentas, "1A"},
+        {"WHILE refuses the whole text",
+         "DELETE FROM LINEAS\r\nWHILE (SELECT COUNT(*) FROM CUENTAS) > 1\r\nDELETE FROM CUENTAS WHERE CUENTA = '5.1'",
+         true, cuentas, "1A"},
+        {"TRY and CATCH refuse the whole text",
+         "BEGIN TRY\r\nDELETE FROM LINEAS\r\nEND TRY\r\nBEGIN CATCH\r\nSELECT 1\r\nEND CATCH", true, cuentas, "1A"},
+        {"a CASE over several lines",
+         "UPDATE CUENTAS SET NOMBRE = CASE\r\nWHEN NIVEL = 2 THEN 'Gastos generales'\r\nELSE NOMBRE\r\nEND\r\n"
+         "WHERE CUENTA <> '1.2'",
+         false, "1.1:Caja 1.2:Bancos 5.1:Gastos generales", "1A"},
+        {"WITH (NOLOCK) on a line of its own",
+         "INSERT INTO LINEAS (ID, CENTRO, CUENTA, IMPORTE)\r\nSELECT 2, 'B', CUENTA, 5 FROM CUENTAS\r\nWITH (NOLOCK)\r\n"
+         "WHERE CUENTA = '1.2'",
+         false, cuentas, "1A 2B"},
+        {"the guard the engine runs", "IF NOT EXISTS (SELECT 1 FROM CUENTAS WHERE CUENTA = '9.9')\r\n"
+                                      "INSERT INTO CUENTAS VALUES ('9.9', 'Nueva', 1)",
+         false, "1.1:Caja 1.2:Bancos 5.1:Gastos 9.9:Nueva", "1A"},
+        {"the line edit's script, then its commit",
+         "BEGIN TRANSACTION\r\nDELETE LINEAS WHERE ID=1 AND CUENTA='1.1'\r\n"
+         "INSERT INTO LINEAS (ID,CENTRO,CUENTA,IMPORTE) VALUES (1,'B','1.1',6)\r\n"
+         "INSERT INTO LINEAS (ID,CENTRO,CUENTA,IMPORTE) VALUES (1,'C','1.1',4)\r\nCOMMIT TRANSACTION",
+         false, cuentas, "1B 1C"},
+        {"the script runner's text, then its commit",
+         "BEGIN TRANSACTION \r\r\rINSERT INTO CUENTAS VALUES ('6.1', 'Ventas', 2)\r"
+         "INSERT INTO LINEAS (ID,CENTRO,CUENTA) VALUES (3,'A','6.1')\r\rCOMMIT TRANSACTION",
+         false, "1.1:Caja 1.2:Bancos 5.1:Gastos 6.1:Ventas", "1A 3A"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        SqliteTestFile archivo;
+        ASSERT_TRUE(archivo.ok() && archivo.exec(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'A', '1.1')")))
+            << archivo.error().toStdString();
+        ado::Connection c1;
+        c1.Open(archivo.connectionString());
+        EXPECT_EQ(run(c1, QString::fromUtf8(c.texto)) != 0, c.falla);
+        EXPECT_EQ(c1.errors().Count(), c.falla ? 1 : 0);
+        c1.Close();
+        EXPECT_EQ(archivo.scalar(QStringLiteral("SELECT group_concat(CUENTA || ':' || NOMBRE, ' ') FROM "
+                                                "(SELECT * FROM CUENTAS ORDER BY CUENTA)")),
+                  QString::fromUtf8(c.cuentas));
+        EXPECT_EQ(archivo.scalar(QStringLiteral("SELECT group_concat(ID || trim(CENTRO), ' ') FROM "
+                                                "(SELECT * FROM LINEAS ORDER BY ID, CENTRO)")),
+                  QString::fromUtf8(c.lineas));
+    }
+}
+
 TEST_F(Connection, TransactionsThroughTheApiAndUnmatchedEnds)
 {
     EXPECT_EQ(cn.BeginTrans(), 1);

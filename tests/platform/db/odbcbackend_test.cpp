@@ -163,7 +163,7 @@ TEST_F(OdbcBackend, BatchCollectsEveryFailureAndRunsTheRest)
                                          "INSERT INTO cuentas VALUES ('1', 'Repetida')\r\n"
                                          "INSERT INTO no_existe VALUES (1)\r\n"
                                          "INSERT INTO cuentas VALUES ('3', 'Ventas')\r\n"
-                                         "INSERTAR cuentas\r\n"
+                                         "SELECT FROM cuentas\r\n"
                                          "UPDATE cuentas SET nombre = 'Caja chica' WHERE codigo = '1'");
     m_errs.Clear();
     try {
