@@ -174,7 +174,7 @@ TEST_F(ClsReparteCentrosDemo, SelectTextsForFilterSetsRunOnTheDemoSchema)
         {"todo vacío", false, FiltrosListado(), QString(), sin},
         {"uneg vacío sin comillas", false, filtros({{&FiltrosListado::Uneg, ""}}), QString(), sin},
         {"solo desde", false, filtros({{&FiltrosListado::Fecha_Desde, "01/03/2025"}}),
-         " WHERE    FECHA>='01/03/2025'", sin + "WHERE FECHA >= '2025-03-01 00:00:00'"},
+         " WHERE    FECHA>='01/03/2025'", sin + "WHERE FECHA >= '20250301'"},
         {"usuario con asterisco", false, filtros({{&FiltrosListado::Usuario, "*garc*"}}),
          " WHERE  USUARIO LIKE '%garc%'", sin + "WHERE USUARIO LIKE '%garc%'"},
         {"usuario con porcentaje", false, filtros({{&FiltrosListado::Usuario, "jp%"}}),
@@ -203,13 +203,13 @@ TEST_F(ClsReparteCentrosDemo, SelectTextsForFilterSetsRunOnTheDemoSchema)
          " WHERE    FECHA>='01/01/2025' AND   FECHA<='31/03/2025' AND  CUENTA>='51010101' AND  CUENTA<='51999999'"
          " AND   TC='FCC' AND   SUCURSAL='0003' AND   NUMERO='00005714' AND  LETRA='A' AND  Usuario = 'lfernandez'"
          " AND  UNEGOCIO IN ('   1')",
-         "SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_CON WHERE FECHA >= '2025-01-01 00:00:00'"
-         " AND FECHA <= '2025-03-31 00:00:00' AND CUENTA BETWEEN '51010101' AND '51999999' AND TC = 'FCC'"
+         "SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_CON WHERE FECHA >= '20250101'"
+         " AND FECHA <= '20250331' AND CUENTA BETWEEN '51010101' AND '51999999' AND TC = 'FCC'"
          " AND SUCURSAL = '0003' AND NUMERO = '00005714' AND LETRA = 'A'"
          " AND USUARIO = 'lfernandez' AND UNEGOCIO = '   1'"},
         {"con distribución", true, filtros({{&FiltrosListado::Fecha_Hasta, "31/01/2025"}}),
          " WHERE   FECHA<='31/01/2025'",
-         "SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_CON WHERE FECHA <= '2025-01-31 00:00:00'"},
+         "SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_CON WHERE FECHA <= '20250131'"},
     };
 
     for (const Caso &c : casos) {

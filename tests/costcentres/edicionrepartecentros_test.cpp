@@ -168,7 +168,7 @@ TEST_F(EdicionReparteCentrosTest, EditOfOneLineReplacesOnlyThatLinesRows)
     EXPECT_EQ(recargas, 1);
     EXPECT_EQ(gDB->gCnn.Execute(QStringLiteral("SELECT COUNT(*) AS N FROM MV_ASIENTOSCCOSTO WHERE SECUENCIA = 1 AND "
                                                "TIPO_REG = '   2' AND MONEDA = '   1' AND MES_OPERATIVO = 1 AND "
-                                               "FECHA = '2025-01-15 00:00:00' AND [DEBE-HABER] = 'D'"))
+                                               "FECHA = '20250115' AND [DEBE-HABER] = 'D'"))
                   .value(QStringLiteral("N"))
                   .toLong(),
               3);

@@ -400,7 +400,7 @@ TEST_F(FrmReparteCentrosEdicion, LinkFollowedOnThePageBringsBackTheWholeLine)
     EXPECT_EQ(m_dialogs->last().prompt, QStringLiteral("¿Confirma el cambio?"));
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO WHERE [NUMERO ASIENTO] = 9901 AND "
                                     "SECUENCIA = 1 AND TIPO_REG = '   1' AND MONEDA = '   1' AND MES_OPERATIVO = 5 AND "
-                                    "FECHA = '2025-05-06 10:30:00'")),
+                                    "FECHA = '20250506 10:30:00'")),
               2);
     EXPECT_EQ(filasPagina(), 0);
 }

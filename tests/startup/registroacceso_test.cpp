@@ -143,7 +143,7 @@ TEST(RegistraEgreso, SoloLaFilaDeLaUltimaEntradaYUnaSolaVez)
     ASSERT_TRUE(db.ok());
     ASSERT_TRUE(ejecutaEn(db.path(),
                           QStringLiteral("INSERT INTO Control_Acceso (Maquina, Egreso) VALUES "
-                                         "('A', NULL), ('B', NULL), ('C', '2024-01-02 10:00:00')")));
+                                         "('A', NULL), ('B', NULL), ('C', '20240102 10:00')")));
     gDB->gServidor = QStringLiteral("sqlite");
     gDB->gDBName = db.path();
     gDB->OpenServerADODB(false, 3, QString(), true, false);

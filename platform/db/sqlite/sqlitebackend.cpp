@@ -514,6 +514,19 @@ bool isLengthCheck(const QString &check)
     return len.match(check).hasMatch();
 }
 
+// SQL Server's native number of a date conversion error raised by the
+// registered functions (see dates::refusalMessage); 0 for other messages.
+int dateRefusal(const QString &msg)
+{
+    static const QRegularExpression outOfRange(QStringLiteral(
+        "^The conversion of a n?varchar data type to a (small)?datetime data type resulted in an out-of-range value\\.$"));
+    if (msg == QLatin1String("Conversion failed when converting date and/or time from character string."))
+        return dates::refusalNumber(dates::Reading::NotADate);
+    if (msg.startsWith(QLatin1String("The conversion of a ")) && outOfRange.match(msg).hasMatch())
+        return dates::refusalNumber(dates::Reading::OutOfRange);
+    return 0;
+}
+
 ErrorItem item(qint32 number, const QString &description, qint32 native, const QString &state)
 {
     ErrorItem e;
@@ -957,8 +970,10 @@ void SqliteBackend::schemaChanged()
 void SqliteBackend::forgetSchemaDerived()
 {
     m_widthsStale = true;
-    // The column lists of inserts without one follow the tables.
+    // The column lists of inserts without one follow the tables, and so do
+    // the date columns.
     m_insertColumns.clear();
+    m_dateColumnsStale = true;
     m_batches.clear();
     m_batchChars = 0;
     m_insertShapes.clear();
@@ -1042,6 +1057,43 @@ QString SqliteBackend::insertColumns(const QString &table)
         identity ? QLatin1Char('(') + columns.join(QLatin1String(", ")) + QLatin1Char(')') : QString();
     m_insertColumns.insert(key, list);
     return list;
+}
+
+dates::Kind SqliteBackend::dateColumn(QStringView name)
+{
+    if (m_dateColumnsStale) {
+        m_dateColumnsStale = false;
+        m_dateColumns.clear();
+        // A name whose tables disagree on its type is no date column: a
+        // literal it meets is left as it is.
+        QSet<QString> others;
+        sqlite3_stmt *stmt = nullptr;
+        const char *sql = "SELECT p.name, p.type FROM sqlite_schema m JOIN pragma_table_info(m.name) p "
+                          "WHERE m.type = 'table'";
+        if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+                if (type.trimmed().isEmpty())
+                    continue;
+                const QString column =
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))).toLower();
+                const dates::Kind kind = dates::kindOfType(type);
+                const auto known = m_dateColumns.constFind(column);
+                if (kind == dates::Kind::None || (known != m_dateColumns.cend() && *known != kind))
+                    others.insert(column);
+                else
+                    m_dateColumns.insert(column, kind);
+            }
+        } else {
+            m_dateColumnsStale = true;
+        }
+        sqlite3_finalize(stmt);
+        for (const QString &column : std::as_const(others))
+            m_dateColumns.remove(column);
+    }
+    if (m_dateColumns.isEmpty())
+        return dates::Kind::None;
+    return m_dateColumns.value(name.toString().toLower(), dates::Kind::None);
 }
 
 namespace {
@@ -1491,6 +1543,8 @@ void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs, c
             e = item(kErrCommandText,
                      QStringLiteral("Column name or number of supplied values does not match table definition."), 213,
                      QStringLiteral("21S01"));
+        } else if (const int refusal = dateRefusal(msg)) {
+            e = item(kErrCantConvert, msg, refusal, QStringLiteral("22007"));
         } else if (msg.startsWith(QLatin1String("duplicate column name: "))) {
             e = item(kErrCommandText,
                      objectPart("Column names in each table must be unique. Column name '%1' is specified more "
@@ -1663,16 +1717,30 @@ void SqliteBackend::rolledBack()
 namespace {
 
 // The text values of an INSERT's literals as the rewrite leaves them: a
-// regional date becomes its ISO text. `texts` marks the values that were
-// text literals.
-void datesAsRewritten(std::vector<Variant> &values, const std::vector<char> &texts)
+// text for a date column is read as SQL Server reads it, a regional date
+// elsewhere becomes its ISO text. `texts` marks the values that were text
+// literals, `kinds` the date columns (see Rewrite::valueKinds). False when
+// a date column's text is refused: the rewrite then raises the error.
+bool datesAsRewritten(std::vector<Variant> &values, const std::vector<char> &texts,
+                      const std::vector<dates::Kind> &kinds)
 {
     char iso[19];
     for (size_t i = 0; i < values.size(); ++i) {
         const QString *text = texts[i] ? values[i].stringIf() : nullptr;
-        if (text && regionalDateAsIso(*text, iso))
+        if (!text)
+            continue;
+        const dates::Kind kind = i < kinds.size() ? kinds[i] : dates::Kind::None;
+        if (kind != dates::Kind::None) {
+            dates::DateTime dt;
+            if (dates::readAs(kind, *text, dt) != dates::Reading::Date)
+                return false;
+            dates::formatIso(dt, iso);
             values[i] = Variant(QString::fromLatin1(iso, 19));
+        } else if (regionalDateAsIso(*text, iso)) {
+            values[i] = Variant(QString::fromLatin1(iso, 19));
+        }
     }
+    return true;
 }
 
 } // namespace
@@ -1696,6 +1764,7 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
     batch->statements.reserve(static_cast<size_t>(pieces.size()));
     batch->bound.reserve(static_cast<size_t>(pieces.size()));
     const InsertColumns columns = [this](const QString &table) { return insertColumns(table); };
+    const DateColumns dateColumns = [this](QStringView name) { return dateColumn(name); };
     thread_local std::vector<char> texts;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const QString &piece = pieces[i];
@@ -1706,14 +1775,17 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
         if (literals) {
             const auto shape = m_insertShapes.constFind(literals->sql);
             if (shape != m_insertShapes.constEnd()) {
-                datesAsRewritten(literals->values, texts);
-                literals->sql = shape->sql;
-                batch->statements.push_back(*shape);
-                batch->bound.push_back(std::move(literals));
-                continue;
+                // A refused date leaves the statement to the rewrite, which
+                // makes it raise the error.
+                if (datesAsRewritten(literals->values, texts, shape->valueKinds)) {
+                    literals->sql = shape->sql;
+                    batch->statements.push_back(*shape);
+                    batch->bound.push_back(std::move(literals));
+                    continue;
+                }
             }
         }
-        Rewrite r = rewriteStatement(piece, columns, own);
+        Rewrite r = rewriteStatement(piece, columns, own, dateColumns);
         // A statement the rewrite left as it was keeps its tokens.
         const bool unchanged = r.sql.constData() == piece.constData() && r.sql.size() == piece.size();
         std::optional<BoundInsert> bound =
@@ -1722,8 +1794,7 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
             // The shape is kept when its values come out as the rewrite
             // gave them; the bound text it runs does not hold them.
             QString shape = std::move(literals->sql);
-            datesAsRewritten(literals->values, texts);
-            if (literals->values == bound->values) {
+            if (datesAsRewritten(literals->values, texts, r.valueKinds) && literals->values == bound->values) {
                 if (m_insertShapes.size() >= kInsertShapes)
                     m_insertShapes.clear();
                 Rewrite kept = r;
@@ -2051,8 +2122,9 @@ qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant
 ResultSet SqliteBackend::queryBound(const QString &sql, const std::vector<Variant> &values, Errors &errs)
 {
     requireLink(errs);
+    followSchema(); // the date columns of the rewrite follow the tables
     const int before = errs.Count();
-    const Rewrite r = rewriteStatement(sql);
+    const Rewrite r = rewriteStatement(sql, {}, [this](QStringView name) { return dateColumn(name); });
     std::vector<Variant> bound = values;
     for (Variant &v : bound) {
         if (v.type() != Variant::Type::String)

@@ -160,6 +160,8 @@ private:
     // The column list an INSERT without one needs on `table`: its columns
     // but the identity, "" for a table without identity (InsertColumns).
     QString insertColumns(const QString &table);
+    // The date type the tables give a column name (DateColumns).
+    dates::Kind dateColumn(QStringView name);
     // Steps a statement to its end; a changing one runs inside a savepoint
     // and is undone with *tooLong set when it wrote a value too long for its
     // column. The engine's error code and text are taken before the savepoint
@@ -221,6 +223,10 @@ private:
     bool m_schemaKnown = false;
     // This connection changed the schema inside the open transaction.
     bool m_schemaInTransaction = false;
+    // dateColumn() by column name in lower case; loaded on first use after
+    // a schema change.
+    QHash<QString, dates::Kind> m_dateColumns;
+    bool m_dateColumnsStale = true;
 };
 
 } // namespace ado::sqlite

@@ -331,6 +331,29 @@ bool dateOf(sqlite3_value *v, DateTime &out)
     return dates::parse(textOf(v).view(), out);
 }
 
+// tsql_date(text, type[, source]): the text read as SQL Server reads it
+// into the date type (DATEFORMAT dmy), or SQL Server's error for a text it
+// refuses; source 'nvarchar' names the text's type in that error. The
+// rewrite calls it for the literals that meet a date column.
+void fnDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    const auto text = [argv](int i) {
+        const Text t = textOf(argv[i]);
+        return QString::fromUtf8(reinterpret_cast<const char *>(t.data), t.bytes);
+    };
+    const dates::Kind kind = dates::kindOfType(text(1));
+    const bool national = argc > 2 && text(2).compare(QLatin1String("nvarchar"), Qt::CaseInsensitive) == 0;
+    DateTime dt;
+    const dates::Reading reading =
+        dates::readAs(kind == dates::Kind::None ? dates::Kind::DateTime : kind, text(0), dt);
+    if (reading == dates::Reading::Date)
+        return resultIso(ctx, dt);
+    char message[128];
+    sqlite3_result_error(ctx, dates::refusalMessage(reading, kind, national, message), -1);
+}
+
 // Half away from zero at `digits` decimals (negative: tens, hundreds...),
 // on the decimal value the double stands for.
 double roundDecimal(double x, int digits, bool truncate)
@@ -1255,6 +1278,8 @@ const Function kFunctions[] = {
     {"month", 1, true, fnDatePart<1>},
     {"day", 1, true, fnDatePart<2>},
     {"fn_solo_fecha", 1, true, fnSoloFecha},
+    {"tsql_date", 2, true, fnDate},
+    {"tsql_date", 3, true, fnDate},
     {"str", 1, true, fnStr},
     {"str", 2, true, fnStr},
     {"str", 3, true, fnStr},

@@ -1,5 +1,9 @@
 #include "platform/db/sqlite/tsqldates.h"
 
+#include <QLatin1String>
+
+#include <cstdio>
+
 namespace ado::sqlite::dates {
 
 namespace {
@@ -270,6 +274,222 @@ void formatIso(const DateTime &dt, char *out)
     put(dt.minute, 2);
     *out++ = ':';
     put(dt.second, 2);
+}
+
+namespace {
+
+// A cursor over a text given as UTF-16: only ASCII means anything to the
+// readings below.
+struct Cursor
+{
+    QStringView s;
+    qsizetype i = 0;
+
+    bool atEnd() const { return i >= s.size(); }
+    char16_t peek() const { return atEnd() ? u'\0' : s[i].unicode(); }
+    bool isDigit() const { return peek() >= u'0' && peek() <= u'9'; }
+    bool accept(char16_t c)
+    {
+        if (peek() != c)
+            return false;
+        ++i;
+        return true;
+    }
+    bool acceptLetter(char16_t upper) { return accept(upper) || accept(char16_t(upper | 0x20)); }
+    void skipBlanks()
+    {
+        while (peek() == u' ' || peek() == u'\t')
+            ++i;
+    }
+    // A run of digits: how many (the value keeps the first nine).
+    int digits(int &value)
+    {
+        int n = 0;
+        value = 0;
+        while (isDigit()) {
+            if (n < 9)
+                value = value * 10 + (peek() - u'0');
+            ++n;
+            ++i;
+        }
+        return n;
+    }
+};
+
+bool oldStyle(Kind kind)
+{
+    return kind == Kind::DateTime || kind == Kind::SmallDateTime;
+}
+
+int centuryOf(int twoDigits)
+{
+    return twoDigits < 50 ? 2000 + twoDigits : 1900 + twoDigits;
+}
+
+// h:mm[:ss[.fff]] [AM|PM]; the cursor stands on the hour.
+bool readTime(Cursor &r, Kind kind, DateTime &out)
+{
+    int h = 0, mi = 0, sec = 0, frac = 0;
+    const int hourDigits = r.digits(h);
+    if (hourDigits < 1 || hourDigits > 2 || !r.accept(u':'))
+        return false;
+    const int minuteDigits = r.digits(mi);
+    if (minuteDigits < 1 || minuteDigits > 2)
+        return false;
+    if (r.accept(u':')) {
+        const int secondDigits = r.digits(sec);
+        if (secondDigits < 1 || secondDigits > 2)
+            return false;
+        if (r.accept(u'.')) {
+            // datetime keeps milliseconds; date and datetime2 read up to
+            // seven digits
+            const int n = r.digits(frac);
+            if (n < 1 || n > (oldStyle(kind) ? 3 : 7))
+                return false;
+            for (int k = n; k < 3; ++k)
+                frac *= 10;
+            for (int k = 3; k < n; ++k)
+                frac /= 10;
+        }
+    }
+    const qsizetype beforeBlanks = r.i;
+    r.skipBlanks();
+    const bool am = r.acceptLetter(u'A');
+    const bool pm = !am && r.acceptLetter(u'P');
+    if (am || pm) {
+        if (!r.acceptLetter(u'M') || h > 12)
+            return false;
+        h = h % 12 + (pm ? 12 : 0);
+    } else {
+        r.i = beforeBlanks;
+    }
+    if (h > 23 || mi > 59 || sec > 59)
+        return false;
+    out.hour = h;
+    out.minute = mi;
+    out.second = sec;
+    out.msec = frac;
+    return true;
+}
+
+bool inRange(Kind kind, const DateTime &dt)
+{
+    if (!isValidDate(dt.year, dt.month, dt.day))
+        return false;
+    if (kind == Kind::DateTime)
+        return dt.year >= 1753;
+    if (kind == Kind::SmallDateTime)
+        return dt.year >= 1900
+            && (dt.year < 2079 || (dt.year == 2079 && (dt.month < 6 || (dt.month == 6 && dt.day <= 6))));
+    return true;
+}
+
+} // namespace
+
+Kind kindOfType(QStringView type)
+{
+    type = type.trimmed();
+    const qsizetype paren = type.indexOf(u'(');
+    if (paren >= 0)
+        type = type.left(paren).trimmed();
+    const auto is = [type](const char *name) { return type.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("datetime"))
+        return Kind::DateTime;
+    if (is("smalldatetime"))
+        return Kind::SmallDateTime;
+    if (is("date"))
+        return Kind::Date;
+    if (is("datetime2") || is("datetimeoffset"))
+        return Kind::DateTime2;
+    return Kind::None;
+}
+
+Reading readAs(Kind kind, QStringView text, DateTime &out)
+{
+    Cursor r{text};
+    r.skipBlanks();
+    if (r.atEnd()) { // an empty text is the first day of 1900
+        out = DateTime();
+        return Reading::Date;
+    }
+    DateTime dt;
+    int a = 0;
+    const int digitsA = r.digits(a);
+    bool iso8601 = false;
+    const char16_t sep = r.peek();
+    if (digitsA == 0) {
+        return Reading::NotADate;
+    } else if (sep == u'/' || sep == u'-' || sep == u'.') {
+        ++r.i;
+        int b = 0, c = 0;
+        const int digitsB = r.digits(b);
+        if (digitsB < 1 || digitsB > 2 || !r.accept(sep))
+            return Reading::NotADate;
+        const int digitsC = r.digits(c);
+        if (digitsA == 4) {
+            if (digitsC < 1 || digitsC > 2)
+                return Reading::NotADate;
+            iso8601 = sep == u'-' && r.peek() == u'T';
+            // The year first: the day comes before the month as the date
+            // format says, for the old types; ISO 8601 and the new types
+            // read year, month, day.
+            const bool dayFirst = oldStyle(kind) && !iso8601;
+            dt.year = a;
+            dt.month = dayFirst ? c : b;
+            dt.day = dayFirst ? b : c;
+        } else if (digitsA <= 2 && (digitsC == 2 || digitsC == 4)) {
+            dt.day = a;
+            dt.month = b;
+            dt.year = digitsC == 2 ? centuryOf(c) : c;
+        } else {
+            return Reading::NotADate;
+        }
+    } else if (digitsA == 8) {
+        dt.year = a / 10000;
+        dt.month = a / 100 % 100;
+        dt.day = a % 100;
+    } else if (digitsA == 6) {
+        dt.year = centuryOf(a / 10000);
+        dt.month = a / 100 % 100;
+        dt.day = a % 100;
+    } else if (digitsA == 4) {
+        dt.year = a;
+    } else {
+        return Reading::NotADate;
+    }
+    if (iso8601) {
+        ++r.i;
+        if (!readTime(r, kind, dt))
+            return Reading::NotADate;
+    } else {
+        const qsizetype before = r.i;
+        r.skipBlanks();
+        if (!r.atEnd() && (r.i == before || !readTime(r, kind, dt)))
+            return Reading::NotADate;
+    }
+    r.skipBlanks();
+    if (!r.atEnd())
+        return Reading::NotADate;
+    if (!inRange(kind, dt))
+        return oldStyle(kind) ? Reading::OutOfRange : Reading::NotADate;
+    out = dt;
+    return Reading::Date;
+}
+
+const char *refusalMessage(Reading reading, Kind kind, bool national, char (&out)[128])
+{
+    if (reading == Reading::OutOfRange)
+        std::snprintf(out, sizeof out,
+                      "The conversion of a %s data type to a %s data type resulted in an out-of-range value.",
+                      national ? "nvarchar" : "varchar", kind == Kind::SmallDateTime ? "smalldatetime" : "datetime");
+    else
+        std::snprintf(out, sizeof out, "Conversion failed when converting date and/or time from character string.");
+    return out;
+}
+
+int refusalNumber(Reading reading)
+{
+    return reading == Reading::OutOfRange ? 242 : 241;
 }
 
 } // namespace ado::sqlite::dates

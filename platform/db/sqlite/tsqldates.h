@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringView>
 #include <QtGlobal>
 
 #include <string_view>
@@ -47,5 +48,39 @@ bool parseRegional(std::string_view text, DateTime &out);
 
 // Writes "yyyy-mm-dd hh:mm:ss" (19 characters, no terminator) into out.
 void formatIso(const DateTime &dt, char *out);
+
+// The date and time types of SQL Server, as a column or a CONVERT names
+// them; None for any other type.
+enum class Kind : unsigned char { None, DateTime, SmallDateTime, Date, DateTime2 };
+// The kind of a type name such as "DATETIME", "datetime2(7)" or "Date";
+// letter case, blanks and a length in parentheses aside.
+Kind kindOfType(QStringView type);
+
+// How SQL Server, under SET DATEFORMAT dmy, reads a text converted to a
+// date type: a date, a text that is no date (error 241), or a date whose
+// parts or year lie outside datetime or smalldatetime (error 242; date and
+// datetime2 refuse such a text as no date).
+enum class Reading : unsigned char { Date, NotADate, OutOfRange };
+// What it reads (the value in out when it is a date):
+// - "" or blanks: 1900-01-01;
+// - d/m/y, d-m-y, d.m.y (one separator; a two-digit year 00-49 is 20xx,
+//   50-99 19xx), with a time after a blank;
+// - a four-digit year first, y/a/b: year, day, month for datetime and
+//   smalldatetime (so "2025-04-20" is refused: month 20), year, month, day
+//   for date and datetime2;
+// - yyyymmdd, yymmdd or yyyy unseparated, with a time after a blank;
+// - ISO 8601 yyyy-mm-ddThh:mm[:ss[.fff]], whatever the date format;
+// the time is h:mm[:ss[.fff]] with an optional AM or PM. Blanks around the
+// text are allowed; nothing else (month names among them) is read.
+Reading readAs(Kind kind, QStringView text, DateTime &out);
+
+// SQL Server's message for a text that reading refused: 241 "Conversion
+// failed when converting date and/or time from character string.", 242
+// "The conversion of a varchar data type to a datetime data type resulted
+// in an out-of-range value." (with the source type, varchar or nvarchar,
+// and the target type). Null-terminated, written into out; returns it.
+const char *refusalMessage(Reading reading, Kind kind, bool national, char (&out)[128]);
+// SQL Server's native error number of a refusal: 241 or 242.
+int refusalNumber(Reading reading);
 
 } // namespace ado::sqlite::dates

@@ -51,20 +51,24 @@ bool gluesTo(QChar c)
 class Rewriter
 {
 public:
-    Rewriter(const QString &sql, const InsertColumns &insertColumns, const std::vector<Token> *given = nullptr)
+    Rewriter(const QString &sql, const InsertColumns &insertColumns, const DateColumns &dateColumns,
+             const std::vector<Token> *given = nullptr)
         : m_src(sql)
         , m_text(sql)
         , m_insertColumns(insertColumns)
+        , m_dateColumns(dateColumns)
     {
         static thread_local std::vector<Token> tokens;
         static thread_local std::vector<int> sig;
         static thread_local std::vector<int> close;
         static thread_local std::vector<char> dropped;
+        static thread_local std::vector<dates::Kind> dateTarget;
         static thread_local std::vector<Edit> edits;
         m_tok = &tokens;
         m_sig = &sig;
         m_close = &close;
         m_dropped = &dropped;
+        m_dateTarget = &dateTarget;
         m_edits = &edits;
         edits.clear();
         if (given)
@@ -79,6 +83,7 @@ public:
         m_n = int(sig.size());
         close.assign(size_t(m_n), -1);
         dropped.assign(size_t(m_n), 0);
+        dateTarget.assign(size_t(m_n), dates::Kind::None);
         thread_local std::vector<int> stack;
         stack.clear();
         for (int k = 0; k < m_n; ++k) {
@@ -141,6 +146,7 @@ public:
                 if (body < m_n)
                     r.sql = apply(posOf(body), int(m_src.size()));
                 r.columnsAdded = m_columnsAdded;
+                r.valueKinds = std::move(m_valueKinds);
                 return r;
             }
         }
@@ -152,6 +158,7 @@ public:
             r.sql = apply(0, int(m_src.size()));
         }
         r.columnsAdded = m_columnsAdded;
+        r.valueKinds = std::move(m_valueKinds);
         return r;
     }
 
@@ -175,6 +182,7 @@ private:
     int endOf(int k) const { return tk(k).end(); }
     int close(int k) const { return (*m_close)[size_t(k)]; }
     bool dropped(int k) const { return (*m_dropped)[size_t(k)] != 0; }
+    dates::Kind &dateTarget(int k) { return (*m_dateTarget)[size_t(k)]; }
     std::vector<Edit> &edits() { return *m_edits; }
     QStringView textOf(int k) const { return m_text.mid(tk(k).pos, tk(k).len); }
 
@@ -344,15 +352,20 @@ private:
             selectInto(b, e);
         } else if (kw(b, Keyword::Alter) && kw(b + 1, Keyword::Table)) {
             alterAdd(b, e);
-        } else if (kw(b, Keyword::Insert) && m_insertColumns) {
-            insertColumnList(b, e);
+        } else if (kw(b, Keyword::Insert)) {
+            QString added;
+            if (m_insertColumns)
+                added = insertColumnList(b, e);
+            if (m_dateColumns)
+                insertedDates(b, e, added);
         }
         range(b, e);
     }
 
     // INSERT [INTO] t [WITH (hints)] VALUES|SELECT|(SELECT: the list of the
     // columns the values fill, when the table's identity must be left out.
-    void insertColumnList(int b, int e)
+    // Returns the list it added.
+    QString insertColumnList(int b, int e)
     {
         int k = b + 1;
         if (kw(k, Keyword::Into))
@@ -360,7 +373,7 @@ private:
         if (kw(k, Keyword::Dbo) && k + 2 < e && isSym(k + 1, u'.'))
             k += 2;
         if (k >= e || !isNamePart(k))
-            return;
+            return {};
         int last = k;
         while (last + 2 < e && isSym(last + 1, u'.') && isNamePart(last + 2))
             last += 2;
@@ -370,18 +383,85 @@ private:
         const bool rows = kw(next, Keyword::Values) || kw(next, Keyword::Select)
             || (next + 1 < e && isSym(next, u'(') && kw(next + 1, Keyword::Select));
         if (!rows)
-            return;
+            return {};
         const Token &t = tk(last);
         QString table = textOf(last).toString();
         if (t.type == TokenType::Bracketed || t.type == TokenType::Quoted)
             table = table.mid(1, table.size() - 2);
         else if (table.startsWith(u'#'))
-            return; // a temporary table made by SELECT ... INTO has no identity
+            return {}; // a temporary table made by SELECT ... INTO has no identity
         const QString columns = m_insertColumns(table);
         if (columns.isEmpty())
-            return;
+            return {};
         insert(endOf(last), QLatin1Char(' ') + columns, kClose);
         m_columnsAdded = true;
+        return columns;
+    }
+
+    // INSERT [INTO] t (columns) VALUES (...)[, (...)]: each value that is a
+    // text literal takes the date type of its column; `added` is the column
+    // list the rewrite gave a statement without one.
+    void insertedDates(int b, int e, const QString &added)
+    {
+        thread_local std::vector<dates::Kind> kinds;
+        kinds.clear();
+        int k = b + 1;
+        while (k < e && !kw(k, Keyword::Values) && !isSym(k, u'('))
+            ++k;
+        if (k < e && isSym(k, u'(')) {
+            if (kw(k + 1, Keyword::Select))
+                return;
+            const int c = std::min(close(k), e);
+            for (int j = k + 1; j < c; j += 2) {
+                if (!isNamePart(j) || (j + 1 < c && !isSym(j + 1, u',')))
+                    return; // not a plain list of names
+                kinds.push_back(m_dateColumns(unquoted(j)));
+            }
+            k = c + 1;
+        } else {
+            // ("A", "B"): each name between its quotes.
+            const QStringView list = QStringView(added).mid(1, added.size() - 2);
+            for (qsizetype from = 0; from < list.size();) {
+                qsizetype comma = list.indexOf(u',', from);
+                if (comma < 0)
+                    comma = list.size();
+                const QStringView name = list.mid(from, comma - from).trimmed();
+                kinds.push_back(name.size() >= 2 ? m_dateColumns(name.mid(1, name.size() - 2)) : dates::Kind::None);
+                from = comma + 1;
+            }
+        }
+        if (!kw(k, Keyword::Values)
+            || std::all_of(kinds.begin(), kinds.end(), [](dates::Kind d) { return d == dates::Kind::None; }))
+            return;
+        bool first = true;
+        for (int row = k + 1; row < e && isSym(row, u'('); row = close(row) + 2) {
+            const int c = std::min(close(row), e);
+            size_t index = 0;
+            int item = row + 1;
+            while (item < c && index < kinds.size()) {
+                const int next = topLevelOr(item, c, u',');
+                const TokenType type = tk(item).type;
+                if (next == item + 1 && (type == TokenType::String || type == TokenType::NString))
+                    dateTarget(item) = kinds[index];
+                ++index;
+                item = next + 1;
+            }
+            if (first)
+                m_valueKinds.assign(kinds.begin(), kinds.end());
+            first = false;
+            if (c + 1 >= e || !isSym(c + 1, u','))
+                break;
+        }
+    }
+
+    // The name at k without its brackets or quotes.
+    QStringView unquoted(int k) const
+    {
+        const Token &t = tk(k);
+        const QStringView name = textOf(k);
+        if (t.type == TokenType::Bracketed || t.type == TokenType::Quoted)
+            return name.mid(1, name.size() - 2);
+        return name;
     }
 
     // SELECT ... INTO t FROM ... -> CREATE TABLE t AS SELECT ... FROM ...
@@ -674,6 +754,9 @@ private:
         case Func::Convert: {
             const int comma = topLevel(open + 1, c, u',');
             if (comma > open + 1) {
+                // Without a style the value is read as the date format says.
+                if (comma + 2 == c)
+                    convertedLiteral(comma + 1, m_text.mid(posOf(open + 1), endOf(comma - 1) - posOf(open + 1)));
                 quoteRange(open + 1, comma - 1);
                 range(comma + 1, c);
                 return after;
@@ -686,6 +769,8 @@ private:
                 replace(n.pos, n.len, QStringLiteral("convert"));
                 const QStringView type = m_text.mid(posOf(as + 1), endOf(c - 1) - posOf(as + 1));
                 insert(endOf(open), join(u"'", type, u"', "), kOpen);
+                if (as == open + 2)
+                    convertedLiteral(open + 1, type);
                 range(open + 1, as);
                 replace(endOf(as - 1), endOf(c - 1) - endOf(as - 1), QString());
                 return after;
@@ -726,6 +811,13 @@ private:
         return -1;
     }
 
+    // The same, e when the symbol is not there.
+    int topLevelOr(int b, int e, char16_t sym) const
+    {
+        const int at = topLevel(b, e, sym);
+        return at < 0 ? e : at;
+    }
+
     int topLevelKeyword(int b, int e, Keyword word) const
     {
         for (int k = b; k < e; ++k) {
@@ -756,6 +848,103 @@ private:
 
     // --- literals ---------------------------------------------------------
 
+    // A text literal at k that CONVERT or CAST turn into `type`.
+    void convertedLiteral(int k, QStringView type)
+    {
+        const TokenType t = tk(k).type;
+        if (t == TokenType::String || t == TokenType::NString)
+            dateTarget(k) = dates::kindOfType(type);
+    }
+
+    // The last part of the column name that ends at k, or -1 when the tokens
+    // there are no column name.
+    int columnAt(int k) const
+    {
+        if (k < 0 || !isNamePart(k))
+            return -1;
+        const Token &t = tk(k);
+        if (t.type == TokenType::Word && (t.has(tsql::Reserved) || m_text[t.pos] == u'#'))
+            return -1;
+        return k;
+    }
+
+    // The column name that starts at k (a.b.c: the c), or -1.
+    int columnFrom(int k) const
+    {
+        if (columnAt(k) < 0)
+            return -1;
+        while (k + 2 < m_n && isSym(k + 1, u'.') && isNamePart(k + 2))
+            k += 2;
+        if (k + 1 < m_n && isSym(k + 1, u'('))
+            return -1; // a function
+        return columnAt(k);
+    }
+
+    // The column before a NOT that may stand at k.
+    int columnBeforeNot(int k) const { return kw(k, Keyword::Not) ? columnAt(k - 1) : columnAt(k); }
+
+    dates::Kind dateColumn(int k) const { return k < 0 ? dates::Kind::None : m_dateColumns(unquoted(k)); }
+
+    // The date type a text literal at k meets: a date column it is compared
+    // with, set to, or matched against by BETWEEN or IN, or what it is
+    // converted or inserted into.
+    dates::Kind dateTargetOf(int k)
+    {
+        if (dateTarget(k) != dates::Kind::None || !m_dateColumns)
+            return dateTarget(k);
+        if (isComparison(k - 1))
+            return dateColumn(columnAt(k - 2));
+        if (isComparison(k + 1))
+            return dateColumn(columnFrom(k + 2));
+        if (kw(k - 1, Keyword::Between))
+            return dateColumn(columnBeforeNot(k - 2));
+        if (kw(k - 1, Keyword::And) && k >= 3
+            && (tk(k - 2).type == TokenType::String || tk(k - 2).type == TokenType::NString)
+            && kw(k - 3, Keyword::Between))
+            return dateColumn(columnBeforeNot(k - 4));
+        if (k >= 2 && isSym(k - 1, u'(') && kw(k - 2, Keyword::In)) {
+            // The first item of an IN list: every literal item takes the type.
+            const dates::Kind kind = dateColumn(columnBeforeNot(k - 3));
+            if (kind == dates::Kind::None)
+                return kind;
+            const int c = std::min(close(k - 1), m_n);
+            for (int item = k; item < c;) {
+                const int next = topLevelOr(item, c, u',');
+                const TokenType type = tk(item).type;
+                if (next == item + 1 && (type == TokenType::String || type == TokenType::NString))
+                    dateTarget(item) = kind;
+                item = next + 1;
+            }
+            return kind;
+        }
+        return dates::Kind::None;
+    }
+
+    // A literal meeting a date type: its ISO text, or a call that raises
+    // SQL Server's error for it.
+    void dateLiteral(int k, dates::Kind kind, QStringView inside)
+    {
+        const Token &t = tk(k);
+        dates::DateTime dt;
+        if (dates::readAs(kind, inside, dt) == dates::Reading::Date) {
+            char iso[21];
+            iso[0] = '\'';
+            dates::formatIso(dt, iso + 1);
+            iso[20] = '\'';
+            replace(t.pos, t.len, QString::fromLatin1(iso, 21));
+            return;
+        }
+        static const char *const kTypes[] = {"", "datetime", "smalldatetime", "date", "datetime2"};
+        const bool national = t.type == TokenType::NString;
+        QString call = QStringLiteral("tsql_date(");
+        call.append(m_text.mid(national ? t.pos + 1 : t.pos, national ? t.len - 1 : t.len));
+        call.append(QStringLiteral(", '")).append(QLatin1String(kTypes[int(kind)])).append(u'\'');
+        if (national)
+            call.append(QStringLiteral(", 'nvarchar'"));
+        call.append(u')');
+        replace(t.pos, t.len, call);
+    }
+
     void literal(int k)
     {
         const Token &t = tk(k);
@@ -763,6 +952,14 @@ private:
         const bool closed = t.len > prefix && m_text[t.end() - 1] == u'\'';
         const int from = t.pos + prefix;
         const int to = closed ? t.end() - 1 : t.end();
+
+        if (closed) {
+            const dates::Kind kind = dateTargetOf(k);
+            if (kind != dates::Kind::None) {
+                dateLiteral(k, kind, m_text.mid(from, to - from));
+                return;
+            }
+        }
 
         // Regional short date -> ISO text with the time (not a LIKE pattern).
         const int length = to - from;
@@ -797,8 +994,11 @@ private:
     std::vector<char> *m_dropped = nullptr;
     std::vector<Edit> *m_edits = nullptr;
     int m_n = 0;
+    std::vector<dates::Kind> *m_dateTarget = nullptr;
     const InsertColumns &m_insertColumns;
+    const DateColumns &m_dateColumns;
     bool m_columnsAdded = false;
+    std::vector<dates::Kind> m_valueKinds;
 };
 
 } // namespace
@@ -822,14 +1022,15 @@ bool regionalDateAsIso(QStringView text, char *iso)
     return true;
 }
 
-Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns)
+Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns, const DateColumns &dateColumns)
 {
-    return Rewriter(tsql, insertColumns).run();
+    return Rewriter(tsql, insertColumns, dateColumns).run();
 }
 
-Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns, const std::vector<tsql::Token> &tokens)
+Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns, const std::vector<tsql::Token> &tokens,
+                         const DateColumns &dateColumns)
 {
-    return Rewriter(tsql, insertColumns, &tokens).run();
+    return Rewriter(tsql, insertColumns, dateColumns, &tokens).run();
 }
 
 } // namespace ado::sqlite

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/sqlite/tsqldates.h"
 #include "platform/db/tsqllexer.h"
 
 #include <QString>
@@ -27,6 +28,10 @@ struct Rewrite
     QString condition;
     // An INSERT without a column list got one (see InsertColumns).
     bool columnsAdded = false;
+    // INSERT ... VALUES: the date type of the column each value of the first
+    // row fills (Kind::None for a column of another type); empty when the
+    // row fills no date column.
+    std::vector<dates::Kind> valueKinds;
 };
 
 // The column list an INSERT without one needs on a table whose identity
@@ -34,6 +39,11 @@ struct Rewrite
 // an empty text when the table has no identity column (or is unknown), so
 // the statement is left as it is.
 using InsertColumns = std::function<QString(const QString &table)>;
+
+// The date type of a column by its name alone (without brackets or
+// quotes), as the tables declare it: Kind::None for a name that no table
+// declares a date, or that tables declare with different types.
+using DateColumns = std::function<dates::Kind(QStringView column)>;
 
 // Rewrites one statement (as splitBatch returns it). Never changes the text
 // inside string literals or bracketed names. What it does:
@@ -52,7 +62,13 @@ using InsertColumns = std::function<QString(const QString &table)>;
 //   the date part of DATEADD/DATEDIFF becomes a literal;
 // - a literal in the regional short-date form 'd/m/yyyy [h:mm[:ss]]' or
 //   the stamp 'dd/mm/yy hh:mm' becomes 'yyyy-mm-dd hh:mm:ss' (not as a LIKE
-//   pattern); a literal holding letters (or ending in
+//   pattern);
+// - a literal that meets a date column (compared with it, in BETWEEN or IN
+//   after it, set to it or inserted into it: dateColumns names them) or
+//   that CONVERT or CAST turn into a date type without a style is read as
+//   SQL Server reads it (dates::readAs): a date becomes its ISO text, a
+//   refused text becomes tsql_date(text, type[, 'nvarchar']), which raises
+//   SQL Server's error when the statement runs; a literal holding letters (or ending in
 //   a blank) next to a comparison gets COLLATE CI_AS, so it compares as
 //   SQL Server's default collation also against an expression;
 // - SET NOCOUNT/DATEFORMAT/ANSI_.../TRANSACTION ISOLATION LEVEL... are NoOp;
@@ -62,13 +78,14 @@ using InsertColumns = std::function<QString(const QString &table)>;
 // - INSERT [INTO] t VALUES/SELECT without a column list gets the list that
 //   insertColumns gives for t, so the values fill the columns other than
 //   the identity in their order, as SQL Server does.
-Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns = {});
+Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns = {},
+                         const DateColumns &dateColumns = {});
 // The inside of a text literal in the regional short-date form, as the
 // rewrite writes it: "yyyy-mm-dd hh:mm:ss" into iso (19 characters, no
 // terminator). False for any other text.
 bool regionalDateAsIso(QStringView text, char *iso);
 // The same for a statement already cut into tokens (tsql::tokenize of tsql).
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns,
-                         const std::vector<tsql::Token> &tokens);
+                         const std::vector<tsql::Token> &tokens, const DateColumns &dateColumns = {});
 
 } // namespace ado::sqlite

@@ -144,6 +144,12 @@ TEST_F(Connection, EngineErrorsMapToSqlServerCodes)
         {"SELECT * FROM NOEXISTE", ado::kErrNoSuchTable, 208, "42S02", "Invalid object name 'NOEXISTE'.", false},
         {"SELECT NOCOLUMNA FROM CUENTAS", ado::kErrCommandText, 207, "42S22", "Invalid column name 'NOCOLUMNA'.", false},
         {"SELEC * FROM CUENTAS", ado::kErrCommandText, 102, "42000", "Incorrect syntax near 'SELEC'.", false},
+        // a text the server does not read as a date where a date is wanted
+        {"INSERT INTO LINEAS (ID, CENTRO, CUENTA, FECHA) VALUES (1, 'A', '1.1', N'20042025')", ado::kErrCantConvert,
+         242, "22007",
+         "The conversion of a nvarchar data type to a datetime data type resulted in an out-of-range value.", false},
+        {"SELECT CAST('abc' AS datetime)", ado::kErrCantConvert, 241, "22007",
+         "Conversion failed when converting date and/or time from character string.", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql);
@@ -268,10 +274,10 @@ TEST_F(Connection, InsertsOfOneShapeStoreWhatEachStoresAlone)
                                          "CREATE TABLE JUNTAS (N INTEGER, A TEXT, B DATETIME, C)")))
         << file.error().toStdString();
     const char *const rows[] = {
-        "(1, '15/03/2026', 'texto', 7)",
+        "(1, '15/03/2026', ' 20260315 ', 7)",
         "(2, 'texto', '15/03/2026 10:30', 8)",
-        "(3, 'O''Brien', '31/02/2026', NULL)",
-        "(4, '01/01/26 10:00', '2026-03-15', 9)",
+        "(3, 'O''Brien', '20260315', NULL)",
+        "(4, '01/01/26 10:00', '2026-15-03', 9)",
         "(5, '', '1/2/2026 7:05:09', 10)",
         "(6, '\u0661\u0665/03/2026', '15/03/2026', 11)",
         "(7, NULL, '15-03-2026', 'NULL')",
@@ -297,6 +303,42 @@ TEST_F(Connection, InsertsOfOneShapeStoreWhatEachStoresAlone)
     const qsizetype n = std::size(rows);
     EXPECT_EQ(file.scalar(stored + QStringLiteral("(SELECT * FROM JUNTAS LIMIT %1)").arg(n)), expected);
     EXPECT_EQ(file.scalar(stored + QStringLiteral("(SELECT * FROM JUNTAS LIMIT -1 OFFSET %1)").arg(n)), expected);
+}
+
+// INSERTs of one shape bind their values: a text for a date column is read
+// as the server reads it all the same, and one it refuses raises its error
+// and stores nothing, however often the shape came before.
+TEST_F(Connection, InsertsOfOneShapeReadEachDateAsTheServerDoes)
+{
+    const QString insert = QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA, FECHA) VALUES (%1, 'A', '1.1', '%2')");
+    const struct
+    {
+        const char *fecha;
+        int native; // 0: stored
+    } rows[] = {
+        {"20/04/2025", 0}, {"20250421", 0}, {"31/02/2025", 242}, {"2025-22-04", 0},
+        {"abc", 241},      {"20/04/2025", 0}, {"2025-04-23", 242}, {"", 0},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < int(std::size(rows)); ++i) {
+            SCOPED_TRACE(std::to_string(round) + " " + rows[i].fecha);
+            const int id = round * 100 + i;
+            EXPECT_EQ(run(insert.arg(id).arg(QLatin1String(rows[i].fecha))), rows[i].native ? ado::kErrCantConvert : 0);
+            EXPECT_EQ(cn.errors().Count() ? cn.errors()[0].nativeError : 0, rows[i].native);
+        }
+    }
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(ID || ' ' || FECHA, '|') FROM LINEAS WHERE ID < 100")),
+              QStringLiteral("0 2025-04-20 00:00:00|1 2025-04-21 00:00:00|3 2025-04-22 00:00:00|"
+                             "5 2025-04-20 00:00:00|7 1900-01-01 00:00:00"));
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM LINEAS WHERE ID >= 100")), QStringLiteral("5"));
+
+    // Compared with the column, the same texts give the same answers.
+    const QString hasta = QStringLiteral("SELECT COUNT(*) FROM LINEAS WHERE FECHA <= '%1'");
+    EXPECT_EQ(cn.Execute(hasta.arg(QLatin1String("2025-21-04"))).field(0).Value().toLong(), 8);
+    EXPECT_EQ(run(hasta.arg(QLatin1String("31/02/2025"))), ado::kErrCantConvert);
+    ASSERT_EQ(cn.errors().Count(), 1);
+    EXPECT_EQ(cn.errors()[0].nativeError, 242);
+    EXPECT_EQ(cn.errors()[0].sqlState, QStringLiteral("22007"));
 }
 
 TEST_F(Connection, BoundQueryRunsTheDialectWithItsValuesApart)

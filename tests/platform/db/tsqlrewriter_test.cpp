@@ -238,6 +238,70 @@ TEST(TsqlRewriter, InsertWithoutColumnListGetsTheColumnsTheValuesFill)
     EXPECT_TRUE(guarded.columnsAdded);
 }
 
+// A literal that meets a date column, or that CONVERT or CAST turn into a
+// date type, is read as SQL Server reads it under SET DATEFORMAT dmy: a date
+// becomes the stored ISO text, a text the server refuses a call that raises
+// its error. Literals that meet anything else keep their text.
+TEST(TsqlRewriter, LiteralsMeetingDateColumnsAreReadAsSqlServerReadsThem)
+{
+    using ado::sqlite::dates::Kind;
+    const ado::sqlite::DateColumns dates = [](QStringView column) {
+        if (column.compare(u"FECHA", Qt::CaseInsensitive) == 0 || column == u"FECHA DESDE")
+            return Kind::DateTime;
+        return column == u"DIA" ? Kind::Date : Kind::None;
+    };
+    const ado::sqlite::InsertColumns columns = [](const QString &table) {
+        return table == QLatin1String("CON_ID") ? QStringLiteral("(\"NOTA\", \"FECHA\")") : QString();
+    };
+    const Case cases[] = {
+        {"SELECT * FROM T WHERE FECHA<='20250420' AND fecha >= '1/4/25'",
+         "SELECT * FROM T WHERE FECHA<='2025-04-20 00:00:00' AND fecha >= '2025-04-01 00:00:00'"},
+        {"SELECT * FROM T a WHERE '2025-20-04T' > a.Fecha OR '2025-20-04' <= a.FECHA",
+         "SELECT * FROM T a WHERE tsql_date('2025-20-04T', 'datetime') > a.Fecha OR '2025-04-20 00:00:00' <= a.FECHA"},
+        {"SELECT * FROM T WHERE T.[FECHA DESDE] <> N'2025-04-20' AND DIA = N'2025-04-20'",
+         "SELECT * FROM T WHERE T.[FECHA DESDE] <> tsql_date('2025-04-20', 'datetime', 'nvarchar') AND DIA = "
+         "'2025-04-20 00:00:00'"},
+        {"SELECT * FROM T WHERE FECHA <= '32/13/2025' OR FECHA = 'O''Neil' OR FECHA < ''",
+         "SELECT * FROM T WHERE FECHA <= tsql_date('32/13/2025', 'datetime') OR FECHA = tsql_date('O''Neil', "
+         "'datetime') OR FECHA < '1900-01-01 00:00:00'"},
+        {"SELECT * FROM T WHERE FECHA NOT BETWEEN '20250401' AND '30/04/2025 23:59'",
+         "SELECT * FROM T WHERE FECHA NOT BETWEEN '2025-04-01 00:00:00' AND '2025-04-30 23:59:00'"},
+        {"SELECT * FROM T WHERE FECHA IN ('20250401', NULL, 'x') AND NOTA IN ('20250401')",
+         "SELECT * FROM T WHERE FECHA IN ('2025-04-01 00:00:00', NULL, tsql_date('x', 'datetime')) AND NOTA IN "
+         "('20250401')"},
+        {"UPDATE T SET NOTA = '20250420', FECHA = '20250420' WHERE ID = '20250420'",
+         "UPDATE T SET NOTA = '20250420', FECHA = '2025-04-20 00:00:00' WHERE ID = '20250420'"},
+        {"INSERT INTO T (NOTA, [Fecha], DIA) VALUES ('20250420', '20250420', N'2025-04-20'), ('', '31/04/2025', 7)",
+         "INSERT INTO T (NOTA, [Fecha], DIA) VALUES ('20250420', '2025-04-20 00:00:00', '2025-04-20 00:00:00'), "
+         "('', tsql_date('31/04/2025', 'datetime'), 7)"},
+        {"INSERT INTO CON_ID VALUES ('20250420', '20250420')",
+         "INSERT INTO CON_ID (\"NOTA\", \"FECHA\") VALUES ('20250420', '2025-04-20 00:00:00')"},
+        // CONVERT and CAST without a style read the literal as the type does
+        {"SELECT CONVERT(datetime, '2025-04-20'), CAST(N'2025-04-20' AS date), CONVERT(varchar(8), '20250420')",
+         "SELECT CONVERT('datetime', tsql_date('2025-04-20', 'datetime')), convert('date', '2025-04-20 00:00:00'), "
+         "CONVERT('varchar(8)', '20250420')"},
+        {"SELECT CONVERT(datetime, '20/04/2025', 103), CAST('20250420 10:00' AS smalldatetime)",
+         "SELECT CONVERT('datetime', '2025-04-20 00:00:00', 103), convert('smalldatetime', '2025-04-20 10:00:00')"},
+        // other columns, expressions, patterns and sub-queries keep their text
+        {"SELECT * FROM T WHERE NOTA <= '20250420' AND FECHA LIKE '2025%' AND YEAR(FECHA) = '2025'", nullptr},
+        {"SELECT * FROM T WHERE FECHA = (SELECT MAX(NOTA) FROM U WHERE NOTA > '20250420')", nullptr},
+        {"SELECT * FROM T WHERE dbo.fn_solo_fecha(FECHA) <= '20/04/2025'",
+         "SELECT * FROM T WHERE fn_solo_fecha(FECHA) <= '2025-04-20 00:00:00'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tsql);
+        EXPECT_EQ(rewriteStatement(QString::fromUtf8(c.tsql), columns, dates).sql,
+                  QString::fromUtf8(c.sqlite ? c.sqlite : c.tsql));
+    }
+    // What each value of an INSERT's first row meets, for the statements of
+    // one shape that bind their values.
+    EXPECT_EQ(rewriteStatement(QStringLiteral("INSERT INTO T (NOTA, FECHA, DIA) VALUES ('a', '20250420', NULL)"),
+                               columns, dates)
+                  .valueKinds,
+              (std::vector<Kind>{Kind::None, Kind::DateTime, Kind::Date}));
+    EXPECT_TRUE(rewriteStatement(QStringLiteral("INSERT INTO T (NOTA) VALUES ('a')"), columns, dates).valueKinds.empty());
+}
+
 // The rewritten text runs on the embedded engine with our functions and
 // gives what SQL Server gives.
 TEST(TsqlRewriter, RewrittenTextRunsOnTheEmbeddedEngine)
