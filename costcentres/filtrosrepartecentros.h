@@ -43,8 +43,9 @@ public:
         QString texto;         // the field's text afterwards
         QString mensaje;       // shown when not empty
     };
-    // Accounts must exist (an optional code is replaced by the code); the
-    // branch and number are zero-filled to 4 and 8 digits; other fields pass.
+    // Accounts must exist (an optional code is replaced by the code); a date
+    // must be blank or a date the database reads; the branch and number are
+    // zero-filled to 4 and 8 digits; other fields pass.
     static Validacion ValidaCampo(const QString &dataField, const QString &texto);
 
     // Runs the lookup that the field's tag names and returns the field's new

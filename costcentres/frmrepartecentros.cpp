@@ -368,9 +368,25 @@ void FrmReparteCentros::CmdActualizar_Click()
 {
     // The line edit and apply to group reload the list themselves when
     // they end.
-    if (m_ocupado)
+    if (m_ocupado || !FechasValidas())
         return;
     refresca();
+}
+
+bool FrmReparteCentros::FechasValidas()
+{
+    for (const char *dataField : {"Fecha_Desde", "Fecha_Hasta"}) {
+        const int i = gTeclado->IndiceControl(QLatin1String(dataField), m_txtFields);
+        if (i < 0)
+            continue;
+        QLineEdit *t = m_txtFields.at(i);
+        CampoValida(t);
+        if (m_campoInvalido) {
+            t->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void FrmReparteCentros::refresca()

@@ -102,6 +102,9 @@ private:
     void cmdCCGlobal_Click();
     // The refresh itself, also for the line edit and apply to group.
     void refresca();
+    // [F9]: each date filter checked as when it is left; the first that is
+    // no date says so and takes the focus.
+    bool FechasValidas();
     std::optional<DistribucionElegida> PideDistribucion();
     // A line edit or a run ended: a close asked for meanwhile is done now.
     void alTerminarTarea();

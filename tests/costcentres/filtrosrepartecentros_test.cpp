@@ -4,6 +4,8 @@
 #include "lookup/lib_clscons3.h"
 #include "lookup/lib_frmcons3.h"
 #include "lookup/lib_frmcons3tree.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/lib/funcionesgenerales.h"
 #include "platform/ui/scripteddialogs.h"
 #include "platform/listview/listview.h"
@@ -126,6 +128,75 @@ TEST_F(FiltrosReparteCentrosTest, FieldChecks)
                                                            QStringLiteral("5101") + QChar(0) + QStringLiteral("0101"));
     EXPECT_FALSE(conNul.invalido);
     EXPECT_EQ(conNul.texto, QStringLiteral("51010101"));
+    EXPECT_EQ(m_dialogs->count(), 0);
+}
+
+// A date typed into a filter reaches the list as "FECHA<='…'"; the database
+// reads it as SQL Server does under SET DATEFORMAT dmy. Each text with the
+// demo's entry lines it selects, or the error SQL Server gives for it; the
+// date fields accept exactly the texts the database reads.
+TEST_F(FiltrosReparteCentrosTest, DatesAreReadAsTheServerReadsThem)
+{
+    const struct
+    {
+        const char *texto;
+        qint32 lineas;
+        qint32 error; // SQL Server's native error; 0: none
+    } casos[] = {
+        {"20/04/2025", 141, 0},
+        {"20-04-2025", 141, 0},
+        {"20.04.2025", 141, 0},
+        {"20/4/25", 141, 0},
+        {"19/04/2025", 136, 0},
+        {"31/12/2025", 211, 0},
+        {"20250420", 141, 0},
+        {"2025-04-20T12:00:00", 141, 0},
+        {"2025-20-04", 141, 0}, // year, day, month, as datetime reads it
+        {"2025-04-03", 74, 0},  // the 4th of March
+        {"2025-04-20", 0, 242}, // month 20
+        {"32/13/2025", 0, 242},
+        {"31/02/2025", 0, 242},
+        {"20042025", 0, 242},
+        {"abc", 0, 241},
+        {"20/04", 0, 241},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        const QString texto = QString::fromUtf8(c.texto);
+        qint32 lineas = -1;
+        qint32 error = 0;
+        try {
+            ado::Recordset rs =
+                gDB->gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE FECHA<='") + texto + '\'');
+            lineas = rs.field(0).Value().toLong();
+            rs.Close();
+        } catch (const ado::DbError &e) {
+            error = e.nativeError();
+            ASSERT_EQ(gDB->gCnn.errors().Count(), 1);
+            EXPECT_EQ(gDB->gCnn.errors()[0].nativeError, c.error);
+            EXPECT_EQ(gDB->gCnn.errors()[0].description,
+                      c.error == 241
+                          ? QStringLiteral("Conversion failed when converting date and/or time from character string.")
+                          : QStringLiteral("The conversion of a varchar data type to a datetime data type resulted "
+                                           "in an out-of-range value."));
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(lineas, c.error ? -1 : c.lineas);
+
+        for (const char *campo : {"Fecha_DESDE", "Fecha_HASTA"}) {
+            const auto v = FiltrosReparteCentros::ValidaCampo(QLatin1String(campo), texto);
+            EXPECT_EQ(v.invalido, c.error != 0) << campo;
+            EXPECT_EQ(v.texto, texto);
+            EXPECT_EQ(v.mensaje, c.error ? QStringLiteral("La fecha ingresada no es válida.") : QString());
+        }
+    }
+    // A blank date field is no date condition: every line is listed.
+    const auto blanco = FiltrosReparteCentros::ValidaCampo(QStringLiteral("fecha_hasta"), QStringLiteral("   "));
+    EXPECT_FALSE(blanco.invalido);
+    EXPECT_EQ(blanco.mensaje, QString());
+    const FiltrosListado sinFechas = FiltrosReparteCentros::LeeFiltros([](const QString &) { return QStringLiteral(" "); });
+    EXPECT_FALSE(clsReparteCentros::ArmaSelect(false, sinFechas).contains(QLatin1String("FECHA<")));
+    EXPECT_FALSE(clsReparteCentros::ArmaSelect(false, sinFechas).contains(QLatin1String("FECHA>")));
     EXPECT_EQ(m_dialogs->count(), 0);
 }
 

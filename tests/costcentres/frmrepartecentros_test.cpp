@@ -258,6 +258,50 @@ TEST_F(FrmReparteCentrosTest, LeavingAFieldChecksItsValue)
     EXPECT_EQ(m_dialogs->count(), 1);
 }
 
+// A date filter holding a text the database does not read as a date says so
+// when it is left and when [F9] is pressed, and the focus stays in (or goes
+// to) it: no list is written with it.
+TEST_F(FrmReparteCentrosTest, ADateTheDatabaseCannotReadKeepsTheFocus)
+{
+    const QString mensaje = QStringLiteral("La fecha ingresada no es válida.");
+    enfoca(0);
+    campo(0)->selectAll();
+    QTest::keyClicks(campo(0), QStringLiteral("31/02/2025"));
+    QTest::keyClick(campo(0), Qt::Key_Tab);
+    ASSERT_EQ(m_dialogs->count(), 1);
+    EXPECT_EQ(m_dialogs->last().prompt, mensaje);
+    EXPECT_EQ(m_dialogs->last().title, QStringLiteral("Aviso al operador..."));
+    EXPECT_EQ(m_dialogs->last().style, ui::vbOKOnly + ui::vbInformation);
+    EXPECT_TRUE(m_ventana->CampoInvalido());
+    EXPECT_EQ(QApplication::focusWidget(), campo(0));
+    EXPECT_EQ(campo(0)->text(), QStringLiteral("31/02/2025"));
+
+    // A date the database reads, in any of its forms, moves on as typed.
+    campo(0)->selectAll();
+    QTest::keyClicks(campo(0), QStringLiteral("20250101"));
+    QTest::keyClick(campo(0), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), campo(1));
+    EXPECT_EQ(campo(0)->text(), QStringLiteral("20250101"));
+    EXPECT_EQ(m_dialogs->count(), 1);
+
+    // [F9] from another field: the message, the focus on the date, no page.
+    campo(1)->setText(QStringLiteral("abc"));
+    enfoca(8);
+    QTest::keyClick(campo(8), Qt::Key_F9);
+    ASSERT_EQ(m_dialogs->count(), 2);
+    EXPECT_EQ(m_dialogs->last().prompt, mensaje);
+    EXPECT_EQ(QApplication::focusWidget(), campo(1));
+    EXPECT_FALSE(QFile::exists(m_ventana->ArchivoListado()));
+
+    // Mended, [F9] lists the lines up to the date.
+    campo(1)->setText(QStringLiteral("20/4/25"));
+    refresca();
+    EXPECT_EQ(filasPagina(),
+              cuenta(QStringLiteral("SELECT COUNT(*) FROM VT_CCOSTO_ASIENTOS_SIN WHERE FECHA BETWEEN '20250101' AND "
+                                    "'20250420'")));
+    EXPECT_EQ(m_dialogs->count(), 2);
+}
+
 TEST_F(FrmReparteCentrosTest, F5LooksUpByTheFocusedFieldsTag)
 {
     // No lookup on the branch field: the button is off and F5 does nothing.
