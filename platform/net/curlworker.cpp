@@ -7,11 +7,35 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace net {
+
+namespace {
+
+// A job of a request is often over within a fraction of a millisecond, and
+// the next one follows as soon: each side looks for the other's answer this
+// long before it sleeps, so that a short job costs no wake-up of a sleeping
+// thread.
+constexpr auto kSpin = std::chrono::microseconds(300);
+
+// Whether `ready` comes true within kSpin, yielding the processor meanwhile.
+template <typename Ready>
+bool spinFor(Ready ready)
+{
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+} // namespace
 
 struct CurlWorker::Impl
 {
@@ -20,8 +44,9 @@ struct CurlWorker::Impl
     std::condition_variable wake;
     std::condition_variable done;
     std::thread thread;
-    const std::function<void()> *job = nullptr;
-    bool finished = false;
+    // Written under `mutex`; read without it while a side spins.
+    std::atomic<const std::function<void()> *> job{nullptr};
+    std::atomic<bool> finished{false};
     bool quit = false;
     bool running = false;
     std::exception_ptr raised;
@@ -34,6 +59,11 @@ struct CurlWorker::Impl
     {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
+            if (!job && !quit) {
+                lock.unlock();
+                spinFor([this] { return job.load() != nullptr; });
+                lock.lock();
+            }
             wake.wait(lock, [this] { return job != nullptr || quit; });
             if (!job)
                 return;
@@ -105,9 +135,12 @@ bool CurlWorker::run(const std::function<void()> &job, const std::function<void(
     d->finished = false;
     d->raised = nullptr;
     d->wake.notify_all();
+    lock.unlock();
+    spinFor([this] { return d->finished.load(); });
+    lock.lock();
     const auto interval = std::chrono::milliseconds(std::max(idleMilliseconds, 1));
     while (!d->finished) {
-        if (d->done.wait_for(lock, interval, [this] { return d->finished; }))
+        if (d->done.wait_for(lock, interval, [this] { return d->finished.load(); }))
             break;
         if (idle) {
             lock.unlock();
