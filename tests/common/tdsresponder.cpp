@@ -120,31 +120,41 @@ QStringList TdsResponder::durables(const QString &tabla) const
     return out;
 }
 
-QJsonObject TdsResponder::tabla(const QList<QPair<QString, QString>> &columnas, const QStringList &clave,
-                                const QList<QJsonArray> &datos, const QJsonObject &extra)
+namespace {
+
+// Columns as the responder reads them: [name, type] pairs.
+QJsonArray columnasJson(const QList<QPair<QString, QString>> &columnas)
 {
     QJsonArray columns;
     for (const auto &[nombre, tipo] : columnas)
         columns.append(QJsonArray{nombre, tipo});
+    return columns;
+}
+
+QJsonArray filasJson(const QList<QJsonArray> &datos)
+{
     QJsonArray rows;
     for (const QJsonArray &fila : datos)
         rows.append(fila);
+    return rows;
+}
+
+} // namespace
+
+QJsonObject TdsResponder::tabla(const QList<QPair<QString, QString>> &columnas, const QStringList &clave,
+                                const QList<QJsonArray> &datos, const QJsonObject &extra)
+{
     QJsonObject out = extra;
-    out.insert(QStringLiteral("columns"), columns);
+    out.insert(QStringLiteral("columns"), columnasJson(columnas));
     out.insert(QStringLiteral("key"), QJsonArray::fromStringList(clave));
-    out.insert(QStringLiteral("rows"), rows);
+    out.insert(QStringLiteral("rows"), filasJson(datos));
     return out;
 }
 
 QJsonObject TdsResponder::filas(const QList<QPair<QString, QString>> &columnas, const QList<QJsonArray> &datos)
 {
-    QJsonArray columns;
-    for (const auto &[nombre, tipo] : columnas)
-        columns.append(QJsonArray{nombre, tipo});
-    QJsonArray rows;
-    for (const QJsonArray &fila : datos)
-        rows.append(fila);
-    return {{QStringLiteral("rows"), QJsonObject{{QStringLiteral("columns"), columns}, {QStringLiteral("data"), rows}}}};
+    return {{QStringLiteral("rows"),
+             QJsonObject{{QStringLiteral("columns"), columnasJson(columnas)}, {QStringLiteral("data"), filasJson(datos)}}}};
 }
 
 QJsonObject TdsResponder::cuenta(int filas)

@@ -56,6 +56,18 @@ int fullYear(int year, int digits)
     return year < 50 ? 2000 + year : 1900 + year;
 }
 
+// Puts a time of day into out; false when a part is out of its range.
+bool setTime(DateTime &out, int h, int mi, int sec, int ms)
+{
+    if (h > 23 || mi > 59 || sec > 59)
+        return false;
+    out.hour = h;
+    out.minute = mi;
+    out.second = sec;
+    out.msec = ms;
+    return true;
+}
+
 // "h:mm[:ss[.fff]]" with an optional AM/PM; the reader stands on the hour.
 bool parseTime(Reader &r, DateTime &out)
 {
@@ -90,13 +102,7 @@ bool parseTime(Reader &r, DateTime &out)
         if (pm)
             h += 12;
     }
-    if (h > 23 || mi > 59 || sec > 59)
-        return false;
-    out.hour = h;
-    out.minute = mi;
-    out.second = sec;
-    out.msec = ms;
-    return true;
+    return setTime(out, h, mi, sec, ms);
 }
 
 bool finish(Reader &r, DateTime &out, int y, int m, int d)
@@ -363,13 +369,7 @@ bool readTime(Cursor &r, Kind kind, DateTime &out)
     } else {
         r.i = beforeBlanks;
     }
-    if (h > 23 || mi > 59 || sec > 59)
-        return false;
-    out.hour = h;
-    out.minute = mi;
-    out.second = sec;
-    out.msec = frac;
-    return true;
+    return setTime(out, h, mi, sec, frac);
 }
 
 bool inRange(Kind kind, const DateTime &dt)
