@@ -352,19 +352,11 @@ QString serverOnlyWord(QStringView statement, const std::vector<Token> &tokens)
                 return word(k);
             break;
         }
-        case Keyword::While:
-        case Keyword::Break:
-        case Keyword::Continue:
-        case Keyword::Goto:
-        case Keyword::Return:
-        case Keyword::Waitfor:
-        case Keyword::Try:
-        case Keyword::Catch:
-        case Keyword::Throw:
-        case Keyword::Raiserror:
-        case Keyword::Declare:
-            return word(k);
         default:
+            // WHILE, BREAK, CONTINUE, GOTO, RETURN, WAITFOR, TRY, CATCH,
+            // THROW, RAISERROR, DECLARE
+            if (mayBeControlOfFlow(*words[k]))
+                return word(k);
             break;
         }
     }

@@ -828,15 +828,15 @@ def wire_value(value, typ):
 
 
 class Table:
-    def __init__(self, name, spec):
+    def __init__(self, name, definition):
         self.name = name
-        self.columns = [c[0].upper() for c in spec["columns"]]
-        self.types = {c[0].upper(): c[1] for c in spec["columns"]}
-        self.key = [c.upper() for c in spec.get("key", [])]
-        self.unique = [c.upper() for c in spec.get("unique", [])]
-        self.notnull = {c.upper() for c in spec.get("notnull", [])} | set(self.key)
-        self.refs = [(c.upper(), t.upper(), r.upper()) for c, t, r in spec.get("refs", [])]
-        self.rows = [self.make_row(values) for values in spec.get("rows", [])]
+        self.columns = [c[0].upper() for c in definition["columns"]]
+        self.types = {c[0].upper(): c[1] for c in definition["columns"]}
+        self.key = [c.upper() for c in definition.get("key", [])]
+        self.unique = [c.upper() for c in definition.get("unique", [])]
+        self.notnull = {c.upper() for c in definition.get("notnull", [])} | set(self.key)
+        self.refs = [(c.upper(), t.upper(), r.upper()) for c, t, r in definition.get("refs", [])]
+        self.rows = [self.make_row(values) for values in definition.get("rows", [])]
 
     def make_row(self, values):
         return {c: convert(v, self.types[c]) for c, v in zip(self.columns, values)}
@@ -848,8 +848,9 @@ class Table:
 
 
 class Database:
-    def __init__(self, specs):
-        self.tables = {name.upper(): Table(name.upper(), spec) for name, spec in (specs or {}).items()}
+    def __init__(self, definitions):
+        self.tables = {name.upper(): Table(name.upper(), definition)
+                       for name, definition in (definitions or {}).items()}
 
     def table(self, name):
         return self.tables.get(name.upper())
