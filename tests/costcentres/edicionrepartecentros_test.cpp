@@ -10,6 +10,8 @@
 #include "startup/dll_display.h"
 #include "startup/lbf_ctrldisplay.h"
 #include "startup/modglobal.h"
+#include "platform/db/sqlite/networkshare.h"
+#include "tests/common/discofallido.h"
 #include "tests/common/testdb.h"
 
 #include <QLabel>
@@ -465,6 +467,65 @@ CREATE TRIGGER AL_INSERTAR BEFORE INSERT ON MV_ASIENTOSCCOSTO WHEN NEW.CCOSTO = 
                                                      QStringLiteral("   2"), QStringLiteral("5.1.01"),
                                                      QStringLiteral("1 OR 1=1"))
                      .has_value());
+}
+
+// The engine itself ends the line's transaction part-way through its script
+// (a statement stopped at the command time-out, an I/O error on a network
+// drive, a full disk at the commit): nothing after it runs, the line keeps
+// exactly its old rows, and the operator is told why.
+TEST_F(EdicionReparteCentrosTest, ALineWhoseTransactionTheEngineEndsKeepsItsOldRows)
+{
+    DiscoFallido disco;
+    ASSERT_TRUE(disco.ok());
+    const QString borrado = *EdicionReparteCentros::LineaBorrado(QStringLiteral("2025"), QStringLiteral("10"),
+                                                                  QStringLiteral("1"), QStringLiteral("   2"),
+                                                                  QStringLiteral("5.1.01"), QStringLiteral("1"));
+    const QString insercion =
+        QStringLiteral("INSERT INTO MV_ASIENTOSCCOSTO (PERIODO,[NUMERO ASIENTO],[DEBE-HABER],Tipo_Reg,Moneda,Fecha,"
+                       "MES_OPERATIVO,CUENTA,SECUENCIA,CCosto,Porcentaje,Importe) VALUES ('2025',10,'D','   2','   1',"
+                       "'15/01/2025',1,'5.1.01',1,'X',100,1000)\r\n");
+    const struct
+    {
+        const char *caso;
+        bool red; // on a network drive: the rollback journal
+        const char *medio;
+        const char *mensaje;
+    } casos[] = {
+        {"time-out", false,
+         "UPDATE MA_CUENTAS SET Descripcion = Descripcion WHERE (SELECT COUNT(*) FROM (WITH RECURSIVE N(I) AS "
+         "(SELECT 1 UNION ALL SELECT I + 1 FROM N) SELECT I FROM N)) > 0",
+         "Query timeout expired"},
+        {"I/O error", true, "UPDATE MA_CUENTAS SET Descripcion = 'x' WHERE rc_prueba_falla_escritura(10) = 1",
+         "disk I/O error"},
+        {"full disk at the commit", false, "SELECT rc_prueba_falla_escritura(13)", "database or disk is full"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const auto anterior = ado::sqlite::setFileSystemProbe([red = c.red](const QString &) {
+            return red ? ado::sqlite::FileSystemType{0x6969, QByteArrayLiteral("nfs4")}
+                       : ado::sqlite::FileSystemType{0xEF53, QByteArrayLiteral("ext4")};
+        });
+        gDB->OpenServerADODB(false, 1, db.connectionString(), false, false);
+        ado::sqlite::setFileSystemProbe(anterior);
+        ASSERT_EQ(gDB->gCnn.State(), 1);
+        gDB->gCnn.setCommandTimeout(1);
+        dialogos->clear();
+        EXPECT_FALSE(EdicionReparteCentros::GrabaLinea(borrado + QLatin1String(c.medio) + QStringLiteral("\r\n")
+                                                       + insercion));
+        disco.sana();
+        EXPECT_EQ(centros(1), QStringLiteral("A 50 500 / B 50 500"));
+        ASSERT_EQ(dialogos->count(), 1);
+        EXPECT_EQ(dialogos->shown().front().prompt, QString::fromUtf8(c.mensaje));
+        // The edit's own rollback found the transaction ended: no error.
+        EXPECT_EQ(gDB->gCnn.errors().Count(), 0);
+        EXPECT_TRUE(EdicionReparteCentros::GrabaLinea(borrado));
+        EXPECT_EQ(centros(1), QString());
+        ASSERT_TRUE(db.exec(QStringLiteral(
+            "INSERT INTO MV_ASIENTOSCCOSTO (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, "
+            "[DEBE-HABER], MONEDA, FECHA, CCOSTO, PORCENTAJE, IMPORTE) VALUES "
+            "(2025, 1, 10, '   2', '5.1.01', 1, 'D', '   1', '2025-01-15 00:00:00', 'A', 50, 500), "
+            "(2025, 1, 10, '   2', '5.1.01', 1, 'D', '   1', '2025-01-15 00:00:00', 'B', 50, 500)")));
+    }
 }
 
 // --- apply to group ---------------------------------------------------------------

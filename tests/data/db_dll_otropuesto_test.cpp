@@ -239,3 +239,50 @@ TEST_F(OtroPuestoTest, ConElDiarioDeReversion)
     dosPuestos();
     ado::sqlite::setFileSystemProbe(anterior);
 }
+
+// A write outside a transaction commits as it ends; on a network drive that
+// commit waits for the reads of the other workstations. One that waited past
+// the command time-out failed: nothing of it stays, the lock it took goes at
+// once (the other workstation reads and writes again), and this
+// workstation's next transaction starts as usual.
+TEST_F(OtroPuestoTest, UnaEscrituraQueNoPuedeConfirmarseNoQuedaYSueltaElBloqueo)
+{
+    const auto anterior = ado::sqlite::setFileSystemProbe([](const QString &) {
+        return ado::sqlite::FileSystemType{0x6969, QByteArrayLiteral("nfs4")};
+    });
+    abre(kFilas);
+    ado::sqlite::setFileSystemProbe(anterior);
+    ui::ScopedScriptedDialogs dialogos;
+    gDB->gCnn.setCommandTimeout(1);
+    Lectura fresca(m_ruta);
+    ASSERT_TRUE(fresca.ok());
+    OtroPuesto otro(m_ruta);
+    ASSERT_EQ(otro.ejecuta(QStringLiteral("sql PRAGMA busy_timeout = 3000")), QStringLiteral("LISTO"));
+    const QString cuentas =
+        QStringLiteral("SELECT group_concat(Codigo || ' ' || Descripcion, '|') FROM (SELECT * FROM MA_CUENTAS ORDER BY "
+                       "Codigo)");
+    const char *const escrituras[] = {
+        "INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('Z', 'z')",
+        "UPDATE MA_CUENTAS SET Descripcion = 'cambio' WHERE Codigo = 'X'",
+        "DELETE FROM MA_CUENTAS WHERE Codigo = 'Y'",
+    };
+    for (const char *escritura : escrituras) {
+        SCOPED_TRACE(escritura);
+        // The other workstation keeps a read open.
+        ASSERT_EQ(otro.ejecuta(QStringLiteral("sql BEGIN; SELECT COUNT(*) FROM MA_CUENTAS")), QStringLiteral("LISTO"));
+        QString sql = QString::fromLatin1(escritura);
+        gDB->EjecutaConsultaSQL(sql);
+        ASSERT_GE(gDB->gCnn.errors().Count(), 1);
+        EXPECT_EQ(gDB->gCnn.errors()[0].number, ado::kErrTimeout);
+        EXPECT_EQ(otro.ejecuta(QStringLiteral("sql COMMIT; SELECT COUNT(*) FROM MA_CUENTAS; "
+                                              "UPDATE OTRA SET Descripcion = 'de otro' WHERE Codigo = 'X'")),
+                  QStringLiteral("LISTO"));
+        EXPECT_EQ(fresca.valor(cuentas), QStringLiteral("X 0|Y y"));
+        QString siguiente = QStringLiteral("BEGIN TRANSACTION\r\nUPDATE OTRA SET Descripcion = 'propia' WHERE "
+                                           "Codigo = 'X'\r\nCOMMIT TRANSACTION");
+        gDB->EjecutaConsultaSQL(siguiente);
+        EXPECT_EQ(gDB->gCnn.errors().Count(), 0);
+        EXPECT_EQ(fresca.valor(QStringLiteral("SELECT Descripcion FROM OTRA")), QStringLiteral("propia"));
+    }
+    EXPECT_EQ(dialogos->count(), 0);
+}

@@ -913,6 +913,7 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
     m_db = db;
     m_broken = false;
     m_tranCount = 0;
+    m_endedByEngine = false;
     sqlite3_extended_result_codes(m_db, 1);
     setCommandTimeout(m_commandTimeout);
     // The first read proves the file is a database (a stray file fails here).
@@ -1178,6 +1179,9 @@ int SqliteBackend::stepChecked(sqlite3_stmt *stmt, bool *tooLong, int *code, QSt
     }
     if (m_widthsStale)
         loadWidths();
+    // Outside a transaction the savepoint is the statement's transaction,
+    // and its release the statement's commit.
+    const bool ownTransaction = sqlite3_get_autocommit(m_db);
     const bool guarded = sqlite3_step(m_savepoint) == SQLITE_DONE;
     sqlite3_reset(m_savepoint);
     m_tooLong = false;
@@ -1197,7 +1201,22 @@ int SqliteBackend::stepChecked(sqlite3_stmt *stmt, bool *tooLong, int *code, QSt
         sqlite3_reset(m_rollbackTo);
         m_readCache.dropAll();
     }
-    sqlite3_step(m_release);
+    const int released = sqlite3_step(m_release);
+    if (released != SQLITE_DONE && ownTransaction && !sqlite3_get_autocommit(m_db)) {
+        // A commit that cannot happen (readers it waited for past the
+        // time-out) is the statement's failure: nothing of it stays, and the
+        // lock it holds goes at once.
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+            rc = released;
+            *code = sqlite3_extended_errcode(m_db);
+            *message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        }
+        sqlite3_reset(m_release);
+        Errors ignored;
+        execKept(m_rollback, "ROLLBACK", ignored);
+        m_readCache.dropAll();
+        return rc;
+    }
     sqlite3_reset(m_release);
     return rc;
 }
@@ -1221,6 +1240,7 @@ void SqliteBackend::close() noexcept
     }
     m_broken = false;
     m_tranCount = 0;
+    m_endedByEngine = false;
 }
 
 bool SqliteBackend::isOpen() const
@@ -1240,6 +1260,7 @@ void SqliteBackend::breakLink()
     m_db = nullptr;
     m_broken = true;
     m_tranCount = 0;
+    m_endedByEngine = false;
 }
 
 void SqliteBackend::requireLink(Errors &errs)
@@ -1695,12 +1716,24 @@ bool SqliteBackend::execKept(sqlite3_stmt *&stmt, const char *sql, Errors &errs)
     return rc == SQLITE_DONE;
 }
 
-void SqliteBackend::syncTransactionState()
+bool SqliteBackend::syncTransactionState()
 {
-    // An I/O failure or a full disk makes SQLite roll the whole transaction
-    // back; SQL Server's @@TRANCOUNT drops to 0 then as well.
-    if (m_db && m_tranCount > 0 && sqlite3_get_autocommit(m_db))
-        rolledBack();
+    // A time-out, an I/O failure or a full disk makes SQLite roll the whole
+    // transaction back; SQL Server's @@TRANCOUNT drops to 0 then as well.
+    if (!m_db || m_tranCount == 0 || !sqlite3_get_autocommit(m_db))
+        return false;
+    rolledBack();
+    m_endedByEngine = true;
+    return true;
+}
+
+void SqliteBackend::addTransactionEnded(Errors &errs)
+{
+    const qint32 number = errs.Count() > 0 ? errs.items().back().number : kErrUnspecified;
+    errs.add(item(number,
+                  QStringLiteral("The transaction was rolled back: nothing of it was kept, and the statements after "
+                                 "the failing one were not run."),
+                  0, QStringLiteral("40000")));
 }
 
 void SqliteBackend::rolledBack()
@@ -1837,6 +1870,7 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
         const Rewrite &r = batch->statements[i];
         if (batchEnded)
             break;
+        const bool inTransaction = m_tranCount > 0;
         switch (r.kind) {
         case Rewrite::Kind::NoOp:
             break;
@@ -1873,7 +1907,12 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
                 schemaChanged();
             break;
         }
-        syncTransactionState();
+        // When the engine itself ended the caller's transaction, the
+        // statements after would each commit on their own: the text ends.
+        if ((syncTransactionState() || m_endedByEngine) && inTransaction) {
+            addTransactionEnded(errs);
+            batchEnded = true;
+        }
     }
     throwIfNew(errs, before);
     return out;
@@ -2030,6 +2069,7 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
 bool SqliteBackend::runTransactionStatement(Rewrite::Kind kind, Errors &errs)
 {
     if (kind == Rewrite::Kind::BeginTransaction) {
+        m_endedByEngine = false;
         if (m_tranCount == 0) {
             armDeadline();
             if (!execKept(m_begin, "BEGIN IMMEDIATE", errs))
@@ -2041,6 +2081,10 @@ bool SqliteBackend::runTransactionStatement(Rewrite::Kind kind, Errors &errs)
     }
     if (m_tranCount == 0) {
         const bool commit = kind == Rewrite::Kind::CommitTransaction;
+        // The caller's rollback of a transaction the engine ended already
+        // finds what it asks for.
+        if (!commit && std::exchange(m_endedByEngine, false))
+            return true;
         errs.add(item(kErrCommandText,
                       QStringLiteral("The %1 TRANSACTION request has no corresponding BEGIN TRANSACTION.")
                           .arg(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")),
@@ -2056,8 +2100,17 @@ bool SqliteBackend::runTransactionStatement(Rewrite::Kind kind, Errors &errs)
         return true;
     }
     armDeadline();
-    if (!execKept(m_commit, "COMMIT", errs))
-        return false; // still open (a busy commit can be repeated or rolled back)
+    if (!execKept(m_commit, "COMMIT", errs)) {
+        // A commit that cannot happen (readers it waited for past the
+        // time-out, a full disk) keeps nothing and holds no lock.
+        if (!sqlite3_get_autocommit(m_db)) {
+            Errors ignored;
+            execKept(m_rollback, "ROLLBACK", ignored);
+        }
+        rolledBack();
+        m_endedByEngine = true;
+        return false;
+    }
     m_tranCount = 0;
     m_schemaInTransaction = false;
     m_readCache.committed();

@@ -145,7 +145,11 @@ private:
     // The same for a statement run again and again: compiled on first use
     // into `stmt`, then reused.
     bool execKept(sqlite3_stmt *&stmt, const char *sql, Errors &errs);
-    void syncTransactionState();
+    // After a statement: true when the engine itself rolled back the
+    // caller's transaction (a time-out, an I/O error, a full disk).
+    bool syncTransactionState();
+    // The note that follows the error that ended the caller's transaction.
+    static void addTransactionEnded(Errors &errs);
     // The open transaction was undone (ROLLBACK, or by the engine).
     void rolledBack();
     bool changesSchema(const QString &sql) const;
@@ -179,6 +183,9 @@ private:
     QString m_openNotice;
     ConnectionSettings m_settings;
     int m_tranCount = 0;
+    // The engine ended the caller's transaction (or a commit failed and was
+    // rolled back): the caller's ROLLBACK is then no error.
+    bool m_endedByEngine = false;
     int m_commandTimeout = 30;
     int m_isolationLevel = 4096;
     std::chrono::steady_clock::time_point m_deadline;

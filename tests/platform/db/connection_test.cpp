@@ -3,6 +3,8 @@
 #include "platform/db/adoconst.h"
 #include "platform/db/recordset.h"
 #include "platform/lib/apppaths.h"
+#include "platform/db/sqlite/networkshare.h"
+#include "tests/common/discofallido.h"
 #include "tests/common/testdb.h"
 #include "tests/platform/db/sqlitetestfile.h"
 
@@ -644,6 +646,64 @@ TEST_F(Connection, LongStatementStopsAtTheCommandTimeout)
                                  "SELECT COUNT(*) FROM N")),
               ado::kErrTimeout);
     EXPECT_LT(t.elapsed(), 5000);
+}
+
+// The engine itself rolls the caller's whole transaction back on some
+// failures: a changing statement stopped at the command time-out, an I/O
+// error, a full disk at the commit. The text ends there (the statements
+// after would each commit on their own), nothing of the transaction stays,
+// and the caller's rollback that follows is no error.
+TEST_F(Connection, ATransactionTheEngineEndsEndsTheText)
+{
+    DiscoFallido disco;
+    ASSERT_TRUE(disco.ok());
+    const struct
+    {
+        const char *caso;
+        bool red; // on a network drive: the rollback journal
+        const char *medio;
+        bool confirma;
+        qint32 numero;
+    } casos[] = {
+        {"time-out", false,
+         "UPDATE CUENTAS SET NIVEL = NIVEL WHERE (SELECT COUNT(*) FROM (WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL "
+         "SELECT I + 1 FROM N) SELECT I FROM N)) > 0",
+         false, ado::kErrTimeout},
+        {"I/O error", true,
+         "INSERT INTO LINEAS (ID, CENTRO, CUENTA, IMPORTE) VALUES (rc_prueba_falla_escritura(10), 'A', '1.1', 1)",
+         false, ado::kErrUnspecified},
+        {"full disk at the commit", false, "SELECT rc_prueba_falla_escritura(13)", true, ado::kErrUnspecified},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        cn.Close();
+        const auto anterior = ado::sqlite::setFileSystemProbe([red = c.red](const QString &) {
+            return red ? ado::sqlite::FileSystemType{0x6969, QByteArrayLiteral("nfs4")}
+                       : ado::sqlite::FileSystemType{0xEF53, QByteArrayLiteral("ext4")};
+        });
+        cn.Open(file.connectionString());
+        ado::sqlite::setFileSystemProbe(anterior);
+        cn.setCommandTimeout(1);
+        const QString texto = QStringLiteral("BEGIN TRANSACTION\r\nDELETE FROM CUENTAS WHERE CUENTA = '5.1'\r\n")
+                              + QLatin1String(c.medio)
+                              + QStringLiteral("\r\nINSERT INTO CUENTAS VALUES ('9.9', 'Nueva', 1)")
+                              + (c.confirma ? QStringLiteral("\r\nCOMMIT TRANSACTION") : QString());
+        EXPECT_EQ(run(texto), c.numero);
+        disco.sana();
+        EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(CUENTA, ' ') FROM CUENTAS")),
+                  QStringLiteral("1.1 1.2 5.1"));
+        // The failure, then what it did to the transaction.
+        EXPECT_GE(cn.errors().Count(), 2);
+        EXPECT_EQ(cn.errors()[cn.errors().Count() - 1].sqlState, QStringLiteral("40000"));
+        EXPECT_EQ(run(QStringLiteral("ROLLBACK TRANSACTION")), 0);
+        EXPECT_EQ(cn.errors().Count(), 0);
+        // A second rollback has nothing to undo, as on the server.
+        EXPECT_EQ(run(QStringLiteral("ROLLBACK TRANSACTION")), ado::kErrCommandText);
+        EXPECT_EQ(run(QStringLiteral("BEGIN TRANSACTION\r\nINSERT INTO CUENTAS VALUES ('9.8', 'Otra', 1)\r\n"
+                                     "ROLLBACK TRANSACTION")),
+                  0);
+        EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM CUENTAS")), QStringLiteral("3"));
+    }
 }
 
 TEST_F(Connection, BrokenLinkFailsAsLostConnectionUntilReopened)
