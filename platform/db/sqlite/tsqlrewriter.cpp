@@ -519,10 +519,21 @@ private:
 
     // --- one level of a statement or group --------------------------------
 
+    // A TOP of one SELECT of a compound (UNION, EXCEPT, INTERSECT): that
+    // SELECT alone is limited, as a sub-query of its own.
+    struct BranchLimit
+    {
+        int select;
+        int last; // the branch's last token
+        QString count;
+    };
+
     void range(int b, int e)
     {
         QString limit;
         bool hadTop = false;
+        thread_local std::vector<BranchLimit> branchesAll;
+        const size_t branchesFrom = branchesAll.size();
         int k = b;
         while (k < e) {
             if (dropped(k)) {
@@ -534,7 +545,7 @@ private:
                 continue;
             }
             if (kw(k, Keyword::Select)) {
-                k = selectHead(k, e, limit, hadTop);
+                k = selectHead(k, e, limit, hadTop, branchesAll);
                 continue;
             }
             if (kw(k, Keyword::With) && k + 1 < e && isSym(k + 1, u'(') && isHintGroup(k + 1)) {
@@ -545,20 +556,38 @@ private:
             }
             ++k;
         }
+        // Closed after what the level's own tokens closed at the same place.
+        for (size_t i = branchesFrom; i < branchesAll.size(); ++i) {
+            const BranchLimit &w = branchesAll[i];
+            insert(posOf(w.select), QStringLiteral("SELECT * FROM ("), kOpen);
+            insert(endOf(lastKept(w.select, w.last)), QStringLiteral(" LIMIT ") + w.count + QLatin1Char(')'), kClose);
+        }
+        branchesAll.resize(branchesFrom);
         if (!limit.isEmpty()) {
-            int last = e - 1;
-            while (last >= b && (dropped(last) || isSym(last, u';')))
-                --last;
+            const int last = lastKept(b, e - 1);
             if (last >= b)
                 insert(endOf(last), QStringLiteral(" LIMIT ") + limit, kClose);
         }
     }
 
-    // SELECT [ALL|DISTINCT] TOP n [PERCENT]: the TOP clause goes, its count
-    // becomes the LIMIT of this level. TOP in a UNION (where it limits only
-    // its own SELECT), WITH TIES and a percentage under 100 are left for the
-    // engine to refuse.
-    int selectHead(int k, int e, QString &limit, bool &hadTop)
+    // The last token from..to that stays (no ";"), or from - 1.
+    int lastKept(int from, int to) const
+    {
+        while (to >= from && (dropped(to) || isSym(to, u';')))
+            --to;
+        return to;
+    }
+
+    bool isSetOperator(int k) const
+    {
+        return kw(k, Keyword::Union) || kw(k, Keyword::Except) || kw(k, Keyword::Intersect);
+    }
+
+    // SELECT [ALL|DISTINCT] TOP n [PERCENT]: the TOP clause goes; its count
+    // becomes the LIMIT of this level, or of this SELECT alone when it is
+    // one of a compound. WITH TIES and a percentage under 100 are left for
+    // the engine to refuse.
+    int selectHead(int k, int e, QString &limit, bool &hadTop, std::vector<BranchLimit> &branches)
     {
         int j = k + 1;
         if (j < e && (kw(j, Keyword::All) || kw(j, Keyword::Distinct)))
@@ -587,19 +616,32 @@ private:
         }
         if (after + 1 < e && kw(after, Keyword::With) && kw(after + 1, Keyword::Ties))
             return k + 1;
-        for (int u = after; u < e; ++u) { // TOP belongs to the first SELECT of a UNION only
-            if (isSym(u, u'('))
-                u = close(u);
-            else if (kw(u, Keyword::Union) || kw(u, Keyword::Except) || kw(u, Keyword::Intersect))
-                return k + 1;
-        }
         if (percent) {
             bool ok = false;
             const double value = count.toDouble(&ok);
             if (!ok || value < 100)
                 return k + 1;
         }
+        // The branch this SELECT heads, when the level is a compound: up to
+        // the next set operator, or (the last branch) up to the ORDER BY
+        // that sorts the whole.
+        const bool afterOperator = isSetOperator(k - 1) || (kw(k - 1, Keyword::All) && isSetOperator(k - 2));
+        int branchEnd = -1;
+        int orderBy = -1;
+        for (int u = after; u < e && branchEnd < 0; ++u) {
+            if (isSym(u, u'('))
+                u = close(u);
+            else if (isSetOperator(u))
+                branchEnd = u;
+            else if (orderBy < 0 && kw(u, Keyword::Order) && kw(u + 1, Keyword::By))
+                orderBy = u;
+        }
         drop(j, after - 1);
+        if (branchEnd >= 0 || afterOperator) {
+            if (!percent)
+                branches.push_back({k, (branchEnd >= 0 ? branchEnd : (orderBy >= 0 ? orderBy : e)) - 1, count});
+            return after;
+        }
         if (!percent)
             limit = count;
         hadTop = true;
@@ -754,10 +796,11 @@ private:
         case Func::Convert: {
             const int comma = topLevel(open + 1, c, u',');
             if (comma > open + 1) {
+                const QString type = typeText(open + 1, comma - 1);
                 // Without a style the value is read as the date format says.
                 if (comma + 2 == c)
-                    convertedLiteral(comma + 1, m_text.mid(posOf(open + 1), endOf(comma - 1) - posOf(open + 1)));
-                quoteRange(open + 1, comma - 1);
+                    convertedLiteral(comma + 1, type);
+                quoteRange(open + 1, comma - 1, type);
                 range(comma + 1, c);
                 return after;
             }
@@ -767,8 +810,8 @@ private:
             const int as = topLevelKeyword(open + 1, c, Keyword::As);
             if (as > open + 1 && as + 1 < c) {
                 replace(n.pos, n.len, QStringLiteral("convert"));
-                const QStringView type = m_text.mid(posOf(as + 1), endOf(c - 1) - posOf(as + 1));
-                insert(endOf(open), join(u"'", type, u"', "), kOpen);
+                const QString type = typeText(as + 1, c - 1);
+                insert(endOf(open), literalOf(type) + QStringLiteral(", "), kOpen);
                 if (as == open + 2)
                     convertedLiteral(open + 1, type);
                 range(open + 1, as);
@@ -779,7 +822,7 @@ private:
         }
         case Func::DatePartFirst:
             if (open + 2 < c && tk(open + 1).type == TokenType::Word && isSym(open + 2, u',')) {
-                quoteRange(open + 1, open + 1);
+                quoteRange(open + 1, open + 1, textOf(open + 1).toString());
                 range(open + 3, c);
                 return after;
             }
@@ -791,13 +834,34 @@ private:
         return after;
     }
 
-    // Tokens from..to become one literal of their text (a type or a date part).
-    void quoteRange(int from, int to)
+    // Tokens from..to become one literal of `text` (a type or a date part).
+    void quoteRange(int from, int to, const QString &text)
     {
-        const QStringView text = m_text.mid(posOf(from), endOf(to) - posOf(from));
-        replace(posOf(from), endOf(to) - posOf(from), join(u"'", text, u"'"));
+        replace(posOf(from), endOf(to) - posOf(from), literalOf(text));
         for (int k = from; k <= to; ++k)
             (*m_dropped)[size_t(k)] = 1;
+    }
+
+    // A type or a date part as its tokens from..to name it: comments left
+    // out, brackets taken off, a blank only between two names.
+    QString typeText(int from, int to) const
+    {
+        QString out;
+        bool lastName = false;
+        for (int k = from; k <= to; ++k) {
+            const bool name = isNamePart(k);
+            if (name && lastName)
+                out.append(u' ');
+            out.append(name ? unquoted(k) : textOf(k));
+            lastName = name;
+        }
+        return out;
+    }
+
+    static QString literalOf(QString text)
+    {
+        text.replace(u'\'', QStringLiteral("''"));
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
     }
 
     int topLevel(int b, int e, char16_t sym) const
@@ -970,8 +1034,9 @@ private:
             replace(t.pos, t.len, QString::fromLatin1(iso, 21));
             return;
         }
+        // N'b' right after 'a' stays a literal of its own.
         if (prefix == 2)
-            replace(t.pos, 1, QString());
+            replace(t.pos, 1, t.pos > 0 && m_text[t.pos - 1] == u'\'' ? QStringLiteral(" ") : QString());
 
         if (!isComparison(k - 1) && !isComparison(k + 1))
             return;

@@ -50,10 +50,14 @@ TEST(TsqlRewriter, TopBecomesLimitAtTheEndOfItsSelect)
          "SELECT     IdFamilia, Descripcion, (SELECT     idfamilia FROM v_ta_familias a   "
          " Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < Len(LTrim(RTrim(b.IdFamilia)))) "
          " ORDER BY idfamilia DESC LIMIT 1) AS [relative] FROM V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia"},
+        // a SELECT of a compound is limited alone; the ORDER BY sorts the whole
+        {"SELECT TOP 5 A FROM T UNION SELECT B FROM U",
+         "SELECT * FROM (SELECT A FROM T LIMIT 5) UNION SELECT B FROM U"},
+        {"SELECT A FROM T UNION ALL SELECT TOP (2) B FROM U WHERE B IN (SELECT TOP 1 C FROM V) ORDER BY A;",
+         "SELECT A FROM T UNION ALL SELECT * FROM (SELECT B FROM U WHERE B IN (SELECT C FROM V LIMIT 1) LIMIT 2) ORDER BY A;"},
         // what only looks like TOP stays
         {"SELECT 'TOP 5 with(nolock)' AS x, [TOP] FROM T", nullptr},
         {"SELECT TOP 50 PERCENT A FROM T", nullptr},
-        {"SELECT TOP 5 A FROM T UNION SELECT B FROM U", nullptr},
     };
     expectRewrites(cases, std::size(cases));
 }

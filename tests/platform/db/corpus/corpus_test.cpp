@@ -1,9 +1,12 @@
-// The SQL Server text the program builds, run through the database layer on a
-// database built from schema/ (plus fixture.sql), must give the rows SQL
-// Server gives. The cases are data (corpus.json): one statement or batch,
-// optionally a query that reads its effect, and the expected rows or error.
+// SQL Server text run through the database layer on a database built from
+// schema/ plus a fixture must give the rows SQL Server gives. The cases are
+// data: one statement or batch, optionally a query that reads its effect,
+// and the expected rows or error.
+// - corpus.json (fixture.sql): the text the program builds;
+// - answers.json (answers.sql): texts beyond the program's own, with the
+//   answer SQL Server documents under SET DATEFORMAT dmy.
 //
-// corpus.json:
+// Each file:
 //   "texts": named pieces, written into a case's text as ${NAME};
 //   "cases": each with
 //     "name"      what the case shows (becomes the test name);
@@ -37,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -52,6 +56,7 @@ struct CorpusCase
     qint32 nativeError = 0;
     QString problem; // the case (or the file) could not be read
     QString skip;
+    QString fixture; // the rows (and tables) the case runs on
 };
 
 void PrintTo(const CorpusCase &c, std::ostream *os)
@@ -87,16 +92,17 @@ QString testName(const QString &name)
     return out;
 }
 
-std::vector<CorpusCase> loadCorpus()
+std::vector<CorpusCase> loadCorpus(const char *cases, const char *fixture)
 {
     std::vector<CorpusCase> out;
-    QFile file(corpusPath("corpus.json"));
+    QFile file(corpusPath(cases));
     QJsonParseError parseError;
     const QJsonDocument doc = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &parseError)
                                                              : QJsonDocument();
     if (!doc.isObject()) {
         CorpusCase broken;
         broken.name = QStringLiteral("corpus file readable");
+        broken.fixture = QLatin1String(fixture);
         broken.problem = file.errorString() + QLatin1Char(' ') + parseError.errorString();
         out.push_back(broken);
         return out;
@@ -105,6 +111,7 @@ std::vector<CorpusCase> loadCorpus()
     for (const QJsonValue &v : doc.object().value(QStringLiteral("cases")).toArray()) {
         const QJsonObject o = v.toObject();
         CorpusCase c;
+        c.fixture = QLatin1String(fixture);
         c.name = o.value(QStringLiteral("name")).toString();
         c.sql = expand(o.value(QStringLiteral("sql")).toString(), texts);
         c.then = expand(o.value(QStringLiteral("then")).toString(), texts);
@@ -191,21 +198,30 @@ std::string show(const std::vector<QStringList> &rows)
     return out.empty() ? "  (no rows)\n" : out;
 }
 
+// A database from schema/ with one fixture's rows, made once per fixture.
+struct FixtureDb
+{
+    TestDb db;
+    QString error;
+};
+
+const FixtureDb &fixtureDb(const QString &name)
+{
+    static std::map<QString, std::unique_ptr<FixtureDb>> made;
+    std::unique_ptr<FixtureDb> &slot = made[name];
+    if (!slot) {
+        slot = std::make_unique<FixtureDb>();
+        QFile fixture(corpusPath(name.toUtf8().constData()));
+        if (slot->db.ok() && fixture.open(QIODevice::ReadOnly))
+            slot->error = slot->db.exec(QString::fromUtf8(fixture.readAll())) ? QString() : slot->db.error();
+        else
+            slot->error = slot->db.ok() ? fixture.errorString() : slot->db.error();
+    }
+    return *slot;
+}
+
 class SqlServerCorpus : public ::testing::TestWithParam<CorpusCase>
 {
-public:
-    static void SetUpTestSuite()
-    {
-        s_base = std::make_unique<TestDb>();
-        QFile fixture(corpusPath("fixture.sql"));
-        if (s_base->ok() && fixture.open(QIODevice::ReadOnly))
-            s_fixtureError = s_base->exec(QString::fromUtf8(fixture.readAll())) ? QString() : s_base->error();
-        else
-            s_fixtureError = s_base->ok() ? fixture.errorString() : s_base->error();
-    }
-
-    static void TearDownTestSuite() { s_base.reset(); }
-
 protected:
     // Runs a text on the connection; the rows of its result, or the failure.
     std::vector<QStringList> run(ado::Connection &cn, const QString &sql, bool &failed, qint32 &native,
@@ -231,13 +247,7 @@ protected:
         }
         return rows;
     }
-
-    static std::unique_ptr<TestDb> s_base;
-    static QString s_fixtureError;
 };
-
-std::unique_ptr<TestDb> SqlServerCorpus::s_base;
-QString SqlServerCorpus::s_fixtureError;
 
 TEST_P(SqlServerCorpus, GivesTheRowsSqlServerGives)
 {
@@ -245,12 +255,13 @@ TEST_P(SqlServerCorpus, GivesTheRowsSqlServerGives)
     ASSERT_TRUE(c.problem.isEmpty()) << c.problem.toStdString();
     if (!c.skip.isEmpty())
         GTEST_SKIP() << c.skip.toStdString();
-    ASSERT_TRUE(s_fixtureError.isEmpty()) << s_fixtureError.toStdString();
+    const FixtureDb &base = fixtureDb(c.fixture);
+    ASSERT_TRUE(base.error.isEmpty()) << base.error.toStdString();
 
     // Every case on its own copy, so writes never reach the next case.
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/corpus.db");
-    ASSERT_TRUE(QFile::copy(s_base->path(), path));
+    ASSERT_TRUE(QFile::copy(base.db.path(), path));
     ado::Connection cn;
     cn.setCursorLocation(3);
     cn.Open(SchemaDb::connectionString(path));
@@ -275,9 +286,14 @@ TEST_P(SqlServerCorpus, GivesTheRowsSqlServerGives)
     cn.Close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, SqlServerCorpus, ::testing::ValuesIn(loadCorpus()),
-                         [](const ::testing::TestParamInfo<CorpusCase> &info) {
-                             return testName(info.param.name).toStdString();
-                         });
+std::string caseName(const ::testing::TestParamInfo<CorpusCase> &info)
+{
+    return testName(info.param.name).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SqlServerCorpus, ::testing::ValuesIn(loadCorpus("corpus.json", "fixture.sql")),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Answers, SqlServerCorpus, ::testing::ValuesIn(loadCorpus("answers.json", "answers.sql")),
+                         caseName);
 
 } // namespace
