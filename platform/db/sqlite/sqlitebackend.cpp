@@ -865,6 +865,9 @@ struct SqliteBackend::Batch
     // What of the text only a server runs (THROW, a block, WHILE, ...):
     // then nothing of it runs. Empty for a text the engine runs.
     QString refused;
+    // A statement nested past what the rewrite follows: SQL Server's
+    // compile error, and then nothing of the text runs either.
+    std::optional<ErrorItem> compileError;
     std::vector<Rewrite> statements;
     // Per statement: its literals as bound values, when it has that form.
     std::vector<std::optional<BoundInsert>> bound;
@@ -1819,6 +1822,12 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
             }
         }
         Rewrite r = rewriteStatement(piece, columns, own, dateColumns);
+        if (r.kind == Rewrite::Kind::Refused) {
+            batch->compileError = item(kErrCommandText, r.sql, kNestedTooDeeplyError, QStringLiteral("42000"));
+            batch->statements.clear();
+            batch->bound.clear();
+            return batch;
+        }
         // A statement the rewrite left as it was keeps its tokens.
         const bool unchanged = r.sql.constData() == piece.constData() && r.sql.size() == piece.size();
         std::optional<BoundInsert> bound =
@@ -1863,6 +1872,10 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
                       0, QStringLiteral("42000")));
         throwIfNew(errs, before);
     }
+    if (batch->compileError) {
+        errs.add(*batch->compileError);
+        throwIfNew(errs, before);
+    }
     ExecResult out;
     bool haveResult = false;
     bool batchEnded = false;
@@ -1873,6 +1886,7 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
         const bool inTransaction = m_tranCount > 0;
         switch (r.kind) {
         case Rewrite::Kind::NoOp:
+        case Rewrite::Kind::Refused: // the whole text was refused above
             break;
         case Rewrite::Kind::BeginTransaction:
             // The statements after a BEGIN that did not open its
@@ -2194,6 +2208,8 @@ ResultSet SqliteBackend::queryBound(const QString &sql, const std::vector<Varian
     bool haveResult = false;
     if (r.kind == Rewrite::Kind::Statement)
         runStatement(r.sql, out, haveResult, errs, &bound);
+    else if (r.kind == Rewrite::Kind::Refused)
+        errs.add(item(kErrCommandText, r.sql, kNestedTooDeeplyError, QStringLiteral("42000")));
     else
         errs.add(item(kErrCommandText, QStringLiteral("A bound query must be one SELECT statement."), 102,
                       QStringLiteral("42000")));

@@ -26,6 +26,11 @@ struct Edit
 
 enum : unsigned char { kClose = 0, kOpen = 1, kReplace = 2 };
 
+// Brackets and CASEs inside each other: the rewrite follows them one call
+// deeper each, so a text nested further is refused before it is followed.
+// The engine's own parser gives up far sooner.
+constexpr size_t kMaxNesting = 256;
+
 QString join(QStringView a, QStringView b, QStringView c)
 {
     QString out;
@@ -84,18 +89,39 @@ public:
         close.assign(size_t(m_n), -1);
         dropped.assign(size_t(m_n), 0);
         dateTarget.assign(size_t(m_n), dates::Kind::None);
+        // Each "(" its ")" and each CASE its END, in one pass: a CASE left
+        // open inside a group runs to the group's end.
+        static thread_local std::vector<int> caseEnd;
+        m_caseEnd = &caseEnd;
+        caseEnd.assign(size_t(m_n), -1);
         thread_local std::vector<int> stack;
+        thread_local std::vector<size_t> groups; // where in stack each open "(" stands
         stack.clear();
+        groups.clear();
+        size_t deepest = 0;
         for (int k = 0; k < m_n; ++k) {
-            if (isSym(k, u'('))
+            if (isSym(k, u'(') || kw(k, Keyword::Case)) {
+                if (isSym(k, u'('))
+                    groups.push_back(stack.size());
                 stack.push_back(k);
-            else if (isSym(k, u')') && !stack.empty()) {
-                close[size_t(stack.back())] = k;
+                deepest = std::max(deepest, stack.size());
+            } else if (isSym(k, u')')) {
+                if (groups.empty())
+                    continue;
+                const size_t open = groups.back();
+                groups.pop_back();
+                for (size_t i = open + 1; i < stack.size(); ++i)
+                    caseEnd[size_t(stack[i])] = k;
+                close[size_t(stack[open])] = k;
+                stack.resize(open);
+            } else if (kw(k, Keyword::End) && !stack.empty() && kw(stack.back(), Keyword::Case)) {
+                caseEnd[size_t(stack.back())] = k;
                 stack.pop_back();
             }
         }
         for (int k : stack)
-            close[size_t(k)] = m_n; // left open: the group runs to the end
+            (isSym(k, u'(') ? close : caseEnd)[size_t(k)] = m_n; // left open: runs to the end
+        m_tooDeep = deepest > kMaxNesting;
     }
 
     Rewrite run()
@@ -103,6 +129,11 @@ public:
         Rewrite r;
         if (m_n == 0) {
             r.kind = Rewrite::Kind::NoOp;
+            return r;
+        }
+        if (m_tooDeep) {
+            r.kind = Rewrite::Kind::Refused;
+            r.sql = QString::fromLatin1(kNestedTooDeeply);
             return r;
         }
         blankNestedComments();
@@ -702,8 +733,8 @@ private:
 
     int factor(int k, int e, bool &numeric)
     {
-        if (tk(k).type == TokenType::Symbol && !isSym(k, u'(') && k + 1 < e && startsOperand(k + 1))
-            return factor(k + 1, e, numeric); // unary - + ~
+        while (tk(k).type == TokenType::Symbol && !isSym(k, u'(') && k + 1 < e && startsOperand(k + 1))
+            ++k; // unary - + ~
         return primary(k, e, numeric);
     }
 
@@ -894,21 +925,7 @@ private:
     }
 
     // The END that closes the CASE at k (e when there is none).
-    int caseEnd(int k, int e) const
-    {
-        int depth = 0;
-        for (int j = k; j < e; ++j) {
-            if (isSym(j, u'(')) {
-                j = close(j);
-                continue;
-            }
-            if (kw(j, Keyword::Case))
-                ++depth;
-            else if (kw(j, Keyword::End) && --depth == 0)
-                return j;
-        }
-        return e;
-    }
+    int caseEnd(int k, int e) const { return std::min((*m_caseEnd)[size_t(k)], e); }
 
     // --- literals ---------------------------------------------------------
 
@@ -1056,6 +1073,9 @@ private:
     std::vector<Token> *m_tok = nullptr;
     std::vector<int> *m_sig = nullptr;
     std::vector<int> *m_close = nullptr;
+    std::vector<int> *m_caseEnd = nullptr;
+    // Groups and CASEs nest deeper than the rewrite follows.
+    bool m_tooDeep = false;
     std::vector<char> *m_dropped = nullptr;
     std::vector<Edit> *m_edits = nullptr;
     int m_n = 0;

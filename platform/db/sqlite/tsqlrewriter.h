@@ -22,6 +22,8 @@ struct Rewrite
         NoOp,             // SET NOCOUNT and the like: nothing to run
         IfExists,         // run `sql` only when `condition` (a SELECT) returns a row
         IfNotExists,      // run `sql` only when `condition` returns no row
+        Refused,          // nested too deeply to follow: `sql` holds SQL
+                          // Server's message (native error kNestedTooDeeplyError)
     };
     Kind kind = Kind::Statement;
     QString sql;
@@ -33,6 +35,12 @@ struct Rewrite
     // row fills no date column.
     std::vector<dates::Kind> valueKinds;
 };
+
+// SQL Server's compile error for a statement nested past what it follows:
+// nothing of the text runs.
+constexpr int kNestedTooDeeplyError = 191;
+constexpr const char *kNestedTooDeeply =
+    "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.";
 
 // The column list an INSERT without one needs on a table whose identity
 // the engine gives: the other columns in their order, written "(A, B, C)";

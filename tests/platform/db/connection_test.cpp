@@ -2,8 +2,9 @@
 
 #include "platform/db/adoconst.h"
 #include "platform/db/recordset.h"
-#include "platform/lib/apppaths.h"
 #include "platform/db/sqlite/networkshare.h"
+#include "platform/lib/apppaths.h"
+#include "schema/schemadb.h"
 #include "tests/common/discofallido.h"
 #include "tests/common/testdb.h"
 #include "tests/platform/db/sqlitetestfile.h"
@@ -16,6 +17,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -758,4 +761,69 @@ TEST_F(Connection, OpenSchemaListsTablesAndColumnsWithoutRegardToCase)
     EXPECT_EQ(cn.OpenSchema(ado::adSchemaColumns, {QStringLiteral("OTRA"), QString(), QStringLiteral("LINEAS")}).RecordCount(),
               0);
     EXPECT_TRUE(cn.OpenSchema(ado::adSchemaColumns, {QString(), QString(), QStringLiteral("NOEXISTE")}).BOF());
+}
+
+namespace {
+
+// In a child process: the text is refused with SQL Server's error 191 and
+// nothing of it runs. Exits 0 when so, 1 (saying why) when not.
+[[noreturn]] void refusedAsNestedTooDeeply(const QString &path, const QString &sql)
+{
+    ado::Connection cn;
+    cn.Open(SchemaDb::connectionString(path));
+    const char *why = "the text ran";
+    try {
+        cn.Execute(sql);
+    } catch (const ado::DbError &) {
+        const ado::Errors &errs = cn.errors();
+        why = errs.Count() != 1 || errs[0].nativeError != 191
+                || errs[0].description
+                       != QLatin1String("Some part of your SQL statement is nested too deeply. Rewrite the query or "
+                                        "break it up into smaller queries.")
+            ? "another error"
+            : nullptr;
+    }
+    if (!why && cn.Execute(QStringLiteral("SELECT COUNT(*) FROM TA_CCOSTO")).field(0).Value().toLong() != 0)
+        why = "a statement before it ran";
+    if (why)
+        std::fprintf(stderr, "%s\n", why);
+    std::exit(why ? 1 : 0);
+}
+
+QString repeated(const char *piece, int times)
+{
+    return QString::fromLatin1(piece).repeated(times);
+}
+
+} // namespace
+
+// Text nested past the limit ends neither the process nor a script half
+// run: SQL Server's error 191 refuses the whole text. Each text runs in a
+// child process, so that a crash fails the test instead of the test run.
+TEST(ConnectionNesting, TextNestedTooDeeplyIsRefusedWithError191)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    const QString before = QStringLiteral("INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION, Titulo) VALUES ('1', 'a', 0)\r\n");
+    const struct
+    {
+        const char *what;
+        QString sql;
+    } texts[] = {
+        {"brackets left open", QStringLiteral("SELECT ") + repeated("(", 12800) + QStringLiteral("1")},
+        {"brackets closed", QStringLiteral("SELECT ") + repeated("(", 12800) + QStringLiteral("1") + repeated(")", 12800)},
+        {"CASE without END", QStringLiteral("SELECT ") + repeated("CASE WHEN 1 = 1 THEN ", 12800) + QStringLiteral("1")},
+        {"nested IN (SELECT", QStringLiteral("SELECT 1 FROM TA_CCOSTO WHERE CODIGO ")
+                                  + repeated("IN (SELECT CODIGO FROM TA_CCOSTO WHERE CODIGO ", 3000)
+                                  + QStringLiteral("= '1'") + repeated(")", 3000)},
+        {"nested CAST", QStringLiteral("SELECT ") + repeated("CAST(", 14000) + QStringLiteral("1")
+                            + repeated(" AS INT)", 14000)},
+        {"nested ISNULL", QStringLiteral("SELECT ") + repeated("ISNULL(", 14000) + QStringLiteral("1")
+                              + repeated(", 0)", 14000)},
+    };
+    for (const auto &t : texts) {
+        SCOPED_TRACE(t.what);
+        EXPECT_EXIT(refusedAsNestedTooDeeply(db.path(), before + t.sql), ::testing::ExitedWithCode(0), "");
+    }
 }

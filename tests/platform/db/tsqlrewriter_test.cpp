@@ -4,9 +4,13 @@
 
 #include "platform/db/batchsplit.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
 
 using ado::sqlite::Rewrite;
 using ado::sqlite::rewriteStatement;
@@ -378,6 +382,34 @@ TEST(TsqlRewriter, SurvivesMalformedText)
         for (const QString &statement : ado::splitBatch(text))
             rewriteStatement(statement, columns);
     }
+}
+
+// Nested CASE costs time in proportion to its depth: eight times the depth
+// takes about eight times as long, far from the sixty-four of a cost that
+// grows with the square. The fastest of many single rewrites of each, taken
+// in turns, so that a busy machine does not decide.
+TEST(TsqlRewriter, NestedCaseCostsTimeInProportionToItsDepth)
+{
+    const auto nested = [](int depth) {
+        return QStringLiteral("SELECT ") + QStringLiteral("CASE WHEN A = 1 THEN ").repeated(depth) + QStringLiteral("1")
+            + QStringLiteral(" END").repeated(depth) + QStringLiteral(" FROM T");
+    };
+    const QString shallow = nested(30);
+    const QString deep = nested(240);
+    ASSERT_EQ(rewriteStatement(deep).kind, Rewrite::Kind::Statement);
+    const auto once = [](const QString &sql) {
+        QElapsedTimer timer;
+        timer.start();
+        rewriteStatement(sql);
+        return timer.nsecsElapsed();
+    };
+    qint64 fastShallow = std::numeric_limits<qint64>::max();
+    qint64 fastDeep = fastShallow;
+    for (int i = 0; i < 400; ++i) {
+        fastShallow = std::min(fastShallow, once(shallow));
+        fastDeep = std::min(fastDeep, once(deep));
+    }
+    EXPECT_LT(double(fastDeep) / double(fastShallow), 20.0);
 }
 
 } // namespace
