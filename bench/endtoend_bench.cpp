@@ -12,7 +12,9 @@
 //            raw API. Target: within 1.4 times. Also prints the peak memory of
 //            the apply run.
 //
-//   endtoend_bench [--lines N] [--db FILE] [--parte f9|aplicar|todo]
+//   endtoend_bench [--lines N] [--db FILE] [--parte f9|aplicar|todo] [--diario wal|reversion]
+// With "--diario reversion" both sides run the file with the rollback
+// journal, as the program runs a file on a network drive.
 // Without --db the database is generated into a temporary folder; with --db
 // an existing file is used as it is, or generated there when missing.
 // Exits 1 when a target is missed, 2 on a failure.
@@ -22,6 +24,7 @@
 #include "costcentres/confirmaccosto.h"
 #include "costcentres/edicionrepartecentros.h"
 #include "data/db_dll.h"
+#include "platform/db/sqlite/networkshare.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/tsqlrewriter.h"
 #include "platform/lib/apppaths.h"
@@ -116,7 +119,10 @@ QByteArray scriptCrudo(const Linea &l, const std::vector<Centro> &centros)
 class Bench
 {
 public:
-    Bench(const QString &ruta, const QString &codigo) : m_ruta(ruta), m_codigo(codigo) {}
+    Bench(const QString &ruta, const QString &codigo, bool diarioReversion)
+        : m_ruta(ruta), m_codigo(codigo), m_diarioReversion(diarioReversion)
+    {
+    }
     ~Bench()
     {
         if (m_db)
@@ -126,7 +132,7 @@ public:
     bool abre()
     {
         // The raw side runs with the same settings as the program's engine.
-        m_db = medicion::abreCrudo(m_ruta);
+        m_db = medicion::abreCrudo(m_ruta, m_diarioReversion);
         if (!m_db)
             return false;
         medicion::ejecutaSqlite(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
@@ -198,7 +204,10 @@ public:
             std::fprintf(stderr, "rows differ: page %d, raw %d\n", filas, filasCrudas);
             return false;
         }
-        return informa(QStringLiteral("[F9] list query + page of %1 rows (best of %2)").arg(filas).arg(kCorridasF9),
+        return informa(QStringLiteral("[F9] list query + page of %1 rows (best of %2)%3")
+                           .arg(filas)
+                           .arg(kCorridasF9)
+                           .arg(modo()),
                        mejor(programa), mejor(crudo), kLimiteF9);
     }
 
@@ -307,10 +316,11 @@ public:
             }
         }
         const bool pasa =
-            informa(QStringLiteral("apply to group, %1 lines x %2 centres, unseen (best of %3)")
+            informa(QStringLiteral("apply to group, %1 lines x %2 centres, unseen (best of %3)%4")
                         .arg(kLineas)
                         .arg(centros.size())
-                        .arg(kCorridasAplicar),
+                        .arg(kCorridasAplicar)
+                        .arg(modo()),
                     mejor(programa), mejor(crudo), kLimiteAplicar);
         if (pico > 0)
             std::printf("%-62s %ld KiB (%.1f MiB)\n", "peak memory of the apply run (resident)", pico, pico / 1024.0);
@@ -319,12 +329,15 @@ public:
         return pasa;
     }
 
+    QString modo() const { return m_diarioReversion ? QStringLiteral(", rollback journal") : QString(); }
+
     // The list of lines with a distribution, as the apply run re-reads it.
     bool preparaLista() { return refresca(true) && filasPagina() == kLineas; }
 
 private:
     QString m_ruta;
     QString m_codigo;
+    bool m_diarioReversion;
     sqlite3 *m_db = nullptr;
     QTemporaryDir m_programa;
     medicion::DialogosBench *m_dialogos = nullptr;
@@ -345,6 +358,7 @@ int main(int argc, char **argv)
     qint64 lineas = 1000000;
     QString ruta;
     QString parte = QStringLiteral("todo");
+    bool diarioReversion = false;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--lines") && i + 1 < args.size())
@@ -353,8 +367,11 @@ int main(int argc, char **argv)
             ruta = args[++i];
         else if (args[i] == QLatin1String("--parte") && i + 1 < args.size())
             parte = args[++i];
+        else if (args[i] == QLatin1String("--diario") && i + 1 < args.size())
+            diarioReversion = args[++i] == QLatin1String("reversion");
         else {
-            std::fprintf(stderr, "usage: endtoend_bench [--lines N] [--db FILE] [--parte f9|aplicar|todo]\n");
+            std::fprintf(stderr, "usage: endtoend_bench [--lines N] [--db FILE] [--parte f9|aplicar|todo] "
+                                 "[--diario wal|reversion]\n");
             return 2;
         }
     }
@@ -365,7 +382,13 @@ int main(int argc, char **argv)
                                [&](QString *error) { return SchemaDb::generate(ruta, lineas, 1, error); }))
         return 2;
 
-    Bench bench(ruta, QStringLiteral("1"));
+    // The program runs a file on a network drive with the rollback journal.
+    if (diarioReversion) {
+        ado::sqlite::setFileSystemProbe([](const QString &) {
+            return ado::sqlite::FileSystemType{0x6969, QByteArrayLiteral("nfs4")};
+        });
+    }
+    Bench bench(ruta, QStringLiteral("1"), diarioReversion);
     if (!bench.abre()) {
         std::fprintf(stderr, "could not start on %s\n", qPrintable(ruta));
         return 2;

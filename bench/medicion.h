@@ -36,15 +36,16 @@ inline bool ejecutaSqlite(sqlite3 *db, const char *sql)
 }
 
 // The database opened on the raw side with the settings of the program's
-// engine (its functions and collation, foreign keys, the write-ahead log);
-// nullptr on failure.
-inline sqlite3 *abreCrudo(const QString &ruta)
+// engine (its functions and collation, foreign keys, the write-ahead log,
+// or the rollback journal as on a network drive); nullptr on failure.
+inline sqlite3 *abreCrudo(const QString &ruta, bool diarioReversion = false)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
             != SQLITE_OK
         || ado::sqlite::registerExtensions(db) != SQLITE_OK
-        || !ejecutaSqlite(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;")) {
+        || !ejecutaSqlite(db, diarioReversion ? "PRAGMA foreign_keys = ON; PRAGMA journal_mode = DELETE;"
+                                              : "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;")) {
         sqlite3_close(db);
         return nullptr;
     }

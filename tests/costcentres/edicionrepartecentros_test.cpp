@@ -11,7 +11,7 @@
 #include "startup/lbf_ctrldisplay.h"
 #include "startup/modglobal.h"
 #include "platform/db/sqlite/networkshare.h"
-#include "tests/common/discofallido.h"
+#include "tests/common/discodeprueba.h"
 #include "tests/common/testdb.h"
 
 #include <QLabel>
@@ -475,7 +475,7 @@ CREATE TRIGGER AL_INSERTAR BEFORE INSERT ON MV_ASIENTOSCCOSTO WHEN NEW.CCOSTO = 
 // exactly its old rows, and the operator is told why.
 TEST_F(EdicionReparteCentrosTest, ALineWhoseTransactionTheEngineEndsKeepsItsOldRows)
 {
-    DiscoFallido disco;
+    DiscoDePrueba disco;
     ASSERT_TRUE(disco.ok());
     const QString borrado = *EdicionReparteCentros::LineaBorrado(QStringLiteral("2025"), QStringLiteral("10"),
                                                                   QStringLiteral("1"), QStringLiteral("   2"),

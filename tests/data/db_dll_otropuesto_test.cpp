@@ -220,6 +220,16 @@ protected:
         gDB->EjecutaConsultaSQL(sql);
         EXPECT_EQ(gDB->gCnn.errors().Count(), 0);
         EXPECT_EQ(fresca.valor(QStringLiteral("SELECT B || '|' || A FROM T_PRUEBA")), QStringLiteral("a2|b2"));
+        // Made again in the first order, and written by a text that opens
+        // its own transaction.
+        ASSERT_EQ(otro.ejecuta(QStringLiteral("sql DROP TABLE T_PRUEBA; CREATE TABLE T_PRUEBA (ID INTEGER PRIMARY KEY "
+                                              "AUTOINCREMENT, A VARCHAR(10) COLLATE CI_AS, B VARCHAR(10) COLLATE CI_AS)")),
+                  QStringLiteral("LISTO"));
+        QString texto = QStringLiteral("BEGIN TRANSACTION\r\nINSERT INTO T_PRUEBA VALUES ('a3', 'b3')\r\n"
+                                       "COMMIT TRANSACTION");
+        gDB->EjecutaConsultaSQL(texto);
+        EXPECT_EQ(gDB->gCnn.errors().Count(), 0);
+        EXPECT_EQ(fresca.valor(QStringLiteral("SELECT A || '|' || B FROM T_PRUEBA")), QStringLiteral("a3|b3"));
     }
 };
 

@@ -860,6 +860,69 @@ std::optional<SqliteBackend::BoundInsert> SqliteBackend::insertLiteralsBound(con
     return out;
 }
 
+namespace {
+
+// True when the text's first statement is BEGIN TRAN or BEGIN TRANSACTION
+// alone on its line (after blanks and comments), which the splitter and the
+// rewrite take for the opening of a transaction.
+bool opensTransaction(QStringView sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    const auto blanks = [&] {
+        while (i < n && (sql[i] == u' ' || sql[i] == u'\t'))
+            ++i;
+    };
+    // Blanks, line ends and comments before the statement.
+    for (;;) {
+        while (i < n && sql[i].isSpace())
+            ++i;
+        if (i + 1 < n && sql[i] == u'-' && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n' && sql[i] != u'\r')
+                ++i;
+        } else if (i + 1 < n && sql[i] == u'/' && sql[i + 1] == u'*') {
+            int depth = 0;
+            while (i + 1 < n) {
+                if (sql[i] == u'/' && sql[i + 1] == u'*') {
+                    ++depth;
+                    i += 2;
+                } else if (sql[i] == u'*' && sql[i + 1] == u'/') {
+                    i += 2;
+                    if (--depth == 0)
+                        break;
+                } else {
+                    ++i;
+                }
+            }
+            if (depth != 0)
+                return false;
+        } else {
+            break;
+        }
+    }
+    const auto word = [&] {
+        const qsizetype start = i;
+        while (i < n && (sql[i].isLetter() || sql[i] == u'_'))
+            ++i;
+        return sql.mid(start, i - start);
+    };
+    if (word().compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) != 0)
+        return false;
+    blanks();
+    const QStringView tran = word();
+    if (tran.compare(QLatin1String("TRAN"), Qt::CaseInsensitive) != 0
+        && tran.compare(QLatin1String("TRANSACTION"), Qt::CaseInsensitive) != 0)
+        return false;
+    blanks();
+    if (i < n && sql[i] == u';') {
+        ++i;
+        blanks();
+    }
+    return i == n || sql[i] == u'\r' || sql[i] == u'\n';
+}
+
+} // namespace
+
 struct SqliteBackend::Batch
 {
     // What of the text only a server runs (THROW, a block, WHILE, ...):
@@ -932,6 +995,8 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
         || sqlite3_prepare_v3(m_db, "RELEASE rc_statement", -1, SQLITE_PREPARE_PERSISTENT, &m_release, nullptr)
                != SQLITE_OK
         || sqlite3_prepare_v3(m_db, "ROLLBACK TO rc_statement", -1, SQLITE_PREPARE_PERSISTENT, &m_rollbackTo, nullptr)
+               != SQLITE_OK
+        || sqlite3_prepare_v3(m_db, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT, &m_schemaRead, nullptr)
                != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
     loadWidths();
@@ -984,20 +1049,45 @@ void SqliteBackend::forgetSchemaDerived()
     m_readCache.dropAll();
 }
 
-void SqliteBackend::followSchema()
+bool SqliteBackend::followSchema(bool holdRead)
 {
     // Kept statements need nothing here: the engine compiles one again when
     // the schema moved, and what it reads is learnt again then.
     qint64 version = 0;
-    if (!m_readCache.schemaVersion(&version)) {
+    bool read = false;
+    if (holdRead && m_rollbackJournal && m_tranCount == 0 && !m_holdingRead) {
+        // With the rollback journal every read of the file takes its lock
+        // anew (a round trip on a network drive): the version's row keeps
+        // this read open, and the reads that follow join it.
+        read = sqlite3_step(m_schemaRead) == SQLITE_ROW;
+        if (read) {
+            version = sqlite3_column_int64(m_schemaRead, 0);
+            m_holdingRead = true;
+        } else {
+            sqlite3_reset(m_schemaRead);
+        }
+    } else {
+        read = m_readCache.schemaVersion(&version);
+    }
+    if (!read) {
         forgetSchemaDerived();
         m_schemaKnown = false;
-        return;
+        return true;
     }
-    if (m_schemaKnown && version != m_schemaVersion)
+    const bool moved = !m_schemaKnown || version != m_schemaVersion;
+    if (m_schemaKnown && moved)
         forgetSchemaDerived();
     m_schemaVersion = version;
     m_schemaKnown = true;
+    return moved;
+}
+
+void SqliteBackend::endHeldRead() noexcept
+{
+    if (!m_holdingRead)
+        return;
+    m_holdingRead = false;
+    sqlite3_reset(m_schemaRead);
 }
 
 void SqliteBackend::loadWidths()
@@ -1400,7 +1490,9 @@ private:
 
 void SqliteBackend::finalizeOwnStatements() noexcept
 {
-    for (sqlite3_stmt **stmt : {&m_savepoint, &m_release, &m_rollbackTo, &m_begin, &m_commit, &m_rollback}) {
+    m_holdingRead = false;
+    for (sqlite3_stmt **stmt :
+         {&m_savepoint, &m_release, &m_rollbackTo, &m_begin, &m_commit, &m_rollback, &m_schemaRead}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -1665,6 +1757,7 @@ bool SqliteBackend::execPlain(const char *sql, Errors &errs)
 bool SqliteBackend::setJournalMode(const QString &file, Errors &errs)
 {
     const FileSystemType fileSystem = probeFileSystem(file);
+    m_rollbackJournal = false;
     if (!isNetworkFileSystem(fileSystem))
         return execPlain("PRAGMA journal_mode = WAL", errs);
 
@@ -1683,6 +1776,7 @@ bool SqliteBackend::setJournalMode(const QString &file, Errors &errs)
         return false;
     }
     // Left in WAL mode (another connection holds it): never run it so here.
+    m_rollbackJournal = mode == "delete";
     if (mode != "delete") {
         errs.add(item(kErrUnspecified,
                       QStringLiteral("La base de datos está en una unidad de red y otra conexión la tiene abierta "
@@ -1861,9 +1955,34 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
 ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
 {
     requireLink(errs);
-    followSchema();
+    const HeldRead held(this);
     const int before = errs.Count();
-    const std::shared_ptr<const Batch> batch = batchFor(sql);
+    std::shared_ptr<const Batch> batch;
+    size_t first = 0;
+    if (m_rollbackJournal && m_tranCount == 0 && opensTransaction(sql)) {
+        // With the rollback journal every lock on the file reads it again (a
+        // round trip on a network drive): the schema's version is read
+        // inside the text's own transaction, which takes the lock anyway.
+        if (!runTransactionStatement(Rewrite::Kind::BeginTransaction, errs)) {
+            throwIfNew(errs, before);
+            return {};
+        }
+        followSchema();
+        batch = batchFor(sql);
+        first = 1;
+        if (!batch->refused.isEmpty() || batch->statements.empty()
+            || batch->statements.front().kind != Rewrite::Kind::BeginTransaction) {
+            // Not the text it looked like: it runs from its start.
+            Errors ignored;
+            runTransactionStatement(Rewrite::Kind::RollbackTransaction, ignored);
+            first = 0;
+        }
+    } else {
+        // With the rollback journal the read of the version is held open
+        // for the text's reads to join.
+        followSchema(true);
+        batch = batchFor(sql);
+    }
     if (!batch->refused.isEmpty()) {
         // As a server refuses a batch it cannot compile: before any of it runs.
         errs.add(item(kErrCommandText,
@@ -1879,7 +1998,7 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
     ExecResult out;
     bool haveResult = false;
     bool batchEnded = false;
-    for (size_t i = 0; i < batch->statements.size(); ++i) {
+    for (size_t i = first; i < batch->statements.size(); ++i) {
         const Rewrite &r = batch->statements[i];
         if (batchEnded)
             break;
@@ -2004,6 +2123,8 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
     if (!preparedStmt)
         return false;
     sqlite3_stmt *stmt = preparedStmt.stmt;
+    if (!sqlite3_stmt_readonly(stmt))
+        endHeldRead(); // a write waits for the lock it needs as usual
     if (values)
         bindValues(stmt, *values);
     armDeadline();
@@ -2082,6 +2203,9 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
 
 bool SqliteBackend::runTransactionStatement(Rewrite::Kind kind, Errors &errs)
 {
+    // BEGIN IMMEDIATE from inside a read would fail at once instead of
+    // waiting for another writer.
+    endHeldRead();
     if (kind == Rewrite::Kind::BeginTransaction) {
         m_endedByEngine = false;
         if (m_tranCount == 0) {
@@ -2189,7 +2313,8 @@ qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant
 ResultSet SqliteBackend::queryBound(const QString &sql, const std::vector<Variant> &values, Errors &errs)
 {
     requireLink(errs);
-    followSchema(); // the date columns of the rewrite follow the tables
+    const HeldRead held(this);
+    followSchema(true); // the date columns of the rewrite follow the tables
     const int before = errs.Count();
     const Rewrite r = rewriteStatement(sql, {}, [this](QStringView name) { return dateColumn(name); });
     std::vector<Variant> bound = values;

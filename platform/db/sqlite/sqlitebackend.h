@@ -157,8 +157,21 @@ private:
     void schemaChanged();
     // Before a text is rewritten or run: what was kept for the schema
     // (rewrites, column lists and widths, results) goes when the schema
-    // version moved since, also by another connection's change.
-    void followSchema();
+    // version moved since, also by another connection's change. True when
+    // it went (or the version could not be read). `holdRead`: with the
+    // rollback journal and no transaction open, the read of the version is
+    // kept open for the reads that follow, until endHeldRead().
+    bool followSchema(bool holdRead = false);
+    void endHeldRead() noexcept;
+    // Ends the held read when the call that took it returns.
+    struct HeldRead
+    {
+        explicit HeldRead(SqliteBackend *b) : backend(b) {}
+        ~HeldRead() { backend->endHeldRead(); }
+        HeldRead(const HeldRead &) = delete;
+        HeldRead &operator=(const HeldRead &) = delete;
+        SqliteBackend *backend;
+    };
     void forgetSchemaDerived();
     void loadWidths();
     // The column list an INSERT without one needs on `table`: its columns
@@ -202,6 +215,11 @@ private:
     sqlite3_stmt *m_begin = nullptr;
     sqlite3_stmt *m_commit = nullptr;
     sqlite3_stmt *m_rollback = nullptr;
+    // PRAGMA schema_version, whose row holds a read open (followSchema).
+    sqlite3_stmt *m_schemaRead = nullptr;
+    bool m_holdingRead = false;
+    // The file runs with the rollback journal (on a network drive).
+    bool m_rollbackJournal = false;
 
     QHash<QString, sqlite3_stmt *> m_statements;
     // Cursors being walked; a kept statement one of them reads is not

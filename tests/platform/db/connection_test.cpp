@@ -5,7 +5,7 @@
 #include "platform/db/sqlite/networkshare.h"
 #include "platform/lib/apppaths.h"
 #include "schema/schemadb.h"
-#include "tests/common/discofallido.h"
+#include "tests/common/discodeprueba.h"
 #include "tests/common/testdb.h"
 #include "tests/platform/db/sqlitetestfile.h"
 
@@ -658,7 +658,7 @@ TEST_F(Connection, LongStatementStopsAtTheCommandTimeout)
 // and the caller's rollback that follows is no error.
 TEST_F(Connection, ATransactionTheEngineEndsEndsTheText)
 {
-    DiscoFallido disco;
+    DiscoDePrueba disco;
     ASSERT_TRUE(disco.ok());
     const struct
     {

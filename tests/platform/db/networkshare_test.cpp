@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "tests/common/discodeprueba.h"
 #include "tests/platform/db/sqlitetestfile.h"
 
 #include <QFile>
@@ -91,6 +92,40 @@ TEST(NetworkShare, AFileOnANetworkDriveRunsWithTheRollbackJournalAndSaysSoOnce)
     cn.Open(file.connectionString());
     EXPECT_TRUE(cn.openNotice().isEmpty());
     EXPECT_EQ(journalOfFile(file.path()), 1);
+}
+
+// With the rollback journal every lock on the file reads its header again,
+// a round trip to a network drive: a statement takes the file's lock once,
+// the check for another workstation's change of the schema included.
+TEST(NetworkShare, AStatementTakesTheFilesLockOnce)
+{
+    DiscoDePrueba disco;
+    ASSERT_TRUE(disco.ok());
+    SqliteTestFile file;
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    const FileSystemAs red({kNfs, QByteArrayLiteral("nfs4")});
+    ado::Connection cn;
+    cn.Open(file.connectionString());
+    const struct
+    {
+        const char *caso;
+        const char *texto;
+        int bloqueos;
+    } casos[] = {
+        {"a lookup", "SELECT NOMBRE FROM CUENTAS WHERE CUENTA = '1.1'", 1},
+        {"the same lookup, kept", "SELECT NOMBRE FROM CUENTAS WHERE CUENTA = '1.1'", 1},
+        {"a line's text", "BEGIN TRANSACTION\r\nDELETE FROM LINEAS WHERE ID = 1\r\nINSERT INTO LINEAS (ID, CENTRO, "
+                          "CUENTA, IMPORTE) VALUES (1, 'A', '1.1', 10)", 1},
+        {"its commit", "COMMIT TRANSACTION", 0},
+        {"a write alone", "UPDATE CUENTAS SET NIVEL = 2 WHERE CUENTA = '1.1'", 2},
+    };
+    disco.bloqueosCompartidos();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        cn.Execute(QString::fromLatin1(c.texto));
+        EXPECT_EQ(disco.bloqueosCompartidos(), c.bloqueos);
+    }
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT IMPORTE FROM LINEAS WHERE ID = 1")), QStringLiteral("10"));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "tests/common/discofallido.h"
+#include "tests/common/discodeprueba.h"
 
 #include <sqlite3.h>
 
@@ -9,6 +9,7 @@ namespace {
 
 std::atomic<int> g_codigo{0};
 std::atomic<int> g_rechazadas{0};
+std::atomic<int> g_compartidos{0};
 sqlite3_vfs *g_real = nullptr;
 sqlite3_vfs g_vfs;
 
@@ -48,7 +49,11 @@ const sqlite3_io_methods kMetodos = {
     [](sqlite3_file *f, sqlite3_int64 n) { return de(f)->real()->pMethods->xTruncate(de(f)->real(), n); },
     [](sqlite3_file *f, int flags) { return de(f)->real()->pMethods->xSync(de(f)->real(), flags); },
     [](sqlite3_file *f, sqlite3_int64 *n) { return de(f)->real()->pMethods->xFileSize(de(f)->real(), n); },
-    [](sqlite3_file *f, int l) { return de(f)->real()->pMethods->xLock(de(f)->real(), l); },
+    [](sqlite3_file *f, int l) {
+        if (l == SQLITE_LOCK_SHARED)
+            ++g_compartidos;
+        return de(f)->real()->pMethods->xLock(de(f)->real(), l);
+    },
     [](sqlite3_file *f, int l) { return de(f)->real()->pMethods->xUnlock(de(f)->real(), l); },
     [](sqlite3_file *f, int *r) { return de(f)->real()->pMethods->xCheckReservedLock(de(f)->real(), r); },
     [](sqlite3_file *f, int op, void *a) { return de(f)->real()->pMethods->xFileControl(de(f)->real(), op, a); },
@@ -90,7 +95,7 @@ using EntradaExtension = void (*)();
 
 } // namespace
 
-DiscoFallido::DiscoFallido()
+DiscoDePrueba::DiscoDePrueba()
 {
     g_real = sqlite3_vfs_find(nullptr);
     if (!g_real)
@@ -105,7 +110,7 @@ DiscoFallido::DiscoFallido()
     sana();
 }
 
-DiscoFallido::~DiscoFallido()
+DiscoDePrueba::~DiscoDePrueba()
 {
     sana();
     sqlite3_cancel_auto_extension(reinterpret_cast<EntradaExtension>(registraFuncion));
@@ -114,13 +119,18 @@ DiscoFallido::~DiscoFallido()
         sqlite3_vfs_register(g_real, 1);
 }
 
-void DiscoFallido::sana()
+void DiscoDePrueba::sana()
 {
     g_codigo = 0;
     g_rechazadas = 0;
 }
 
-int DiscoFallido::rechazadas() const
+int DiscoDePrueba::rechazadas() const
 {
     return g_rechazadas.load();
+}
+
+int DiscoDePrueba::bloqueosCompartidos()
+{
+    return g_compartidos.exchange(0);
 }
