@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QTime>
 
@@ -420,41 +421,34 @@ struct StmtRef
     const ResultCalls *calls = &kManagerCalls;
 };
 
+// The head of libtool's description of a library it loaded (lt_dlinfo),
+// which unixODBC uses to load drivers.
+struct LoadedLibraryInfo
+{
+    const char *filename;
+    const char *name;
+};
+using LoadedLibraryInfoCall = const LoadedLibraryInfo *(*)(void *);
+
 // The driver manager reports no further result once the first statement of
 // a text failed (SQLExecDirect returned SQL_ERROR, so the statement counts
 // as never executed), while the driver still holds the results of the
 // statements after it, which the server ran. A text is therefore run and
 // read through the driver's own entry points, on the driver's handle of the
-// statement: the library the manager loaded, found among the process's
-// libraries by the file name the driver reports.
+// statement: the library the manager loaded for the connection, whatever
+// its file is called (SQL_DRIVER_HLIB), else the loaded library whose file
+// name the driver reports.
 class DriverCalls
 {
 public:
-    static std::unique_ptr<DriverCalls> load(const QString &driverName)
+    static std::unique_ptr<DriverCalls> load(SQLHDBC dbc, const QString &driverName)
     {
-        QByteArray name = QFile::encodeName(driverName.trimmed());
-        name = name.mid(name.lastIndexOf('/') + 1);
-        if (name.isEmpty())
+        QByteArray path = loadedDriver(dbc);
+        if (path.isEmpty())
+            path = loadedLibraryNamed(driverName);
+        if (path.isEmpty())
             return nullptr;
-        struct Search
-        {
-            QByteArray name;
-            QByteArray path;
-        } search{name, {}};
-        dl_iterate_phdr(
-            [](dl_phdr_info *info, size_t, void *data) {
-                auto *s = static_cast<Search *>(data);
-                const QByteArray path(info->dlpi_name);
-                if (path == s->name || path.endsWith('/' + s->name)) {
-                    s->path = path;
-                    return 1;
-                }
-                return 0;
-            },
-            &search);
-        if (search.path.isEmpty())
-            return nullptr;
-        void *library = dlopen(search.path.constData(), RTLD_LAZY | RTLD_NOLOAD);
+        void *library = dlopen(path.constData(), RTLD_LAZY | RTLD_NOLOAD);
         if (!library)
             return nullptr;
         auto out = std::unique_ptr<DriverCalls>(new DriverCalls(library));
@@ -474,8 +468,57 @@ public:
 
     const ResultCalls *calls() const { return &m_calls; }
 
+    // Test seam: while set, no driver's entry points are used.
+    static bool &disabled()
+    {
+        static bool value = false;
+        return value;
+    }
+
 private:
     explicit DriverCalls(void *library) : m_library(library) {}
+
+    // The file of the library the driver manager loaded for the connection.
+    // unixODBC loads drivers through libtool, whose handle SQL_DRIVER_HLIB
+    // gives; libtool's own lookup tells the file.
+    static QByteArray loadedDriver(SQLHDBC dbc)
+    {
+        if (disabled())
+            return {};
+        const auto describe =
+            reinterpret_cast<LoadedLibraryInfoCall>(dlsym(RTLD_DEFAULT, "lt_dlgetinfo"));
+        SQLULEN handle = 0;
+        if (!describe || !SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DRIVER_HLIB, &handle, sizeof handle, nullptr)) || !handle)
+            return {};
+        const LoadedLibraryInfo *info = describe(reinterpret_cast<void *>(handle));
+        return info && info->filename ? QByteArray(info->filename) : QByteArray();
+    }
+
+    // A library of the process whose file has the name the driver reports.
+    static QByteArray loadedLibraryNamed(const QString &driverName)
+    {
+        QByteArray name = QFile::encodeName(driverName.trimmed());
+        name = name.mid(name.lastIndexOf('/') + 1);
+        if (name.isEmpty() || disabled())
+            return {};
+        struct Search
+        {
+            QByteArray name;
+            QByteArray path;
+        } search{name, {}};
+        dl_iterate_phdr(
+            [](dl_phdr_info *info, size_t, void *data) {
+                auto *s = static_cast<Search *>(data);
+                const QByteArray path(info->dlpi_name);
+                if (path == s->name || path.endsWith('/' + s->name)) {
+                    s->path = path;
+                    return 1;
+                }
+                return 0;
+            },
+            &search);
+        return search.path;
+    }
 
     template<typename F>
     bool find(F &entry, const char *symbol)
@@ -758,6 +801,7 @@ public:
     ~OdbcBackend() override { close(); }
 
     QString providerName() const override { return m_provider; }
+    QString openNotice() const override { return m_openNotice; }
 
     void open(const ConnectionSettings &settings, Errors &errs) override;
     void close() noexcept override;
@@ -821,6 +865,9 @@ private:
     // the server's decision. A time-out ends the reading (the driver has
     // cancelled the text).
     void runText(const QString &text, ExecResult &result, Errors &errs, int before);
+    // Reads every result of a text run with `rc`; false when a time-out
+    // ended the reading.
+    bool readResults(StmtRef stmt, SQLRETURN rc, ExecResult &result, Errors &errs, int before);
     // Runs the statements of a script one call each (an engine that takes
     // one statement a call); a failing one does not stop the rest, a
     // time-out does.
@@ -844,6 +891,8 @@ private:
     QStringList readPrimaryKey(const QString &table, Errors &errs, int before, bool &unsupported);
 
     void endTransaction(SQLSMALLINT completion, Errors &errs);
+    // SQL Server's @@TRANCOUNT; -1 when it cannot be read.
+    int serverTransactions();
     QString infoText(SQLUSMALLINT infoType);
     void applyIsolation();
     void freeHandles() noexcept;
@@ -859,6 +908,7 @@ private:
     // The driver's own calls, for the texts a SQL Server runs whole; none
     // when the driver's library was not found.
     std::unique_ptr<DriverCalls> m_driver;
+    QString m_openNotice;
     bool m_sqliteDriver = false;
     int m_commandTimeout = 30;
     int m_isolationLevel = adXactReadCommitted;
@@ -888,6 +938,7 @@ void OdbcBackend::open(const ConnectionSettings &settings, Errors &errs)
     m_sqlServer = false;
     m_batches = false;
     m_driver.reset();
+    m_openNotice.clear();
     if (!settings.refusal.isEmpty()) {
         addError(errs, QStringLiteral("28000"), 0, settings.refusal);
         throwIfNew(errs, before);
@@ -960,8 +1011,23 @@ void OdbcBackend::open(const ConnectionSettings &settings, Errors &errs)
     // call.
     m_batches = sqlServer
                 || (!oracle && (batchSupport & (SQL_BS_SELECT_EXPLICIT | SQL_BS_ROW_COUNT_EXPLICIT)) != 0);
-    if (sqlServer)
-        m_driver = DriverCalls::load(infoText(SQL_DRIVER_NAME));
+    if (sqlServer) {
+        const QString driverName = infoText(SQL_DRIVER_NAME);
+        m_driver = DriverCalls::load(m_dbc, driverName);
+        if (!m_driver) {
+            // Said once a driver: the manager's calls read nothing after a
+            // text's first statement failed.
+            static QSet<QString> noted;
+            if (!noted.contains(driverName)) {
+                noted.insert(driverName);
+                m_openNotice = QStringLiteral("No se pueden usar las funciones propias del controlador de SQL Server "
+                                              "(%1): de un texto cuya primera sentencia falla no se leen los "
+                                              "resultados siguientes, y una transacción que ese texto deje abierta "
+                                              "se deshace.")
+                                   .arg(driverName);
+            }
+        }
+    }
     m_patternEscape = infoText(SQL_SEARCH_PATTERN_ESCAPE);
     applyIsolation();
 
@@ -1226,16 +1292,52 @@ void OdbcBackend::runStatements(const QStringList &statements, ExecResult &resul
 
 void OdbcBackend::runText(const QString &text, ExecResult &result, Errors &errs, int before)
 {
-    Statement owned = newStatement(errs, before);
-    StmtRef stmt(owned.get());
-    if (m_driver && m_batches) {
-        // The manager's statement handle in, the driver's out.
-        SQLHSTMT driverHandle = owned.get();
-        if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_DRIVER_HSTMT, &driverHandle, sizeof driverHandle, nullptr))
-            && driverHandle)
-            stmt = StmtRef(driverHandle, m_driver->calls());
+    // Through the manager's calls, nothing after a failing first statement
+    // is read: a transaction the text's unread statements opened would
+    // stay open unreported.
+    const bool unread = m_sqlServer && m_batches && !m_driver;
+    const int transactionsBefore = unread ? serverTransactions() : 0;
+    {
+        Statement owned = newStatement(errs, before);
+        StmtRef stmt(owned.get());
+        if (m_driver && m_batches) {
+            // The manager's statement handle in, the driver's out.
+            SQLHSTMT driverHandle = owned.get();
+            if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_DRIVER_HSTMT, &driverHandle, sizeof driverHandle, nullptr))
+                && driverHandle)
+                stmt = StmtRef(driverHandle, m_driver->calls());
+        }
+        const SQLRETURN rc = stmt.calls->execDirect(stmt.handle, wide(text), SQL_NTS);
+        if (!readResults(stmt, rc, result, errs, before) || !unread || rc != SQL_ERROR)
+            return;
     }
-    SQLRETURN rc = stmt.calls->execDirect(stmt.handle, wide(text), SQL_NTS);
+    const int transactionsAfter = serverTransactions();
+    if (transactionsBefore >= 0 && transactionsAfter > transactionsBefore) {
+        Errors ignored;
+        Statement rollback = newStatement(ignored, 0);
+        SQLExecDirectW(rollback.get(), wide(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION")), SQL_NTS);
+        addError(errs, QStringLiteral("25000"), 0,
+                 QStringLiteral("The text left a transaction open whose statements could not be read; it was rolled "
+                                "back."));
+    }
+}
+
+int OdbcBackend::serverTransactions()
+{
+    Errors ignored;
+    Statement stmt = newStatement(ignored, 0);
+    SQLINTEGER count = -1;
+    SQLLEN indicator = 0;
+    if (!stmt.get() || !SQL_SUCCEEDED(SQLExecDirectW(stmt.get(), wide(QStringLiteral("SELECT @@TRANCOUNT")), SQL_NTS))
+        || !SQL_SUCCEEDED(SQLFetch(stmt.get()))
+        || !SQL_SUCCEEDED(SQLGetData(stmt.get(), 1, SQL_C_SLONG, &count, sizeof count, &indicator))
+        || indicator == SQL_NULL_DATA)
+        return -1;
+    return count;
+}
+
+bool OdbcBackend::readResults(StmtRef stmt, SQLRETURN rc, ExecResult &result, Errors &errs, int before)
+{
     // Walk every result of the text; an error in one statement of a batch
     // leaves the later results to read.
     for (int guard = 0; guard < 1000000; ++guard) {
@@ -1251,7 +1353,7 @@ void OdbcBackend::runText(const QString &text, ExecResult &result, Errors &errs,
                 break;
             for (int k = errorsBefore; k < errs.Count(); ++k) {
                 if (errs.Item(k).number == kErrTimeout)
-                    return;
+                    return false;
             }
         }
         if (SQL_SUCCEEDED(rc)) {
@@ -1271,6 +1373,7 @@ void OdbcBackend::runText(const QString &text, ExecResult &result, Errors &errs,
         if (rc == SQL_NO_DATA || rc == SQL_INVALID_HANDLE)
             break;
     }
+    return true;
 }
 
 QString OdbcBackend::columnText(StmtRef stmt, SQLUSMALLINT column, SQLUSMALLINT field)
@@ -1730,6 +1833,11 @@ void OdbcBackend::setDefaultDatabase(const QString &name, Errors &errs)
 } // namespace ado::odbc
 
 namespace ado {
+
+bool odbc::setDriverEntryPointsDisabled(bool disabled)
+{
+    return std::exchange(DriverCalls::disabled(), disabled);
+}
 
 int odbc::handlesInUse()
 {

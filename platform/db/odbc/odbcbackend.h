@@ -71,6 +71,11 @@ int adoTypeFor(int sqlType, const QString &typeName = QString());
 // setting with a decimal comma ("1234,5678", "1.234,56") is read the same.
 Variant numericValue(const QString &text, int scale);
 
+// Test seam: while set, SQL Server texts go through the driver manager's
+// own calls, as where the driver's entry points cannot be found. Returns the
+// previous setting.
+bool setDriverEntryPointsDisabled(bool disabled);
+
 // Environment and connection handles this engine took from the driver
 // manager and has not given back: 0 when every connection is closed, also
 // after links that were lost.

@@ -10,12 +10,16 @@
 #include "tests/platform/db/qtprinters.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <link.h>
 
 namespace {
 
@@ -295,6 +299,85 @@ TEST_F(OdbcFreeTds, EveryResultOfATextIsRead)
     EXPECT_EQ(cambiadas, 3);
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(rs.value(QStringLiteral("CCOSTO")), Variant(QStringLiteral("C")));
+}
+
+namespace {
+
+// The FreeTDS library of the system, or "" when it is not installed.
+QString libreriaFreeTds()
+{
+    QDirIterator it(QStringLiteral("/usr/lib"), {QStringLiteral("libtdsodbc.so")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+// True when the process loaded a library by a path that ends with `nombre`.
+bool cargadaComo(const QByteArray &nombre)
+{
+    struct Busqueda
+    {
+        QByteArray nombre;
+        bool hallada = false;
+    } b{nombre};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *b = static_cast<Busqueda *>(data);
+            b->hallada = b->hallada || QByteArray(info->dlpi_name).endsWith(b->nombre);
+            return 0;
+        },
+        &b);
+    return b.hallada;
+}
+
+} // namespace
+
+// FreeTDS registered under a versioned file name, as some systems install
+// it: the library the driver manager loaded is the driver's all the same,
+// and every result of a text whose first statement fails is read.
+TEST_F(OdbcFreeTds, ADriverRegisteredUnderAnotherFileNameReadsEveryResult)
+{
+    const QString real = libreriaFreeTds();
+    if (real.isEmpty())
+        GTEST_SKIP() << "FreeTDS is not installed";
+    QTemporaryDir lista;
+    ASSERT_TRUE(QFile::link(real, lista.filePath(QStringLiteral("libtdsodbc.so.0"))));
+    QFile ini(lista.filePath(QStringLiteral("odbcinst.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[FreeTDS]\nDescription=FreeTDS\nDriver=" + QFile::encodeName(lista.filePath(QStringLiteral("libtdsodbc.so.0")))
+              + "\n");
+    ini.close();
+    qputenv("ODBCSYSINI", QFile::encodeName(lista.path()));
+    abre({}, tablasDePrueba());
+    qunsetenv("ODBCSYSINI");
+    ASSERT_TRUE(cargadaComo("/libtdsodbc.so.0"));
+    EXPECT_TRUE(m_cn.openNotice().isEmpty()) << m_cn.openNotice().toStdString();
+    EXPECT_EQ(fallo(QStringLiteral("INSERT INTO T_NEW (ID) VALUES (1)\r\nINSERT INTO T_NEW (ID) VALUES (5)\r\n"
+                                   "INSERT INTO T_NEW (ID) VALUES (5)\r\nUPDATE CUENTAS SET SALDO = 3")),
+              ado::kErrIntegrity);
+    ASSERT_EQ(m_cn.errors().Count(), 4);
+    EXPECT_EQ(m_cn.errors()[2].nativeError, ado::kNativeDuplicateKey);
+    EXPECT_EQ(m_server->durables(QStringLiteral("CUENTAS")), (QStringList{QStringLiteral("1|3"), QStringLiteral("2|3")}));
+}
+
+// Where the driver's own entry points cannot be used, the program says so
+// at the open, and a text whose first statement failed never leaves the
+// connection inside a transaction its unread statements opened: a line
+// written after it is really written.
+TEST_F(OdbcFreeTds, WithoutTheDriversOwnCallsNoTextLeavesATransactionOpen)
+{
+    const bool antes = ado::odbc::setDriverEntryPointsDisabled(true);
+    abre({}, tablasDePrueba());
+    ado::odbc::setDriverEntryPointsDisabled(antes);
+    EXPECT_TRUE(m_cn.openNotice().contains(QStringLiteral("SQL Server"))) << m_cn.openNotice().toStdString();
+    EXPECT_EQ(fallo(QStringLiteral("INSERT INTO T_NEW (ID) VALUES (1)\r\nBEGIN TRANSACTION\r\n"
+                                   "INSERT INTO T_NEW (ID) VALUES (8)")),
+              ado::kErrIntegrity);
+    ASSERT_GE(m_cn.errors().Count(), 2);
+    EXPECT_EQ(m_cn.errors()[m_cn.errors().Count() - 1].sqlState, QStringLiteral("25000"));
+    EXPECT_EQ(fallo(QStringLiteral("BEGIN TRANSACTION\r\nINSERT INTO T_NEW (ID) VALUES (9)")), 0);
+    EXPECT_EQ(fallo(QStringLiteral("COMMIT TRANSACTION")), 0);
+    m_cn.Close();
+    EXPECT_EQ(m_server->durables(QStringLiteral("T_NEW")), (QStringList{QStringLiteral("1"), QStringLiteral("9")}));
 }
 
 TEST_F(OdbcFreeTds, ServerErrorsKeepTheirNativeCodeAndGetTheNumberCallersTest)
