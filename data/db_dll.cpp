@@ -145,12 +145,16 @@ QString rutaLogErrores(const DB_Dll &db)
 }
 
 // What the open had to say that is no failure (the embedded file on a
-// network drive) goes into the log as a line of its own, without an answer.
+// network drive, a SQL Server driver read through the driver manager) is
+// shown to the operator and goes into the log as a line of its own, without
+// an answer. The engine says it once a file or driver.
 void anotaAvisoApertura(const DB_Dll &db, const QString &rutina)
 {
     const QString aviso = db.gCnn.openNotice();
-    if (!aviso.isEmpty())
-        AgregaLineaLog(rutaLogErrores(db), LineaLogErrores(TextoRutina(rutina), aviso, 0));
+    if (aviso.isEmpty())
+        return;
+    AgregaLineaLog(rutaLogErrores(db), LineaLogErrores(TextoRutina(rutina), aviso, 0));
+    ui::MsgBox(aviso, ui::vbOKOnly + ui::vbInformation, QStringLiteral("Aviso al Operador"));
 }
 
 // --- dialogs of the connection ------------------------------------------------

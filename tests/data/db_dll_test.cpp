@@ -723,10 +723,11 @@ TEST_F(DBDll, TratamientoErroresNoMuestraPasswords)
     EXPECT_FALSE(Win1252::readFile(db.gLogErr).value_or(QString()).contains(QStringLiteral("s3cr3tPW")));
 }
 
-TEST_F(DBDll, UnaBaseEnUnidadDeRedSeAnotaUnaVezEnElLog)
+TEST_F(DBDll, UnaBaseEnUnidadDeRedSeAvisaUnaVezEnPantallaYEnElLog)
 {
     // The embedded file on a network drive runs with the rollback journal
-    // (the engine's tests show it); the class's log says so once, however
+    // and from one machine at a time (the engine's tests show it); the
+    // operator is told so once, on screen and in the class's log, however
     // often the file is opened again.
     const auto anterior = ado::sqlite::setFileSystemProbe([](const QString &) {
         return ado::sqlite::FileSystemType{0x6969, QByteArrayLiteral("nfs4")};
@@ -747,6 +748,16 @@ TEST_F(DBDll, UnaBaseEnUnidadDeRedSeAnotaUnaVezEnElLog)
                                    + QStringLiteral(" está en una unidad de red (nfs4)")))
         << lineas[0].toStdString();
     EXPECT_TRUE(lineas[0].endsWith(QStringLiteral("use SQL Server. Respondió : "))) << lineas[0].toStdString();
+    int enPantalla = 0;
+    for (const auto &mostrado : m_dialogs->shown()) {
+        if (mostrado.prompt.contains(QStringLiteral("está en una unidad de red"))) {
+            ++enPantalla;
+            EXPECT_EQ(mostrado.title, QStringLiteral("Aviso al Operador"));
+            EXPECT_TRUE(mostrado.prompt.contains(QStringLiteral("desde un equipo a la vez")))
+                << mostrado.prompt.toStdString();
+        }
+    }
+    EXPECT_EQ(enPantalla, 1);
 }
 
 // ----------------------------------------------------- literals and names

@@ -2,6 +2,7 @@
 
 #include "platform/db/adoconst.h"
 #include "platform/db/batchsplit.h"
+#include "platform/db/sqlite/machinelock.h"
 #include "platform/db/sqlite/networkshare.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/tsqldates.h"
@@ -1331,6 +1332,7 @@ void SqliteBackend::close() noexcept
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    m_machineLock.reset();
     m_broken = false;
     m_tranCount = 0;
     m_endedByEngine = false;
@@ -1358,6 +1360,15 @@ void SqliteBackend::breakLink()
 
 void SqliteBackend::requireLink(Errors &errs)
 {
+    // Another machine took the file over (this one stopped renewing its
+    // record in time): nothing more is written from here.
+    if (m_db && m_machineLock && m_machineLock->lost()) {
+        breakLink();
+        ErrorItem e = lostLink();
+        e.description += QStringLiteral(" Otro equipo tomó la base de datos de la unidad de red.");
+        errs.add(e);
+        throwItem(e);
+    }
     if (m_broken) {
         const ErrorItem e = lostLink();
         errs.add(e);
@@ -1761,6 +1772,14 @@ bool SqliteBackend::setJournalMode(const QString &file, Errors &errs)
     if (!isNetworkFileSystem(fileSystem))
         return execPlain("PRAGMA journal_mode = WAL", errs);
 
+    // One machine at a time, before anything is written.
+    QString refusal;
+    m_machineLock = MachineLock::acquire(file, &refusal);
+    if (!m_machineLock) {
+        errs.add(item(kErrUnspecified, refusal, 0, QStringLiteral("HY000")));
+        return false;
+    }
+
     armDeadline();
     QByteArray mode;
     const auto firstValue = [](void *out, int columns, char **values, char **) {
@@ -1790,8 +1809,8 @@ bool SqliteBackend::setJournalMode(const QString &file, Errors &errs)
         const QString where = fileSystem.name.isEmpty() ? QStringLiteral("0x") + QString::number(fileSystem.magic, 16)
                                                         : QString::fromUtf8(fileSystem.name);
         m_openNotice = QStringLiteral("La base de datos %1 está en una unidad de red (%2): se abre con "
-                                      "journal_mode=DELETE en lugar de WAL. Para trabajar desde varios equipos, "
-                                      "use SQL Server.")
+                                      "journal_mode=DELETE en lugar de WAL, y desde un equipo a la vez. Para "
+                                      "trabajar desde varios equipos, use SQL Server.")
                            .arg(file, where);
     }
     return true;

@@ -20,6 +20,8 @@ struct sqlite3_stmt;
 
 namespace ado::sqlite {
 
+class MachineLock;
+
 // The embedded engine: one SQLite file, SQL Server text rewritten statement
 // by statement, errors reported with SQL Server's native codes.
 //
@@ -28,9 +30,10 @@ namespace ado::sqlite {
 //   read-write in WAL mode with foreign keys enforced, so several
 //   connections of this machine can share it. A file on a network
 //   filesystem runs with the rollback journal instead (said once per file
-//   in openNotice()); several machines should share a SQL Server database. A lost link reports -2147467259 with an
-//   entry of SQL state 08S01, which the data class takes as a lost
-//   connection.
+//   in openNotice()) and is open on one machine at a time (MachineLock):
+//   another machine's open is refused with the holder's name. A lost link
+//   reports -2147467259 with an entry of SQL state 08S01, which the data
+//   class takes as a lost connection.
 // - CommandTimeout (seconds) is both the busy time-out (how long a writer
 //   waits for another connection's lock before failing) and the longest a
 //   single statement may run before it is interrupted. 0 means no limit.
@@ -220,6 +223,8 @@ private:
     bool m_holdingRead = false;
     // The file runs with the rollback journal (on a network drive).
     bool m_rollbackJournal = false;
+    // On a network drive: this machine's hold on the file.
+    std::shared_ptr<MachineLock> m_machineLock;
 
     QHash<QString, sqlite3_stmt *> m_statements;
     // Cursors being walked; a kept statement one of them reads is not
