@@ -14,10 +14,10 @@
 #include "platform/text/win1252.h"
 #include "platform/ui/scripteddialogs.h"
 #include "startup/inicio.h"
+#include "tests/common/paginaweb.h"
 #include "tests/common/testdb.h"
 #include "tests/costcentres/ventanademo.h"
 
-#include <iostream>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -41,16 +41,15 @@ namespace {
 class FrmReparteCentrosEdicion : public VentanaDemo
 {
 protected:
-    // Runs `accion` and waits until the browser shows the list page again.
+    // Runs `accion` and waits until the browser shows the list page again:
+    // a new document of the list, whole.
     void esperaLista(const std::function<void()> &accion)
     {
-        QSignalSpy cargada(m_ventana->wbExplorer(), &WebBrowser::loadFinished);
+        paginaweb::marcaDocumento(m_ventana->wbExplorer());
         accion();
         const QUrl lista = QUrl::fromLocalFile(m_ventana->ArchivoListado());
-        bool mostrada = false;
-        while (!mostrada && cargada.wait(60000))
-            mostrada = m_ventana->wbExplorer()->url() == lista && cargada.last().first().toBool();
-        ASSERT_TRUE(mostrada) << m_ventana->wbExplorer()->url().toString().toStdString();
+        ASSERT_TRUE(paginaweb::esperaDocumento(m_ventana->wbExplorer(), lista))
+            << m_ventana->wbExplorer()->url().toString().toStdString();
     }
 
     void refresca()
@@ -78,7 +77,7 @@ protected:
         QSignalSpy atendido(m_ventana.get(), &FrmReparteCentros::enlaceAtendido);
         m_ventana->wbExplorer()->navigate(
             QUrl::fromLocalFile(m_ventana->ArchivoListado()).resolved(QUrl(enlace)).toString());
-        ASSERT_TRUE(atendido.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(atendido.count() > 0, paginaweb::kEspera);
     }
 
     qint32 cuenta(const QString &sql) { return m_db.cuenta(sql); }
@@ -172,10 +171,9 @@ TEST_F(FrmReparteCentrosEdicion, VoucherLinkShowsTheVoucherPage)
     auto &detalle = VentanaDetalle::instanciaCompartida<FrmReparteCentrosDetalle>();
     QPointer<FrmReparteCentrosDetalle> guardada(&detalle);
     const auto muestra = [&](const QString &enlace) {
-        QSignalSpy cargada(detalle.wbExplorer(), &WebBrowser::loadFinished);
+        paginaweb::marcaDocumento(detalle.wbExplorer());
         pulsa(enlace);
-        ASSERT_TRUE(cargada.count() > 0 || cargada.wait(60000));
-        EXPECT_TRUE(cargada.last().first().toBool());
+        ASSERT_TRUE(paginaweb::esperaDocumento(detalle.wbExplorer(), QUrl::fromLocalFile(detalle.archivoPagina())));
     };
 
     // The account's first listed line: the April invoice of its supplier,
@@ -375,24 +373,15 @@ TEST_F(FrmReparteCentrosEdicion, LinkFollowedOnThePageBringsBackTheWholeLine)
     });
     m_dialogs->answer(ui::vbYes);
     QSignalSpy atendido(m_ventana.get(), &FrmReparteCentros::enlaceAtendido);
-    m_ventana->wbExplorer()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != nullptr
-                                 && m_ventana->wbExplorer()->isAncestorOf(QApplication::focusWidget()), 5000);
+    WebBrowser *pagina = m_ventana->wbExplorer();
+    ASSERT_TRUE(paginaweb::enfoca(pagina));
     // The row's links: voucher type, voucher number, "Modificar".
-    for (int i = 0; i < 3; ++i)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const std::optional<paginaweb::Foco> modificar = paginaweb::enfocaEnlace(pagina, QStringLiteral("_EDIT_"), 3);
+    ASSERT_TRUE(modificar.has_value());
+    EXPECT_EQ(modificar->enlace, 2);
     esperaLista([&] {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        // The keys reach the page through the engine's own process; on a
-        // loaded machine they are now and then lost before the page has
-        // taken the focus. Then the same link is followed as the engine
-        // hands over a click, so the line's round trip is still checked.
-        if (!atendido.wait(20000) && titulo.isEmpty()) {
-            std::cerr << "the page did not take the keys; following its link directly\n";
-            m_ventana->wbExplorer()->navigate(
-                QUrl::fromLocalFile(m_ventana->ArchivoListado()).resolved(QUrl(enlaces("_EDIT_").first())).toString());
-        }
-        ASSERT_TRUE(atendido.count() > 0 || atendido.wait(60000));
+        ASSERT_TRUE(paginaweb::pulsaEnter(pagina));
+        QTRY_VERIFY_WITH_TIMEOUT(atendido.count() > 0, paginaweb::kEspera);
     });
 
     EXPECT_EQ(titulo, QStringLiteral("FCC 000700000077 "));

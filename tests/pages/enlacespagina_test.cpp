@@ -14,6 +14,7 @@
 #include "platform/ui/scripteddialogs.h"
 #include "startup/menuexes.h"
 #include "tests/common/conexionprincipal.h"
+#include "tests/common/paginaweb.h"
 #include "tests/common/testdb.h"
 #include "tests/startup/variableentorno.h"
 
@@ -282,22 +283,18 @@ TEST(EnlacesPaginaVentana, LinksClickedOnTheRenderedPageReachTheHandler)
 
     const auto recorre = [&](VentanaDetalle *ventana, Ventana tipo, bool mostrado) {
         QPointer<VentanaDetalle> guardada(ventana);
-        QSignalSpy cargada(ventana->wbExplorer(), &WebBrowser::loadFinished);
         ventana->Muestra(mostrado);
-        ASSERT_TRUE(cargada.wait(60000));
-        ASSERT_TRUE(cargada.last().first().toBool());
-        const QUrl pagina = ventana->wbExplorer()->url();
+        const QUrl pagina = QUrl::fromLocalFile(ventana->archivoPagina());
+        ASSERT_TRUE(paginaweb::esperaDocumento(ventana->wbExplorer(), pagina));
         abiertas.clear();
-        ventana->activateWindow();
-        ventana->wbExplorer()->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != nullptr
-                                     && ventana->wbExplorer()->isAncestorOf(QApplication::focusWidget()),
-                                 10000);
+        ASSERT_TRUE(paginaweb::enfoca(ventana->wbExplorer()));
         for (int i = 0; i < esperadas.size(); ++i) {
             SCOPED_TRACE(i);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QTRY_COMPARE_WITH_TIMEOUT(abiertas.size(), i + 1, 20000);
+            const std::optional<paginaweb::Foco> enlace = paginaweb::siguienteEnlace(ventana->wbExplorer());
+            ASSERT_TRUE(enlace.has_value());
+            EXPECT_EQ(enlace->enlace, i);
+            ASSERT_TRUE(paginaweb::pulsaEnter(ventana->wbExplorer()));
+            QTRY_COMPARE_WITH_TIMEOUT(abiertas.size(), i + 1, paginaweb::kEspera);
             EXPECT_EQ(abiertas.at(i).first, tipo);
             EXPECT_EQ(abiertas.at(i).second, esperadas.at(i));
         }
@@ -389,18 +386,15 @@ void sigueHastaElAsiento(VentanaDetalle *ventana, bool mostrado, Ventana tipo, Q
         EXPECT_EQ(v, tipo);
         abiertas.append(a);
     });
-    QSignalSpy cargada(ventana->wbExplorer(), &WebBrowser::loadFinished);
     ventana->Muestra(mostrado);
-    EXPECT_TRUE(cargada.wait(60000));
-    ventana->activateWindow();
-    ventana->wbExplorer()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != nullptr
-                                 && ventana->wbExplorer()->isAncestorOf(QApplication::focusWidget()),
-                             10000);
+    EXPECT_TRUE(paginaweb::esperaDocumento(ventana->wbExplorer(), QUrl::fromLocalFile(ventana->archivoPagina())));
+    EXPECT_TRUE(paginaweb::enfoca(ventana->wbExplorer()));
     for (int i = 0; i < 10 && (abiertas.isEmpty() || abiertas.last().destino != Destino::Asiento); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(abiertas.size(), i + 1, 20000);
+        if (!paginaweb::siguienteEnlace(ventana->wbExplorer()) || !paginaweb::pulsaEnter(ventana->wbExplorer())) {
+            ADD_FAILURE() << "the page's link " << i << " could not be followed";
+            break;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(abiertas.size(), i + 1, paginaweb::kEspera);
     }
     EnlacesPagina::setAbridor(anterior);
     delete ventana;

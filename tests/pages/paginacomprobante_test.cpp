@@ -11,6 +11,7 @@
 #include "platform/text/win1252.h"
 #include "platform/ui/scripteddialogs.h"
 #include "tests/common/conexionprincipal.h"
+#include "tests/common/paginaweb.h"
 #include "tests/common/testdb.h"
 #include "tests/pages/fixturaspaginas.h"
 #include "tests/startup/variableentorno.h"
@@ -400,11 +401,9 @@ TEST_F(PaginaComprobanteTest, LinkFollowedOnTheRenderedPageKeepsTheKey)
     varTemp.pon(temp.path());
     auto *ventana = new FrmReparteCentrosDetalle;
     QPointer<FrmReparteCentrosDetalle> guardada(ventana);
-    QSignalSpy cargada(ventana->wbExplorer(), &WebBrowser::loadFinished);
     ventana->Muestra(ventana->Mostrar(QStringLiteral("FCC"), QStringLiteral("0001"), QStringLiteral("00000078"),
                                       QStringLiteral(" "), false, QStringLiteral("5 #1&2?")));
-    ASSERT_TRUE(cargada.wait(20000));
-    ASSERT_TRUE(cargada.last().first().toBool());
+    ASSERT_TRUE(paginaweb::esperaDocumento(ventana->wbExplorer(), QUrl::fromLocalFile(ventana->archivoPagina())));
     EXPECT_EQ(ventana->windowTitle(), QStringLiteral("Detalle del Comprobante FCC 000100000078 "));
 
     QString pulsada;
@@ -412,15 +411,13 @@ TEST_F(PaginaComprobanteTest, LinkFollowedOnTheRenderedPageKeepsTheKey)
         pulsada = WebBrowser::addressText(url);
         return [] {};
     });
-    ventana->activateWindow();
-    ventana->wbExplorer()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != nullptr
-                                 && ventana->wbExplorer()->isAncestorOf(QApplication::focusWidget()),
-                             5000);
+    ASSERT_TRUE(paginaweb::enfoca(ventana->wbExplorer()));
     // The page of a voucher the view lacks has one link: the entry's.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!pulsada.isEmpty(), 10000);
+    const std::optional<paginaweb::Foco> enlace = paginaweb::siguienteEnlace(ventana->wbExplorer());
+    ASSERT_TRUE(enlace.has_value());
+    EXPECT_EQ(enlace->enlace, 0);
+    ASSERT_TRUE(paginaweb::pulsaEnter(ventana->wbExplorer()));
+    QTRY_VERIFY_WITH_TIMEOUT(!pulsada.isEmpty(), paginaweb::kEspera);
     EXPECT_TRUE(pulsada.endsWith(QStringLiteral("_VER_ASIENTOTC_FCC_SUCURSAL_0001_NUMERO_00000078_LETRA_ _CUENTA_5 #1&2?")))
         << pulsada.toStdString();
     delete guardada.data();
