@@ -2,7 +2,6 @@
 #include "costcentres/frmrepartecentros.h"
 #include "platform/lib/processsetup.h"
 #include "platform/ui/qttranslations.h"
-#include "printing/formatosreportes.h"
 #include "startup/inicio.h"
 
 #include <QApplication>
@@ -31,7 +30,6 @@ int main(int argc, char *argv[])
     fuente.setPointSize(8);
     QApplication::setFont(fuente);
 
-    InstalaFormatosReportes();
     setLineaComandos(QCoreApplication::arguments());
     // Loading the window starts the run (connection, settings, access
     // entry); closing it ends the run and the program.

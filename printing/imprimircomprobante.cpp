@@ -7,6 +7,7 @@
 #include "platform/lib/pasos.h"
 #include "platform/ui/dialogs.h"
 #include "printing/eligereportecpte.h"
+#include "printing/formatosreportes.h"
 #include "printing/impresoracomprobante.h"
 #include "printing/salidacomprobante.h"
 #include "startup/configuracion.h"
@@ -291,6 +292,9 @@ void ImprimirComprobante(const QString &TC_, const QString &IdComprobante_, cons
     QString Letra;
     QString UNegocioCpte;
 
+    // The default forms name the program's own value formats: they are
+    // there whatever way this process started.
+    InstalaFormatosReportes();
     DB_Dll &db = gDB.get();
     const FuncionesGenerales &f = *gFunciones;
     SalidaComprobante &salida = salidaComprobante();

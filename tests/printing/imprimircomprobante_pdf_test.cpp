@@ -10,7 +10,6 @@
 #include "platform/text/regional.h"
 #include "platform/ui/scripteddialogs.h"
 #include "printing/auxiliarcomprobantes.h"
-#include "printing/formatosreportes.h"
 #include "printing/imp_recibos.h"
 #include "printing/salidacomprobante.h"
 #include "startup/configuracion.h"
@@ -80,7 +79,6 @@ protected:
         gReporte.release();
         ASSERT_TRUE(abreConexionPrincipal(m_db));
         InstalaFuenteReportes();
-        InstalaFormatosReportes();
         gReporte->RutaAplicacion = m_programa.path() + QLatin1Char('/');
         m_salida = QDir(m_programa.path()).filePath(QStringLiteral("salida"));
         ASSERT_TRUE(QDir().mkpath(m_salida));
