@@ -138,14 +138,6 @@ protected:
         QFile::copy(QDir(m_salida).filePath(pdf), destino);
     }
 
-    // The installation's own forms that the demo's report table names.
-    void formulariosPropios()
-    {
-        for (const char *propio : {"FacturaA.rpt", "FacturaA_Duplicado.rpt"})
-            ASSERT_TRUE(QFile::copy(m_programa.filePath(QStringLiteral("FC.RPT")),
-                                    m_programa.filePath(QLatin1String(propio))));
-    }
-
     // The first demo purchase invoice of supplier P0004 ("" when none).
     static QString compraDemo()
     {
@@ -220,7 +212,6 @@ protected:
 
 TEST_F(ImprimirDemo, ElectronicInvoiceInTwoCopiesToFiles)
 {
-    ASSERT_NO_FATAL_FAILURE(formulariosPropios());
     gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
     imprime(QStringLiteral("FC"), QStringLiteral("001400000001A"), gReporte->DestinoArchivo());
     EXPECT_EQ(m_dialogs->count(), 0) << m_dialogs->last().prompt.toStdString();
@@ -265,7 +256,6 @@ TEST_F(ImprimirDemo, ElectronicInvoiceInTwoCopiesToFiles)
 
 TEST_F(ImprimirDemo, EveryDemoVoucherTypePrintsThroughItsDefaultForm)
 {
-    ASSERT_NO_FATAL_FAILURE(formulariosPropios());
     const QString idCompra = compraDemo();
     ASSERT_FALSE(idCompra.isEmpty());
     struct Caso
@@ -315,7 +305,6 @@ TEST_F(ImprimirDemo, EveryDemoVoucherTypePrintsThroughItsDefaultForm)
 // where a line belongs together, and the pages the document should have.
 TEST_F(ImprimirDemo, DefaultFormsReadAsAPersonReadsThem)
 {
-    ASSERT_NO_FATAL_FAILURE(formulariosPropios());
     const QString decimales = std::exchange(gCantidadDecimales, QStringLiteral("2"));
     const QString idCompra = compraDemo();
     ASSERT_FALSE(idCompra.isEmpty());
@@ -455,7 +444,6 @@ TEST_F(ImprimirDemo, OrderNotePartialPrintsLandOnTheirPrinters)
 // print data hands over whole (a receipt's applied vouchers) stays whole.
 TEST_F(ImprimirDemo, VoucherHeadsWritePointOfSaleAndNumber)
 {
-    ASSERT_NO_FATAL_FAILURE(formulariosPropios());
     const QString idCompra = compraDemo();
     ASSERT_EQ(idCompra, QStringLiteral("000200005276A"));
     const struct
@@ -593,6 +581,79 @@ TEST_F(ImprimirDemo, ReceiptValuesStandBesideTheirHeadings)
         << titulos.toStdString() << "\n" << notaCredito.toStdString();
     EXPECT_TRUE(notaCredito.simplified().endsWith(QStringLiteral("NC NC 000400000011A 500,00")))
         << notaCredito.toStdString();
+}
+
+// Every kind of demo voucher (type, letter, electronic or not) printed as
+// the voucher mailing prints it: the forms that the report table and the
+// defaults name are all there, so no print warns of a missing file or form.
+// The voucher picker's quotes and pro-forma invoices have no form of their
+// own, and orders print as order tickets.
+TEST_F(ImprimirDemo, EveryKindOfDemoVoucherFindsItsForms)
+{
+    const QStringList sinFormulario = {QStringLiteral("PR"), QStringLiteral("FP"), QStringLiteral("PE")};
+    struct Cpte
+    {
+        QString tc, id, cuenta;
+        bool compra;
+    };
+    QList<Cpte> cptes;
+    for (const char *vista : {"V_MV_CPTE", "C_MV_CPTE"}) {
+        ado::Recordset rs = gDB->gCnn.Execute(
+            QStringLiteral("SELECT c.TC, MIN(c.IDCOMPROBANTE), CASE WHEN e.TC IS NULL THEN 0 ELSE 1 END FROM %1 c "
+                           "LEFT JOIN V_MV_CPTE_ELECTRONICOS e ON e.TC = c.TC AND e.IDCOMPROBANTE = c.IDCOMPROBANTE "
+                           "GROUP BY c.TC, SUBSTRING(c.IDCOMPROBANTE, 13, 1), CASE WHEN e.TC IS NULL THEN 0 ELSE 1 END")
+                .arg(QLatin1String(vista)));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const QString tc = rs.field(0).Value().toString().trimmed();
+            const QString id = rs.field(1).Value().toString();
+            if (sinFormulario.contains(tc))
+                continue;
+            ado::Recordset cuenta = gDB->gCnn.Execute(
+                QStringLiteral("SELECT CUENTA FROM %1 WHERE TC = '%2' AND IDCOMPROBANTE = '%3'")
+                    .arg(QLatin1String(vista), tc, id));
+            cptes.append({tc, id, cuenta.field(0).Value().toString(), QLatin1String(vista) == QLatin1String("C_MV_CPTE")});
+        }
+    }
+    ASSERT_GE(cptes.size(), 15);
+    const QStringList recibos = {QStringLiteral("CB"), QStringLiteral("CBCT"), QStringLiteral("PG")};
+    for (const Cpte &c : cptes) {
+        SCOPED_TRACE((c.tc + QLatin1Char(' ') + c.id).toStdString());
+        m_dialogs->clear();
+        gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
+        if (recibos.contains(c.tc))
+            imprimeRecibo(c.tc, c.id, c.cuenta, gReporte->DestinoArchivo());
+        else
+            imprime(c.tc, c.id, gReporte->DestinoArchivo(), c.compra ? c.cuenta : QString());
+        for (const ui::ScriptedDialogs::Shown &d : m_dialogs->shown())
+            ADD_FAILURE() << d.title.toStdString() << ": " << d.prompt.toStdString();
+    }
+}
+
+// A demo invoice A that is not electronic prints from the forms the report
+// table names: the original from the invoice A form, the second copy from
+// its duplicate, which adds the customer's signature of receipt.
+TEST_F(ImprimirDemo, InvoiceAPrintsItsFormAndItsDuplicate)
+{
+    gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
+    imprime(QStringLiteral("FC"), QStringLiteral("000400000101A"), gReporte->DestinoArchivo());
+    EXPECT_EQ(m_dialogs->count(), 0) << (m_dialogs->count() ? m_dialogs->last().prompt.toStdString() : "");
+    ASSERT_EQ(salidas(), (QStringList{QStringLiteral("cpte-1.pdf"), QStringLiteral("cpte-2.pdf")}));
+    guardaMuestra(QStringLiteral("cpte-1.pdf"), QStringLiteral("FC"), QStringLiteral("000400000101A"));
+    guardaMuestra(QStringLiteral("cpte-2.pdf"), QStringLiteral("FC"), QStringLiteral("000400000101A-duplicado"));
+    const QString original = texto(QStringLiteral("cpte-1.pdf"));
+    const QString duplicado = texto(QStringLiteral("cpte-2.pdf"));
+    for (const QString &copia : {original, duplicado}) {
+        for (const char *esperado : {"A COD. 01", "FACTURA", "Número 0004-00000101", "Construcciones del Sur S.A.",
+                                     "Metalúrgica San Roque S.A.", "CUIT:30-71234567-9"}) {
+            EXPECT_TRUE(copia.contains(QString::fromUtf8(esperado))) << esperado << " in: " << copia.toStdString();
+        }
+    }
+    EXPECT_TRUE(original.contains(QLatin1String("ORIGINAL")));
+    EXPECT_FALSE(original.contains(QStringLiteral("Recibí conforme")));
+    EXPECT_TRUE(duplicado.contains(QLatin1String("DUPLICADO")));
+    for (const char *firma : {"Recibí conforme", "Firma", "Aclaración", "Fecha"})
+        EXPECT_TRUE(duplicado.contains(QString::fromUtf8(firma))) << firma;
+    EXPECT_EQ(pdftools::pages(QDir(m_salida).filePath(QStringLiteral("cpte-2.pdf"))), 1);
 }
 
 } // namespace

@@ -85,8 +85,6 @@ protected:
             ASSERT_TRUE(QDir().mkpath(QFileInfo(destino).path()));
             ASSERT_TRUE(QFile::copy(archivo, destino));
         }
-        for (const char *propio : {"FacturaA.rpt", "FacturaA_Duplicado.rpt"})
-            QFile::copy(m_programa.filePath(QStringLiteral("FC.RPT")), m_programa.filePath(QLatin1String(propio)));
         m_variableTemp.pon(m_temp.path());
         AppPaths::setProgramFolder(m_programa.path());
         InfoSistema::setIdentidad(InfoSistema::Identidad{QStringLiteral("PC-Caja1"), QStringLiteral("ana")});
@@ -257,6 +255,34 @@ TEST_F(VerificaeMailTest, FormatosDelAdjunto)
         // The fitted type in the subject and in the caller's variable.
         EXPECT_EQ(mensajes.last().subject, QStringLiteral("Comprobante (") + tc + QStringLiteral(" 000100000001A)"));
         EXPECT_EQ(tc.trimmed(), QStringLiteral("NC"));
+    }
+}
+
+// The demo's invoices A (electronic or not), B and its credit note, and a
+// receipt, mailed at once: the forms they print with are all shipped, so no
+// box warns of a missing one, and each mail carries its PDF.
+TEST_F(VerificaeMailTest, ComprobantesDeLaDemoSalenConSusFormularios)
+{
+    ejecuta("UPDATE MA_EMAIL SET SinConfirmacion = 1 WHERE codigoactivador = 'FC,NC'");
+    const struct
+    {
+        const char *cuenta, *tc, *id;
+    } casos[] = {
+        {"C0001", "FC", "001400000001A"}, {"C0001", "FC", "000400000101A"}, {"C0003", "FC", "000100000001B"},
+        {"C0001", "NC", "000100000001A"}, {"C0001", "CB", "000400000001X"},
+    };
+    qsizetype enviados = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.tc) + " " + c.id);
+        m_dialogos->clear();
+        QString cuenta = QLatin1String(c.cuenta), tc = QLatin1String(c.tc), id = QLatin1String(c.id);
+        FrmEnviar::VerificaeMail(cuenta, tc, id);
+        for (const ui::ScriptedDialogs::Shown &d : m_dialogos->shown())
+            ADD_FAILURE() << d.title.toStdString() << ": " << d.prompt.toStdString();
+        const auto mensajes = m_sumidero.mensajes();
+        ASSERT_EQ(mensajes.size(), ++enviados);
+        ASSERT_EQ(mensajes.last().adjuntos.size(), 1);
+        EXPECT_TRUE(mensajes.last().adjuntos.first().datos.startsWith("%PDF"));
     }
 }
 
