@@ -76,6 +76,9 @@ FrmConfirmaCCosto::FrmConfirmaCCosto(QWidget *parent)
 
     for (QWidget *control : findChildren<QWidget *>())
         control->installEventFilter(this);
+    // The window opens on its grid: [Insert] and [Delete] act there from
+    // the first key.
+    FgCCosto->setFocus(Qt::OtherFocusReason);
 }
 
 FrmConfirmaCCosto::~FrmConfirmaCCosto() = default;

@@ -215,6 +215,32 @@ TEST_F(FrmConfirmaCCosto, CmdAceptarSinMostrarLaVentana)
     EXPECT_EQ(dialogos->last().prompt, QStringLiteral("El centro de Costos es Titulo, seleccione otro!"));
 }
 
+// The editor opens with the focus on its grid, so that [Insert] and
+// [Delete] act on the rows from the first key: [Insert] appends a row,
+// [Delete] removes the current one (row 1 it only empties).
+TEST_F(FrmConfirmaCCosto, AbreConElFocoEnLaGrillaDondeActuanInsertYSuprimir)
+{
+    QWidget *enfocado = nullptr;
+    int trasInsertar = 0;
+    int trasSuprimir = 0;
+    QTimer::singleShot(0, frm.get(), [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+        enfocado = QApplication::focusWidget();
+        QTest::keyClick(enfocado, Qt::Key_Insert);
+        trasInsertar = frm->FgCCosto->Rows();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        trasSuprimir = frm->FgCCosto->Rows();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    frm->exec();
+    EXPECT_EQ(enfocado, frm->FgCCosto);
+    EXPECT_EQ(trasInsertar, 4);
+    EXPECT_EQ(trasSuprimir, 3);
+    EXPECT_EQ(frm->FgCCosto->TextMatrix(2, 1), QStringLiteral("B"));
+}
+
 TEST_F(FrmConfirmaCCosto, VentanaComoSeDiseno)
 {
     EXPECT_EQ(frm->windowTitle(), QStringLiteral("Confirmación de Centros de Costo"));
