@@ -281,6 +281,18 @@ TEST_F(ImprimirDemo, EveryDemoVoucherTypePrintsThroughItsDefaultForm)
         {QStringLiteral("FCC"), idCompra, QStringLiteral("P0004"),
          {QStringLiteral("COMPROBANTE DE COMPRA"), QStringLiteral("Servicios"),
           QStringLiteral("Cambio de rodamientos")}},
+        // Quotes and pro-forma invoices are sales documents without fiscal
+        // value; an order prints as the consumption sheet of its table.
+        {QStringLiteral("PR"), QStringLiteral("000900000001X"), {},
+         {QStringLiteral("PRESUPUESTO"), QStringLiteral("DOCUMENTO NO VÁLIDO COMO FACTURA"),
+          QStringLiteral("Metalúrgica San Justo S.A."), QStringLiteral("56.000,00")}},
+        {QStringLiteral("FP"), QStringLiteral("000900000001X"), {},
+         {QStringLiteral("FACTURA PROFORMA"), QStringLiteral("DOCUMENTO NO VÁLIDO COMO FACTURA"),
+          QStringLiteral("Nowhere Instalaciones"), QStringLiteral("9.900,00")}},
+        {QStringLiteral("PE"), QStringLiteral("000300000001X"), {},
+         {QStringLiteral("PARTE DE CONSUMO"), QStringLiteral("Mesa 12"), QStringLiteral("Mozo Julián Ferreyra"),
+          QStringLiteral("Bife de chorizo con papas"), QStringLiteral("Agua mineral sin gas"),
+          QStringLiteral("76.700,00")}},
     };
     gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
     for (const Caso &c : casos) {
@@ -346,6 +358,22 @@ TEST_F(ImprimirDemo, DefaultFormsReadAsAPersonReadsThem)
           QStringLiteral("CAE")},
          {QStringLiteral("1200,00")}},
         {QStringLiteral("NC"), QStringLiteral("000100000001A"), QString(), false, 1, {}, {}, {}},
+        // The pro-forma invoice and the order's consumption sheet: the
+        // title, then the note that they have no fiscal value; the order's
+        // table and waiter before its customer and its lines.
+        {QStringLiteral("FP"), QStringLiteral("000900000001X"), QString(), false, 1,
+         {QStringLiteral("Cliente C0903 Nowhere Instalaciones"), QStringLiteral("Total 9.900,00")},
+         {QStringLiteral("FACTURA PROFORMA X"), QStringLiteral("Número"), QStringLiteral("DOCUMENTO NO VÁLIDO COMO FACTURA"),
+          QStringLiteral("Cliente")},
+         {}},
+        {QStringLiteral("PE"), QStringLiteral("000300000001X"), QString(), false, 1,
+         {QStringLiteral("Mesa 12 Mozo Julián Ferreyra"), QStringLiteral("Cliente C0003 Martina Gómez"),
+          QStringLiteral("RST-CRUDO Jamón crudo al peso (kg) 0,25 36.000,00 9.000,00"),
+          QStringLiteral("RST-LIMON Limonada con menta y jengibre 2 4.200,00 8.400,00")},
+         {QStringLiteral("PARTE DE CONSUMO X"), QStringLiteral("DOCUMENTO NO VÁLIDO COMO FACTURA"), QStringLiteral("Mesa"),
+          QStringLiteral("Cliente"), QStringLiteral("Código"), QStringLiteral("Bife de chorizo"),
+          QStringLiteral("Agua mineral"), QStringLiteral("Total 76.700,00")},
+         {QStringLiteral("76700"), QStringLiteral("14500,00")}},
         // The purchase voucher: lines, services, totals; no empty
         // observations heading.
         {QStringLiteral("FCC"), idCompra, QStringLiteral("P0004"), false, 1, {},
@@ -465,6 +493,12 @@ TEST_F(ImprimirDemo, VoucherHeadsWritePointOfSaleAndNumber)
          {QStringLiteral("ORDEN DE TRABAJO X"), QStringLiteral("Número 0001-00000001")}},
         {QStringLiteral("RM"), QStringLiteral("000100000001R"), {}, false,
          {QStringLiteral("REMITO R"), QStringLiteral("Número 0001-00000001")}},
+        {QStringLiteral("PR"), QStringLiteral("000900000001X"), {}, false,
+         {QStringLiteral("PRESUPUESTO X"), QStringLiteral("Número 0009-00000001")}},
+        {QStringLiteral("FP"), QStringLiteral("000900000001X"), {}, false,
+         {QStringLiteral("FACTURA PROFORMA X"), QStringLiteral("Número 0009-00000001")}},
+        {QStringLiteral("PE"), QStringLiteral("000300000001X"), {}, false,
+         {QStringLiteral("PARTE DE CONSUMO X"), QStringLiteral("Número 0003-00000001")}},
         {QStringLiteral("FCC"), idCompra, QStringLiteral("P0004"), false,
          {QStringLiteral("FCC A 0002-00005276")}},
         {QStringLiteral("CB"), QStringLiteral("000400000001X"), {}, true,
@@ -585,12 +619,10 @@ TEST_F(ImprimirDemo, ReceiptValuesStandBesideTheirHeadings)
 
 // Every kind of demo voucher (type, letter, electronic or not) printed as
 // the voucher mailing prints it: the forms that the report table and the
-// defaults name are all there, so no print warns of a missing file or form.
-// The voucher picker's quotes and pro-forma invoices have no form of their
-// own, and orders print as order tickets.
+// defaults name are all there, so no print warns of a missing file or form,
+// and each voucher comes out on paper.
 TEST_F(ImprimirDemo, EveryKindOfDemoVoucherFindsItsForms)
 {
-    const QStringList sinFormulario = {QStringLiteral("PR"), QStringLiteral("FP"), QStringLiteral("PE")};
     struct Cpte
     {
         QString tc, id, cuenta;
@@ -606,8 +638,6 @@ TEST_F(ImprimirDemo, EveryKindOfDemoVoucherFindsItsForms)
         for (; !rs.Eof(); rs.MoveNext()) {
             const QString tc = rs.field(0).Value().toString().trimmed();
             const QString id = rs.field(1).Value().toString();
-            if (sinFormulario.contains(tc))
-                continue;
             ado::Recordset cuenta = gDB->gCnn.Execute(
                 QStringLiteral("SELECT CUENTA FROM %1 WHERE TC = '%2' AND IDCOMPROBANTE = '%3'")
                     .arg(QLatin1String(vista), tc, id));
@@ -616,8 +646,12 @@ TEST_F(ImprimirDemo, EveryKindOfDemoVoucherFindsItsForms)
     }
     ASSERT_GE(cptes.size(), 15);
     const QStringList recibos = {QStringLiteral("CB"), QStringLiteral("CBCT"), QStringLiteral("PG")};
+    QStringList tipos;
     for (const Cpte &c : cptes) {
         SCOPED_TRACE((c.tc + QLatin1Char(' ') + c.id).toStdString());
+        tipos << c.tc;
+        for (const QString &pdf : salidas())
+            QFile::remove(QDir(m_salida).filePath(pdf));
         m_dialogs->clear();
         gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
         if (recibos.contains(c.tc))
@@ -626,7 +660,30 @@ TEST_F(ImprimirDemo, EveryKindOfDemoVoucherFindsItsForms)
             imprime(c.tc, c.id, gReporte->DestinoArchivo(), c.compra ? c.cuenta : QString());
         for (const ui::ScriptedDialogs::Shown &d : m_dialogs->shown())
             ADD_FAILURE() << d.title.toStdString() << ": " << d.prompt.toStdString();
+        EXPECT_FALSE(salidas().isEmpty());
     }
+    // The quotes, pro-forma invoices and restaurant orders are among them.
+    for (const char *tc : {"PR", "FP", "PE"})
+        EXPECT_TRUE(tipos.contains(QLatin1String(tc))) << tc << " in " << tipos.join(QLatin1Char(' ')).toStdString();
+}
+
+// An order's consumption sheet gets no voucher condition from the driver:
+// it prints the order's print rows, not the rows another workstation left
+// in the print tables for an invoice.
+TEST_F(ImprimirDemo, OrderSheetPrintsOnlyTheOrder)
+{
+    InfoSistema::setIdentidad(InfoSistema::Identidad{QStringLiteral("PC-Caja2"), QStringLiteral("beto")});
+    gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
+    imprime(QStringLiteral("FC"), QStringLiteral("000100000001B"), gReporte->DestinoArchivo());
+    InfoSistema::setIdentidad(InfoSistema::Identidad{QStringLiteral("PC-Caja1"), QStringLiteral("ana")});
+
+    const QString pdf = imprimePdf(QStringLiteral("PE"), QStringLiteral("000300000001X"), QString(), false);
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_EQ(pdftools::pages(QDir(m_salida).filePath(pdf)), 1);
+    const QString impreso = texto(pdf);
+    EXPECT_TRUE(impreso.contains(QStringLiteral("Bife de chorizo con papas"))) << impreso.toStdString();
+    for (const char *ajeno : {"Amoladora", "0001-00000001"})
+        EXPECT_FALSE(impreso.contains(QString::fromUtf8(ajeno))) << ajeno << " in: " << impreso.toStdString();
 }
 
 // A demo invoice A that is not electronic prints from the forms the report

@@ -258,18 +258,22 @@ TEST_F(VerificaeMailTest, FormatosDelAdjunto)
     }
 }
 
-// The demo's invoices A (electronic or not), B and its credit note, and a
-// receipt, mailed at once: the forms they print with are all shipped, so no
-// box warns of a missing one, and each mail carries its PDF.
+// The demo's invoices A (electronic or not), B and its credit note, a
+// receipt, a quote, a pro-forma invoice and a restaurant order, mailed at
+// once: the forms they print with are all shipped, so no box warns of a
+// missing one, and each mail carries its PDF.
 TEST_F(VerificaeMailTest, ComprobantesDeLaDemoSalenConSusFormularios)
 {
     ejecuta("UPDATE MA_EMAIL SET SinConfirmacion = 1 WHERE codigoactivador = 'FC,NC'");
+    ejecuta("INSERT INTO MA_EMAIL (codigoactivador, baja, SinConfirmacion, De, Para, Asunto, mensaje) VALUES "
+            "('PR,FP,PE', 0, 1, 'ventas@sanroque.example', 'administracion@sanroque.example', 'Documento ', NULL)");
     const struct
     {
         const char *cuenta, *tc, *id;
     } casos[] = {
         {"C0001", "FC", "001400000001A"}, {"C0001", "FC", "000400000101A"}, {"C0003", "FC", "000100000001B"},
-        {"C0001", "NC", "000100000001A"}, {"C0001", "CB", "000400000001X"},
+        {"C0001", "NC", "000100000001A"}, {"C0001", "CB", "000400000001X"}, {"C0901", "PR", "000900000001X"},
+        {"C0903", "FP", "000900000001X"}, {"C0003", "PE", "000300000001X"},
     };
     qsizetype enviados = 0;
     for (const auto &c : casos) {
