@@ -248,8 +248,10 @@ double toDouble(const Decimal &value)
     text += std::to_string(value.exponent);
     double result = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), result);
+    // Out of range by the power of ten of the first digit, whatever share of
+    // it the digits carry: 400 digits without an exponent overflow as 1E400.
     if (r.ec == std::errc::result_out_of_range)
-        result = value.exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        result = qint64(value.digits.size()) + value.exponent - 1 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     return value.negative ? -result : result;
 }
 

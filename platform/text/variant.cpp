@@ -147,12 +147,19 @@ QDateTime dateTimeOf(const QString &text)
     if (t.isEmpty())
         return {};
 
-    // ISO text, as the embedded database stores dates.
+    // ISO text, as the embedded database stores dates. The program's dates
+    // carry no time zone: a time followed by anything but its digits and
+    // separators ("13-05", "Z", "+01:00") is no date of ours.
     if (t.size() >= 10 && t[4] == u'-') {
         if (t.size() == 10) {
             const QDate date = QDate::fromString(t, Qt::ISODate);
             return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
         }
+        const bool soloHora = std::all_of(t.cbegin() + 11, t.cend(), [](QChar c) {
+            return (c >= u'0' && c <= u'9') || c == u':' || c == u'.' || c == u',';
+        });
+        if (!soloHora)
+            return {};
         QString iso = t;
         if (iso[10] == u' ')
             iso[10] = u'T';

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 // Recordsets hold thousands of values: keep the type small.
 static_assert(sizeof(Variant) <= 32);
@@ -156,6 +157,36 @@ TEST(Variant, ReadsNumbersFromText)
     EXPECT_EQ(Variant("1E20").toLong(), std::numeric_limits<qint32>::max());
 }
 
+// Past the double range a text overflows by its magnitude, however its digits
+// and exponent share it out: as "1E400" does, not to 0.
+TEST(Variant, NumbersBeyondTheDoubleRangeOverflow)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString unos(400, u'1');
+    const QString ceros(399, u'0');
+    const struct
+    {
+        QString text;
+        double number;
+    } cases[] = {
+        {QStringLiteral("1E400"), inf},
+        {unos, inf},
+        {QStringLiteral("-") + unos, -inf},
+        {QStringLiteral("1") + ceros + QStringLiteral(",5"), inf},
+        {QStringLiteral("1") + ceros.left(309) + QStringLiteral(",5"), inf},
+        {QStringLiteral("1") + ceros.left(308) + QStringLiteral(",5"), 1e308},
+        {unos + QStringLiteral("E-100"), 1.111111111111111e299},
+        {QStringLiteral("0,") + unos, 0.11111111111111111},
+        {QStringLiteral("1E-400"), 0},
+        {QStringLiteral("0,") + ceros + QStringLiteral("1"), 0},
+        {unos + QStringLiteral("E-800"), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.left(12).toStdString() + "... (" + std::to_string(c.text.size()) + ")");
+        EXPECT_DOUBLE_EQ(Variant(c.text).toDouble(), c.number);
+    }
+}
+
 TEST(Variant, ConvertsBetweenNumbers)
 {
     const struct
@@ -228,6 +259,14 @@ TEST(Variant, ReadsDatesFromText)
         {"2024-03-05", QDateTime(day, QTime(0, 0))},
         {"2024-03-05 10:30:15", QDateTime(day, QTime(10, 30, 15))},
         {"2024-03-05T10:30:15.250", QDateTime(day, QTime(10, 30, 15, 250))},
+        {"2024-03-05 13:05", QDateTime(day, QTime(13, 5))},
+        // The program's date texts carry no time zone: a suffix that would
+        // read as one makes the text no date.
+        {"2024-03-05 13-05", QDateTime()},
+        {"2024-03-05T13:05:00Z", QDateTime()},
+        {"2024-03-05 13:05+01:00", QDateTime()},
+        {"2024-03-05T13:05:00.000-0300", QDateTime()},
+        {"2024-03-05Z", QDateTime()},
         {"31/02/2024", QDateTime()},
         {"05/03/2024 25:00", QDateTime()},
         {"05/03/2024 24:00:00", QDateTime()},
@@ -243,6 +282,7 @@ TEST(Variant, ReadsDatesFromText)
         EXPECT_EQ(read.isValid(), c.expected.isValid());
         if (c.expected.isValid()) {
             EXPECT_EQ(read, c.expected);
+            EXPECT_EQ(read.timeSpec(), Qt::LocalTime);
         }
     }
     EXPECT_FALSE(Variant(45000.5).toDateTime().isValid());
