@@ -67,17 +67,6 @@ void cede()
     ultima.start();
 }
 
-// While the session waits on the server the windows keep painting; the
-// operator's input waits for the next chunk's yield.
-void esperaAlServidor()
-{
-    static QElapsedTimer ultima;
-    if (ultima.isValid() && ultima.elapsed() < kCedeMs)
-        return;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    ultima.start();
-}
-
 bool coincide(const QString &nombre, const QString &filtro)
 {
     const QString f = filtro.trimmed();
@@ -169,7 +158,9 @@ qint64 FechaAFileTime(const QDateTime &fecha)
 cFTP::cFTP(QObject *parent) : QObject(parent), m_sesion(std::make_unique<ftp::Session>())
 {
     m_sesion->setBinary(false);
-    m_sesion->setIdleHandler(esperaAlServidor);
+    // While the session waits on the server the windows keep running; the
+    // operator's input waits for the next chunk's yield.
+    m_sesion->setEventsWhileWaiting(true);
 }
 
 cFTP::~cFTP()

@@ -587,8 +587,7 @@ void punteroOcupado()
         QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-// The progress label and the windows are repainted at most this often while
-// a mail goes out.
+// The progress label is set at most this often while a mail goes out.
 constexpr qint64 kPintaMs = 50;
 
 } // namespace
@@ -633,16 +632,15 @@ bool FrmEnviar::EnviarKorvexo()
         }
         correo->setSecurity(destino.seguridad);
         correo->setStallTimeout(AjustesEnvio::segundosSinAvance());
-        // While a mail goes out the form shows how much of it has gone and
-        // the windows keep painting; the operator's input waits for the end
-        // of the run.
+        // While a mail goes out the windows keep running and the form shows
+        // how much of it has gone; the operator's input waits for the end of
+        // the run.
+        correo->setEventsWhileWaiting(true);
         correo->setProgressHandler([this, reloj = QElapsedTimer()](qint64 enviado, qint64 total) mutable {
-            if (reloj.isValid() && reloj.elapsed() < kPintaMs)
+            if (total <= 0 || (reloj.isValid() && reloj.elapsed() < kPintaMs))
                 return;
             reloj.start();
-            if (total > 0)
-                MostrarProgreso(qint32(qMin<qint64>(enviado * 100 / total, 100)));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            MostrarProgreso(qint32(qMin<qint64>(enviado * 100 / total, 100)));
         });
         if (!correo->Conectar(destino.host, e.usuarioCorreo(), e.claveCorreo(), destino.puerto)) {
             avisa(EnvioKorvexo::kSinConexion);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace ftp {
 
@@ -25,12 +26,12 @@ constexpr qsizetype kHighWater = 1024 * 1024;
 constexpr long kConnectTimeoutSeconds = 30;
 constexpr int kStallSecondsDefault = 60;
 // Waits for the sockets before libcurl is driven again: short at first,
-// longer while nothing happens. libcurl can hold a reply it has already
-// read while it waits for the socket (seen between the passive-mode reply
-// and the data connection), so one long wait would stall a transfer by its
-// whole length.
+// twice as long each time nothing happens, up to the stall time (libcurl's
+// own timers and the sockets end a wait sooner). libcurl can hold a reply it
+// has already read while it waits for the socket (seen between the
+// passive-mode reply and the data connection), so one long first wait would
+// stall a transfer by its whole length.
 constexpr int kPollFirstMilliseconds = 1;
-constexpr int kPollLongestMilliseconds = 200;
 // A goodbye (QUIT) is sent to a server that is there, but its reply is
 // waited for only this long: the connection is cut after it.
 constexpr int kGoodbyeMilliseconds = 300;
@@ -160,6 +161,8 @@ struct Session::Impl
     QByteArray buffer;
     qsizetype position = 0;
     QByteArray listing;
+    // The listing passed kListingLimit and was no longer read.
+    bool listingTooLong = false;
 
     StringList quote;
     StringList prequote;
@@ -168,7 +171,7 @@ struct Session::Impl
     // Progress of the request under way: a whole reply, a kilobyte of data
     // or the rest of the file.
     int stallSeconds = kStallSecondsDefault;
-    std::function<void()> idle;
+    bool events = false;
     bool inRequest = false;
     bool stalled = false;
     // The connection stalled and was cut: the handles are made anew before
@@ -197,6 +200,13 @@ struct Session::Impl
             return;
         QElapsedTimer waited;
         waited.start();
+        const auto goodbye = [this, &waited] {
+            const qint64 left = kGoodbyeMilliseconds - waited.elapsed();
+            if (left > 0)
+                return int(left);
+            worker.cut();
+            return -1;
+        };
         worker.run(
             [this] {
                 // The connections live in the multi handle's cache: the
@@ -206,13 +216,14 @@ struct Session::Impl
                 if (multi)
                     curl_multi_cleanup(multi);
             },
-            [this, &waited] {
-                if (waited.elapsed() >= kGoodbyeMilliseconds)
-                    worker.cut();
-            });
+            {goodbye, events});
         easy = nullptr;
         multi = nullptr;
     }
+
+    // A request, a transfer or the end of a connection is under way: other
+    // calls (from an event handled meanwhile) must wait.
+    bool busy() const { return transfer != Transfer::None || inRequest || worker.busy(); }
 
     bool makeHandles()
     {
@@ -294,7 +305,7 @@ struct Session::Impl
 
     bool ready()
     {
-        if (transfer != Transfer::None || inRequest) {
+        if (busy()) {
             setFailure(kTransferUnderWay, QStringLiteral("transfer in progress"));
             return false;
         }
@@ -453,11 +464,11 @@ struct Session::Impl
     }
 
     // Drives the request until it is over or `enough` holds, on the worker's
-    // thread; meanwhile the idle handler runs on the caller's. A request
-    // that goes without progress for the stall time ends here, also where
-    // libcurl's own limits do not see it (a paused transfer, a final reply
-    // awaited): its connection is cut, never to be used again. One that a
-    // close asked to end ends at once.
+    // thread, while the caller's thread sleeps (or handles its events). A
+    // request that goes without progress for the stall time ends here, also
+    // where libcurl's own limits do not see it (a paused transfer, a final
+    // reply awaited): its connection is cut, never to be used again. One
+    // that a close asked to end ends at once.
     void pump(const std::function<bool()> &enough)
     {
         inRequest = true;
@@ -467,7 +478,8 @@ struct Session::Impl
             ~Fin() { flag = false; }
         } fin{inRequest};
         std::atomic<bool> stop{false};
-        const std::function<void()> drive = [this, &enough, &stop] {
+        const qint64 stallMilliseconds = qint64(stallSeconds) * 1000;
+        const std::function<void()> drive = [this, &enough, &stop, stallMilliseconds] {
             int wait = kPollFirstMilliseconds;
             while (!done && !enough()) {
                 int running = 0;
@@ -482,27 +494,32 @@ struct Session::Impl
                 }
                 if (stop)
                     return;
-                int events = 0;
-                curl_multi_poll(multi, nullptr, 0, wait, &events);
-                wait = events > 0 ? kPollFirstMilliseconds : std::min(wait * 2, kPollLongestMilliseconds);
+                int ready = 0;
+                curl_multi_poll(multi, nullptr, 0, wait, &ready);
+                wait = ready > 0 ? kPollFirstMilliseconds : int(std::min<qint64>(qint64(wait) * 2, stallMilliseconds));
             }
         };
         progressAt = nowMilliseconds();
-        const std::function<void()> watch = [this, &stop] {
-            if (!stop && nowMilliseconds() - progressAt >= qint64(stallSeconds) * 1000) {
-                stalled = true;
-                stop = true;
-                worker.cut();
-                curl_multi_wakeup(multi);
-            }
-            if (closeRequested && !stop) {
+        // The caller's thread wakes at the stall limit (later, when progress
+        // came meanwhile) and after its own events, to see a close.
+        const auto watch = [this, &stop, stallMilliseconds] {
+            if (stop)
+                return -1;
+            if (closeRequested) {
                 stop = true;
                 curl_multi_wakeup(multi);
+                return -1;
             }
-            if (idle)
-                idle();
+            const qint64 left = stallMilliseconds - (nowMilliseconds() - progressAt);
+            if (left > 0)
+                return int(std::min<qint64>(left, std::numeric_limits<int>::max()));
+            stalled = true;
+            stop = true;
+            worker.cut();
+            curl_multi_wakeup(multi);
+            return -1;
         };
-        worker.run(drive, watch);
+        worker.run(drive, {watch, events});
         if (stalled) {
             renew = true;
             // A transfer that ended well as the connection was cut stands.
@@ -516,6 +533,8 @@ struct Session::Impl
         }
     }
 
+    // A request whose session was closed meanwhile fails, however it ended:
+    // its handles are gone.
     CURLcode runToEnd()
     {
         attach();
@@ -524,6 +543,7 @@ struct Session::Impl
         if (closeRequested) {
             closeRequested = false;
             teardown();
+            return CURLE_ABORTED_BY_CALLBACK;
         }
         return result;
     }
@@ -611,8 +631,14 @@ struct Session::Impl
     static size_t onListing(char *data, size_t size, size_t count, void *self)
     {
         Impl *d = static_cast<Impl *>(self);
-        d->countBytes(qint64(size * count));
-        d->listing.append(data, qsizetype(size * count));
+        const qsizetype bytes = qsizetype(size * count);
+        if (d->listing.size() + bytes > kListingLimit) {
+            // A short count ends the request.
+            d->listingTooLong = true;
+            return 0;
+        }
+        d->countBytes(bytes);
+        d->listing.append(data, bytes);
         return size * count;
     }
 
@@ -751,17 +777,18 @@ void Session::setStallTimeout(int seconds)
     d->stallSeconds = seconds > 0 ? seconds : kStallSecondsDefault;
 }
 
-void Session::setIdleHandler(std::function<void()> handler)
+void Session::setEventsWhileWaiting(bool on)
 {
-    d->idle = std::move(handler);
+    d->events = on;
 }
 
 bool Session::open(const QString &host, quint16 port, const QString &user, const QString &password)
 {
-    if (d->transfer != Impl::Transfer::None || d->inRequest) {
+    if (d->busy()) {
         d->setFailure(kTransferUnderWay, QStringLiteral("transfer in progress"));
         return false;
     }
+    d->closeRequested = false;
     d->teardown();
     initialiseLibcurl();
     d->user = user.toUtf8();
@@ -802,7 +829,7 @@ bool Session::open(const QString &host, quint16 port, const QString &user, const
 
 void Session::close()
 {
-    if (d->transfer != Impl::Transfer::None || d->inRequest) {
+    if (d->busy()) {
         d->closeRequested = true;
         return;
     }
@@ -816,7 +843,7 @@ bool Session::isOpen() const
 
 bool Session::busy() const
 {
-    return d->transfer != Impl::Transfer::None || d->inRequest;
+    return d->busy();
 }
 
 QString Session::directory() const
@@ -890,15 +917,32 @@ std::optional<QList<Entry>> Session::list()
         return std::nullopt;
     const QByteArray address = d->url(d->directory, true);
     const QString what = QStringLiteral("el listado de ") + d->directory;
-    if (!d->mlsdUnknown) {
+    const auto run = [this, &address, &what](const char *verb) {
         d->prepare(address, what);
         d->listing.clear();
-        curl_easy_setopt(d->easy, CURLOPT_CUSTOMREQUEST, "MLSD");
+        d->listingTooLong = false;
+        if (verb)
+            curl_easy_setopt(d->easy, CURLOPT_CUSTOMREQUEST, verb);
         curl_easy_setopt(d->easy, CURLOPT_WRITEFUNCTION, &Impl::onListing);
         curl_easy_setopt(d->easy, CURLOPT_WRITEDATA, d.get());
-        const CURLcode code = d->runToEnd();
+        return d->runToEnd();
+    };
+    // A listing cut at its limit: the server may still be sending it, so
+    // its connection is not used again.
+    const auto tooLong = [this] {
+        d->listing.clear();
+        d->listing.squeeze();
+        d->renew = d->open;
+        d->setFailure(kFileTooLarge, QStringLiteral("El listado de %1 pasa de %2 MB: se dejó de leer.")
+                                         .arg(d->directory, QString::number(kListingLimit / (1024 * 1024))));
+        return std::nullopt;
+    };
+    if (!d->mlsdUnknown) {
+        const CURLcode code = run("MLSD");
         if (code == CURLE_OK)
             return parseMlsd(d->listing);
+        if (d->listingTooLong)
+            return tooLong();
         // MLSD itself not known (its refusal is the last reply; an earlier
         // one, such as a refused EPSV, is not about MLSD): the server lists
         // in the Unix form only. Any other failure, a stall above all, is
@@ -910,12 +954,10 @@ std::optional<QList<Entry>> Session::list()
         }
         d->mlsdUnknown = true;
     }
-    d->prepare(address, what);
-    d->listing.clear();
-    curl_easy_setopt(d->easy, CURLOPT_WRITEFUNCTION, &Impl::onListing);
-    curl_easy_setopt(d->easy, CURLOPT_WRITEDATA, d.get());
-    const CURLcode code = d->runToEnd();
+    const CURLcode code = run(nullptr);
     if (code != CURLE_OK) {
+        if (d->listingTooLong)
+            return tooLong();
         d->failWith(code);
         return std::nullopt;
     }

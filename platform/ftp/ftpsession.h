@@ -16,14 +16,14 @@
 // transfers return between pieces, so the caller can do its own work in
 // between. libcurl's waits run on a thread of the session's own, so the
 // caller's thread never waits on the server, also not for a final reply or
-// a goodbye.
+// a goodbye; it sleeps until there is something to do.
 //
 // A request or transfer that goes without progress for the stall time ends
 // as failed: progress is a whole reply of the server, a kilobyte of data
 // sent or received, or the rest of a file; a trickle of bytes is none.
-// While one waits on the server an idle handler lets the caller paint its
-// windows. A connection that stalled is cut, without a goodbye, and never
-// used again: the next call opens another and logs in anew.
+// A connection that stalled is cut, without a goodbye, and never used
+// again: the next call opens another and logs in anew. A listing longer
+// than any real folder's ends the call.
 //
 // Credentials go to libcurl through its user and password options only,
 // never into an address; the password is masked in every reply text kept.
@@ -62,18 +62,21 @@ public:
     // Seconds a request or a transfer may go without progress before it
     // ends (default 60), from the next request.
     void setStallTimeout(int seconds);
-    // Called on the calling thread every few milliseconds while a request
-    // waits on the server. Calls made from it into this session fail as
-    // during a transfer; a close ends the request at once and takes effect
-    // when it has ended.
-    void setIdleHandler(std::function<void()> handler);
+    // While a request waits on the server, the calling thread handles its
+    // own events as they come (timers, posted events, paints; the
+    // operator's input waits), so that the caller's windows keep running.
+    // Calls made from them into this session fail as during a transfer; a
+    // close ends the request at once and takes effect when it has ended.
+    void setEventsWhileWaiting(bool on);
 
     // Logs in on host:port (port 0: 21); an empty user logs in anonymously.
     // Any open session is closed first. The remote folder starts as the
-    // folder the server puts the user in.
+    // folder the server puts the user in. A close asked for meanwhile makes
+    // it fail.
     bool open(const QString &host, quint16 port, const QString &user, const QString &password);
     // Logs out. During a streaming transfer the transfer is abandoned at its
-    // next step and the session closes then.
+    // next step and the session closes then; during a request the request
+    // ends at once as failed and the session closes then.
     void close();
     bool isOpen() const;
     // True while a streaming transfer or a request is under way; other calls
@@ -95,7 +98,8 @@ public:
     // The size of a remote file in bytes (SIZE, asked in binary).
     SizeResult size(const QString &path, qint64 &bytes);
     // The entries of the remote folder (MLSD; LIST where the server knows no
-    // MLSD); nothing on failure.
+    // MLSD); nothing on failure, also for a listing past kListingLimit bytes
+    // (the connection is then cut).
     std::optional<QList<Entry>> list();
 
     // Streaming upload: start (the server has accepted the file when it
@@ -136,6 +140,8 @@ public:
     static constexpr int kTransferUnderWay = 93;  // as libcurl's "called from within callback"
     // libcurl's code for a file over the size a caller can handle.
     static constexpr int kFileTooLarge = 63;
+    // The longest listing read, far beyond any real folder's.
+    static constexpr qint64 kListingLimit = 64 * 1024 * 1024;
 
 private:
     struct Impl;

@@ -15,6 +15,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -23,9 +24,12 @@ namespace mail {
 namespace {
 
 constexpr int kStallSecondsDefault = 60;
-// A request is driven at least this often, so a stall noted by the
-// watch on the calling thread ends it soon.
-constexpr int kPollMilliseconds = 50;
+// While a mail's bytes go out, the calling thread is told of them at most
+// this often.
+constexpr qint64 kNewsMilliseconds = 50;
+// libcurl's own limits stand this long behind the stall time: the watch's
+// deadline comes first and names what stalled.
+constexpr long kLibcurlLimitMargin = 1;
 
 struct TestSettings
 {
@@ -211,6 +215,7 @@ struct SmtpMail::Impl
     StringList connectTo;
     int stallSeconds = kStallSecondsDefault;
     Progress progress;
+    bool events = false;
     // The server as asked for ("host:port"), for the failure texts.
     QString server;
 
@@ -238,9 +243,11 @@ struct SmtpMail::Impl
     // Set by the watch once the request went the stall time without
     // progress; the request then ends at libcurl's next look.
     std::atomic<bool> stalled{false};
-    // Milliseconds of `clock` at the last byte sent or received.
+    // Milliseconds of `clock` at the last byte sent or received, and when
+    // the calling thread was last told of the mail's bytes.
     QElapsedTimer clock;
     std::atomic<qint64> lastActivity{0};
+    qint64 lastNews = 0;
 
     // The mail being composed.
     QString from;
@@ -283,39 +290,52 @@ struct SmtpMail::Impl
     void applyStallTimeout()
     {
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(stallSeconds));
-        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(stallSeconds));
+        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(stallSeconds) + kLibcurlLimitMargin);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(stallSeconds));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(stallSeconds) + kLibcurlLimitMargin);
     }
+
+    // Milliseconds left before the request under way has gone the stall time
+    // without progress (0 or less: it has).
+    qint64 stallLeft() const { return qint64(stallSeconds) * 1000 - (clock.elapsed() - lastActivity.load()); }
 
     void touch() { lastActivity.store(clock.elapsed()); }
 
-    // Runs a job on the worker while the calling thread keeps the progress
-    // handler going (with the mail's figures, or none while a connection
-    // closes) and, with `deadline`, cuts the connection once nothing moved
-    // for the stall time. False when called from inside the handler.
+    // Runs a job on the worker while the calling thread sleeps; it wakes to
+    // call the progress handler (with the mail's figures, or none while a
+    // connection closes) when the mail's bytes moved, after its own events
+    // and, with `deadline`, at the stall limit, where it cuts the connection
+    // once nothing moved for the stall time. False when called from inside
+    // the handler.
     bool onWorker(const std::function<void()> &job, bool figures, bool deadline)
     {
-        return worker.run(job, [this, figures, deadline] {
-            if (deadline && !stalled.load()
-                && clock.elapsed() - lastActivity.load() >= qint64(stallSeconds) * 1000) {
-                {
-                    std::lock_guard<std::mutex> lock(talk);
-                    stall = stallText();
+        const auto watch = [this, figures, deadline] {
+            int next = -1;
+            if (deadline && !stalled.load()) {
+                const qint64 left = stallLeft();
+                if (left > 0) {
+                    next = int(qMin<qint64>(left, INT_MAX));
+                } else {
+                    {
+                        std::lock_guard<std::mutex> lock(talk);
+                        stall = stallText();
+                    }
+                    stalled.store(true);
+                    worker.cut();
                 }
-                stalled.store(true);
-                worker.cut();
             }
-            if (!progress)
-                return;
-            curl_off_t now = 0, size = 0;
-            if (figures) {
-                std::lock_guard<std::mutex> lock(talk);
-                now = qMax<curl_off_t>(sent, 0);
-                size = total;
+            if (progress) {
+                curl_off_t now = 0, size = 0;
+                if (figures) {
+                    std::lock_guard<std::mutex> lock(talk);
+                    now = qMax<curl_off_t>(sent, 0);
+                    size = total;
+                }
+                progress(qint64(now), qint64(size));
             }
-            progress(qint64(now), qint64(size));
-        });
+            return next;
+        };
+        return worker.run(job, {watch, events});
     }
 
     // Closes the connection and the handles. A connection that is sound
@@ -401,7 +421,9 @@ struct SmtpMail::Impl
             }
             if (finished || code != CURLM_OK)
                 break;
-            curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
+            // Sockets and libcurl's own timers end the wait; the stall limit
+            // (where the calling thread cuts the connection) bounds it.
+            curl_multi_poll(multi, nullptr, 0, int(qBound(qint64(0), stallLeft(), qint64(INT_MAX - 1000))) + 50, nullptr);
         }
         curl_multi_remove_handle(multi, easy);
         return result;
@@ -476,14 +498,21 @@ struct SmtpMail::Impl
     // once the stall is noted.
     int progressed(curl_off_t ultotal, curl_off_t ulnow)
     {
+        bool news = false;
         {
             std::lock_guard<std::mutex> lock(talk);
             if (ulnow != sent) {
                 sent = ulnow;
                 touch();
+                if (clock.elapsed() - lastNews >= kNewsMilliseconds) {
+                    lastNews = clock.elapsed();
+                    news = true;
+                }
             }
             total = ultotal > 0 ? ultotal : estimate;
         }
+        if (news && progress)
+            worker.wake();
         return stalled.load() ? 1 : 0;
     }
 
@@ -496,12 +525,17 @@ struct SmtpMail::Impl
         if (awaitingReply)
             return QStringLiteral("El servidor %1 no respondió a %2 en %3 s.")
                 .arg(server, QString::fromUtf8(command), seconds);
-        if (dataAccepted && total > 0 && sent >= total)
-            return QStringLiteral("El servidor %1 no confirmó el correo en %2 s.").arg(server, seconds);
-        if (dataAccepted)
+        if (dataAccepted) {
+            // Bytes libcurl handed over may still wait in this side's send
+            // queue: the server stopped taking the mail before them.
+            const qint64 waiting = worker.unacknowledgedBytes();
+            if (total > 0 && sent >= total && waiting == 0)
+                return QStringLiteral("El servidor %1 no confirmó el correo en %2 s.").arg(server, seconds);
             return QStringLiteral("El servidor %1 dejó de recibir el correo: %2 s sin avance, %3 de %4 bytes "
                                   "enviados.")
-                .arg(server, seconds, QString::number(qMax<curl_off_t>(sent, 0)), QString::number(total));
+                .arg(server, seconds, QString::number(qMax<qint64>(qint64(sent) - waiting, 0)),
+                     QString::number(total));
+        }
         return QStringLiteral("El servidor %1 no dio avance en %2 s.").arg(server, seconds);
     }
 
@@ -569,6 +603,11 @@ void SmtpMail::setStallTimeout(int seconds)
 void SmtpMail::setProgressHandler(Progress handler)
 {
     d->progress = std::move(handler);
+}
+
+void SmtpMail::setEventsWhileWaiting(bool on)
+{
+    d->events = on;
 }
 
 bool SmtpMail::Conectar(const QString &host, const QString &user, const QString &password, qint32 port)

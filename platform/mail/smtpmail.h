@@ -29,8 +29,9 @@
 // received, no reply) for the stall time ends.
 //
 // libcurl's waits run on a thread of this object's own: the calling thread
-// only watches the clock and calls the progress handler, so its windows
-// never wait on the server, not even for a final reply or a QUIT. A
+// sleeps until there is something to do (the mail's bytes moved, the stall
+// limit, its own events when it lets them run), so its windows never wait
+// on the server, not even for a final reply or a QUIT. A
 // connection whose request failed or stalled is cut without a QUIT and
 // never used again: the next mail opens a fresh one, logs in again and goes
 // out whole.
@@ -79,16 +80,21 @@ public:
     // Seconds a connection or a mail may go without progress before it ends
     // (default 60; from the next Conectar or Enviar).
     void setStallTimeout(int seconds);
-    // Called on the calling thread every few milliseconds while Conectar
-    // and Enviar wait on the server, also when nothing moves, with the bytes
-    // of the mail sent so far and its size (0 before the mail goes; worked
-    // out from its parts where the encoding leaves it open, so the bytes
-    // sent may pass it a little); and with 0 and 0 while a connection closes
-    // (at a new Conectar, at the end of the object). The caller may show
-    // progress and let its windows paint. It must not call this object, and
-    // what it uses must outlive the object.
+    // Called on the calling thread while Conectar and Enviar wait on the
+    // server, each time it wakes (the mail's bytes moved, at most every
+    // 50 ms; the stall limit; its events were handled), with the bytes of
+    // the mail sent so far and its size (0 before the mail goes; worked out
+    // from its parts where the encoding leaves it open, so the bytes sent
+    // may pass it a little); and with 0 and 0 while a connection closes (at
+    // a new Conectar, at the end of the object). The caller may show
+    // progress. It must not call this object, and what it uses must outlive
+    // the object.
     using Progress = std::function<void(qint64 sent, qint64 total)>;
     void setProgressHandler(Progress handler);
+    // While a request waits on the server, the calling thread handles its
+    // own events as they come (timers, posted events, paints; the
+    // operator's input waits), so that the caller's windows keep running.
+    void setEventsWhileWaiting(bool on);
 
     // Connects to host:port, logs in (no login for an empty user) and
     // checks the session with one NOOP. False for an empty host or a

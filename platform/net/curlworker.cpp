@@ -1,5 +1,11 @@
 #include "platform/net/curlworker.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,9 +55,14 @@ struct CurlWorker::Impl
     std::atomic<bool> finished{false};
     bool quit = false;
     bool running = false;
+    // The job asked for its watch (wake()).
+    bool woken = false;
+    // The calling thread's event loop while it handles its events: the end
+    // of the job and wake() wake it there.
+    QAbstractEventDispatcher *dispatcher = nullptr;
     std::exception_ptr raised;
 
-    std::mutex socketsMutex;
+    mutable std::mutex socketsMutex;
     std::vector<curl_socket_t> sockets;
     bool refusing = false;
 
@@ -79,8 +90,59 @@ struct CurlWorker::Impl
             raised = error;
             job = nullptr;
             finished = true;
-            done.notify_all();
+            wakeCaller();
         }
+    }
+
+    // Under `mutex`.
+    void wakeCaller()
+    {
+        done.notify_all();
+        if (dispatcher)
+            dispatcher->wakeUp();
+    }
+
+    // The calling thread's part of a job's run, from the first wait to the
+    // job's end: one pass of the loop for each time it wakes.
+    void await(const Waiting &waiting)
+    {
+        QAbstractEventDispatcher *events =
+            waiting.events && QCoreApplication::instance() ? QAbstractEventDispatcher::instance() : nullptr;
+        // Made when the watch first asks for a time while events run.
+        std::unique_ptr<QTimer> timer;
+        std::unique_lock<std::mutex> lock(mutex);
+        dispatcher = events;
+        while (!finished) {
+            woken = false;
+            int next = -1;
+            if (waiting.watch) {
+                lock.unlock();
+                next = waiting.watch();
+                lock.lock();
+            }
+            if (finished || woken)
+                continue;
+            if (events) {
+                if (next >= 0) {
+                    if (!timer) {
+                        timer = std::make_unique<QTimer>();
+                        timer->setSingleShot(true);
+                        timer->setTimerType(Qt::PreciseTimer);
+                    }
+                    timer->start(next);
+                } else if (timer) {
+                    timer->stop();
+                }
+                lock.unlock();
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+                lock.lock();
+            } else if (next >= 0) {
+                done.wait_for(lock, std::chrono::milliseconds(next), [this] { return finished.load() || woken; });
+            } else {
+                done.wait(lock, [this] { return finished.load() || woken; });
+            }
+        }
+        dispatcher = nullptr;
     }
 
     static curl_socket_t openSocket(void *self, curlsocktype, curl_sockaddr *address)
@@ -119,7 +181,7 @@ CurlWorker::~CurlWorker()
         d->thread.join();
 }
 
-bool CurlWorker::run(const std::function<void()> &job, const std::function<void()> &idle, int idleMilliseconds)
+bool CurlWorker::run(const std::function<void()> &job, const Waiting &waiting)
 {
     std::unique_lock<std::mutex> lock(d->mutex);
     if (d->running)
@@ -136,18 +198,9 @@ bool CurlWorker::run(const std::function<void()> &job, const std::function<void(
     d->raised = nullptr;
     d->wake.notify_all();
     lock.unlock();
-    spinFor([this] { return d->finished.load(); });
+    if (!spinFor([this] { return d->finished.load(); }))
+        d->await(waiting);
     lock.lock();
-    const auto interval = std::chrono::milliseconds(std::max(idleMilliseconds, 1));
-    while (!d->finished) {
-        if (d->done.wait_for(lock, interval, [this] { return d->finished.load(); }))
-            break;
-        if (idle) {
-            lock.unlock();
-            idle();
-            lock.lock();
-        }
-    }
     d->running = false;
     const std::exception_ptr raised = d->raised;
     d->raised = nullptr;
@@ -157,10 +210,22 @@ bool CurlWorker::run(const std::function<void()> &job, const std::function<void(
     return true;
 }
 
+bool CurlWorker::run(const std::function<void()> &job)
+{
+    return run(job, Waiting());
+}
+
 bool CurlWorker::busy() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->running;
+}
+
+void CurlWorker::wake()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->woken = true;
+    d->wakeCaller();
 }
 
 void CurlWorker::track(CURL *easy)
@@ -177,6 +242,18 @@ void CurlWorker::cut()
     d->refusing = true;
     for (const curl_socket_t s : d->sockets)
         ::shutdown(s, SHUT_RDWR);
+}
+
+qint64 CurlWorker::unacknowledgedBytes() const
+{
+    std::lock_guard<std::mutex> lock(d->socketsMutex);
+    qint64 total = 0;
+    for (const curl_socket_t s : d->sockets) {
+        int queued = 0;
+        if (::ioctl(s, SIOCOUTQ, &queued) == 0 && queued > 0)
+            total += queued;
+    }
+    return total;
 }
 
 } // namespace net

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <curl/curl.h>
 
 #include <functional>
@@ -7,9 +9,10 @@
 
 // Runs libcurl's waits on a thread of its own, so that the thread of the
 // windows never waits on a server: run() hands a job (a request driven to
-// its end) to the worker's thread and, until the job has ended, calls an
-// idle function on the calling thread every few milliseconds, where the
-// caller lets its windows paint and keeps its own deadlines.
+// its end) to the worker's thread, and the calling thread sleeps until
+// there is something to do: the job's end, news the job gives (wake()), a
+// time its watch asked for, or, when it lets them run, its own events
+// (timers, posted events, paints).
 //
 // It also keeps the sockets that libcurl opens for the handles it tracks,
 // so that a connection that stalled can be cut: cut() shuts them down, every
@@ -27,19 +30,34 @@ public:
     CurlWorker(const CurlWorker &) = delete;
     CurlWorker &operator=(const CurlWorker &) = delete;
 
-    // The idle function is called this often by default.
-    static constexpr int kIdleMilliseconds = 20;
+    // How the calling thread spends a job's run.
+    struct Waiting
+    {
+        // Called on the calling thread when the job has not ended at once,
+        // and again each time the thread wakes while it runs: at wake(),
+        // after its events were handled, and when the time the watch asked
+        // for has come. It answers the milliseconds until it wants to be
+        // called again; a negative number: only when something else wakes
+        // the thread.
+        std::function<int()> watch;
+        // The calling thread handles its own events while it waits, as its
+        // event loop would (timers, posted events, paints; the operator's
+        // input waits for the end of the job). Without an event loop on the
+        // thread it sleeps as without this.
+        bool events = false;
+    };
 
     // Runs `job` on the worker's thread and returns when it has ended; an
-    // exception it raises is raised again here. Meanwhile `idle` (when set)
-    // is called on the calling thread every `idleMilliseconds`, first once
-    // that long has passed: a job that ends sooner calls it never. False,
-    // with nothing run, when a job of this worker is under way already (a
-    // call from inside `idle`). Each run() lifts the refusal of new sockets
-    // that an earlier cut() set. `job` must not touch windows.
-    bool run(const std::function<void()> &job, const std::function<void()> &idle = {},
-             int idleMilliseconds = kIdleMilliseconds);
+    // exception it raises is raised again here. False, with nothing run,
+    // when a job of this worker is under way already (a call from the watch
+    // or from an event handled meanwhile). Each run() lifts the refusal of
+    // new sockets that an earlier cut() set. `job` must not touch windows.
+    bool run(const std::function<void()> &job, const Waiting &waiting);
+    // The same, the calling thread sleeping until the job's end.
+    bool run(const std::function<void()> &job);
     bool busy() const;
+    // From the job: the calling thread wakes and calls the watch soon.
+    void wake();
 
     // libcurl opens and closes the sockets of `easy` through this worker
     // from now on (its open- and close-socket options), so that cut()
@@ -50,6 +68,9 @@ public:
     // sockets asked for until the next run(). The sockets stay open until
     // libcurl closes them.
     void cut();
+    // From any thread: the bytes written to the tracked sockets that their
+    // peers have not taken yet (still in this side's send queues).
+    qint64 unacknowledgedBytes() const;
 
 private:
     struct Impl;

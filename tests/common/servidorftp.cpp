@@ -65,6 +65,10 @@ bool ServidorFtp::inicia(QString *error)
         argumentos << QStringLiteral("--gotea-listados");
     if (m_opciones.listadosMudos)
         argumentos << QStringLiteral("--listados-mudos");
+    if (m_opciones.listadosSinFin)
+        argumentos << QStringLiteral("--listados-sin-fin");
+    if (m_opciones.loginLento > 0)
+        argumentos << QStringLiteral("--login-lento") << QString::number(m_opciones.loginLento);
     m_proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_proceso.start(QStringLiteral(RC_PYTHON3), argumentos);
     if (!m_proceso.waitForStarted(30000))

@@ -49,6 +49,10 @@ public:
         // Every listing sends its first line and then holds the data link
         // open and silent.
         bool listadosMudos = false;
+        // Every listing sends lines as fast as it can, for ever.
+        bool listadosSinFin = false;
+        // The reply to the password comes this many seconds late.
+        double loginLento = 0;
     };
 
     static const QString kUsuario;

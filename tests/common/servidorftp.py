@@ -30,6 +30,9 @@ Options for the faults the tests need:
                            0.6 s, for ever
   --listados-mudos         every listing sends its first line and then holds
                            the data link open and silent
+  --listados-sin-fin       every listing sends lines as fast as it can, for
+                           ever
+  --login-lento SEG        the reply to PASS comes SEG seconds late
 """
 
 import argparse
@@ -66,6 +69,8 @@ def main():
     parser.add_argument("--gotea", action="append", default=[])
     parser.add_argument("--gotea-listados", action="store_true")
     parser.add_argument("--listados-mudos", action="store_true")
+    parser.add_argument("--listados-sin-fin", action="store_true")
+    parser.add_argument("--login-lento", type=float, default=0.0)
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
@@ -180,6 +185,18 @@ def main():
                 segundos = float(plan.fin.split(":", 1)[1])
                 canal.ioloop.call_later(segundos, lambda: canal.respond("226 Transferencia completa, tarde."))
 
+    # A listing that never ends: 64 KB of entries at each call.
+    class SinFin:
+        def __init__(self, cmd):
+            if cmd == "MLSD":
+                linea = "type=file;size=3;modify=%s;perm=r; uno.txt\r\n" % stamp
+            else:
+                linea = "-rw-r--r--   1 owner    group           3 Jan 01  1970 uno.txt\r\n"
+            self.trozo = (linea * (65536 // len(linea))).encode("ascii")
+
+        def more(self):
+            return self.trozo
+
     class Handler(FTPHandler):
         abstracted_fs = Fs
         dtp_handler = Dtp
@@ -196,6 +213,16 @@ def main():
         def envia(self, plan, cmd):
             self.plan = plan
             self.push_dtp_data(plan.datos, isproducer=False, cmd=cmd)
+
+        def ftp_PASS(self, line):
+            if args.login_lento > 0:
+                self.ioloop.call_later(args.login_lento, self.pasa, line)
+                return
+            return super().ftp_PASS(line)
+
+        def pasa(self, line):
+            if not self._closed:
+                super().ftp_PASS(line)
 
         def ftp_SIZE(self, path):
             if self.rechazado("SIZE", path):
@@ -227,6 +254,9 @@ def main():
             return file
 
         def listado(self, path, formato, cmd):
+            if args.listados_sin_fin:
+                self.push_dtp_data(SinFin(cmd), isproducer=True, cmd=cmd)
+                return True
             if not args.gotea_listados and not args.listados_mudos:
                 return False
             try:

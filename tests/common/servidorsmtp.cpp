@@ -124,6 +124,8 @@ bool ServidorSmtp::inicia(QString *error)
         argumentos << QStringLiteral("--sin-guardar");
     if (m_opciones.atascaDatos)
         argumentos << QStringLiteral("--atasca-datos");
+    if (m_opciones.dejaDeLeerTras > 0)
+        argumentos << QStringLiteral("--deja-de-leer") << QString::number(m_opciones.dejaDeLeerTras);
     if (m_opciones.callaTrasElPunto)
         argumentos << QStringLiteral("--calla-tras-datos");
     if (m_opciones.confirmaTarde > 0)

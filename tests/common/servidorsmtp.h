@@ -28,6 +28,9 @@ public:
         bool sinGuardar = false;
         // 354 to DATA, then nothing more is read: the mail stalls.
         bool atascaDatos = false;
+        // 354 to DATA, then this many bytes of the mail are read and no more
+        // (0: none of this).
+        int dejaDeLeerTras = 0;
         // The whole mail is taken, then nothing is ever answered (QUIT
         // neither): its final dot is never confirmed.
         bool callaTrasElPunto = false;

@@ -17,6 +17,8 @@ Options:
   --sin-guardar            count, but store nothing (bench)
   --atasca-datos           answer 354 to DATA, then stop reading: the
                            client's mail stalls once the buffers are full
+  --deja-de-leer BYTES     answer 354 to DATA, read BYTES bytes of the mail,
+                           then stop reading
   --calla-tras-datos       take the whole mail, then never answer (nor QUIT)
   --confirma-tarde SEG     the first mail is confirmed only SEG seconds after
                            its final dot
@@ -54,6 +56,7 @@ def main():
     parser.add_argument("--clave")
     parser.add_argument("--sin-guardar", action="store_true")
     parser.add_argument("--atasca-datos", action="store_true")
+    parser.add_argument("--deja-de-leer", type=int, default=0)
     parser.add_argument("--calla-tras-datos", action="store_true")
     parser.add_argument("--confirma-tarde", type=float, default=0.0)
     parser.add_argument("--calla-quit", action="store_true")
@@ -167,6 +170,19 @@ def main():
             self.transport.pause_reading()
             await asyncio.sleep(3600)
 
+    class SmtpQueDejaDeLeer(SMTP):
+        @syntax("DATA")
+        async def smtp_DATA(self, arg):
+            await self.push("354 End data with <CR><LF>.<CR><LF>")
+            leidos = 0
+            while leidos < args.deja_de_leer:
+                trozo = await self._reader.read(args.deja_de_leer - leidos)
+                if not trozo:
+                    return
+                leidos += len(trozo)
+            self.transport.pause_reading()
+            await asyncio.sleep(3600)
+
     class SmtpCallado(SMTP):
         @syntax("QUIT")
         async def smtp_QUIT(self, arg):
@@ -185,6 +201,8 @@ def main():
             return asyncio.Protocol()
         if args.atasca_datos:
             clase = SmtpAtascado
+        elif args.deja_de_leer > 0:
+            clase = SmtpQueDejaDeLeer
         elif args.calla_quit:
             clase = SmtpCallado
         else:

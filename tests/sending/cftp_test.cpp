@@ -4,11 +4,13 @@
 #include "platform/lib/apppaths.h"
 #include "platform/text/win1252.h"
 #include "platform/ui/scripteddialogs.h"
+#include "tests/common/despertares.h"
 #include "tests/common/servidorftp.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -21,6 +23,9 @@
 #include <ostream>
 
 #include <sys/mount.h>
+
+#include <chrono>
+#include <thread>
 
 inline void PrintTo(const QString &texto, std::ostream *os)
 {
@@ -699,6 +704,103 @@ TEST_F(ClienteFtpAlLimite, WaitingForTheFinalReplyKeepsTheWindowsRunning)
     ftp.reset();
     EXPECT_LT(reloj.elapsed(), 500);
     EXPECT_LT(pulso.mayorHueco(), 500);
+}
+
+// A close that comes from the window's events while the client logs in
+// (here once the login went through): the connection is not made, and
+// every later call fails cleanly until the next connect.
+TEST_F(ClienteFtpAlLimite, ACloseDuringTheLoginLeavesTheClientClosed)
+{
+    ServidorFtp::Opciones opciones;
+    opciones.loginLento = 0.3;
+    ServidorFtp servidor(opciones);
+    QString error;
+    ASSERT_TRUE(servidor.inicia(&error)) << error.toStdString();
+    ASSERT_TRUE(servidor.escribe("a.txt", "aa"));
+    ftp::Session::setConnectTo({QStringLiteral("127.0.0.1:21:127.0.0.1:%1").arg(servidor.puerto())});
+    cFTP ftp;
+    ftp.SetModePassive();
+    ftp.SetTransferBinary();
+    QTimer::singleShot(0, &ftp, [&ftp] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ftp.CloseConnection();
+    });
+
+    ASSERT_FALSE(ftp.OpenConnection("127.0.0.1", ServidorFtp::kUsuario, ServidorFtp::kPassword, "21"));
+    EXPECT_FALSE(ftp.SetFTPDirectory("/"));
+    EXPECT_EQ(ftp.GetDirectoryListing("*.*"), nullptr);
+    EXPECT_EQ(ftp.GetFTPFileSize("a.txt"), -2);
+    EXPECT_FALSE(ftp.CreateFTPDirectory("nueva"));
+    ASSERT_TRUE(escribe(local("b.txt"), "bb"));
+    QString origen = local("b.txt");
+    QString remoto = QStringLiteral("b.txt");
+    EXPECT_FALSE(ftp.FTPUploadFile(origen, remoto));
+    QString destino = local("a.txt");
+    QString remotoA = QStringLiteral("a.txt");
+    EXPECT_FALSE(ftp.FTPDownloadFile(destino, remotoA));
+    EXPECT_FALSE(QFileInfo::exists(servidor.ruta("nueva")));
+    EXPECT_FALSE(servidor.lee("b.txt"));
+
+    ASSERT_TRUE(ftp.OpenConnection("127.0.0.1", ServidorFtp::kUsuario, ServidorFtp::kPassword, "21"))
+        << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(ftp.GetFTPFileSize("a.txt"), 2);
+}
+
+// While the client waits on a server that says nothing, the process sleeps:
+// it wakes for the stall limit, not every few milliseconds.
+TEST_F(ClienteFtpAlLimite, WaitingOnASilentServerWakesOnlyForTheLimit)
+{
+    ServidorFtp::Opciones opciones;
+    opciones.loginLento = 30;
+    ServidorFtp servidor(opciones);
+    QString error;
+    ASSERT_TRUE(servidor.inicia(&error)) << error.toStdString();
+    ftp::Session::setConnectTo({QStringLiteral("127.0.0.1:21:127.0.0.1:%1").arg(servidor.puerto())});
+    cFTP ftp;
+    ftp.SetModePassive();
+
+    QElapsedTimer reloj;
+    reloj.start();
+    const qint64 antes = suenosDelProceso();
+    EXPECT_FALSE(ftp.OpenConnection("127.0.0.1", ServidorFtp::kUsuario, ServidorFtp::kPassword, "21"));
+    const qint64 despertares = suenosDelProceso() - antes;
+    EXPECT_GE(reloj.elapsed(), kLimiteMs);
+    EXPECT_LT(reloj.elapsed(), kLimiteMs + 1500);
+    EXPECT_TRUE(ftp.GetLastErrorMessage().contains("Sin avance durante 2 s en el inicio de sesión"))
+        << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_LT(despertares, 40);
+}
+
+// A listing that never ends is read up to a limit far beyond any real
+// folder's: the call ends with a text that says so, the memory it takes
+// stays bounded, and the next call works on a fresh connection.
+TEST_F(ClienteFtpAlLimite, AnEndlessListingEndsAtItsLimit)
+{
+    ServidorFtp::Opciones opciones;
+    opciones.listadosSinFin = true;
+    ServidorFtp servidor(opciones);
+    cFTP ftp;
+    arranca(servidor, ftp);
+    ASSERT_TRUE(servidor.escribe("a.txt", "aa"));
+    cierraSiNoTermina(ftp, 30000);
+    // The peak of this process's memory starts again from what it holds now.
+    QFile picos(QStringLiteral("/proc/self/clear_refs"));
+    ASSERT_TRUE(picos.open(QIODevice::WriteOnly) && picos.write("5") == 1);
+    picos.close();
+
+    EXPECT_EQ(ftp.GetDirectoryListing("*.*"), nullptr);
+    EXPECT_EQ(ftp.GetLastErrorMessage(),
+              "FtpFindFirstFile error code: 63 Message: El listado de / pasa de 64 MB: se dejó de leer.");
+    QFile estado(QStringLiteral("/proc/self/status"));
+    ASSERT_TRUE(estado.open(QIODevice::ReadOnly));
+    const QByteArray texto = estado.readAll();
+    const auto kilobytes = [&texto](const char *campo) {
+        const qsizetype at = texto.indexOf(campo);
+        return at < 0 ? -1 : texto.mid(at + qsizetype(qstrlen(campo))).trimmed().split(' ').value(0).toLongLong();
+    };
+    EXPECT_LT(kilobytes("VmHWM:") - kilobytes("VmRSS:"), 256 * 1024);
+
+    EXPECT_EQ(ftp.GetFTPFileSize("a.txt"), 2) << ftp.GetLastErrorMessage().toStdString();
 }
 
 TEST_F(ClienteFtpAlLimite, ADownloadCountsOnlyWhenTheServerConfirmedTheWholeFile)

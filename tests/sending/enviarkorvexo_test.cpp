@@ -10,6 +10,7 @@
 #include "sending/logicaenviar.h"
 #include "startup/configuracion.h"
 #include "startup/modglobal.h"
+#include "tests/common/despertares.h"
 #include "tests/common/servidorftp.h"
 #include "tests/common/servidorsmtp.h"
 #include "tests/sending/entornoenvios.h"
@@ -513,6 +514,35 @@ TEST_F(EnviarKorvexoTest, UnCorreoSinConfirmarNoCongelaLaForma)
     ASSERT_EQ(filas.size(), 1);
     EXPECT_EQ(filas.at(0).Status,
               kFallo + QStringLiteral("\r\nEl servidor smtp.otro.example:25 no confirmó el correo en 2 s."));
+}
+
+// While the run waits on a server that never greets, the process sleeps:
+// it wakes for the stall limit, not every few milliseconds.
+TEST_F(EnviarKorvexoTest, EsperarAUnServidorMudoNoDespiertaElPrograma)
+{
+    ASSERT_TRUE(Win1252::writeFile(m_programa.path() + QStringLiteral("/KRELMAT.INI"),
+                                   QStringLiteral("[Instalacion]\r\nSegundosSinAvance=2\r\n")));
+    ServidorSmtp::Opciones opciones = seguro();
+    opciones.sinSaludo = true;
+    ServidorSmtp sumidero(opciones);
+    ASSERT_TRUE(arranca(sumidero));
+    usuario("Otro");
+    FrmEnviar &f = carga();
+    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
+    f.show();
+    QCoreApplication::processEvents();
+
+    QElapsedTimer reloj;
+    reloj.start();
+    const qint64 antes = suenosDelProceso();
+    EXPECT_FALSE(f.EnviarKorvexo());
+    const qint64 despertares = suenosDelProceso() - antes;
+    EXPECT_GE(reloj.elapsed(), 2000);
+    EXPECT_LT(reloj.elapsed(), 3500);
+    ASSERT_EQ(m_dialogos->count(), 1);
+    EXPECT_TRUE(m_dialogos->last().prompt.contains(QStringLiteral("no saludó en 2 s")))
+        << m_dialogos->last().prompt.toStdString();
+    EXPECT_LT(despertares, 40);
 }
 
 // A refusal full of control characters is reported, cleaned: in the log

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -359,6 +360,46 @@ TEST_F(SmtpMailTest, UnCorreoQueElServidorDejaDeRecibirTermina)
     EXPECT_EQ(sumidero.recibidos(), 0);
 }
 
+// A server that takes part of the mail and stops reading it has stopped
+// taking the mail, also when the whole mail fits into the buffers between
+// the two sides: the failure says so and how much of the mail it took.
+TEST_F(SmtpMailTest, UnServidorQueDejaDeLeerAMitadDelCorreoNoLoRecibio)
+{
+    const struct
+    {
+        int adjunto;
+        int leidos;
+    } casos[] = {{200 * 1024, 8 * 1024}, {1024 * 1024, 64 * 1024}, {3 * 1024 * 1024, 1024}};
+    const QRegularExpression texto(QStringLiteral("^El servidor smtp.otro.example:25 dejó de recibir el correo: "
+                                                  "1 s sin avance, (\\d+) de (\\d+) bytes enviados\\.$"));
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.adjunto);
+        ServidorSmtp::Opciones opciones = conLogin(ServidorSmtp::Tls::Ninguno);
+        opciones.dejaDeLeerTras = c.leidos;
+        ServidorSmtp sumidero(opciones);
+        ASSERT_TRUE(sumidero.inicia());
+        redirige(sumidero.puerto());
+        auto correo = mail::SmtpMail::create();
+        ASSERT_TRUE(correo);
+        correo->setSecurity(Security::None);
+        correo->setStallTimeout(1);
+        ASSERT_TRUE(correo->Conectar(QStringLiteral("smtp.otro.example"), kUsuario, kClave, 25));
+        correo->Crear();
+        correo->setRemitente(kUsuario);
+        ASSERT_TRUE(correo->AgregarDestinatario(QStringLiteral("b@y.example")));
+        ASSERT_TRUE(correo->Adjuntar(archivo(QStringLiteral("parte.bin"), QByteArray(c.adjunto, 'x'))));
+
+        EXPECT_FALSE(correo->Enviar());
+        const QRegularExpressionMatch m = texto.match(correo->lastFailure());
+        EXPECT_TRUE(m.hasMatch()) << correo->lastFailure().toStdString();
+        if (!m.hasMatch())
+            continue;
+        EXPECT_LT(m.captured(1).toLongLong(), m.captured(2).toLongLong());
+        EXPECT_GE(m.captured(1).toLongLong(), c.leidos);
+        EXPECT_EQ(sumidero.recibidos(), 0);
+    }
+}
+
 // The longest time a 50 ms timer of the calling thread went without firing
 // while it ran.
 class Vigia
@@ -415,7 +456,7 @@ TEST_F(SmtpMailTest, UnaRespuestaFinalQueNoLlegaNoDetieneLosEventos)
         ASSERT_TRUE(correo);
         correo->setSecurity(Security::None);
         correo->setStallTimeout(2);
-        correo->setProgressHandler([](qint64, qint64) { QCoreApplication::processEvents(); });
+        correo->setEventsWhileWaiting(true);
         ASSERT_TRUE(correo->Conectar(QStringLiteral("smtp.otro.example"), kUsuario, kClave, 25));
         correo->Crear();
         correo->setRemitente(kUsuario);
