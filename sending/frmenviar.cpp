@@ -404,6 +404,10 @@ void FrmEnviar::Form_Unload()
 
 void FrmEnviar::closeEvent(QCloseEvent *event)
 {
+    // A close that comes while a send or an upload waits on a server (from
+    // an event the wait lets run) waits for it to end: the form goes then.
+    if (m_cierre.postpone(event))
+        return;
     Form_Unload();
     if (cargada() == this)
         cargada() = nullptr;
@@ -617,6 +621,7 @@ void FrmEnviar::cmdSend_Click()
 
 bool FrmEnviar::EnviarKorvexo()
 {
+    const CloseWhenIdle::Busy ocupada(m_cierre);
     LogicaEnviar &e = *gEnviar;
     GrabaDfg(QStringLiteral("UM_") + gDB->gUsuario.trimmed() + AppPaths::executableName().trimmed(), Variant(QString()),
              campo(kMensaje), false, QStringLiteral("DATOS"), true);
@@ -963,6 +968,7 @@ void FrmEnviar::CmdBuscar_Click()
 
 void FrmEnviar::GeneraThumb(QString &Tmp, const QString &ID)
 {
+    const CloseWhenIdle::Busy ocupada(m_cierre);
     frmEspera->show();
     QString nombre;
     if (Rt_ImgThumbs::GenerarMiniatura(kCarpetaImagenes, Tmp, ID, 0, nombre, 1100, 950)) {

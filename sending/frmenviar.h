@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/closewhenidle.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -179,4 +181,7 @@ private:
     // end (a refused single recipient).
     bool enviaUnCorreo(mail::SmtpMail &correo);
     void subeAdjuntosDelLink();
+
+    // A send or an upload under way: the form closes after it.
+    CloseWhenIdle m_cierre{this};
 };

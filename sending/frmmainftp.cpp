@@ -135,15 +135,15 @@ frmMainFTP::frmMainFTP(QWidget *parent)
     pb->setTextVisible(false);
     pb->hide();
 
-    connect(cmdConnect, &QPushButton::clicked, this, &frmMainFTP::cmdConnect_Click);
-    connect(cmdDisconnect, &QPushButton::clicked, this, &frmMainFTP::cmdDisconnect_Click);
-    connect(cmdDownload, &QPushButton::clicked, this, &frmMainFTP::cmdDownload_Click);
-    connect(cmdDelete, &QPushButton::clicked, this, &frmMainFTP::cmdDelete_Click);
-    connect(cmdRefresh, &QPushButton::clicked, this, &frmMainFTP::ListarDirectorio);
-    connect(cmdUpload, &QPushButton::clicked, this, &frmMainFTP::cmdUpload_Click);
-    connect(cmdRename, &QPushButton::clicked, this, &frmMainFTP::cmdRename_Click);
-    connect(cmdCreateDir, &QPushButton::clicked, this, &frmMainFTP::cmdCreateDir_Click);
-    connect(TxtDir, &QLineEdit::returnPressed, this, &frmMainFTP::TxtDir_Enter);
+    connect(cmdConnect, &QPushButton::clicked, this, ocupada(&frmMainFTP::cmdConnect_Click));
+    connect(cmdDisconnect, &QPushButton::clicked, this, ocupada(&frmMainFTP::cmdDisconnect_Click));
+    connect(cmdDownload, &QPushButton::clicked, this, ocupada(&frmMainFTP::cmdDownload_Click));
+    connect(cmdDelete, &QPushButton::clicked, this, ocupada(&frmMainFTP::cmdDelete_Click));
+    connect(cmdRefresh, &QPushButton::clicked, this, ocupada(&frmMainFTP::ListarDirectorio));
+    connect(cmdUpload, &QPushButton::clicked, this, ocupada(&frmMainFTP::cmdUpload_Click));
+    connect(cmdRename, &QPushButton::clicked, this, ocupada(&frmMainFTP::cmdRename_Click));
+    connect(cmdCreateDir, &QPushButton::clicked, this, ocupada(&frmMainFTP::cmdCreateDir_Click));
+    connect(TxtDir, &QLineEdit::returnPressed, this, ocupada(&frmMainFTP::TxtDir_Enter));
 
     // Load: the client, the stored login, passive binary transfers. The
     // options keep their designed choice until one is clicked.
@@ -190,15 +190,21 @@ frmMainFTP *frmMainFTP::abierta()
 
 void frmMainFTP::closeEvent(QCloseEvent *event)
 {
-    // Unload closes the connection; a transfer under way ends at its next
-    // chunk, and the window closes once it is over.
+    // Unload closes the connection. A request under way ends at once, a
+    // transfer at its next chunk, and the window closes once its command is
+    // over.
     mFTP->CloseConnection();
-    if (m_transfiriendo) {
-        m_cerrarAlTerminar = true;
-        event->ignore();
+    if (m_cierre.postpone(event))
         return;
-    }
     QWidget::closeEvent(event);
+}
+
+std::function<void()> frmMainFTP::ocupada(void (frmMainFTP::*comando)())
+{
+    return [this, comando] {
+        const CloseWhenIdle::Busy ocupada(m_cierre);
+        (this->*comando)();
+    };
 }
 
 bool frmMainFTP::eventFilter(QObject *watched, QEvent *event)
@@ -209,7 +215,7 @@ bool frmMainFTP::eventFilter(QObject *watched, QEvent *event)
         const auto *raton = static_cast<QMouseEvent *>(event);
         if (QTreeWidgetItem *fila = lv->itemAt(raton->position().toPoint()))
             lv->setCurrentItem(fila);
-        lv_DblClick();
+        ocupada(&frmMainFTP::lv_DblClick)();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -233,13 +239,7 @@ void frmMainFTP::transfiere(bool conNombre, const std::function<bool()> &transfe
     QElapsedTimer reloj;
     reloj.start();
     if (conNombre) {
-        m_transfiriendo = true;
         const bool ok = transferencia();
-        m_transfiriendo = false;
-        if (m_cerrarAlTerminar) {
-            m_cerrarAlTerminar = false;
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        }
         if (ok)
             ui::MsgBox(hecho + AjustesFTP::Segundos(reloj.elapsed() / 1000.0) + unidad);
         else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/closewhenidle.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -80,13 +82,14 @@ private:
     // The selected row and its kind; nullptr when none is selected.
     QTreeWidgetItem *seleccion() const;
     static int tipo(const QTreeWidgetItem *item);
-    // Shows the bar and, when a name was given, runs the transfer (the
-    // window does not close under it) and tells its time in seconds between
-    // `hecho` and `unidad`, or the client's error; then hides the bar and
-    // refreshes the list.
+    // Shows the bar and, when a name was given, runs the transfer and tells
+    // its time in seconds between `hecho` and `unidad`, or the client's
+    // error; then hides the bar and refreshes the list.
     void transfiere(bool conNombre, const std::function<bool()> &transferencia, const QString &hecho,
                     const QString &unidad);
+    // A command of the window, during which the window is not closed.
+    std::function<void()> ocupada(void (frmMainFTP::*comando)());
 
-    bool m_transfiriendo = false;
-    bool m_cerrarAlTerminar = false;
+    // A command under way: the window closes after it.
+    CloseWhenIdle m_cierre{this};
 };

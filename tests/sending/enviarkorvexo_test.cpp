@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -514,6 +515,39 @@ TEST_F(EnviarKorvexoTest, UnCorreoSinConfirmarNoCongelaLaForma)
     ASSERT_EQ(filas.size(), 1);
     EXPECT_EQ(filas.at(0).Status,
               kFallo + QStringLiteral("\r\nEl servidor smtp.otro.example:25 no confirmó el correo en 2 s."));
+}
+
+// The form, which goes when it closes, is closed by the program while its
+// mail waits for the server's confirmation (from an event the wait lets
+// run): the run goes on to its end, and the form goes after it.
+TEST_F(EnviarKorvexoTest, UnCierreDuranteLaCorridaEsperaASuFin)
+{
+    ServidorSmtp::Opciones opciones = seguro();
+    opciones.confirmaTarde = 1.5;
+    ServidorSmtp sumidero(opciones);
+    ASSERT_TRUE(arranca(sumidero));
+    usuario("Otro");
+    FrmEnviar &f = carga();
+    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
+    f.show();
+    QPointer<FrmEnviar> forma(&f);
+    bool enLaCorrida = false;
+    bool borradaEnLaCorrida = false;
+    QObject::connect(&f, &QObject::destroyed, [&] { borradaEnLaCorrida = enLaCorrida; });
+    QTimer::singleShot(300, &f, [&f] { f.close(); });
+
+    enLaCorrida = true;
+    EXPECT_TRUE(f.EnviarKorvexo());
+    enLaCorrida = false;
+
+    EXPECT_FALSE(borradaEnLaCorrida);
+    EXPECT_EQ(sumidero.recibidos(), 1);
+    const QList<Fila> filas = registro();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas.at(0).Status, QStringLiteral("OK"));
+    EXPECT_FALSE(FrmEnviar::cargado());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(forma.isNull());
 }
 
 // While the run waits on a server that never greets, the process sleeps:

@@ -8,15 +8,18 @@
 #include "tests/common/servidorftp.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -172,6 +175,42 @@ TEST_F(VentanaFtp, FailedConnectSaysSoAndChangesNothing)
     EXPECT_EQ(m_dialogos->last().style, ui::vbCritical);
     EXPECT_EQ(w.windowTitle(), "No Conectado.");
     EXPECT_FALSE(QFileInfo::exists(archivoAjustes()));
+}
+
+// The shared window, which goes when it closes, is closed by the program
+// while it logs in (from an event the wait lets run): it stays until the
+// command is over, the close cutting the login, and goes then.
+TEST_F(VentanaFtp, ACloseDuringARequestWaitsForTheCommandToEnd)
+{
+    ServidorFtp::Opciones opciones;
+    opciones.loginLento = 5;
+    ServidorFtp lento(opciones);
+    ASSERT_TRUE(lento.inicia());
+    ftp::Session::setConnectTo({QStringLiteral("lento.prueba:21:127.0.0.1:%1").arg(lento.puerto())});
+    frmMainFTP::Muestra();
+    QPointer<frmMainFTP> w = frmMainFTP::abierta();
+    ASSERT_TRUE(w);
+    w->txtServer->setText(QStringLiteral("lento.prueba"));
+    w->txtUser->setText(ServidorFtp::kUsuario);
+    w->txtPassword->setText(ServidorFtp::kPassword);
+    bool enElComando = false;
+    bool borradaEnElComando = false;
+    QObject::connect(w, &QObject::destroyed, [&] { borradaEnElComando = enElComando; });
+    QTimer::singleShot(300, [] { frmMainFTP::Cierra(); });
+
+    QElapsedTimer reloj;
+    reloj.start();
+    enElComando = true;
+    w->cmdConnect->click();
+    enElComando = false;
+
+    EXPECT_FALSE(borradaEnElComando);
+    EXPECT_LT(reloj.elapsed(), 3000);
+    ASSERT_EQ(m_dialogos->count(), 1);
+    EXPECT_EQ(m_dialogos->last().prompt, "No se pudo conectar");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(frmMainFTP::abierta(), nullptr);
 }
 
 TEST_F(VentanaFtp, FoldersAreEnteredByDoubleClickAndByName)
