@@ -14,21 +14,18 @@
 #include "bench/medicion.h"
 #include "platform/ftp/ftpsession.h"
 #include "platform/lib/apppaths.h"
-#include "platform/lib/processsetup.h"
 #include "platform/mail/smtpmail.h"
 #include "platform/text/win1252.h"
 #include "sending/cftp.h"
 #include "tests/common/despertares.h"
+#include "tests/common/puertomudo.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 
 #include <curl/curl.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -37,32 +34,6 @@
 namespace {
 
 constexpr double kLimite = 2.0;
-
-// A port of 127.0.0.1 whose connections the system takes and nobody
-// answers.
-class PuertoMudo
-{
-public:
-    PuertoMudo()
-    {
-        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t largo = sizeof a;
-        if (::bind(m_socket, reinterpret_cast<sockaddr *>(&a), largo) == 0 && ::listen(m_socket, 16) == 0
-            && ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&a), &largo) == 0)
-            m_puerto = ntohs(a.sin_port);
-    }
-    ~PuertoMudo() { ::close(m_socket); }
-    PuertoMudo(const PuertoMudo &) = delete;
-    PuertoMudo &operator=(const PuertoMudo &) = delete;
-    int puerto() const { return m_puerto; }
-
-private:
-    int m_socket = -1;
-    int m_puerto = 0;
-};
 
 // The processor time of the whole process, in milliseconds.
 double procesador()
@@ -129,25 +100,12 @@ bool informa(const char *que, const std::vector<Medida> &programa, const std::ve
 
 int main(int argc, char **argv)
 {
-    // The process starts as the program's own does.
-    ProcessSetup::prepare();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    medicion::preparaProceso();
     QApplication app(argc, argv);
     int segundos = 10;
     int corridas = 2;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--seconds"))
-            segundos = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--runs"))
-            corridas = args[i + 1].toInt();
-        else {
-            std::fprintf(stderr, "usage: espera_bench [--seconds S] [--runs R]\n");
-            return 2;
-        }
-    }
-    if (segundos < 1 || corridas < 1)
+    if (!medicion::leeOpciones(app.arguments(), {{"--seconds", &segundos}, {"--runs", &corridas}},
+                               "espera_bench [--seconds S] [--runs R]"))
         return 2;
     curl_global_init(CURL_GLOBAL_DEFAULT);
     QTemporaryDir programa;

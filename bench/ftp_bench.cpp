@@ -13,7 +13,6 @@
 // 2 on a failure.
 #include "bench/medicion.h"
 #include "platform/ftp/ftpsession.h"
-#include "platform/lib/processsetup.h"
 #include "platform/ui/dialogs.h"
 #include "sending/swftpc.h"
 #include "tests/common/servidorftp.h"
@@ -128,28 +127,13 @@ bool iguales(const ServidorFtp &servidor, const QString &carpeta, const QStringL
 
 int main(int argc, char **argv)
 {
-    // The process starts as the program's own does.
-    ProcessSetup::prepare();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    medicion::preparaProceso();
     QApplication app(argc, argv);
     int archivos = 100;
     int kb = 200;
     int corridas = 3;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--files"))
-            archivos = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--kb"))
-            kb = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--runs"))
-            corridas = args[i + 1].toInt();
-        else {
-            std::fprintf(stderr, "usage: ftp_bench [--files N] [--kb K] [--runs R]\n");
-            return 2;
-        }
-    }
-    if (archivos < 1 || kb < 1 || corridas < 1)
+    if (!medicion::leeOpciones(app.arguments(), {{"--files", &archivos}, {"--kb", &kb}, {"--runs", &corridas}},
+                               "ftp_bench [--files N] [--kb K] [--runs R]"))
         return 2;
     auto dialogos = std::make_unique<DialogosBench>();
     DialogosBench *vistos = dialogos.get();

@@ -18,7 +18,6 @@
 #include "data/db_dll.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/lib/apppaths.h"
-#include "platform/lib/processsetup.h"
 #include "platform/mail/smtpmail.h"
 #include "platform/ui/scripteddialogs.h"
 #include "schema/schemadb.h"
@@ -178,28 +177,14 @@ int filasDelRegistro()
 
 int main(int argc, char **argv)
 {
-    // The process starts as the program's own does.
-    ProcessSetup::prepare();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    medicion::preparaProceso();
     QApplication app(argc, argv);
     int correos = 100;
     int kb = 150;
     int corridas = 15;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--mails"))
-            correos = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--kb"))
-            kb = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--runs"))
-            corridas = args[i + 1].toInt();
-        else {
-            std::fprintf(stderr, "usage: mail_bench [--mails N] [--kb K] [--runs R]\n");
-            return 2;
-        }
-    }
-    if (correos < 3 || kb < 1 || corridas < 1)
+    if (!medicion::leeOpciones(app.arguments(), {{"--mails", &correos}, {"--kb", &kb}, {"--runs", &corridas}},
+                               "mail_bench [--mails N] [--kb K] [--runs R]")
+        || correos < 3)
         return 2;
 
     QTemporaryDir carpeta;

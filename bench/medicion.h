@@ -6,11 +6,13 @@
 // runs, the line that prints a measure beside its baseline, and the check
 // that a kept bench database is of this schema version.
 #include "platform/db/sqlite/sqliteextensions.h"
+#include "platform/lib/processsetup.h"
 #include "schema/schemadb.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace medicion {
@@ -87,6 +90,35 @@ inline long picoMemoria()
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
     return uso.ru_maxrss;
+}
+
+// Starts the process as the program's own does, on Qt's offscreen platform
+// unless another one is named.
+inline void preparaProceso()
+{
+    ProcessSetup::prepare();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Reads options of the form "--name N" into their whole numbers; prints the
+// usage and returns false for an option it does not know or a value below 1.
+inline bool leeOpciones(const QStringList &args, const std::vector<std::pair<const char *, int *>> &opciones,
+                        const char *uso)
+{
+    bool bien = (args.size() - 1) % 2 == 0;
+    for (qsizetype i = 1; bien && i + 1 < args.size(); i += 2) {
+        bien = false;
+        for (const auto &[nombre, valor] : opciones) {
+            if (args[i] == QLatin1String(nombre)) {
+                *valor = args[i + 1].toInt();
+                bien = *valor >= 1;
+            }
+        }
+    }
+    if (!bien)
+        std::fprintf(stderr, "usage: %s\n", uso);
+    return bien;
 }
 
 // The best run: what the work costs when nothing else on the machine gets

@@ -566,12 +566,18 @@ protected:
         AppPaths::setProgramFolder(QString());
     }
 
-    // Starts a server and connects `ftp` to it, passive and binary.
-    void arranca(ServidorFtp &servidor, cFTP &ftp)
+    // Starts a server, reached as port 21 of 127.0.0.1.
+    static void inicia(ServidorFtp &servidor)
     {
         QString error;
         ASSERT_TRUE(servidor.inicia(&error)) << error.toStdString();
         ftp::Session::setConnectTo({QStringLiteral("127.0.0.1:21:127.0.0.1:%1").arg(servidor.puerto())});
+    }
+
+    // Starts a server and connects `ftp` to it, passive and binary.
+    void arranca(ServidorFtp &servidor, cFTP &ftp)
+    {
+        ASSERT_NO_FATAL_FAILURE(inicia(servidor));
         ftp.SetModePassive();
         ftp.SetTransferBinary();
         ASSERT_TRUE(ftp.OpenConnection("127.0.0.1", ServidorFtp::kUsuario, ServidorFtp::kPassword, "21"))
@@ -714,10 +720,8 @@ TEST_F(ClienteFtpAlLimite, ACloseDuringTheLoginLeavesTheClientClosed)
     ServidorFtp::Opciones opciones;
     opciones.loginLento = 0.3;
     ServidorFtp servidor(opciones);
-    QString error;
-    ASSERT_TRUE(servidor.inicia(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(inicia(servidor));
     ASSERT_TRUE(servidor.escribe("a.txt", "aa"));
-    ftp::Session::setConnectTo({QStringLiteral("127.0.0.1:21:127.0.0.1:%1").arg(servidor.puerto())});
     cFTP ftp;
     ftp.SetModePassive();
     ftp.SetTransferBinary();
@@ -753,9 +757,7 @@ TEST_F(ClienteFtpAlLimite, WaitingOnASilentServerWakesOnlyForTheLimit)
     ServidorFtp::Opciones opciones;
     opciones.loginLento = 30;
     ServidorFtp servidor(opciones);
-    QString error;
-    ASSERT_TRUE(servidor.inicia(&error)) << error.toStdString();
-    ftp::Session::setConnectTo({QStringLiteral("127.0.0.1:21:127.0.0.1:%1").arg(servidor.puerto())});
+    ASSERT_NO_FATAL_FAILURE(inicia(servidor));
     cFTP ftp;
     ftp.SetModePassive();
 

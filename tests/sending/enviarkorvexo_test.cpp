@@ -105,6 +105,23 @@ protected:
             << m_db.error().toStdString();
     }
 
+    // Seconds a transfer may go without progress (KRELMAT.INI).
+    void sinAvance(int segundos)
+    {
+        ASSERT_TRUE(Win1252::writeFile(m_programa.path() + QStringLiteral("/KRELMAT.INI"),
+                                       QStringLiteral("[Instalacion]\r\nSegundosSinAvance=%1\r\n").arg(segundos)));
+    }
+
+    // The form of "ana" (kind "Otro") shown, for one recipient.
+    FrmEnviar &cargaParaUno()
+    {
+        usuario("Otro");
+        FrmEnviar &f = carga();
+        f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
+        f.show();
+        return f;
+    }
+
     FrmEnviar &carga()
     {
         if (FrmEnviar::cargado())
@@ -487,16 +504,12 @@ TEST_F(EnviarKorvexoTest, UnServidorQueDejaDeLeerNoDetieneElEnvio)
 // the run gives up after the stall time.
 TEST_F(EnviarKorvexoTest, UnCorreoSinConfirmarNoCongelaLaForma)
 {
-    ASSERT_TRUE(Win1252::writeFile(m_programa.path() + QStringLiteral("/KRELMAT.INI"),
-                                   QStringLiteral("[Instalacion]\r\nSegundosSinAvance=2\r\n")));
+    sinAvance(2);
     ServidorSmtp::Opciones opciones = seguro();
     opciones.callaTrasElPunto = true;
     ServidorSmtp sumidero(opciones);
     ASSERT_TRUE(arranca(sumidero));
-    usuario("Otro");
-    FrmEnviar &f = carga();
-    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
-    f.show();
+    FrmEnviar &f = cargaParaUno();
     QElapsedTimer pausa;
     qint64 mayor = 0;
     QTimer reloj50;
@@ -526,10 +539,7 @@ TEST_F(EnviarKorvexoTest, UnCierreDuranteLaCorridaEsperaASuFin)
     opciones.confirmaTarde = 1.5;
     ServidorSmtp sumidero(opciones);
     ASSERT_TRUE(arranca(sumidero));
-    usuario("Otro");
-    FrmEnviar &f = carga();
-    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
-    f.show();
+    FrmEnviar &f = cargaParaUno();
     QPointer<FrmEnviar> forma(&f);
     bool enLaCorrida = false;
     bool borradaEnLaCorrida = false;
@@ -554,16 +564,12 @@ TEST_F(EnviarKorvexoTest, UnCierreDuranteLaCorridaEsperaASuFin)
 // it wakes for the stall limit, not every few milliseconds.
 TEST_F(EnviarKorvexoTest, EsperarAUnServidorMudoNoDespiertaElPrograma)
 {
-    ASSERT_TRUE(Win1252::writeFile(m_programa.path() + QStringLiteral("/KRELMAT.INI"),
-                                   QStringLiteral("[Instalacion]\r\nSegundosSinAvance=2\r\n")));
+    sinAvance(2);
     ServidorSmtp::Opciones opciones = seguro();
     opciones.sinSaludo = true;
     ServidorSmtp sumidero(opciones);
     ASSERT_TRUE(arranca(sumidero));
-    usuario("Otro");
-    FrmEnviar &f = carga();
-    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
-    f.show();
+    FrmEnviar &f = cargaParaUno();
     QCoreApplication::processEvents();
 
     QElapsedTimer reloj;

@@ -1,14 +1,12 @@
 #include "platform/net/curlworker.h"
 
+#include "tests/common/puertomudo.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -111,34 +109,11 @@ TEST(CurlWorker, LosEventosDelLlamadorCorrenSiLoPide)
     }
 }
 
-// A port of 127.0.0.1 that takes connections and never says a word.
-class Mudo
-{
-public:
-    Mudo()
-    {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t largo = sizeof a;
-        if (::bind(m_socket, reinterpret_cast<sockaddr *>(&a), largo) == 0 && ::listen(m_socket, 8) == 0
-            && ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&a), &largo) == 0)
-            m_puerto = ntohs(a.sin_port);
-    }
-    ~Mudo() { ::close(m_socket); }
-    int puerto() const { return m_puerto; }
-
-private:
-    int m_socket = -1;
-    int m_puerto = 0;
-};
-
 // A server that never greets: the request waits for the reply until cut()
 // ends it, and libcurl then closes the connection without waiting on it.
 TEST(CurlWorker, CortarTerminaLaEsperaYElCierre)
 {
-    Mudo mudo;
+    PuertoMudo mudo;
     ASSERT_NE(mudo.puerto(), 0);
     ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
     CURL *easy = curl_easy_init();
