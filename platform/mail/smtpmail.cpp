@@ -301,12 +301,11 @@ struct SmtpMail::Impl
 
     void touch() { lastActivity.store(clock.elapsed()); }
 
-    // Runs a job on the worker while the calling thread sleeps; it wakes to
-    // call the progress handler (with the mail's figures, or none while a
-    // connection closes) when the mail's bytes moved, after its own events
-    // and, with `deadline`, at the stall limit, where it cuts the connection
-    // once nothing moved for the stall time. False when called from inside
-    // the handler.
+    // Runs a job on the worker while the calling thread sleeps; it wakes
+    // when the mail's bytes moved (to tell the progress handler, with
+    // `figures`), after its own events and, with `deadline`, at the stall
+    // limit, where it cuts the connection once nothing moved for the stall
+    // time. False when called from inside the handler.
     bool onWorker(const std::function<void()> &job, bool figures, bool deadline)
     {
         const auto watch = [this, figures, deadline] {
@@ -324,9 +323,9 @@ struct SmtpMail::Impl
                     worker.cut();
                 }
             }
-            if (progress) {
+            if (figures && progress) {
                 curl_off_t now = 0, size = 0;
-                if (figures) {
+                {
                     std::lock_guard<std::mutex> lock(talk);
                     now = qMax<curl_off_t>(sent, 0);
                     size = total;

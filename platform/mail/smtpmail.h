@@ -85,10 +85,8 @@ public:
     // 50 ms; the stall limit; its events were handled), with the bytes of
     // the mail sent so far and its size (0 before the mail goes; worked out
     // from its parts where the encoding leaves it open, so the bytes sent
-    // may pass it a little); and with 0 and 0 while a connection closes (at
-    // a new Conectar, at the end of the object). The caller may show
-    // progress. It must not call this object, and what it uses must outlive
-    // the object.
+    // may pass it a little). The caller may show progress. It must not call
+    // this object.
     using Progress = std::function<void(qint64 sent, qint64 total)>;
     void setProgressHandler(Progress handler);
     // While a request waits on the server, the calling thread handles its
