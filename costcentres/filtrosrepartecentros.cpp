@@ -5,7 +5,7 @@
 #include "lookup/def_qconsulta.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/db/recordset.h"
-#include "platform/db/sqlite/tsqldates.h"
+#include "platform/db/tsqldates.h"
 #include "platform/lib/componentes.h"
 #include "startup/utilidades.h"
 
@@ -97,10 +97,10 @@ FiltrosReparteCentros::Validacion FiltrosReparteCentros::ValidaCampo(const QStri
         } else if (igual(dataField, "Fecha_DESDE") || igual(dataField, "Fecha_HASTA")) {
             // A blank field is no date condition; any other text must be a
             // date that the database reads (as SQL Server does).
-            ado::sqlite::dates::DateTime fecha;
+            ado::dates::DateTime fecha;
             if (!valor.isEmpty()
-                && ado::sqlite::dates::readAs(ado::sqlite::dates::Kind::DateTime, valor, fecha)
-                       != ado::sqlite::dates::Reading::Date) {
+                && ado::dates::readAs(ado::dates::Kind::DateTime, valor, fecha)
+                       != ado::dates::Reading::Date) {
                 v.invalido = true;
                 v.mensaje = QStringLiteral("La fecha ingresada no es válida.");
             }

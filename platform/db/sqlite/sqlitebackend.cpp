@@ -5,7 +5,7 @@
 #include "platform/db/sqlite/machinelock.h"
 #include "platform/db/sqlite/networkshare.h"
 #include "platform/db/sqlite/sqliteextensions.h"
-#include "platform/db/sqlite/tsqldates.h"
+#include "platform/db/tsqldates.h"
 #include "platform/db/tsqllexer.h"
 #include "platform/text/win1252.h"
 

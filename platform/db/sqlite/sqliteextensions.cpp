@@ -1,6 +1,6 @@
 #include "platform/db/sqlite/sqliteextensions.h"
 
-#include "platform/db/sqlite/tsqldates.h"
+#include "platform/db/tsqldates.h"
 
 #include <QChar>
 #include <QString>

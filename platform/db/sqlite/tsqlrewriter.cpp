@@ -1,6 +1,6 @@
 #include "platform/db/sqlite/tsqlrewriter.h"
 
-#include "platform/db/sqlite/tsqldates.h"
+#include "platform/db/tsqldates.h"
 #include "platform/db/tsqllexer.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/sqlite/tsqldates.h"
+#include "platform/db/tsqldates.h"
 #include "platform/db/tsqllexer.h"
 
 #include <QString>

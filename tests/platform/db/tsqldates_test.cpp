@@ -1,4 +1,4 @@
-#include "platform/db/sqlite/tsqldates.h"
+#include "platform/db/tsqldates.h"
 
 #include <QString>
 
@@ -6,7 +6,7 @@
 
 #include <string>
 
-using namespace ado::sqlite::dates;
+using namespace ado::dates;
 
 namespace {
 

@@ -252,7 +252,7 @@ TEST(TsqlRewriter, InsertWithoutColumnListGetsTheColumnsTheValuesFill)
 // its error. Literals that meet anything else keep their text.
 TEST(TsqlRewriter, LiteralsMeetingDateColumnsAreReadAsSqlServerReadsThem)
 {
-    using ado::sqlite::dates::Kind;
+    using ado::dates::Kind;
     const ado::sqlite::DateColumns dates = [](QStringView column) {
         if (column.compare(u"FECHA", Qt::CaseInsensitive) == 0 || column == u"FECHA DESDE")
             return Kind::DateTime;

@@ -1,10 +1,10 @@
-#include "platform/db/sqlite/tsqldates.h"
+#include "platform/db/tsqldates.h"
 
 #include <QLatin1String>
 
 #include <cstdio>
 
-namespace ado::sqlite::dates {
+namespace ado::dates {
 
 namespace {
 
@@ -492,4 +492,4 @@ int refusalNumber(Reading reading)
     return reading == Reading::OutOfRange ? 242 : 241;
 }
 
-} // namespace ado::sqlite::dates
+} // namespace ado::dates

@@ -5,11 +5,14 @@
 
 #include <string_view>
 
-// Dates as the embedded engine keeps them: ISO text "yyyy-mm-dd hh:mm:ss",
-// always with the time, so text order is date order. These helpers read the
-// forms SQL Server reads (with SET DATEFORMAT dmy) and do the calendar
-// arithmetic of the T-SQL date functions, without Qt or allocation.
-namespace ado::sqlite::dates {
+// Dates as SQL Server reads them (with SET DATEFORMAT dmy): the one place
+// that says what a date text is, for the embedded engine's rewrite and
+// functions and for the windows that check a date before the database reads
+// it. The embedded engine keeps a date as ISO text "yyyy-mm-dd hh:mm:ss",
+// always with the time, so text order is date order. These helpers also do
+// the calendar arithmetic of the T-SQL date functions, without Qt or
+// allocation.
+namespace ado::dates {
 
 struct DateTime
 {
@@ -83,4 +86,4 @@ const char *refusalMessage(Reading reading, Kind kind, bool national, char (&out
 // SQL Server's native error number of a refusal: 241 or 242.
 int refusalNumber(Reading reading);
 
-} // namespace ado::sqlite::dates
+} // namespace ado::dates
