@@ -260,8 +260,9 @@ bool parseRegional(std::string_view text, DateTime &out)
     return true;
 }
 
-void formatIso(const DateTime &dt, char *out)
+int formatIso(const DateTime &dt, char *out)
 {
+    char *const start = out;
     auto put = [&out](int value, int width) {
         for (int k = width - 1; k >= 0; --k) {
             out[k] = char('0' + value % 10);
@@ -280,6 +281,49 @@ void formatIso(const DateTime &dt, char *out)
     put(dt.minute, 2);
     *out++ = ':';
     put(dt.second, 2);
+    if (dt.msec != 0) {
+        *out++ = '.';
+        put(dt.msec, 3);
+    }
+    return int(out - start);
+}
+
+bool parseStored(std::string_view text, DateTime &out)
+{
+    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':'
+        || text[16] != ':')
+        return false;
+    Reader r{text};
+    int part[6];
+    static const int widths[] = {4, 2, 2, 2, 2, 2};
+    for (int i = 0; i < 6; ++i) {
+        if (r.number(widths[i], widths[i], part[i]) != widths[i])
+            return false;
+        ++r.i; // the separator checked above
+    }
+    int ms = 0;
+    if (text.size() > 19) {
+        r.i = 19;
+        int frac = 0;
+        const int n = r.accept('.') ? r.number(1, 7, frac) : 0;
+        if (n == 0 || !r.atEnd())
+            return false;
+        for (int k = n; k < 3; ++k)
+            frac *= 10;
+        for (int k = 3; k < n; ++k)
+            frac /= 10;
+        ms = frac;
+    }
+    if (!isValidDate(part[0], part[1], part[2]))
+        return false;
+    DateTime dt;
+    dt.year = part[0];
+    dt.month = part[1];
+    dt.day = part[2];
+    if (!setTime(dt, part[3], part[4], part[5], ms))
+        return false;
+    out = dt;
+    return true;
 }
 
 namespace {
@@ -363,7 +407,7 @@ bool readTime(Cursor &r, Kind kind, DateTime &out)
     const bool am = r.acceptLetter(u'A');
     const bool pm = !am && r.acceptLetter(u'P');
     if (am || pm) {
-        if (!r.acceptLetter(u'M') || h > 12)
+        if (!r.acceptLetter(u'M') || h > 12 || (pm && h == 0))
             return false;
         h = h % 12 + (pm ? 12 : 0);
     } else {
@@ -384,7 +428,39 @@ bool inRange(Kind kind, const DateTime &dt)
     return true;
 }
 
+// The date `seconds` after it, the milliseconds set to ms.
+void addSeconds(DateTime &dt, qint64 seconds, int ms)
+{
+    dt = fromSeconds(toSeconds(dt) + seconds);
+    dt.msec = ms;
+}
+
 } // namespace
+
+bool fit(Kind kind, DateTime &dt)
+{
+    switch (kind) {
+    case Kind::DateTime: {
+        // ticks of 1/300 s, the half rounded up: .995 is .997, .999 the next second
+        const int ticks = (dt.msec * 3 + 5) / 10;
+        if (ticks >= 300)
+            addSeconds(dt, 1, 0);
+        else
+            dt.msec = (ticks * 10 + 1) / 3;
+        break;
+    }
+    case Kind::SmallDateTime:
+        addSeconds(dt, dt.second * 1000 + dt.msec >= 29999 ? 60 - dt.second : -dt.second, 0);
+        break;
+    case Kind::Date:
+        dt.hour = dt.minute = dt.second = dt.msec = 0;
+        break;
+    case Kind::DateTime2:
+    case Kind::None:
+        break;
+    }
+    return inRange(kind, dt);
+}
 
 Kind kindOfType(QStringView type)
 {
@@ -472,8 +548,23 @@ Reading readAs(Kind kind, QStringView text, DateTime &out)
         return Reading::NotADate;
     if (!inRange(kind, dt))
         return oldStyle(kind) ? Reading::OutOfRange : Reading::NotADate;
+    if (!fit(kind, dt))
+        return Reading::OutOfRange;
     out = dt;
     return Reading::Date;
+}
+
+const char *typeName(Kind kind)
+{
+    static const char *const names[] = {"", "datetime", "smalldatetime", "date", "datetime2"};
+    return names[int(kind)];
+}
+
+Kind dominant(Kind a, Kind b)
+{
+    // SQL Server's precedence among its date types
+    static const int rank[] = {0, 3, 2, 1, 4};
+    return rank[int(a)] >= rank[int(b)] ? a : b;
 }
 
 const char *refusalMessage(Reading reading, Kind kind, bool national, char (&out)[128])

@@ -49,8 +49,16 @@ bool parse(std::string_view text, DateTime &out);
 // False otherwise, also for an impossible date such as 32/13/2024.
 bool parseRegional(std::string_view text, DateTime &out);
 
-// Writes "yyyy-mm-dd hh:mm:ss" (19 characters, no terminator) into out.
-void formatIso(const DateTime &dt, char *out);
+// The longest text formatIso writes.
+constexpr int kIsoMax = 23;
+// Writes the stored form "yyyy-mm-dd hh:mm:ss" into out, with ".fff" when
+// the milliseconds are not 0 (19 or 23 characters, no terminator); returns
+// how many.
+int formatIso(const DateTime &dt, char *out);
+// Reads exactly the stored form that formatIso writes ("yyyy-mm-dd
+// hh:mm:ss" with an optional fraction of up to seven digits, milliseconds
+// kept): the dates the engine's date columns and date functions hold.
+bool parseStored(std::string_view text, DateTime &out);
 
 // The date and time types of SQL Server, as a column or a CONVERT names
 // them; None for any other type.
@@ -58,6 +66,15 @@ enum class Kind : unsigned char { None, DateTime, SmallDateTime, Date, DateTime2
 // The kind of a type name such as "DATETIME", "datetime2(7)" or "Date";
 // letter case, blanks and a length in parentheses aside.
 Kind kindOfType(QStringView type);
+// The type name of a kind ("datetime", ...); "" for None.
+const char *typeName(Kind kind);
+// Of two kinds met in one expression, the one SQL Server converts to
+// (datetime2, datetime, smalldatetime, date; any date over None).
+Kind dominant(Kind a, Kind b);
+// A date made a value of the type: datetime rounds to 1/300 of a second,
+// smalldatetime to the minute (from 29.999 seconds up), date keeps no time;
+// false when the result lies outside the type's range.
+bool fit(Kind kind, DateTime &dt);
 
 // How SQL Server, under SET DATEFORMAT dmy, reads a text converted to a
 // date type: a date, a text that is no date (error 241), or a date whose
@@ -74,7 +91,9 @@ enum class Reading : unsigned char { Date, NotADate, OutOfRange };
 // - yyyymmdd, yymmdd or yyyy unseparated, with a time after a blank;
 // - ISO 8601 yyyy-mm-ddThh:mm[:ss[.fff]], whatever the date format;
 // the time is h:mm[:ss[.fff]] with an optional AM or PM. Blanks around the
-// text are allowed; nothing else (month names among them) is read.
+// text are allowed; nothing else (month names among them) is read. The
+// value is the type's (see fit): "20/04/2025 23:59:59.999" is the next
+// midnight as datetime.
 Reading readAs(Kind kind, QStringView text, DateTime &out);
 
 // SQL Server's message for a text that reading refused: 241 "Conversion

@@ -200,6 +200,38 @@ TEST_F(FiltrosReparteCentrosTest, DatesAreReadAsTheServerReadsThem)
     EXPECT_EQ(m_dialogs->count(), 0);
 }
 
+// The lists read FECHA of their own views: a copy of the entry lines made
+// with SELECT ... INTO (a date column of its own) or a table that declares
+// FECHA as a number changes nothing in what a date filter lists, in any form
+// of the day.
+TEST_F(FiltrosReparteCentrosTest, DateFiltersListTheSameBesideOtherTablesWithAFecha)
+{
+    const auto lineas = [](const QString &fecha, bool conCCostos) {
+        FiltrosListado f;
+        f.Fecha_Desde = fecha;
+        f.Fecha_Hasta = fecha;
+        ado::Recordset rs = gDB->gCnn.Execute(clsReparteCentros::ArmaSelect(conCCostos, f));
+        return rs.RecordCount();
+    };
+    const qint32 sin = lineas(QStringLiteral("22/02/2025"), false);
+    const qint32 con = lineas(QStringLiteral("22/02/2025"), true);
+    ASSERT_EQ(sin, 1);
+    ASSERT_EQ(con, 3);
+    gDB->gCnn.Execute(QStringLiteral("SELECT FECHA, CUENTA, IMPORTE INTO COPIA_ASIENTOS FROM MV_ASIENTOS\r\n"
+                                     "CREATE TABLE OTRA_FECHA (ID INT, FECHA NUMERIC(18,4))"));
+    const char *const formas[] = {"22/02/2025", "22-02-2025", "22.02.2025", "22/2/25",
+                                  "20250222", "2025-02-22T00:00:00", "2025-22-02", "22/02/2025 00:00"};
+    for (const char *forma : formas) {
+        SCOPED_TRACE(forma);
+        EXPECT_EQ(lineas(QString::fromUtf8(forma), false), sin);
+        EXPECT_EQ(lineas(QString::fromUtf8(forma), true), con);
+    }
+    // The copy holds dates too.
+    ado::Recordset copia = gDB->gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM COPIA_ASIENTOS WHERE FECHA = '20250222'"));
+    EXPECT_GT(copia.field(0).Value().toLong(), 0);
+    EXPECT_EQ(m_dialogs->count(), 0);
+}
+
 TEST(FiltrosReparteCentros, DateLookupUsesThePickerAndKeepsTheDateOnCancel)
 {
     std::optional<QDate> elegida = QDate(2025, 2, 14);

@@ -1041,9 +1041,9 @@ void SqliteBackend::forgetSchemaDerived()
 {
     m_widthsStale = true;
     // The column lists of inserts without one follow the tables, and so do
-    // the date columns.
+    // their columns' types.
     m_insertColumns.clear();
-    m_dateColumnsStale = true;
+    m_catalog.clear();
     m_batches.clear();
     m_batchChars = 0;
     m_insertShapes.clear();
@@ -1154,41 +1154,31 @@ QString SqliteBackend::insertColumns(const QString &table)
     return list;
 }
 
-dates::Kind SqliteBackend::dateColumn(QStringView name)
+const CatalogTable *SqliteBackend::catalogTable(QStringView name)
 {
-    if (m_dateColumnsStale) {
-        m_dateColumnsStale = false;
-        m_dateColumns.clear();
-        // A name whose tables disagree on its type is no date column: a
-        // literal it meets is left as it is.
-        QSet<QString> others;
-        sqlite3_stmt *stmt = nullptr;
-        const char *sql = "SELECT p.name, p.type FROM sqlite_schema m JOIN pragma_table_info(m.name) p "
-                          "WHERE m.type = 'table'";
-        if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
-                if (type.trimmed().isEmpty())
-                    continue;
-                const QString column =
-                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))).toLower();
-                const dates::Kind kind = dates::kindOfType(type);
-                const auto known = m_dateColumns.constFind(column);
-                if (kind == dates::Kind::None || (known != m_dateColumns.cend() && *known != kind))
-                    others.insert(column);
-                else
-                    m_dateColumns.insert(column, kind);
-            }
-        } else {
-            m_dateColumnsStale = true;
+    const QString key = name.toString().toLower();
+    if (const auto found = m_catalog.constFind(key); found != m_catalog.cend())
+        return found->get();
+    std::shared_ptr<CatalogTable> table;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name, type FROM pragma_table_info(?1)", -1, &stmt, nullptr) == SQLITE_OK) {
+        const QByteArray utf8 = name.toUtf8();
+        sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            if (!table)
+                table = std::make_shared<CatalogTable>();
+            CatalogColumn column;
+            column.name = columnText(stmt, 0);
+            column.declared = columnText(stmt, 1).trimmed();
+            column.kind = dates::kindOfType(column.declared);
+            table->columns.push_back(std::move(column));
         }
-        sqlite3_finalize(stmt);
-        for (const QString &column : std::as_const(others))
-            m_dateColumns.remove(column);
     }
-    if (m_dateColumns.isEmpty())
-        return dates::Kind::None;
-    return m_dateColumns.value(name.toString().toLower(), dates::Kind::None);
+    sqlite3_finalize(stmt);
+    // An unknown name is kept too: a table made later changes the schema,
+    // and what was kept goes with it.
+    m_catalog.insert(key, table);
+    return table.get();
 }
 
 namespace {
@@ -1866,28 +1856,66 @@ void SqliteBackend::rolledBack()
 namespace {
 
 // The text values of an INSERT's literals as the rewrite leaves them: a
-// text for a date column is read as SQL Server reads it, a regional date
-// elsewhere becomes its ISO text. `texts` marks the values that were text
-// literals, `kinds` the date columns (see Rewrite::valueKinds). False when
-// a date column's text is refused: the rewrite then raises the error.
+// text for a date column is read as SQL Server reads it, any other stays
+// the text it is. `texts` marks the values that were text literals, `kinds`
+// the date columns (see Rewrite::valueKinds). False when a date column's
+// value is a number or a text SQL Server refuses: the rewrite then
+// converts it or raises the error.
 bool datesAsRewritten(std::vector<Variant> &values, const std::vector<char> &texts,
                       const std::vector<dates::Kind> &kinds)
 {
-    char iso[19];
-    for (size_t i = 0; i < values.size(); ++i) {
+    char iso[dates::kIsoMax];
+    for (size_t i = 0; i < values.size() && i < kinds.size(); ++i) {
+        if (kinds[i] == dates::Kind::None || values[i].isNull())
+            continue;
         const QString *text = texts[i] ? values[i].stringIf() : nullptr;
         if (!text)
+            return false; // a number for a date: the rewrite converts it
+        dates::DateTime dt;
+        if (dates::readAs(kinds[i], *text, dt) != dates::Reading::Date)
+            return false;
+        values[i] = Variant(QString::fromLatin1(iso, dates::formatIso(dt, iso)));
+    }
+    return true;
+}
+
+// Values bound for the "?" that meet a date (`kinds`, see
+// Rewrite::parameterKinds), as SQL Server converts them into the date
+// type: a text read under DATEFORMAT dmy, a date made the type's value;
+// both in the one text form of the engine's dates. False, with SQL
+// Server's error in errs, for a text it refuses.
+bool boundDates(std::vector<Variant> &values, const std::vector<dates::Kind> &kinds, Errors &errs)
+{
+    char iso[dates::kIsoMax];
+    for (size_t i = 0; i < values.size() && i < kinds.size(); ++i) {
+        if (kinds[i] == dates::Kind::None)
             continue;
-        const dates::Kind kind = i < kinds.size() ? kinds[i] : dates::Kind::None;
-        if (kind != dates::Kind::None) {
-            dates::DateTime dt;
-            if (dates::readAs(kind, *text, dt) != dates::Reading::Date)
+        Variant &v = values[i];
+        dates::DateTime dt;
+        if (v.type() == Variant::Type::String) {
+            const dates::Reading reading = dates::readAs(kinds[i], *v.stringIf(), dt);
+            if (reading != dates::Reading::Date) {
+                char message[128];
+                errs.add(item(kErrCantConvert,
+                              QString::fromLatin1(dates::refusalMessage(reading, kinds[i], true, message)),
+                              dates::refusalNumber(reading), QStringLiteral("22007")));
                 return false;
-            dates::formatIso(dt, iso);
-            values[i] = Variant(QString::fromLatin1(iso, 19));
-        } else if (regionalDateAsIso(*text, iso)) {
-            values[i] = Variant(QString::fromLatin1(iso, 19));
+            }
+        } else if (v.type() == Variant::Type::Date) {
+            const QDateTime moment = v.toDateTime();
+            dt.year = moment.date().year();
+            dt.month = moment.date().month();
+            dt.day = moment.date().day();
+            dt.hour = moment.time().hour();
+            dt.minute = moment.time().minute();
+            dt.second = moment.time().second();
+            dt.msec = moment.time().msec();
+            if (!dates::fit(kinds[i], dt))
+                continue; // out of the type's range: the engine keeps it as it is
+        } else {
+            continue;
         }
+        v = Variant(QString::fromLatin1(iso, dates::formatIso(dt, iso)));
     }
     return true;
 }
@@ -1913,7 +1941,7 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
     batch->statements.reserve(static_cast<size_t>(pieces.size()));
     batch->bound.reserve(static_cast<size_t>(pieces.size()));
     const InsertColumns columns = [this](const QString &table) { return insertColumns(table); };
-    const DateColumns dateColumns = [this](QStringView name) { return dateColumn(name); };
+    const Catalog catalog = [this](QStringView name) { return catalogTable(name); };
     thread_local std::vector<char> texts;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const QString &piece = pieces[i];
@@ -1934,7 +1962,7 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
                 }
             }
         }
-        Rewrite r = rewriteStatement(piece, columns, own, dateColumns);
+        Rewrite r = rewriteStatement(piece, columns, own, catalog);
         if (r.kind == Rewrite::Kind::Refused) {
             batch->compileError = item(kErrCommandText, r.sql, kNestedTooDeeplyError, QStringLiteral("42000"));
             batch->statements.clear();
@@ -2050,7 +2078,9 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
         }
         case Rewrite::Kind::Statement:
             m_columnsAdded = r.columnsAdded;
-            if (const std::optional<BoundInsert> &bound = batch->bound[i])
+            if (!r.prelude.isEmpty())
+                runSelectInto(r, out, haveResult, errs);
+            else if (const std::optional<BoundInsert> &bound = batch->bound[i])
                 runStatement(bound->sql, out, haveResult, errs, &bound->values);
             else
                 runStatement(r.sql, out, haveResult, errs);
@@ -2297,16 +2327,35 @@ void SqliteBackend::rollbackTrans(Errors &errs)
     transactionCall(Rewrite::Kind::RollbackTransaction, errs);
 }
 
+bool SqliteBackend::runSelectInto(const Rewrite &r, ExecResult &out, bool &haveResult, Errors &errs)
+{
+    // One statement on SQL Server: a failure leaves no table.
+    if (!execPlain("SAVEPOINT rc_select_into", errs))
+        return false;
+    const bool made = runStatement(r.prelude, out, haveResult, errs) && runStatement(r.sql, out, haveResult, errs);
+    Errors ignored;
+    if (!made)
+        execPlain("ROLLBACK TO rc_select_into", ignored);
+    execPlain("RELEASE rc_select_into", made ? errs : ignored);
+    schemaChanged();
+    return made;
+}
+
 qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs)
 {
     requireLink(errs);
     followSchema();
     const int before = errs.Count();
+    // A value for a date column is what SQL Server stores for it.
+    std::vector<Variant> bound = values;
+    if (!boundDates(bound, rewriteStatement(sql, {}, [this](QStringView name) { return catalogTable(name); }).parameterKinds,
+                    errs))
+        throwIfNew(errs, before);
     const Prepared preparedStmt = prepare(sql, errs, sql);
     sqlite3_stmt *stmt = preparedStmt.stmt;
     qint64 changed = 0;
     if (stmt) {
-        bindValues(stmt, values);
+        bindValues(stmt, bound);
         armDeadline();
         const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
         bool tooLong = false;
@@ -2335,19 +2384,10 @@ ResultSet SqliteBackend::queryBound(const QString &sql, const std::vector<Varian
     const HeldRead held(this);
     followSchema(true); // the date columns of the rewrite follow the tables
     const int before = errs.Count();
-    const Rewrite r = rewriteStatement(sql, {}, [this](QStringView name) { return dateColumn(name); });
+    const Rewrite r = rewriteStatement(sql, {}, [this](QStringView name) { return catalogTable(name); });
     std::vector<Variant> bound = values;
-    for (Variant &v : bound) {
-        if (v.type() != Variant::Type::String)
-            continue;
-        const QByteArray text = v.toString().toUtf8();
-        dates::DateTime dt;
-        if (dates::parseRegional(std::string_view(text.constData(), size_t(text.size())), dt)) {
-            char iso[19];
-            dates::formatIso(dt, iso);
-            v = Variant(QString::fromLatin1(iso, 19));
-        }
-    }
+    if (!boundDates(bound, r.parameterKinds, errs))
+        throwIfNew(errs, before);
     ExecResult out;
     bool haveResult = false;
     if (r.kind == Rewrite::Kind::Statement)

@@ -69,8 +69,8 @@ public:
     ExecResult execute(const QString &sql, Errors &errs) override;
     std::unique_ptr<RowCursor> openCursor(const QString &sql, Errors &errs) override;
     qint64 executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs) override;
-    // A bound value in the regional short-date form is read as the rewrite
-    // reads such a literal, so it compares with the stored ISO dates.
+    // A bound value that meets a date is read as SQL Server reads it (see
+    // Rewrite::parameterKinds), so it compares with the stored dates.
     ResultSet queryBound(const QString &sql, const std::vector<Variant> &values, Errors &errs) override;
 
     ResultSet schemaTables(Errors &errs) override;
@@ -137,6 +137,9 @@ private:
     bool runStatement(const QString &sql, ExecResult &out, bool &haveResult, Errors &errs,
                       const std::vector<Variant> *values = nullptr);
     bool runCondition(const QString &sql, bool &exists, Errors &errs);
+    // SELECT ... INTO: the prelude that makes the table and the statement
+    // that fills it, as one.
+    bool runSelectInto(const Rewrite &r, ExecResult &out, bool &haveResult, Errors &errs);
     bool runTransactionStatement(Rewrite::Kind kind, Errors &errs);
     // BeginTrans, CommitTrans, RollbackTrans: the statement's first error
     // raised.
@@ -180,8 +183,9 @@ private:
     // The column list an INSERT without one needs on `table`: its columns
     // but the identity, "" for a table without identity (InsertColumns).
     QString insertColumns(const QString &table);
-    // The date type the tables give a column name (DateColumns).
-    dates::Kind dateColumn(QStringView name);
+    // The columns of a table or view (Catalog); kept until the schema
+    // changes.
+    const CatalogTable *catalogTable(QStringView name);
     // Steps a statement to its end; a changing one runs inside a savepoint
     // and is undone with *tooLong set when it wrote a value too long for its
     // column. The engine's error code and text are taken before the savepoint
@@ -253,10 +257,8 @@ private:
     bool m_schemaKnown = false;
     // This connection changed the schema inside the open transaction.
     bool m_schemaInTransaction = false;
-    // dateColumn() by column name in lower case; loaded on first use after
-    // a schema change.
-    QHash<QString, dates::Kind> m_dateColumns;
-    bool m_dateColumnsStale = true;
+    // catalogTable() by name in lower case (null: no such table or view).
+    QHash<QString, std::shared_ptr<const CatalogTable>> m_catalog;
 };
 
 } // namespace ado::sqlite

@@ -220,9 +220,8 @@ void resultText(sqlite3_context *ctx, const char *text, qint64 bytes)
 
 void resultIso(sqlite3_context *ctx, const DateTime &dt)
 {
-    char buf[19];
-    dates::formatIso(dt, buf);
-    resultText(ctx, buf, 19);
+    char buf[dates::kIsoMax];
+    resultText(ctx, buf, dates::formatIso(dt, buf));
     sqlite3_result_subtype(ctx, kDateSubtype);
 }
 
@@ -331,6 +330,20 @@ bool dateOf(sqlite3_value *v, DateTime &out)
     return dates::parse(textOf(v).view(), out);
 }
 
+// A function's text argument i as a Qt text.
+QString qtText(sqlite3_value **argv, int i)
+{
+    const Text t = textOf(argv[i]);
+    return QString::fromUtf8(reinterpret_cast<const char *>(t.data), t.bytes);
+}
+
+// SQL Server's error for a text the date type refuses.
+void refuse(sqlite3_context *ctx, dates::Reading reading, dates::Kind kind, bool national)
+{
+    char message[128];
+    sqlite3_result_error(ctx, dates::refusalMessage(reading, kind, national, message), -1);
+}
+
 // tsql_date(text, type[, source]): the text read as SQL Server reads it
 // into the date type (DATEFORMAT dmy), or SQL Server's error for a text it
 // refuses; source 'nvarchar' names the text's type in that error. The
@@ -339,19 +352,42 @@ void fnDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const auto text = [argv](int i) {
-        const Text t = textOf(argv[i]);
-        return QString::fromUtf8(reinterpret_cast<const char *>(t.data), t.bytes);
-    };
-    const dates::Kind kind = dates::kindOfType(text(1));
-    const bool national = argc > 2 && text(2).compare(QLatin1String("nvarchar"), Qt::CaseInsensitive) == 0;
+    const dates::Kind kind = dates::kindOfType(qtText(argv, 1));
+    const bool national = argc > 2 && qtText(argv, 2).compare(QLatin1String("nvarchar"), Qt::CaseInsensitive) == 0;
     DateTime dt;
     const dates::Reading reading =
-        dates::readAs(kind == dates::Kind::None ? dates::Kind::DateTime : kind, text(0), dt);
+        dates::readAs(kind == dates::Kind::None ? dates::Kind::DateTime : kind, qtText(argv, 0), dt);
     if (reading == dates::Reading::Date)
         return resultIso(ctx, dt);
-    char message[128];
-    sqlite3_result_error(ctx, dates::refusalMessage(reading, kind, national, message), -1);
+    refuse(ctx, reading, kind, national);
+}
+
+// tsql_asdate(value, type): a value of any type stored into a date type, as
+// SQL Server converts it: a date (the stored form) keeps its moment, a text
+// is read under DATEFORMAT dmy, a number counts days from 1900-01-01; the
+// result is the type's value (rounded, or without its time) or SQL
+// Server's error. The rewrite calls it where a value that is no date of
+// the column's type reaches a date column.
+void fnAsDate(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    dates::Kind kind = dates::kindOfType(qtText(argv, 1));
+    if (kind == dates::Kind::None)
+        kind = dates::Kind::DateTime;
+    DateTime dt;
+    dates::Reading reading = dates::Reading::Date;
+    if (isNumber(argv[0])) {
+        if (!dateOf(argv[0], dt))
+            reading = dates::Reading::OutOfRange;
+    } else if (!dates::parseStored(textOf(argv[0]).view(), dt)) {
+        reading = dates::readAs(kind, qtText(argv, 0), dt);
+    }
+    if (reading == dates::Reading::Date && !dates::fit(kind, dt))
+        reading = dates::Reading::OutOfRange;
+    if (reading == dates::Reading::Date)
+        return resultIso(ctx, dt);
+    refuse(ctx, reading, kind, false);
 }
 
 // Half away from zero at `digits` decimals (negative: tens, hundreds...),
@@ -1016,6 +1052,7 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     case TypeKind::Date:
     case TypeKind::DateTime:
     case TypeKind::SmallDateTime: {
+        const dates::Kind kind = dates::kindOfType(QString::fromLatin1(type.name));
         DateTime dt;
         bool ok;
         if (valueType == SQLITE_TEXT && hasStyle && (style == 1 || style == 101)) {
@@ -1030,17 +1067,19 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                                             s.data(), int(s.size() - b), s.data() + b);
                 ok = n > 0 && n < int(sizeof buf) && dates::parse(std::string_view(buf, size_t(n)), dt);
             }
+        } else if (valueType == SQLITE_TEXT && !dates::parseStored(textOf(v).view(), dt)) {
+            // a text read as SQL Server reads it into the type
+            const dates::Reading reading = dates::readAs(kind, qtText(argv, 1), dt);
+            if (reading != dates::Reading::Date)
+                return refuse(ctx, reading, kind, false);
+            ok = true;
         } else {
             ok = dateOf(v, dt);
         }
         if (!ok)
             return dateError(ctx);
-        if (type.kind == TypeKind::Date) {
-            dt.hour = dt.minute = dt.second = 0;
-        } else if (type.kind == TypeKind::SmallDateTime) {
-            const qint64 s = dates::toSeconds(dt);
-            dt = dates::fromSeconds((s + 30) / 60 * 60);
-        }
+        if (!dates::fit(kind, dt))
+            return refuse(ctx, dates::Reading::OutOfRange, kind, false);
         return resultIso(ctx, dt);
     }
     case TypeKind::Bit: {
@@ -1280,6 +1319,7 @@ const Function kFunctions[] = {
     {"fn_solo_fecha", 1, true, fnSoloFecha},
     {"tsql_date", 2, true, fnDate},
     {"tsql_date", 3, true, fnDate},
+    {"tsql_asdate", 2, true, fnAsDate},
     {"str", 1, true, fnStr},
     {"str", 2, true, fnStr},
     {"str", 3, true, fnStr},

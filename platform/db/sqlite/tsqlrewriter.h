@@ -34,6 +34,13 @@ struct Rewrite
     // row fills (Kind::None for a column of another type); empty when the
     // row fills no date column.
     std::vector<dates::Kind> valueKinds;
+    // Per "?" placeholder in order: the date type it meets (compared with,
+    // set or inserted into), Kind::None where it meets no date; empty when
+    // none meets one.
+    std::vector<dates::Kind> parameterKinds;
+    // A statement to run before `sql` (SELECT ... INTO: the new table with
+    // the declared types of the columns it copies); empty when none.
+    QString prelude;
 };
 
 // SQL Server's compile error for a statement nested past what it follows:
@@ -48,52 +55,73 @@ constexpr const char *kNestedTooDeeply =
 // the statement is left as it is.
 using InsertColumns = std::function<QString(const QString &table)>;
 
-// The date type of a column by its name alone (without brackets or
-// quotes), as the tables declare it: Kind::None for a name that no table
-// declares a date, or that tables declare with different types.
-using DateColumns = std::function<dates::Kind(QStringView column)>;
+// A column of a table or view as the database declares it.
+struct CatalogColumn
+{
+    QString name;
+    QString declared;                       // the declared type, e.g. "VARCHAR(15)"
+    dates::Kind kind = dates::Kind::None;   // its date type, if any
+};
+
+// The columns of a table or view, in their order.
+struct CatalogTable
+{
+    std::vector<CatalogColumn> columns;
+    // The column of that name, letter case aside; nullptr when none.
+    const CatalogColumn *find(QStringView name) const;
+};
+
+// The columns of a table or view by its name (without owner, brackets or
+// quotes); nullptr for a name the database does not hold. The table stays
+// valid while the rewrite runs.
+using Catalog = std::function<const CatalogTable *(QStringView table)>;
 
 // Rewrites one statement (as splitBatch returns it). Never changes the text
 // inside string literals or bracketed names. What it does:
 // - TOP n (also TOP (n), in sub-queries, after DISTINCT) becomes LIMIT n at
-//   the end of that SELECT; TOP 100 PERCENT is dropped;
+//   the end of that SELECT (of a SELECT of a UNION: that SELECT alone, as a
+//   sub-query); TOP 100 PERCENT is dropped;
 // - table hints WITH (NOLOCK) / (NOLOCK) are removed, in any spacing or case;
 // - DELETE T WHERE gets its FROM; the dbo. prefix goes; N'..' loses its N;
 //   @@IDENTITY becomes last_insert_rowid(); #temp names are quoted;
-// - SELECT ... INTO t FROM ... becomes CREATE TABLE t AS SELECT ...
-//   (CREATE TEMP TABLE for #t);
+// - SELECT ... INTO t FROM ... becomes CREATE TABLE t with the declared
+//   types of the columns it copies (the prelude) and INSERT INTO t SELECT
+//   ...; where a column's name or type is not known, CREATE TABLE t AS
+//   SELECT ... (CREATE TEMP TABLE for #t);
 // - ALTER TABLE ... ADD of a text column gets COLLATE CI_AS;
 // - every binary + becomes tsql_add(a,b), which decides at run time between
 //   concatenation, addition and date + days (two numeric literals are left
 //   alone); ISNULL/LEFT/RIGHT become tsql_isnull/tsql_left/tsql_right;
 //   CONVERT(type, ...) and CAST(x AS type) become convert('type', ...);
 //   the date part of DATEADD/DATEDIFF becomes a literal;
-// - a literal in the regional short-date form 'd/m/yyyy [h:mm[:ss]]' or
-//   the stamp 'dd/mm/yy hh:mm' becomes 'yyyy-mm-dd hh:mm:ss' (not as a LIKE
-//   pattern);
-// - a literal that meets a date column (compared with it, in BETWEEN or IN
-//   after it, set to it or inserted into it: dateColumns names them) or
-//   that CONVERT or CAST turn into a date type without a style is read as
-//   SQL Server reads it (dates::readAs): a date becomes its ISO text, a
-//   refused text becomes tsql_date(text, type[, 'nvarchar']), which raises
-//   SQL Server's error when the statement runs; a literal holding letters (or ending in
-//   a blank) next to a comparison gets COLLATE CI_AS, so it compares as
-//   SQL Server's default collation also against an expression;
+// - a text literal (or a "?") is read as a date where it meets one, as SQL
+//   Server reads it under SET DATEFORMAT dmy (dates::readAs): compared with
+//   a date expression (a column of a date type of a table or view the
+//   statement names, by its alias too; ISNULL, COALESCE, NULLIF, CASE,
+//   DATEADD, MAX, MIN, GETDATE, CONVERT and CAST to a date type, a date
+//   plus days), in BETWEEN or IN with one, as an ISNULL or COALESCE
+//   replacement or CASE result beside one, as the date of DATEADD, CONVERTed
+//   or CAST to a date type without a style, or set or inserted into a date
+//   column. A date becomes its stored text, a refused text a call
+//   tsql_date(text, type[, 'nvarchar']) that raises SQL Server's error when
+//   the statement runs. Elsewhere a literal stays the text it is;
+// - any other value that reaches a date column by INSERT ... VALUES, INSERT
+//   ... SELECT or UPDATE ... SET is stored through tsql_asdate(value, type);
+// - a literal holding letters (or ending in a blank) next to a comparison
+//   gets COLLATE CI_AS, so it compares as SQL Server's default collation
+//   also against an expression;
 // - SET NOCOUNT/DATEFORMAT/ANSI_.../TRANSACTION ISOLATION LEVEL... are NoOp;
 //   BEGIN/COMMIT/ROLLBACK TRAN[SACTION] give their kinds; a lone BEGIN or
 //   END (a block of statements, never a transaction in SQL Server) is NoOp;
 //   IF [NOT] EXISTS (SELECT ...) statement gives IfExists/IfNotExists;
 // - INSERT [INTO] t VALUES/SELECT without a column list gets the list that
 //   insertColumns gives for t, so the values fill the columns other than
-//   the identity in their order, as SQL Server does.
+//   the identity in their order, as SQL Server does;
+// - brackets and CASEs nested past what it follows give Kind::Refused.
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns = {},
-                         const DateColumns &dateColumns = {});
-// The inside of a text literal in the regional short-date form, as the
-// rewrite writes it: "yyyy-mm-dd hh:mm:ss" into iso (19 characters, no
-// terminator). False for any other text.
-bool regionalDateAsIso(QStringView text, char *iso);
+                         const Catalog &catalog = {});
 // The same for a statement already cut into tokens (tsql::tokenize of tsql).
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns,
-                         const std::vector<tsql::Token> &tokens, const DateColumns &dateColumns = {});
+                         const std::vector<tsql::Token> &tokens, const Catalog &catalog = {});
 
 } // namespace ado::sqlite

@@ -827,3 +827,50 @@ TEST(ConnectionNesting, TextNestedTooDeeplyIsRefusedWithError191)
         EXPECT_EXIT(refusedAsNestedTooDeeply(db.path(), before + t.sql), ::testing::ExitedWithCode(0), "");
     }
 }
+
+// A text bound for a date is read as SQL Server reads it, in each of its
+// forms, or refused with its error; a text that meets no date stays the
+// text it is.
+TEST(ConnectionDates, BoundTextsMeetingADateAreReadAsTheServerReadsThem)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ado::Connection cn;
+    cn.Open(db.connectionString());
+    cn.Execute(QStringLiteral("INSERT INTO Control_Acceso (Maquina, Ingreso) VALUES ('A', '20250419 10:00'), "
+                              "('20/04/2025', '20250420'), ('C', '20250420 10:00'), ('D', '20250421')"));
+    const struct
+    {
+        const char *text;
+        qint32 lines;
+        qint32 error;
+    } cases[] = {
+        {"20/04/2025", 2, 0},
+        {"20250420", 2, 0},
+        {"20-04-2025", 2, 0},
+        {" 20/04/2025", 2, 0},
+        {"20/04/2025 00:00:00.000", 2, 0},
+        {"2025-20-04", 2, 0}, // year, day, month
+        {"2025-04-20T10:00:00", 3, 0},
+        {"2025-04-20", 0, 242},
+        {"abc", 0, 241},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        qint32 lines = -1;
+        qint32 error = 0;
+        try {
+            ado::Recordset rs = cn.OpenBound(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE Ingreso <= ?"),
+                                             {Variant(QString::fromUtf8(c.text))});
+            lines = rs.field(0).Value().toLong();
+        } catch (const ado::DbError &) {
+            ASSERT_GT(cn.errors().Count(), 0);
+            error = cn.errors()[0].nativeError;
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(lines, c.error ? -1 : c.lines);
+    }
+    ado::Recordset text = cn.OpenBound(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE Maquina = ?"),
+                                             {Variant(QStringLiteral("20/04/2025"))});
+    EXPECT_EQ(text.field(0).Value().toLong(), 1);
+}

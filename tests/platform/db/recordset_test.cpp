@@ -1,6 +1,7 @@
 #include "platform/db/recordset.h"
 
 #include "platform/db/adoconst.h"
+#include "tests/common/testdb.h"
 #include "tests/platform/db/sqlitetestfile.h"
 
 #include <QDateTime>
@@ -466,4 +467,42 @@ TEST_F(Recordset, TextsReadTheSameInEitherEncoding)
             EXPECT_EQ(filas, esperadas);
         }
     }
+}
+
+// A text a recordset writes into a date column is read as SQL Server reads
+// it and stored as a date; a text it refuses raises its error and writes
+// nothing.
+TEST(RecordsetDates, TextsWrittenIntoADateColumnAreStoredAsDates)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ado::Connection cn;
+    cn.Open(db.connectionString());
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM Control_Acceso"), cn, ado::adOpenDynamic, ado::adLockOptimistic);
+    rs.AddNew();
+    rs[QStringLiteral("Maquina")] = Variant(QStringLiteral("20250420"));
+    rs[QStringLiteral("Ingreso")] = Variant(QStringLiteral("20250420"));
+    rs[QStringLiteral("Egreso")] = Variant(QStringLiteral("20/04/2025 18:30"));
+    rs.Update();
+    rs.Close();
+    rs.Open(QStringLiteral("SELECT * FROM Control_Acceso"), cn, ado::adOpenDynamic, ado::adLockOptimistic);
+    rs[QStringLiteral("Egreso")] = Variant(QStringLiteral("2025-21-04 08:00"));
+    rs.Update();
+    rs.AddNew();
+    rs[QStringLiteral("Ingreso")] = Variant(QStringLiteral("2025-04-20"));
+    try {
+        rs.Update();
+        ADD_FAILURE() << "a text SQL Server refuses was written";
+    } catch (const ado::DbError &) {
+        EXPECT_EQ(cn.errors()[0].nativeError, 242);
+    }
+    rs.CancelUpdate();
+    rs.Close();
+    ado::Recordset stored = cn.Execute(QStringLiteral(
+        "SELECT Maquina, Ingreso, Egreso, (SELECT COUNT(*) FROM Control_Acceso) AS N FROM Control_Acceso"));
+    EXPECT_EQ(stored.field(0).Value().toString(), QStringLiteral("20250420"));
+    EXPECT_EQ(stored.field(1).Value().toDateTime(), QDateTime(QDate(2025, 4, 20), QTime(0, 0)));
+    EXPECT_EQ(stored.field(2).Value().toDateTime(), QDateTime(QDate(2025, 4, 21), QTime(8, 0)));
+    EXPECT_EQ(stored.field(3).Value().toLong(), 1);
 }

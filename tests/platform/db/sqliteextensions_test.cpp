@@ -233,7 +233,10 @@ TEST_F(SqliteExtensions, ConvertWithStyles)
         {"convert('datetime', '20240305')", "2024-03-05 00:00:00"},
         {"convert('date', '2024-03-05 14:07:09')", "2024-03-05 00:00:00"},
         {"convert('datetime', '31/02/2024', 103)",
-         "ERROR: Conversion failed when converting date and/or time from character string."},
+         "ERROR: The conversion of a varchar data type to a datetime data type resulted in an out-of-range value."},
+        {"convert('datetime', 'abc', 103)", "ERROR: Conversion failed when converting date and/or time from character string."},
+        {"convert('datetime', '05/03/2024 10:00:00.999')", "2024-03-05 10:00:01"},
+        {"convert('smalldatetime', '05/03/2024 10:00:29.999')", "2024-03-05 10:01:00"},
         {"convert('bit', 'true')", "1"},
         {"convert('foo', 1)", "ERROR: Type foo is not a defined system type."},
     };

@@ -12,10 +12,8 @@ namespace {
 
 std::string iso(const DateTime &dt)
 {
-    char out[20];
-    formatIso(dt, out);
-    out[19] = '\0';
-    return out;
+    char out[kIsoMax];
+    return std::string(out, size_t(formatIso(dt, out)));
 }
 
 } // namespace
@@ -44,7 +42,7 @@ TEST(TsqlDates, TextsReadAsSqlServerReadsThemUnderDmy)
         {"  20/04/2025 14:30  ", DT, "2025-04-20 14:30:00", 0},
         {"20/04/2025 2:05:09 pm", DT, "2025-04-20 14:05:09", 0},
         {"20/04/2025 12:00AM", DT, "2025-04-20 00:00:00", 0},
-        {"20/04/2025 10:00:00.997", DT, "2025-04-20 10:00:00", 0},
+        {"20/04/2025 10:00:00.997", DT, "2025-04-20 10:00:00.997", 0},
         {"29/02/2024", DT, "2024-02-29 00:00:00", 0},
         // unseparated: yyyymmdd, yymmdd, yyyy
         {"20250420", DT, "2025-04-20 00:00:00", 0},
@@ -53,7 +51,7 @@ TEST(TsqlDates, TextsReadAsSqlServerReadsThemUnderDmy)
         {"2025", DT, "2025-01-01 00:00:00", 0},
         // ISO 8601 with T, whatever the date format
         {"2025-04-20T08:15:00", DT, "2025-04-20 08:15:00", 0},
-        {"2025-04-20T08:15:00.123", DT, "2025-04-20 08:15:00", 0},
+        {"2025-04-20T08:15:00.123", DT, "2025-04-20 08:15:00.123", 0},
         // the year first without T: year, day, month for datetime and
         // smalldatetime; year, month, day for date and datetime2
         {"2025-20-04", DT, "2025-04-20 00:00:00", 0},
@@ -89,9 +87,31 @@ TEST(TsqlDates, TextsReadAsSqlServerReadsThemUnderDmy)
         {"20/04/2025 25:00", DT, nullptr, 241},
         {"20/04/2025 10:60", DT, nullptr, 241},
         {"20/04/2025 13:00 PM", DT, nullptr, 241},
-        {"20 Apr 2025", DT, nullptr, 241},
         {"2025-04-20T08:15:00.1234", DT, nullptr, 241},
-        {"2025-04-20T08:15:00.1234", Kind::DateTime2, "2025-04-20 08:15:00", 0},
+        {"2025-04-20T08:15:00.1234", Kind::DateTime2, "2025-04-20 08:15:00.123", 0},
+        {"20/04/2025 0:30 PM", DT, nullptr, 241},
+        {"20/04/2025 0:30 AM", DT, "2025-04-20 00:30:00", 0},
+        // the value is the type's: datetime in 1/300 s, smalldatetime in
+        // minutes, date without its time
+        {"20/04/2025 23:59:59.999", DT, "2025-04-21 00:00:00", 0},
+        {"20/04/2025 10:00:00.995", DT, "2025-04-20 10:00:00.997", 0},
+        {"20/04/2025 10:00:00.994", DT, "2025-04-20 10:00:00.993", 0},
+        {"20/04/2025 10:00:00.991", DT, "2025-04-20 10:00:00.990", 0},
+        {"20/04/2025 10:00:00.002", DT, "2025-04-20 10:00:00.003", 0},
+        {"31/12/9999 23:59:59.999", DT, nullptr, 242},
+        {"20/04/2025 10:29:29.998", Kind::SmallDateTime, "2025-04-20 10:29:00", 0},
+        {"20/04/2025 10:29:29.999", Kind::SmallDateTime, "2025-04-20 10:30:00", 0},
+        {"06/06/2079 23:59:30", Kind::SmallDateTime, nullptr, 242},
+        {"20/04/2025 23:59:59.999", Kind::Date, "2025-04-20 00:00:00", 0},
+        {"20/04/2025 23:59:59.999", Kind::DateTime2, "2025-04-20 23:59:59.999", 0},
+        // what SQL Server reads and the embedded database refuses (the
+        // README lists them)
+        {"20 Apr 2025", DT, nullptr, 241},
+        {"April 20, 2025", DT, nullptr, 241},
+        {"10:30", DT, nullptr, 241},
+        {"20/04/2025 10:30:20:999", DT, nullptr, 241},
+        {"20/04/2025 4 PM", DT, nullptr, 241},
+        {"20/04/2025 4am", DT, nullptr, 241},
         {"\u0662\u0660/04/2025", DT, nullptr, 241},
     };
     for (const auto &c : cases) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 using ado::sqlite::Rewrite;
 using ado::sqlite::rewriteStatement;
@@ -131,26 +132,6 @@ TEST(TsqlRewriter, BinaryPlusBecomesTsqlAddWithItsOperands)
     expectRewrites(cases, std::size(cases));
 }
 
-TEST(TsqlRewriter, RegionalDateLiteralsBecomeIsoText)
-{
-    const Case cases[] = {
-        {"SELECT * FROM T WHERE FECHA>='01/02/2024' AND FECHA<='5/3/2024 14:30'",
-         "SELECT * FROM T WHERE FECHA>='2024-02-01 00:00:00' AND FECHA<='2024-03-05 14:30:00'"},
-        {"INSERT INTO T (F) VALUES ('29/02/2024 10:11:12')", "INSERT INTO T (F) VALUES ('2024-02-29 10:11:12')"},
-        {"INSERT INTO T (F) VALUES (N'31/12/2023')", "INSERT INTO T (F) VALUES ('2023-12-31 00:00:00')"},
-        {"UPDATE CONTROL_ACCESO  SET EGRESO = '14/12/24 17:45' WHERE ID = 1",
-         "UPDATE CONTROL_ACCESO  SET EGRESO = '2024-12-14 17:45:00' WHERE ID = 1"},
-        {"INSERT INTO T (F) VALUES ('01/02/99 10:00')", "INSERT INTO T (F) VALUES ('1999-02-01 10:00:00')"},
-        {"SELECT * FROM T WHERE CODIGO = '01/02/24'", nullptr},
-        {"SELECT * FROM T WHERE FECHA = '32/13/2024'", nullptr},
-        {"SELECT * FROM T WHERE FECHA = '29/02/2023'", nullptr},
-        {"SELECT * FROM T WHERE FECHA = '2024-02-01'", nullptr},
-        {"SELECT * FROM T WHERE NOTA LIKE '01/02/2024'", nullptr},
-        {"SELECT * FROM T WHERE NOTA = 'el 01/02/2024'", "SELECT * FROM T WHERE NOTA = 'el 01/02/2024' COLLATE CI_AS"},
-    };
-    expectRewrites(cases, std::size(cases));
-}
-
 TEST(TsqlRewriter, TextLiteralsInComparisonsTakeTheCollation)
 {
     const Case cases[] = {
@@ -246,18 +227,37 @@ TEST(TsqlRewriter, InsertWithoutColumnListGetsTheColumnsTheValuesFill)
     EXPECT_TRUE(guarded.columnsAdded);
 }
 
-// A literal that meets a date column, or that CONVERT or CAST turn into a
-// date type, is read as SQL Server reads it under SET DATEFORMAT dmy: a date
-// becomes the stored ISO text, a text the server refuses a call that raises
-// its error. Literals that meet anything else keep their text.
-TEST(TsqlRewriter, LiteralsMeetingDateColumnsAreReadAsSqlServerReadsThem)
+// The tables of the date cases: T (FECHA, [FECHA DESDE] datetime, DIA date,
+// NOTA and ID texts), U (NOTA, and a FECHA of text), CON_ID (NOTA, FECHA).
+const ado::sqlite::CatalogTable *dateTables(QStringView name)
 {
     using ado::dates::Kind;
-    const ado::sqlite::DateColumns dates = [](QStringView column) {
-        if (column.compare(u"FECHA", Qt::CaseInsensitive) == 0 || column == u"FECHA DESDE")
-            return Kind::DateTime;
-        return column == u"DIA" ? Kind::Date : Kind::None;
+    using ado::sqlite::CatalogTable;
+    const auto column = [](const char *n, const char *type, Kind kind) {
+        return ado::sqlite::CatalogColumn{QString::fromLatin1(n), QString::fromLatin1(type), kind};
     };
+    static const CatalogTable t{{column("ID", "VARCHAR(10)", Kind::None), column("FECHA", "DATETIME", Kind::DateTime),
+                                 column("FECHA DESDE", "DATETIME", Kind::DateTime), column("DIA", "DATE", Kind::Date),
+                                 column("NOTA", "VARCHAR(30)", Kind::None)}};
+    static const CatalogTable u{{column("NOTA", "VARCHAR(30)", Kind::None), column("FECHA", "VARCHAR(10)", Kind::None)}};
+    static const CatalogTable conId{{column("NOTA", "VARCHAR(30)", Kind::None),
+                                     column("FECHA", "DATETIME", Kind::DateTime)}};
+    if (name.compare(u"T", Qt::CaseInsensitive) == 0)
+        return &t;
+    if (name.compare(u"U", Qt::CaseInsensitive) == 0)
+        return &u;
+    return name == u"CON_ID" ? &conId : nullptr;
+}
+
+// A literal that meets a date, by what the statement's own tables declare
+// or by what an expression gives, is read as SQL Server reads it under SET
+// DATEFORMAT dmy: a date becomes the stored text, a text the server refuses
+// a call that raises its error. Literals that meet anything else keep
+// their text; a value of another type stored into a date column goes
+// through tsql_asdate.
+TEST(TsqlRewriter, LiteralsMeetingDatesAreReadAsSqlServerReadsThem)
+{
+    const ado::sqlite::Catalog catalog = dateTables;
     const ado::sqlite::InsertColumns columns = [](const QString &table) {
         return table == QLatin1String("CON_ID") ? QStringLiteral("(\"NOTA\", \"FECHA\")") : QString();
     };
@@ -266,14 +266,14 @@ TEST(TsqlRewriter, LiteralsMeetingDateColumnsAreReadAsSqlServerReadsThem)
          "SELECT * FROM T WHERE FECHA<='2025-04-20 00:00:00' AND fecha >= '2025-04-01 00:00:00'"},
         {"SELECT * FROM T a WHERE '2025-20-04T' > a.Fecha OR '2025-20-04' <= a.FECHA",
          "SELECT * FROM T a WHERE tsql_date('2025-20-04T', 'datetime') > a.Fecha OR '2025-04-20 00:00:00' <= a.FECHA"},
-        {"SELECT * FROM T WHERE T.[FECHA DESDE] <> N'2025-04-20' AND DIA = N'2025-04-20'",
+        {"SELECT * FROM T WHERE T.[FECHA DESDE] <> N'2025-04-20' AND DIA = N'2025-04-20 10:30'",
          "SELECT * FROM T WHERE T.[FECHA DESDE] <> tsql_date('2025-04-20', 'datetime', 'nvarchar') AND DIA = "
          "'2025-04-20 00:00:00'"},
         {"SELECT * FROM T WHERE FECHA <= '32/13/2025' OR FECHA = 'O''Neil' OR FECHA < ''",
          "SELECT * FROM T WHERE FECHA <= tsql_date('32/13/2025', 'datetime') OR FECHA = tsql_date('O''Neil', "
          "'datetime') OR FECHA < '1900-01-01 00:00:00'"},
-        {"SELECT * FROM T WHERE FECHA NOT BETWEEN '20250401' AND '30/04/2025 23:59'",
-         "SELECT * FROM T WHERE FECHA NOT BETWEEN '2025-04-01 00:00:00' AND '2025-04-30 23:59:00'"},
+        {"SELECT * FROM T WHERE FECHA NOT BETWEEN '20250401' AND '30/04/2025 23:59:59.999'",
+         "SELECT * FROM T WHERE FECHA NOT BETWEEN '2025-04-01 00:00:00' AND '2025-05-01 00:00:00'"},
         {"SELECT * FROM T WHERE FECHA IN ('20250401', NULL, 'x') AND NOTA IN ('20250401')",
          "SELECT * FROM T WHERE FECHA IN ('2025-04-01 00:00:00', NULL, tsql_date('x', 'datetime')) AND NOTA IN "
          "('20250401')"},
@@ -281,7 +281,7 @@ TEST(TsqlRewriter, LiteralsMeetingDateColumnsAreReadAsSqlServerReadsThem)
          "UPDATE T SET NOTA = '20250420', FECHA = '2025-04-20 00:00:00' WHERE ID = '20250420'"},
         {"INSERT INTO T (NOTA, [Fecha], DIA) VALUES ('20250420', '20250420', N'2025-04-20'), ('', '31/04/2025', 7)",
          "INSERT INTO T (NOTA, [Fecha], DIA) VALUES ('20250420', '2025-04-20 00:00:00', '2025-04-20 00:00:00'), "
-         "('', tsql_date('31/04/2025', 'datetime'), 7)"},
+         "('', tsql_date('31/04/2025', 'datetime'), tsql_asdate(7, 'date'))"},
         {"INSERT INTO CON_ID VALUES ('20250420', '20250420')",
          "INSERT INTO CON_ID (\"NOTA\", \"FECHA\") VALUES ('20250420', '2025-04-20 00:00:00')"},
         // CONVERT and CAST without a style read the literal as the type does
@@ -289,25 +289,55 @@ TEST(TsqlRewriter, LiteralsMeetingDateColumnsAreReadAsSqlServerReadsThem)
          "SELECT CONVERT('datetime', tsql_date('2025-04-20', 'datetime')), convert('date', '2025-04-20 00:00:00'), "
          "CONVERT('varchar(8)', '20250420')"},
         {"SELECT CONVERT(datetime, '20/04/2025', 103), CAST('20250420 10:00' AS smalldatetime)",
-         "SELECT CONVERT('datetime', '2025-04-20 00:00:00', 103), convert('smalldatetime', '2025-04-20 10:00:00')"},
-        // other columns, expressions, patterns and sub-queries keep their text
+         "SELECT CONVERT('datetime', '20/04/2025', 103), convert('smalldatetime', '2025-04-20 10:00:00')"},
+        // a date expression: the text beside it is a date
+        {"SELECT * FROM T WHERE ISNULL(FECHA, GETDATE()) <= '20250420' AND COALESCE(NOTA, DIA) = '20250420'",
+         "SELECT * FROM T WHERE tsql_isnull(FECHA, GETDATE()) <= '2025-04-20 00:00:00' AND COALESCE(NOTA, DIA) = "
+         "'2025-04-20 00:00:00'"},
+        {"SELECT * FROM T WHERE FECHA + 1 > '20250420' AND dbo.fn_solo_fecha(FECHA) <= '20/04/2025'",
+         "SELECT * FROM T WHERE tsql_add(FECHA , 1) > '2025-04-20 00:00:00' AND fn_solo_fecha(FECHA) <= "
+         "'2025-04-20 00:00:00'"},
+        {"SELECT CASE WHEN ID = '1' THEN FECHA ELSE '20250420' END, DATEADD(day, 1, '2025-04-05') FROM T",
+         "SELECT CASE WHEN ID = '1' THEN FECHA ELSE '2025-04-20 00:00:00' END, DATEADD('day', 1, "
+         "'2025-05-04 00:00:00') FROM T"},
+        {"SELECT x.N FROM (SELECT FECHA AS N FROM T) x JOIN U ON U.NOTA = x.N WHERE x.N > '20250420' AND U.FECHA = '20250420'",
+         "SELECT x.N FROM (SELECT FECHA AS N FROM T) x JOIN U ON U.NOTA = x.N WHERE x.N > '2025-04-20 00:00:00' AND "
+         "U.FECHA = '20250420'"},
+        // other columns, expressions, patterns and tables keep their text
         {"SELECT * FROM T WHERE NOTA <= '20250420' AND FECHA LIKE '2025%' AND YEAR(FECHA) = '2025'", nullptr},
+        {"SELECT * FROM U WHERE FECHA = '20/04/2025' AND NOTA = '5/3/2024 10:00'", nullptr},
+        {"SELECT '5/3/2024', 'Vence: ' + '5/3/2024' FROM T", "SELECT '5/3/2024', tsql_add('Vence: ' , '5/3/2024') FROM T"},
         {"SELECT * FROM T WHERE FECHA = (SELECT MAX(NOTA) FROM U WHERE NOTA > '20250420')", nullptr},
-        {"SELECT * FROM T WHERE dbo.fn_solo_fecha(FECHA) <= '20/04/2025'",
-         "SELECT * FROM T WHERE fn_solo_fecha(FECHA) <= '2025-04-20 00:00:00'"},
+        // values of other types stored into a date column
+        {"UPDATE T SET FECHA = ISNULL(FECHA, '20250420'), DIA = FECHA WHERE ID = 1",
+         "UPDATE T SET FECHA = tsql_isnull(FECHA, '2025-04-20 00:00:00'), DIA = tsql_asdate(FECHA, 'date') WHERE ID = 1"},
+        {"INSERT INTO T (ID, FECHA) SELECT NOTA, NOTA + '' FROM U UNION ALL SELECT ID, FECHA FROM T",
+         "INSERT INTO T (ID, FECHA) SELECT NOTA, tsql_asdate(tsql_add(NOTA , ''), 'datetime') FROM U UNION ALL "
+         "SELECT ID, FECHA FROM T"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tsql);
-        EXPECT_EQ(rewriteStatement(QString::fromUtf8(c.tsql), columns, dates).sql,
+        EXPECT_EQ(rewriteStatement(QString::fromUtf8(c.tsql), columns, catalog).sql,
                   QString::fromUtf8(c.sqlite ? c.sqlite : c.tsql));
     }
+    using ado::dates::Kind;
     // What each value of an INSERT's first row meets, for the statements of
-    // one shape that bind their values.
+    // one shape that bind their values; what each "?" meets.
     EXPECT_EQ(rewriteStatement(QStringLiteral("INSERT INTO T (NOTA, FECHA, DIA) VALUES ('a', '20250420', NULL)"),
-                               columns, dates)
+                               columns, catalog)
                   .valueKinds,
               (std::vector<Kind>{Kind::None, Kind::DateTime, Kind::Date}));
-    EXPECT_TRUE(rewriteStatement(QStringLiteral("INSERT INTO T (NOTA) VALUES ('a')"), columns, dates).valueKinds.empty());
+    EXPECT_TRUE(rewriteStatement(QStringLiteral("INSERT INTO T (NOTA) VALUES ('a')"), columns, catalog).valueKinds.empty());
+    EXPECT_EQ(rewriteStatement(QStringLiteral("UPDATE \"T\" SET \"NOTA\" = ?, \"DIA\" = ? WHERE \"FECHA\" = ? AND ? < ID"),
+                               columns, catalog)
+                  .parameterKinds,
+              (std::vector<Kind>{Kind::None, Kind::Date, Kind::DateTime, Kind::None}));
+    // SELECT ... INTO makes its table with the columns' declared types first.
+    const Rewrite into = rewriteStatement(QStringLiteral("SELECT FECHA, NOTA AS N, FECHA + 1 AS D INTO #C FROM T"),
+                                          columns, catalog);
+    EXPECT_EQ(into.prelude, QStringLiteral("CREATE TEMP TABLE \"#C\" (\"FECHA\" DATETIME, \"N\" VARCHAR(30) COLLATE "
+                                           "CI_AS, \"D\" DATETIME)"));
+    EXPECT_EQ(into.sql, QStringLiteral("INSERT INTO \"#C\" SELECT FECHA, NOTA AS N, tsql_add(FECHA , 1) AS D FROM T"));
 }
 
 // The rewritten text runs on the embedded engine with our functions and
@@ -321,8 +351,24 @@ TEST(TsqlRewriter, RewrittenTextRunsOnTheEmbeddedEngine)
                   " imp1 NUMERIC(19,4), imp2 NUMERIC(19,4), FECHA DATETIME, CODIGO VARCHAR(10) COLLATE CI_AS);"
                   "CREATE INDEX MV_CODIGO ON MV (CODIGO)")),
               QString());
-    auto run = [&db](const char *tsql) {
-        const Rewrite r = rewriteStatement(QString::fromUtf8(tsql));
+    // The tables as the engine declares them, read anew for each statement.
+    std::map<QString, ado::sqlite::CatalogTable> tables;
+    const ado::sqlite::Catalog catalog = [&](QStringView name) -> const ado::sqlite::CatalogTable * {
+        ado::sqlite::CatalogTable &table = tables[name.toString().toLower()];
+        table.columns.clear();
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = "SELECT name, type FROM pragma_table_info('" + name.toUtf8() + "')";
+        sqlite3_prepare_v2(db.db(), sql.constData(), -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+            table.columns.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                                     type, ado::dates::kindOfType(type)});
+        }
+        sqlite3_finalize(stmt);
+        return table.columns.empty() ? nullptr : &table;
+    };
+    auto run = [&db, &catalog](const char *tsql) {
+        const Rewrite r = rewriteStatement(QString::fromUtf8(tsql), {}, catalog);
         EXPECT_EQ(r.kind, Rewrite::Kind::Statement) << tsql;
         return db.column(r.sql);
     };
@@ -357,19 +403,22 @@ TEST(TsqlRewriter, SurvivesMalformedText)
         "IF NOT EXISTS (SELECT", "SELECT a +", "SELECT CAST(x AS", "SELECT CONVERT(", "SELECT 'unterminated",
         "SELECT [unterminated", "SELECT 1 /* open", "DELETE", "SELECT * INTO", "ALTER TABLE t ADD", "N'", ")))",
         "+ + +", "SELECT DATEADD(", "SELECT dbo.", "SELECT * FROM t WITH (", "SELECT @@", "BEGIN", ";",
+        "SELECT a FROM dbo . (", "SELECT * FROM T WHERE F BETWEEN", "UPDATE T SET", "INSERT INTO T VALUES x",
     };
     for (const char *text : broken) {
         SCOPED_TRACE(text);
-        rewriteStatement(QString::fromUtf8(text));
+        rewriteStatement(QString::fromUtf8(text), {}, dateTables);
         ado::splitBatch(QString::fromUtf8(text));
     }
     const char *const words[] = {
         "SELECT", "TOP", "5", "(", ")", "+", "-", "*", ",", "a", "dbo", ".", "FROM", "WHERE", "=", "'x'",
         "'01/02/2024'", "N'y'", "[b]", "CASE", "WHEN", "THEN", "END", "WITH", "NOLOCK", "INTO", "CAST", "AS",
         "CONVERT", "ISNULL", "LEFT", "IF", "EXISTS", "NOT", "DELETE", "UNION", "PERCENT", "\r\n", ";", "@@IDENTITY",
-        "INSERT", "VALUES", "T",
+        "INSERT", "VALUES", "T", "F", "?", "BETWEEN", "AND", "IN", "COALESCE", "MAX", "DATEADD", "UPDATE", "SET",
+        "JOIN", "ON", "<=", "NULL", "'20250420'",
     };
     const ado::sqlite::InsertColumns columns = [](const QString &) { return QStringLiteral("(A, B)"); };
+    const ado::sqlite::Catalog catalog = dateTables;
     QRandomGenerator random(42);
     for (int round = 0; round < 3000; ++round) {
         QString text;
@@ -378,9 +427,9 @@ TEST(TsqlRewriter, SurvivesMalformedText)
             text += QString::fromUtf8(words[random.bounded(int(std::size(words)))]);
             text += QLatin1Char(' ');
         }
-        rewriteStatement(text, columns);
+        rewriteStatement(text, columns, catalog);
         for (const QString &statement : ado::splitBatch(text))
-            rewriteStatement(statement, columns);
+            rewriteStatement(statement, columns, catalog);
     }
 }
 
