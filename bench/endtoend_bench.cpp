@@ -26,7 +26,6 @@
 #include "data/db_dll.h"
 #include "platform/db/sqlite/networkshare.h"
 #include "platform/db/sqlite/sqliteextensions.h"
-#include "platform/db/sqlite/tsqlrewriter.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/processsetup.h"
 #include "platform/text/regional.h"
@@ -171,7 +170,7 @@ public:
         // The very statement the program's engine runs for the list.
         if (!refresca(false))
             return false;
-        const QByteArray sql = ado::sqlite::rewriteStatement(m_listado.pSelect).sql.toUtf8();
+        const QByteArray sql = medicion::reescrito(m_db, m_listado.pSelect);
         QElapsedTimer t;
         int filas = 0, filasCrudas = 0;
         for (int corrida = 0; corrida <= kCorridasF9; ++corrida) {
@@ -220,7 +219,7 @@ public:
             // The lines of the list the run goes through: its own statement.
             const QByteArray sql = "SELECT PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, "
                                    "[DEBE-HABER], MONEDA, substr(FECHA, 1, 10), IMPORTE FROM ("
-                                   + ado::sqlite::rewriteStatement(m_listado.pSelect).sql.toUtf8() + ")";
+                                   + medicion::reescrito(m_db, m_listado.pSelect) + ")";
             if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
                 std::fprintf(stderr, "raw prepare: %s\n", sqlite3_errmsg(m_db));
                 *fallo = true;

@@ -28,7 +28,6 @@
 #include "lookup/lib_clscons3.h"
 #include "lookup/lib_frmcons3.h"
 #include "platform/db/sqlite/sqliteextensions.h"
-#include "platform/db/sqlite/tsqlrewriter.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/processsetup.h"
 #include "platform/listview/listview.h"
@@ -169,7 +168,7 @@ public:
     // Reads a statement to its last row, every column as the list shows it.
     int leeCrudo(const QString &sql)
     {
-        return medicion::leeCrudo(m_db, ado::sqlite::rewriteStatement(sql).sql.toUtf8());
+        return medicion::leeCrudo(m_db, medicion::reescrito(m_db, sql));
     }
 
     // A new window over the articles, as the lookup engine fills it.
@@ -342,7 +341,7 @@ public:
     // rows added in one call; the number of rows shown.
     int leeEnArbol(const QString &sql)
     {
-        const QByteArray texto = ado::sqlite::rewriteStatement(sql).sql.toUtf8();
+        const QByteArray texto = medicion::reescrito(m_db, sql);
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(m_db, texto.constData(), -1, &st, nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "raw prepare: %s\n", sqlite3_errmsg(m_db));

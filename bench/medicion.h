@@ -1,11 +1,13 @@
 #pragma once
 
 // Small helpers shared by the benches: the raw side's connection, a raw
-// SQLite statement that reports its failure, a query read to its last row
-// on the raw side, the process's peak resident memory, the best of several
-// runs, the line that prints a measure beside its baseline, and the check
-// that a kept bench database is of this schema version.
+// SQLite statement that reports its failure, the statement the program's
+// engine runs for a text, a query read to its last row on the raw side, the
+// process's peak resident memory, the best of several runs, the line that
+// prints a measure beside its baseline, and the check that a kept bench
+// database is of this schema version.
 #include "platform/db/sqlite/sqliteextensions.h"
+#include "platform/db/sqlite/tsqlrewriter.h"
 #include "platform/lib/processsetup.h"
 #include "schema/schemadb.h"
 
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -54,6 +57,39 @@ inline sqlite3 *abreCrudo(const QString &ruta, bool diarioReversion = false)
     }
     sqlite3_busy_timeout(db, 30000);
     return db;
+}
+
+// The columns of a table or view of the raw side as the engine declares
+// them, read once per handle and name.
+inline const ado::sqlite::CatalogTable *tablaCruda(sqlite3 *db, QStringView nombre)
+{
+    static std::map<std::pair<sqlite3 *, QString>, ado::sqlite::CatalogTable> leidas;
+    const auto clave = std::make_pair(db, nombre.toString().toLower());
+    auto hallada = leidas.find(clave);
+    if (hallada == leidas.end()) {
+        ado::sqlite::CatalogTable tabla;
+        sqlite3_stmt *st = nullptr;
+        const QByteArray nombreUtf8 = nombre.toUtf8();
+        if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, nombreUtf8.constData(), int(nombreUtf8.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const QString tipo = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+                tabla.columns.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))),
+                                         tipo, ado::dates::kindOfType(tipo)});
+            }
+        }
+        sqlite3_finalize(st);
+        hallada = leidas.emplace(clave, std::move(tabla)).first;
+    }
+    return hallada->second.columns.empty() ? nullptr : &hallada->second;
+}
+
+// The statement the program's engine runs for a SQL Server text, its
+// tables as the raw side declares them.
+inline QByteArray reescrito(sqlite3 *db, const QString &sql)
+{
+    return ado::sqlite::rewriteStatement(sql, {}, [db](QStringView nombre) { return tablaCruda(db, nombre); })
+        .sql.toUtf8();
 }
 
 // Reads a statement to its last row, the text of every column, as the raw

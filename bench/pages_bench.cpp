@@ -34,7 +34,6 @@
 #include "pages/paginacomprobante.h"
 #include "platform/browser/webbrowser.h"
 #include "platform/db/sqlite/sqliteextensions.h"
-#include "platform/db/sqlite/tsqlrewriter.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/processsetup.h"
 #include "platform/text/regional.h"
@@ -340,7 +339,7 @@ public:
         ConsultaPagina::escucha(anterior);
         std::vector<QByteArray> crudas;
         for (const QString &s : sentencias)
-            crudas.push_back(ado::sqlite::rewriteStatement(s).sql.toUtf8());
+            crudas.push_back(medicion::reescrito(m_db, s));
         QFile f(m_pagina);
         const int filas =
             f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count("<TR VALIGN=TOP><TD CLASS=TableRowdETALLE>")) : -1;
@@ -397,7 +396,7 @@ public:
         ConsultaPagina::escucha(anterior);
         std::vector<QByteArray> crudas;
         for (const QString &s : sentencias)
-            crudas.push_back(ado::sqlite::rewriteStatement(s).sql.toUtf8());
+            crudas.push_back(medicion::reescrito(m_db, s));
         if (m_dialogos->mostrados != 0 || filasInsumos() != items || crudas.empty()) {
             std::fprintf(stderr, "the page showed %d messages and %d of %d items\n", m_dialogos->mostrados,
                          filasInsumos(), items);

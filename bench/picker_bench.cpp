@@ -15,7 +15,6 @@
 #include "data/db_dll.h"
 #include "lookup/frmconscomprobantes.h"
 #include "platform/db/sqlite/sqliteextensions.h"
-#include "platform/db/sqlite/tsqlrewriter.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/processsetup.h"
 #include "platform/listview/listview.h"
@@ -136,7 +135,7 @@ public:
 
     int leeCrudo(const QString &sql)
     {
-        return medicion::leeCrudo(m_db, ado::sqlite::rewriteStatement(sql).sql.toUtf8());
+        return medicion::leeCrudo(m_db, medicion::reescrito(m_db, sql));
     }
 
     bool carga(bool *pasa)

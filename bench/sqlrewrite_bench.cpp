@@ -7,6 +7,7 @@
 //
 //   sqlrewrite_bench [lines]     (default 200000 entry lines)
 
+#include "bench/medicion.h"
 #include "platform/db/batchsplit.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -134,19 +135,23 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const QString listTsql = QString::fromUtf8(kListTsql);
-    const int loops = 20000;
-    const double rewriteMs = best(3, [&] {
-        for (int i = 0; i < loops; ++i)
-            ado::sqlite::rewriteStatement(ado::splitBatch(listTsql).front());
-    });
-    std::printf("split + rewrite of the list query: %.2f us\n", rewriteMs * 1000.0 / loops);
-
     sqlite3 *db = nullptr;
     check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
     check(ado::sqlite::registerExtensions(db), db, "register");
     exec(db, "PRAGMA journal_mode=WAL; PRAGMA busy_timeout=30000;");
-    const QByteArray rewritten = ado::sqlite::rewriteStatement(listTsql).sql.toUtf8();
+
+    // The rewrite as the engine runs it: the tables' columns at hand, as the
+    // engine keeps them between statements.
+    const QString listTsql = QString::fromUtf8(kListTsql);
+    const ado::sqlite::Catalog catalog = [db](QStringView table) { return medicion::tablaCruda(db, table); };
+    const int loops = 20000;
+    const double rewriteMs = best(3, [&] {
+        for (int i = 0; i < loops; ++i)
+            ado::sqlite::rewriteStatement(ado::splitBatch(listTsql).front(), {}, catalog);
+    });
+    std::printf("split + rewrite of the list query: %.2f us\n", rewriteMs * 1000.0 / loops);
+
+    const QByteArray rewritten = medicion::reescrito(db, listTsql);
     printPlan(db, "native", kListNative);
     printPlan(db, "rewritten", rewritten);
 
@@ -157,7 +162,7 @@ int main(int argc, char **argv)
     int rawRows = 0;
     qint32 layerRows = 0;
     const double rawList = best(5, [&] { rawRows = readAll(db, kListNative); });
-    const double rewrittenList = best(5, [&] { readAll(db, ado::sqlite::rewriteStatement(listTsql).sql.toUtf8()); });
+    const double rewrittenList = best(5, [&] { readAll(db, medicion::reescrito(db, listTsql)); });
     const double layerList = best(5, [&] {
         ado::Recordset rs;
         rs.Open(listTsql, cn);

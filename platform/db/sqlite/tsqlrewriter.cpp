@@ -59,9 +59,25 @@ bool gluesTo(QChar c)
         || c == u'"' || c == u'\'';
 }
 
+// Two names alike but for letter case; ASCII names (nearly all) compared
+// in place.
 bool sameName(QStringView a, QStringView b)
 {
-    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if ((x | y) >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lx = (x >= u'A' && x <= u'Z') ? char16_t(x | 0x20) : x;
+        const char16_t ly = (y >= u'A' && y <= u'Z') ? char16_t(y | 0x20) : y;
+        if (lx != ly)
+            return false;
+    }
+    return true;
 }
 
 // What the rewrite asks of a significant token most often, in one place:
@@ -75,24 +91,26 @@ struct Code
     char16_t sym;
 };
 constexpr char16_t kPair = 1;
+// The code of a place outside the statement.
+constexpr Code kNoCode{TokenType::Space, Keyword::None, 0, 0};
 
 // An operand of an expression, with what the rewrite needs to know of it.
 struct Operand
 {
+    const CatalogColumn *declared = nullptr;
     int first = -1; // its tokens
     int last = -1;
-    Kind kind = Kind::None;
     int literal = -1; // the text literal it is, alone (in brackets too)
     int param = -1;   // the "?" it is
-    bool numeric = false; // numbers only
-    bool null = false;
     // A column: its name token, the qualifier's (-1: none) and the scope it
     // was named in; its type is looked up when first asked for.
     int column = -1;
     int qualifier = -1;
     int scope = -1;
+    Kind kind = Kind::None;
+    bool numeric = false; // numbers only
+    bool null = false;
     bool resolved = true;
-    const CatalogColumn *declared = nullptr;
 };
 
 // A table, view or derived table a statement reads or writes.
@@ -325,11 +343,7 @@ private:
     QStringView textOf(int k) const { return m_text.mid(tk(k).pos, tk(k).len); }
 
     // The token's code; a blank one outside the statement.
-    const Code &code(int k) const
-    {
-        static const Code none{TokenType::Space, Keyword::None, 0, 0};
-        return unsigned(k) < unsigned(m_n) ? (*m_codes)[size_t(k)] : none;
-    }
+    const Code &code(int k) const { return unsigned(k) < unsigned(m_n) ? (*m_codes)[size_t(k)] : kNoCode; }
     bool kw(int k, Keyword word) const { return code(k).keyword == word && word != Keyword::None; }
     bool isSym(int k, char16_t c) const { return code(k).sym == c && c != 0; }
 
@@ -1042,12 +1056,15 @@ private:
         int list = -1;    // the SELECT whose list is being read
         size_t item = 0;
         bool itemStart = false;
-        Operand prev;     // the operand that ends at prevEnd
+        // The operand just read and the one before it take turns in two
+        // places: prev is the one that ends at prevEnd.
+        Operand read[2];
+        int turn = 0;
+        Operand *prev = nullptr;
         int prevEnd = -1;
         Operand left;     // the left side of a comparison waiting for its right
         bool comparing = false;
         int operands = 0;
-        Operand firstOperand;
         int k = b;
         while (k < e) {
             if (specEnd >= 0 && k >= specEnd) {
@@ -1060,10 +1077,10 @@ private:
                 continue;
             }
             if (startsOperand(k)) {
-                Operand x;
+                Operand &x = read[turn];
                 k = expression(k, e, x);
-                if (++operands == 1)
-                    firstOperand = x;
+                if (++operands == 1 && single)
+                    *single = x;
                 if (comparing)
                     meet(left, x);
                 comparing = false;
@@ -1071,12 +1088,13 @@ private:
                     selectItem(list, x, k, e, fill && item < fill->size() ? (*fill)[item] : Kind::None);
                     itemStart = false;
                 }
-                prev = x;
+                prev = &x;
+                turn ^= 1;
                 prevEnd = k;
                 continue;
             }
             if (prevEnd == k && isComparison(k)) {
-                left = prev;
+                left = *prev;
                 comparing = true;
                 prevEnd = -1;
                 ++k;
@@ -1087,13 +1105,13 @@ private:
                 continue;
             }
             if (kw(k, Keyword::Between)) {
-                k = betweenOf(k, e, prevEnd == k ? &prev : nullptr);
+                k = betweenOf(k, e, prevEnd == k ? prev : nullptr);
                 prevEnd = -1;
                 comparing = false;
                 continue;
             }
             if (kw(k, Keyword::In) && k + 1 < e && isSym(k + 1, u'(')) {
-                k = inList(k, e, prevEnd == k ? &prev : nullptr);
+                k = inList(k, e, prevEnd == k ? prev : nullptr);
                 prevEnd = -1;
                 comparing = false;
                 continue;
@@ -1147,9 +1165,9 @@ private:
                 insert(endOf(last), QStringLiteral(" LIMIT ") + limit, kClose);
         }
         if (single) {
-            if (operands == 1 && firstOperand.first == b && firstOperand.last == lastKept(b, e - 1)) {
-                *single = firstOperand;
-            } else if (kw(b, Keyword::Select) && firstItem(b) >= 0) {
+            if (operands != 1 || single->first != b || single->last != lastKept(b, e - 1))
+                *single = Operand();
+            if (kw(b, Keyword::Select) && firstItem(b) >= 0) {
                 Item &first = (*m_items)[size_t(firstItem(b))];
                 single->kind = first.star >= 0 ? Kind::None : kindOf(first.value);
             }
