@@ -779,10 +779,12 @@ private:
             any = true;
             if (item.star >= 0) {
                 const int qualifier = isSym(item.star - 1, u'.') ? item.star - 2 : -1;
+                if (item.value.scope < 0)
+                    return false;
                 const Scope &scope = (*m_scopes)[size_t(item.value.scope)];
                 bool named = false;
-                for (int i = scope.from; i < scope.to; ++i) {
-                    Source &source = (*m_sources)[size_t(i)];
+                for (int s = scope.from; s < scope.to; ++s) {
+                    Source &source = (*m_sources)[size_t(s)];
                     if (qualifier >= 0 && !sourceNamed(source, qualifier))
                         continue;
                     const CatalogTable *table = tableOf(source);
@@ -1183,6 +1185,7 @@ private:
         item.value = value;
         if (isSym(value.last, u'*')) {
             item.star = value.last;
+            item.value.scope = m_scope;
         } else if (kw(k, Keyword::As) && k + 1 < e && isNamePart(k + 1)) {
             item.name = k + 1;
         } else if (k < e && isAlias(k)) {

@@ -338,6 +338,9 @@ TEST(TsqlRewriter, LiteralsMeetingDatesAreReadAsSqlServerReadsThem)
     EXPECT_EQ(into.prelude, QStringLiteral("CREATE TEMP TABLE \"#C\" (\"FECHA\" DATETIME, \"N\" VARCHAR(30) COLLATE "
                                            "CI_AS, \"D\" DATETIME)"));
     EXPECT_EQ(into.sql, QStringLiteral("INSERT INTO \"#C\" SELECT FECHA, NOTA AS N, tsql_add(FECHA , 1) AS D FROM T"));
+    EXPECT_EQ(rewriteStatement(QStringLiteral("SELECT x.*, FECHA AS F2 INTO E FROM T x"), columns, catalog).prelude,
+              QStringLiteral("CREATE TABLE E (\"ID\" VARCHAR(10) COLLATE CI_AS, \"FECHA\" DATETIME, \"FECHA DESDE\" "
+                             "DATETIME, \"DIA\" DATE, \"NOTA\" VARCHAR(30) COLLATE CI_AS, \"F2\" DATETIME)"));
 }
 
 // The rewritten text runs on the embedded engine with our functions and
