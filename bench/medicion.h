@@ -7,6 +7,7 @@
 // prints a measure beside its baseline, and the check that a kept bench
 // database is of this schema version.
 #include "platform/db/sqlite/sqliteextensions.h"
+#include "platform/db/sqlite/tablecatalog.h"
 #include "platform/db/sqlite/tsqlrewriter.h"
 #include "platform/lib/processsetup.h"
 #include "schema/schemadb.h"
@@ -66,21 +67,8 @@ inline const ado::sqlite::CatalogTable *tablaCruda(sqlite3 *db, QStringView nomb
     static std::map<std::pair<sqlite3 *, QString>, ado::sqlite::CatalogTable> leidas;
     const auto clave = std::make_pair(db, nombre.toString().toLower());
     auto hallada = leidas.find(clave);
-    if (hallada == leidas.end()) {
-        ado::sqlite::CatalogTable tabla;
-        sqlite3_stmt *st = nullptr;
-        const QByteArray nombreUtf8 = nombre.toUtf8();
-        if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, nombreUtf8.constData(), int(nombreUtf8.size()), SQLITE_TRANSIENT);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const QString tipo = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
-                tabla.columns.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))),
-                                         tipo, ado::dates::kindOfType(tipo)});
-            }
-        }
-        sqlite3_finalize(st);
-        hallada = leidas.emplace(clave, std::move(tabla)).first;
-    }
+    if (hallada == leidas.end())
+        hallada = leidas.emplace(clave, ado::sqlite::readTable(db, nombre)).first;
     return hallada->second.columns.empty() ? nullptr : &hallada->second;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/sqlite/machinelock.h"
 #include "platform/db/sqlite/networkshare.h"
 #include "platform/db/sqlite/sqliteextensions.h"
+#include "platform/db/sqlite/tablecatalog.h"
 #include "platform/db/tsqldates.h"
 #include "platform/db/tsqllexer.h"
 #include "platform/text/win1252.h"
@@ -1159,24 +1160,10 @@ const CatalogTable *SqliteBackend::catalogTable(QStringView name)
     const QString key = name.toString().toLower();
     if (const auto found = m_catalog.constFind(key); found != m_catalog.cend())
         return found->get();
-    std::shared_ptr<CatalogTable> table;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT name, type FROM pragma_table_info(?1)", -1, &stmt, nullptr) == SQLITE_OK) {
-        const QByteArray utf8 = name.toUtf8();
-        sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            if (!table)
-                table = std::make_shared<CatalogTable>();
-            CatalogColumn column;
-            column.name = columnText(stmt, 0);
-            column.declared = columnText(stmt, 1).trimmed();
-            column.kind = dates::kindOfType(column.declared);
-            table->columns.push_back(std::move(column));
-        }
-    }
-    sqlite3_finalize(stmt);
     // An unknown name is kept too: a table made later changes the schema,
     // and what was kept goes with it.
+    CatalogTable read = readTable(m_db, name);
+    const auto table = read.columns.empty() ? nullptr : std::make_shared<const CatalogTable>(std::move(read));
     m_catalog.insert(key, table);
     return table.get();
 }

@@ -3,6 +3,7 @@
 #include "tests/platform/db/sqlitehandle.h"
 
 #include "platform/db/batchsplit.h"
+#include "platform/db/sqlite/tablecatalog.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -358,16 +359,7 @@ TEST(TsqlRewriter, RewrittenTextRunsOnTheEmbeddedEngine)
     std::map<QString, ado::sqlite::CatalogTable> tables;
     const ado::sqlite::Catalog catalog = [&](QStringView name) -> const ado::sqlite::CatalogTable * {
         ado::sqlite::CatalogTable &table = tables[name.toString().toLower()];
-        table.columns.clear();
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray sql = "SELECT name, type FROM pragma_table_info('" + name.toUtf8() + "')";
-        sqlite3_prepare_v2(db.db(), sql.constData(), -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
-            table.columns.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
-                                     type, ado::dates::kindOfType(type)});
-        }
-        sqlite3_finalize(stmt);
+        table = ado::sqlite::readTable(db.db(), name);
         return table.columns.empty() ? nullptr : &table;
     };
     auto run = [&db, &catalog](const char *tsql) {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/db/sqlite/tsqlrewriter.h"
+
+#include <QStringView>
+
+struct sqlite3;
+
+namespace ado::sqlite {
+
+// The columns of a table or view of the open database as it declares them
+// (pragma table_info), in their order; no columns for a name it does not
+// hold. The engine keeps what it reads until the schema changes; the
+// benches and tests read their raw handles the same way.
+CatalogTable readTable(sqlite3 *db, QStringView name);
+
+} // namespace ado::sqlite
