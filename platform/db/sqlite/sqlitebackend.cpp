@@ -1342,7 +1342,7 @@ void SqliteBackend::requireLink(Errors &errs)
     if (m_db && m_machineLock && m_machineLock->lost()) {
         breakLink();
         ErrorItem e = lostLink();
-        e.description += QStringLiteral(" Otro equipo tomó la base de datos de la unidad de red.");
+        e.description += QStringLiteral(" Another machine took over the database on the network drive.");
         errs.add(e);
         throwItem(e);
     }

@@ -198,7 +198,8 @@ TEST(MachineLock, ARecordItsHolderStoppedRenewingIsTakenOverAfterAWhile)
         ADD_FAILURE() << "written after the record was taken over";
     } catch (const ado::DbError &e) {
         EXPECT_EQ(cn.errors()[0].sqlState, QStringLiteral("08S01"));
-        EXPECT_TRUE(e.description().contains(QStringLiteral("Otro equipo"))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("Another machine took over")))
+            << e.description().toStdString();
     }
     cn.Close();
     EXPECT_TRUE(registro(file.path()).startsWith(QStringLiteral("equipo=EQUIPO-C\n")));
