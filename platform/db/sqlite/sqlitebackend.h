@@ -96,20 +96,6 @@ private:
     friend class Cursor;
     struct Batch;
     struct StatementError;
-    struct BoundInsert
-    {
-        QString sql;                // the statement with "?" for its literals
-        std::vector<Variant> values; // the literals' values, in order
-    };
-    // tokens: those of sql when the caller has them, else nullptr.
-    static std::optional<BoundInsert> literalsBound(const QString &sql,
-                                                    const std::vector<tsql::Token> *tokens = nullptr);
-    static std::optional<BoundInsert> conditionLiteralsBound(const QString &sql,
-                                                             const std::vector<tsql::Token> *tokens = nullptr);
-    // The INSERT form of literalsBound; `texts`, when given, marks the
-    // values that were text literals.
-    static std::optional<BoundInsert> insertLiteralsBound(const QString &sql, const std::vector<tsql::Token> *tokens,
-                                                          std::vector<char> *texts = nullptr);
 
     void requireLink(Errors &errs);
     // A statement of the text, kept for reuse when `keep` says so for it;
@@ -129,7 +115,6 @@ private:
     // Ends the open cursors' statements (close, a lost link).
     void detachCursors() noexcept;
     void finalizeOwnStatements() noexcept;
-    void addTruncation(Errors &errs);
     std::shared_ptr<const Batch> batchFor(const QString &sql);
 
     // Runs one rewritten statement, with values for its "?" when given;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/db/errors.h"
+#include "platform/db/tsqldates.h"
+#include "platform/db/tsqllexer.h"
+#include "platform/text/variant.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// Statements of a script that differ only in their literals run as one
+// compiled statement with the literals bound, and the values bound for a
+// date are made the date SQL Server stores.
+namespace ado::sqlite {
+
+struct BoundInsert
+{
+    QString sql;                // the statement with "?" for its literals
+    std::vector<Variant> values; // the literals' values, in order
+};
+
+// An INSERT of one row of literals or a DELETE ... WHERE with literals
+// compared, as the statement with "?" and the literals bound; nothing for
+// any other text. `tokens`: those of sql when the caller has them, else
+// nullptr.
+std::optional<BoundInsert> literalsBound(const QString &sql, const std::vector<tsql::Token> *tokens = nullptr);
+std::optional<BoundInsert> conditionLiteralsBound(const QString &sql, const std::vector<tsql::Token> *tokens = nullptr);
+// The INSERT form of literalsBound; `texts`, when given, marks the values
+// that were text literals.
+std::optional<BoundInsert> insertLiteralsBound(const QString &sql, const std::vector<tsql::Token> *tokens,
+                                               std::vector<char> *texts = nullptr);
+
+// The text values of an INSERT's literals as the rewrite leaves them: a
+// text for a date column is read as SQL Server reads it, any other stays
+// the text it is. `texts` marks the values that were text literals, `kinds`
+// the date columns (see Rewrite::valueKinds). False when a date column's
+// value is a number or a text SQL Server refuses: the rewrite then
+// converts it or raises the error.
+bool datesAsRewritten(std::vector<Variant> &values, const std::vector<char> &texts,
+                      const std::vector<dates::Kind> &kinds);
+
+// Values bound for the "?" that meet a date (`kinds`, see
+// Rewrite::parameterKinds), as SQL Server converts them into the date
+// type: a text read under DATEFORMAT dmy, a date made the type's value;
+// both in the one text form of the engine's dates. False, with SQL
+// Server's error in errs, for a text it refuses.
+bool boundDates(std::vector<Variant> &values, const std::vector<dates::Kind> &kinds, Errors &errs);
+
+} // namespace ado::sqlite

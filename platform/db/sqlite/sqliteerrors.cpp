@@ -1,0 +1,220 @@
+#include "platform/db/sqlite/sqliteerrors.h"
+
+#include "platform/db/adoconst.h"
+#include "platform/db/tsqldates.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace ado::sqlite {
+
+namespace {
+
+const QString kTruncated = QStringLiteral("String or binary data would be truncated.");
+constexpr int kNativeStatementTerminated = 3621;
+constexpr int kNativeNotNull = 515;
+
+QString firstWord(const QString &sql)
+{
+    static const QRegularExpression word(QStringLiteral("^\\s*([A-Za-z]+)"));
+    const auto m = word.match(sql);
+    return m.hasMatch() ? m.captured(1).toUpper() : QString();
+}
+
+// "T.col" or "T.col, T.col2" (SQLite's constraint message tail).
+void splitTableColumn(const QString &text, QString *table, QString *column)
+{
+    const QString first = text.section(QLatin1Char(','), 0, 0).trimmed();
+    const qsizetype dot = first.indexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        *table = first;
+        column->clear();
+    } else {
+        *table = first.left(dot);
+        *column = first.mid(dot + 1);
+    }
+}
+
+QString afterColon(const QString &msg)
+{
+    const qsizetype colon = msg.indexOf(QLatin1String(": "));
+    return colon < 0 ? QString() : msg.mid(colon + 2).trimmed();
+}
+
+QString nearToken(const QString &msg)
+{
+    static const QRegularExpression near(QStringLiteral("near \"(.*)\": syntax error"));
+    const auto m = near.match(msg);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// An INSERT without a column list whose values do not match the table's
+// columns: "table T has 3 columns but 2 values were supplied", or, once the
+// rewrite gave the statement its column list, "2 values for 3 columns".
+bool isColumnCountMismatch(const QString &msg, bool columnsAdded)
+{
+    static const QRegularExpression noList(QStringLiteral("^table \\S+ has \\d+ columns but \\d+ values were supplied$"));
+    static const QRegularExpression added(QStringLiteral("^\\d+ values for \\d+ columns$"));
+    return noList.match(msg).hasMatch() || (columnsAdded && added.match(msg).hasMatch());
+}
+
+bool isLengthCheck(const QString &check)
+{
+    static const QRegularExpression len(QStringLiteral("^(length|len)\\s*\\(|^(ck_)?len_"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return len.match(check).hasMatch();
+}
+
+// SQL Server's native number of a date conversion error raised by the
+// registered functions (see dates::refusalMessage); 0 for other messages.
+int dateRefusal(const QString &msg)
+{
+    static const QRegularExpression outOfRange(QStringLiteral(
+        "^The conversion of a n?varchar data type to a (small)?datetime data type resulted in an out-of-range value\\.$"));
+    if (msg == QLatin1String("Conversion failed when converting date and/or time from character string."))
+        return dates::refusalNumber(dates::Reading::NotADate);
+    if (msg.startsWith(QLatin1String("The conversion of a ")) && outOfRange.match(msg).hasMatch())
+        return dates::refusalNumber(dates::Reading::OutOfRange);
+    return 0;
+}
+
+QString objectPart(const char *format, const QString &name)
+{
+    return QString::fromLatin1(format).arg(name);
+}
+
+} // namespace
+
+ErrorItem item(qint32 number, const QString &description, qint32 native, const QString &state)
+{
+    ErrorItem e;
+    e.number = number;
+    e.description = description;
+    e.nativeError = native;
+    e.sqlState = state;
+    e.source = kProvider;
+    return e;
+}
+
+ErrorItem lostLink()
+{
+    return item(kErrUnspecified, QStringLiteral("Communication link failure: the connection to the database was lost."),
+                0, QStringLiteral("08S01"));
+}
+
+void addTruncation(Errors &errs)
+{
+    errs.add(item(kErrDataOverflow, kTruncated, kNativeTruncation, QStringLiteral("22001")));
+    errs.add(item(kErrDataOverflow, QStringLiteral("The statement has been terminated."), kNativeStatementTerminated,
+                  QStringLiteral("01000")));
+}
+
+void addEngineError(Errors &errs, int code, const QString &msg, const QString &sql, const QString &dbName,
+                    bool columnsAdded, bool timedOut)
+{
+    const QString verb = firstWord(sql);
+    bool terminated = false;
+    ErrorItem e;
+    const int primary = code & 0xff;
+    if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE) {
+        QString table, column;
+        splitTableColumn(afterColon(msg), &table, &column);
+        const bool pk = code == SQLITE_CONSTRAINT_PRIMARYKEY;
+        e = item(kErrIntegrity,
+                 QStringLiteral("Violation of %1 constraint '%2'. Cannot insert duplicate key in object 'dbo.%3'.")
+                     .arg(pk ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE KEY"),
+                          (pk ? QStringLiteral("PK_") : QStringLiteral("UQ_")) + table, table),
+                 kNativeDuplicateKey, QStringLiteral("23000"));
+        terminated = true;
+    } else if (code == SQLITE_CONSTRAINT_NOTNULL) {
+        QString table, column;
+        splitTableColumn(afterColon(msg), &table, &column);
+        e = item(kErrIntegrity,
+                 QStringLiteral("Cannot insert the value NULL into column '%1', table '%2.dbo.%3'; column does not "
+                                "allow nulls. %4 fails.")
+                     .arg(column, dbName, table, verb.isEmpty() ? QStringLiteral("INSERT") : verb),
+                 kNativeNotNull, QStringLiteral("23000"));
+        terminated = true;
+    } else if (code == SQLITE_CONSTRAINT_FOREIGNKEY) {
+        e = item(kErrIntegrity,
+                 QStringLiteral("The %1 statement conflicted with the %2 constraint. The conflict occurred in "
+                                "database \"%3\".")
+                     .arg(verb.isEmpty() ? QStringLiteral("INSERT") : verb,
+                          verb == QLatin1String("DELETE") ? QStringLiteral("REFERENCE") : QStringLiteral("FOREIGN KEY"),
+                          dbName),
+                 kNativeConstraint, QStringLiteral("23000"));
+        terminated = true;
+    } else if (code == SQLITE_CONSTRAINT_CHECK) {
+        const QString check = afterColon(msg);
+        if (isLengthCheck(check)) {
+            e = item(kErrDataOverflow, kTruncated, kNativeTruncation, QStringLiteral("22001"));
+        } else {
+            e = item(kErrIntegrity,
+                     QStringLiteral("The %1 statement conflicted with the CHECK constraint \"%2\". The conflict "
+                                    "occurred in database \"%3\".")
+                         .arg(verb.isEmpty() ? QStringLiteral("INSERT") : verb, check, dbName),
+                     kNativeConstraint, QStringLiteral("23000"));
+        }
+        terminated = true;
+    } else if (code == SQLITE_CONSTRAINT_TRIGGER) {
+        e = item(kErrUnspecified, msg, 50000, QStringLiteral("42000"));
+    } else if (primary == SQLITE_CONSTRAINT) {
+        e = item(kErrIntegrity, msg, kNativeConstraint, QStringLiteral("23000"));
+        terminated = true;
+    } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || (primary == SQLITE_INTERRUPT && timedOut)) {
+        e = item(kErrTimeout, QStringLiteral("Query timeout expired"), 0, QStringLiteral("HYT00"));
+    } else if (primary == SQLITE_ERROR) {
+        if (msg.startsWith(QLatin1String("no such table: "))) {
+            QString name = afterColon(msg);
+            if (name.startsWith(QLatin1String("main."), Qt::CaseInsensitive))
+                name = name.mid(5);
+            e = item(kErrNoSuchTable, objectPart("Invalid object name '%1'.", name), 208, QStringLiteral("42S02"));
+        } else if (msg.startsWith(QLatin1String("no such column: "))) {
+            e = item(kErrCommandText, objectPart("Invalid column name '%1'.", afterColon(msg)), 207,
+                     QStringLiteral("42S22"));
+        } else if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input"))) {
+            const QString near = nearToken(msg);
+            e = item(kErrCommandText,
+                     near.isEmpty() ? QStringLiteral("Incorrect syntax near the end of the statement.")
+                                    : objectPart("Incorrect syntax near '%1'.", near),
+                     102, QStringLiteral("42000"));
+        } else if (msg.endsWith(QLatin1String(" already exists"))) {
+            static const QRegularExpression exists(QStringLiteral("^\\w+ (.*) already exists$"));
+            const auto m = exists.match(msg);
+            e = item(kErrCommandText,
+                     objectPart("There is already an object named '%1' in the database.",
+                                m.hasMatch() ? m.captured(1) : msg),
+                     2714, QStringLiteral("42S01"));
+        } else if (msg.startsWith(QLatin1String("ambiguous column name: "))) {
+            e = item(kErrCommandText, objectPart("Ambiguous column name '%1'.", afterColon(msg)), 209,
+                     QStringLiteral("42000"));
+        } else if (msg.startsWith(QLatin1String("no such function: "))) {
+            e = item(kErrCommandText, objectPart("'%1' is not a recognized built-in function name.", afterColon(msg)),
+                     195, QStringLiteral("42000"));
+        } else if (isColumnCountMismatch(msg, columnsAdded)) {
+            e = item(kErrCommandText,
+                     QStringLiteral("Column name or number of supplied values does not match table definition."), 213,
+                     QStringLiteral("21S01"));
+        } else if (const int refusal = dateRefusal(msg)) {
+            e = item(kErrCantConvert, msg, refusal, QStringLiteral("22007"));
+        } else if (msg.startsWith(QLatin1String("duplicate column name: "))) {
+            e = item(kErrCommandText,
+                     objectPart("Column names in each table must be unique. Column name '%1' is specified more "
+                                "than once.",
+                                afterColon(msg)),
+                     2705, QStringLiteral("42S21"));
+        } else {
+            e = item(kErrCommandText, msg, code, QStringLiteral("42000"));
+        }
+    } else {
+        e = item(kErrUnspecified, msg, code, QStringLiteral("HY000"));
+    }
+    const qint32 number = e.number;
+    errs.add(std::move(e));
+    if (terminated)
+        errs.add(item(number, QStringLiteral("The statement has been terminated."), kNativeStatementTerminated,
+                      QStringLiteral("01000")));
+}
+
+} // namespace ado::sqlite

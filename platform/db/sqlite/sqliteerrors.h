@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/db/errors.h"
+
+#include <QString>
+
+// The embedded engine's failures as SQL Server reports them: the ADO error
+// number the caller tests, SQL Server's native code and SQL state.
+namespace ado::sqlite {
+
+inline const QString kProvider = QStringLiteral("SQLite");
+
+// One entry of the connection's error list, from the engine.
+ErrorItem item(qint32 number, const QString &description, qint32 native, const QString &state);
+
+// A link that is gone: the data class takes SQL state 08S01 as a lost
+// connection.
+ErrorItem lostLink();
+
+// A value too long for its column (8152), with SQL Server's note that ends
+// the statement.
+void addTruncation(Errors &errs);
+
+// The engine's error `code` (extended) with its text `msg`, for the
+// statement `sql`, as SQL Server reports it: the entry and, after a
+// constraint error, "The statement has been terminated.". `dbName`: the
+// database's name in the messages; `columnsAdded`: the rewrite gave the
+// INSERT its column list; `timedOut`: the statement was interrupted at
+// its deadline.
+void addEngineError(Errors &errs, int code, const QString &msg, const QString &sql, const QString &dbName,
+                    bool columnsAdded, bool timedOut);
+
+} // namespace ado::sqlite
