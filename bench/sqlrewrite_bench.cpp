@@ -3,7 +3,9 @@
 // database layer (ado::Connection running the program's SQL Server text)
 // against the raw SQLite API running the same work in native SQL, on the
 // TOP 1000 list query of the review window and on 1,000 one-line
-// transactions. Prints both plans of the list query, which must agree.
+// transactions. Prints both plans of the list query, which must agree, and
+// the rewrite's cost per byte of a statement joining 10 and 80 tables, which
+// must stay alike (the rewrite is linear in the text).
 //
 //   sqlrewrite_bench [lines]     (default 200000 entry lines)
 
@@ -119,6 +121,22 @@ const char *const kListNative =
     "  order by VT_CCOSTO_ASIENTOS_SIN.FECHA,VT_CCOSTO_ASIENTOS_SIN.CUENTA,VT_CCOSTO_ASIENTOS_SIN.tc,"
     "VT_CCOSTO_ASIENTOS_SIN.SUCURSAL,VT_CCOSTO_ASIENTOS_SIN.NUMERO,VT_CCOSTO_ASIENTOS_SIN.LETRA desc LIMIT 1000";
 
+// A statement joining `tables` entry tables, each by the one before it and
+// by a date, reading a date and an amount of each.
+QString joined(int tables)
+{
+    QString columns = QStringLiteral("SELECT a1.FECHA, a1.IMPORTE");
+    QString from = QStringLiteral(" FROM MV_ASIENTOS a1");
+    for (int i = 2; i <= tables; ++i) {
+        columns += QStringLiteral(", a%1.FECHA, a%1.IMPORTE").arg(i);
+        from += QStringLiteral(" JOIN MV_ASIENTOS a%1 ON a%1.PERIODO = a%2.PERIODO AND a%1.CUENTA = a%2.CUENTA"
+                               " AND a%1.FECHA >= '01/01/2025'")
+                    .arg(i)
+                    .arg(i - 1);
+    }
+    return columns + from + QStringLiteral(" WHERE a1.FECHA <= '31/12/2025'");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,6 +168,16 @@ int main(int argc, char **argv)
             ado::sqlite::rewriteStatement(ado::splitBatch(listTsql).front(), {}, catalog);
     });
     std::printf("split + rewrite of the list query: %.2f us\n", rewriteMs * 1000.0 / loops);
+    for (const int tables : {10, 80}) {
+        const QString text = joined(tables);
+        const int times = 400000 / int(text.size()) + 1;
+        const double ms = best(3, [&] {
+            for (int i = 0; i < times; ++i)
+                ado::sqlite::rewriteStatement(ado::splitBatch(text).front(), {}, catalog);
+        });
+        std::printf("split + rewrite of a statement joining %d tables (%lld bytes): %.1f ns a byte\n", tables,
+                    static_cast<long long>(text.size()), ms * 1e6 / times / double(text.size()));
+    }
 
     const QByteArray rewritten = medicion::reescrito(db, listTsql);
     printPlan(db, "native", kListNative);
