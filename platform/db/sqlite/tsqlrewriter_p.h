@@ -1,0 +1,555 @@
+#pragma once
+
+// The rewrite's own machinery, shared by its source files: the statement's
+// tokens, the edits made to its text, the operands of its expressions and
+// the tables, views and derived tables each SELECT reads.
+#include "platform/db/sqlite/tsqlrewriter.h"
+
+#include "platform/db/tsqldates.h"
+#include "platform/db/tsqllexer.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <vector>
+
+namespace ado::sqlite::detail {
+
+using tsql::Keyword;
+using tsql::Token;
+using tsql::TokenType;
+using dates::Kind;
+
+enum class Func { Other, IsNull, Left, Right, Convert, Cast, DatePartFirst };
+
+struct Edit
+{
+    int pos;
+    int del;
+    unsigned char prio; // order of edits at one position: closers, openers, replacements
+    QString text;
+};
+
+// kCollate stays right after its literal, before what closes there; kWrap
+// opens around what kOpen opens at the same place (a value stored into a
+// date column around its tsql_add).
+enum : unsigned char { kCollate = 0, kClose = 1, kWrap = 2, kOpen = 3, kReplace = 4 };
+
+// Brackets and CASEs inside each other: the rewrite follows them one call
+// deeper each, so a text nested further is refused before it is followed.
+// The engine's own parser gives up far sooner.
+constexpr size_t kMaxNesting = 256;
+
+inline QString join(QStringView a, QStringView b, QStringView c)
+{
+    QString out;
+    out.reserve(a.size() + b.size() + c.size());
+    out.append(a);
+    out.append(b);
+    out.append(c);
+    return out;
+}
+
+inline bool isSpaceChar(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
+}
+
+// Characters that would merge into one token if a deletion joined them.
+inline bool gluesTo(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'@' || c == u'$' || c == u'[' || c == u']'
+        || c == u'"' || c == u'\'';
+}
+
+// Two names alike but for letter case; ASCII names (nearly all) compared
+// in place.
+inline bool sameName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if ((x | y) >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lx = (x >= u'A' && x <= u'Z') ? char16_t(x | 0x20) : x;
+        const char16_t ly = (y >= u'A' && y <= u'Z') ? char16_t(y | 0x20) : y;
+        if (lx != ly)
+            return false;
+    }
+    return true;
+}
+
+// What the rewrite asks of a significant token most often, in one place:
+// its type, keyword and flags, and the character of a one-character symbol
+// (kPair for <>, <=, >=, !=, !<, !>).
+struct Code
+{
+    TokenType type;
+    Keyword keyword;
+    unsigned char flags;
+    char16_t sym;
+};
+constexpr char16_t kPair = 1;
+// The code of a place outside the statement.
+constexpr Code kNoCode{TokenType::Space, Keyword::None, 0, 0};
+
+// An operand of an expression, with what the rewrite needs to know of it.
+struct Operand
+{
+    const CatalogColumn *declared = nullptr;
+    int first = -1; // its tokens
+    int last = -1;
+    int literal = -1; // the text literal it is, alone (in brackets too)
+    int param = -1;   // the "?" it is
+    // A column: its name token, the qualifier's (-1: none) and the scope it
+    // was named in; its type is looked up when first asked for.
+    int column = -1;
+    int qualifier = -1;
+    int scope = -1;
+    Kind kind = Kind::None;
+    bool numeric = false; // numbers only
+    bool null = false;
+    bool resolved = true;
+};
+
+// A table, view or derived table a statement reads or writes.
+struct Source
+{
+    int name = -1;    // the last name token of a table or view
+    int alias = -1;
+    int derived = -1; // the SELECT of a derived table
+    const CatalogTable *table = nullptr;
+    bool looked = false;
+};
+
+// The sources one SELECT (or UPDATE, DELETE) names, inside its parent's.
+struct Scope
+{
+    int from;
+    int to;
+    int parent;
+};
+
+// One item of a SELECT's list.
+struct Item
+{
+    int select;
+    Operand value;
+    int name = -1; // its alias
+    int star = -1; // "*" (for a.*, a stands at star - 2)
+    int next = -1; // the SELECT's next item
+};
+
+class Rewriter
+{
+public:
+    Rewriter(const QString &sql, const InsertColumns &insertColumns, const Catalog &catalog,
+             const std::vector<Token> *given = nullptr);
+
+    Rewrite run();
+
+private:
+    void finish(Rewrite &r);
+
+    // SQLite ends a block comment at its first "*/", where SQL Server nests
+    // them: a nested one would leave its tail as text to run.
+    void blankNestedComments();
+
+    // --- tokens -----------------------------------------------------------
+
+    const Token &tk(int k) const { return (*m_tok)[size_t((*m_sig)[size_t(k)])]; }
+    int posOf(int k) const { return tk(k).pos; }
+    int endOf(int k) const { return tk(k).end(); }
+    int close(int k) const { return (*m_close)[size_t(k)]; }
+    bool dropped(int k) const { return (*m_dropped)[size_t(k)] != 0; }
+    Kind &dateTarget(int k) { return (*m_dateTarget)[size_t(k)]; }
+    std::vector<Edit> &edits() { return *m_edits; }
+    QStringView textOf(int k) const { return m_text.mid(tk(k).pos, tk(k).len); }
+
+    // The token's code; a blank one outside the statement.
+    const Code &code(int k) const { return unsigned(k) < unsigned(m_n) ? (*m_codes)[size_t(k)] : kNoCode; }
+    bool kw(int k, Keyword word) const { return code(k).keyword == word && word != Keyword::None; }
+    bool isSym(int k, char16_t c) const { return code(k).sym == c && c != 0; }
+
+    bool isComparison(int k) const
+    {
+        const char16_t c = code(k).sym;
+        return c == kPair || c == u'=' || c == u'<' || c == u'>';
+    }
+
+    bool isText(int k) const
+    {
+        const TokenType t = code(k).type;
+        return t == TokenType::String || t == TokenType::NString;
+    }
+
+    bool isSessionOption(int k) const { return tk(k).has(tsql::SessionOption); }
+
+    Func funcOf(int k) const
+    {
+        switch (tk(k).keyword) {
+        case Keyword::Isnull:
+            return Func::IsNull;
+        case Keyword::Left:
+            return Func::Left;
+        case Keyword::Right:
+            return Func::Right;
+        case Keyword::Convert:
+            return Func::Convert;
+        case Keyword::Cast:
+            return Func::Cast;
+        case Keyword::Dateadd:
+        case Keyword::Datediff:
+            return Func::DatePartFirst;
+        default:
+            return Func::Other;
+        }
+    }
+
+    bool isNamePart(int k) const
+    {
+        const TokenType t = code(k).type;
+        return t == TokenType::Word || t == TokenType::Bracketed || t == TokenType::Quoted;
+    }
+
+    // A name that may be an alias: no reserved word.
+    bool isAlias(int k) const { return isNamePart(k) && !(code(k).flags & tsql::Reserved); }
+
+    bool startsOperand(int k) const
+    {
+        if (k >= m_n || dropped(k))
+            return false;
+        const Code &t = code(k);
+        switch (t.type) {
+        case TokenType::String:
+        case TokenType::NString:
+        case TokenType::Number:
+        case TokenType::Bracketed:
+        case TokenType::Quoted:
+        case TokenType::Variable:
+            return true;
+        case TokenType::Symbol: {
+            const char16_t c = t.sym;
+            return c == u'(' || c == u'-' || c == u'+' || c == u'~' || c == u'?';
+        }
+        case TokenType::Word:
+            if (!(t.flags & tsql::Reserved))
+                return true;
+            // LEFT( and RIGHT( are the string functions, not joins.
+            return (kw(k, Keyword::Left) || kw(k, Keyword::Right)) && k + 1 < m_n && isSym(k + 1, u'(');
+        default:
+            return false;
+        }
+    }
+
+    bool isHintGroup(int open) const
+    {
+        const int c = close(open);
+        bool any = false;
+        for (int k = open + 1; k < c; ++k) {
+            if (isSym(k, u','))
+                continue;
+            if (!tk(k).has(tsql::TableHint))
+                return false;
+            any = true;
+        }
+        return any;
+    }
+
+    // The next token from..e at this level (groups skipped) that `stop`
+    // accepts, or e.
+    template<typename Stop>
+    int scan(int from, int e, Stop stop) const
+    {
+        for (int k = from; k < e; ++k) {
+            if (isSym(k, u'('))
+                k = std::min(close(k), e - 1);
+            else if (stop(k))
+                return k;
+        }
+        return e;
+    }
+
+    // The name at k without its brackets or quotes.
+    QStringView unquoted(int k) const
+    {
+        const Token &t = tk(k);
+        const QStringView name = textOf(k);
+        if (t.type == TokenType::Bracketed || t.type == TokenType::Quoted)
+            return name.mid(1, name.size() - 2);
+        return name;
+    }
+
+    // --- edits ------------------------------------------------------------
+
+    void insert(int pos, QString text, unsigned char prio)
+    {
+        edits().push_back(Edit{pos, 0, prio, std::move(text)});
+    }
+
+    void replace(int pos, int len, QString text)
+    {
+        edits().push_back(Edit{pos, len, kReplace, std::move(text)});
+    }
+
+    // Removes tokens from..to with the blanks that follow them; keeps a blank
+    // where the neighbours would otherwise run together.
+    void drop(int from, int to);
+
+    void sortEdits();
+
+    // The source text from..to with the edits that fall inside it.
+    QString apply(int from, int to) const;
+
+    // --- statements -------------------------------------------------------
+
+    // `whole`: the statement is the text's own (not the body of an IF), so
+    // it may have a prelude.
+    void statement(int b, int e, bool whole);
+
+    // The name parts of a table at k (owner.table, [x].y): the last one,
+    // or -1.
+    int tableName(int k, int e) const;
+
+    // UPDATE t SET col = value, ... [FROM ...] [WHERE ...]: each value is
+    // stored into its column's type.
+    void update(int b, int e);
+
+    // col = value (from..to) of a SET.
+    void assignment(int from, int to);
+
+    // INSERT [INTO] t [(columns)] VALUES (...), ... | SELECT ...: each value
+    // is stored into its column's type.
+    void insertStatement(int b, int e);
+
+    // INSERT [INTO] t [WITH (hints)] VALUES|SELECT|(SELECT: the list of the
+    // columns the values fill, when the table's identity must be left out.
+    // Returns the list it added.
+    QString insertColumnList(int b, int e);
+
+    // SELECT ... INTO t FROM ...: the table t made with the declared types
+    // of what it copies (the prelude), and the rows inserted; CREATE TABLE
+    // t AS SELECT where a column's name or type is not known, or the text is
+    // not a statement of its own.
+    void selectInto(int b, int e, bool whole);
+
+    // The columns SELECT `select` gives, each with its declared type, as a
+    // table's definition; false when a name or a star's table is not known.
+    bool copiedColumns(int select, QString &out);
+
+    // ALTER TABLE t ADD col type ...: a text column takes the collation.
+    void alterAdd(int b, int e);
+
+    // --- sources and scopes -----------------------------------------------
+
+    // The clause after a FROM ends at one of these (or its level's end).
+    bool endsFrom(int k) const
+    {
+        return kw(k, Keyword::Where) || kw(k, Keyword::Group) || kw(k, Keyword::Having) || kw(k, Keyword::Order)
+            || kw(k, Keyword::Option) || kw(k, Keyword::For) || isSetOperator(k) || isSym(k, u';');
+    }
+
+    // The table sources of a FROM clause from..to: names with their
+    // aliases, derived tables, joins.
+    void parseSources(int k, int to);
+
+    void pushScope(int firstSource);
+
+    // The sources of the SELECT at `select` (its query up to `end`).
+    void selectScope(int select, int end);
+
+    // The sources of an UPDATE or DELETE: the table written (at k) and
+    // those of its FROM clause.
+    void writeScope(int k, int e);
+
+    bool sourceNamed(const Source &source, int name) const;
+
+    const CatalogTable *tableOf(Source &source);
+
+    // The column `name` of a source: false when the source does not say.
+    bool columnOf(Source &source, int name, Kind &kind, const CatalogColumn *&declared);
+
+    // The type of an operand; a column's is looked up in the sources of the
+    // scope it was named in, then of the scopes around it.
+    Kind kindOf(Operand &o);
+
+    // --- dates --------------------------------------------------------------
+
+    // The literal or "?" that o is reads as a date of the kind.
+    void pin(const Operand &o, Kind kind);
+
+    // Two operands compared: a text meeting a date reads as that date.
+    void meet(Operand &a, Operand &b);
+
+    // A value stored into a column of the kind: a literal is read as the
+    // kind, anything but a date of that kind goes through tsql_asdate.
+    void assign(Kind target, Operand &value);
+
+    // --- one level of a statement or group --------------------------------
+
+    // A TOP of one SELECT of a compound (UNION, EXCEPT, INTERSECT): that
+    // SELECT alone is limited, as a sub-query of its own.
+    struct BranchLimit
+    {
+        int select;
+        int last; // the branch's last token
+        QString count;
+    };
+
+    // The tokens b..e of one level. `single`, when given, receives the
+    // operand the level is when it is one (a group's inside), or the first
+    // item of the SELECT it is; `fill`, the date types the items of its
+    // SELECTs are stored into (INSERT ... SELECT).
+    void range(int b, int e, Operand *single = nullptr, const std::vector<Kind> *fill = nullptr);
+
+    // The first operand of one item of a SELECT's list, with the alias
+    // after it (at k); stored into `target` when the SELECT fills a table.
+    void selectItem(int select, Operand &value, int k, int e, Kind target);
+
+    int firstItem(int select) const { return (*m_firstItem)[size_t(select)]; }
+
+    void addItem(const Item &item);
+
+    // X [NOT] BETWEEN a AND b at k: the three compare as the highest type
+    // among them.
+    int betweenOf(int k, int e, Operand *x);
+
+    // X [NOT] IN (items) at k; X IN (SELECT ...) compares with what the
+    // SELECT gives.
+    int inList(int k, int e, Operand *x);
+
+    // The tokens from..to as one operand (in `out` when they are one);
+    // returns where the operand ended, `to` when it is all of them.
+    int operandOf(int from, int to, Operand &out);
+
+    // The last token from..to that stays (no ";"), or from - 1.
+    int lastKept(int from, int to) const
+    {
+        while (to >= from && (dropped(to) || isSym(to, u';')))
+            --to;
+        return to;
+    }
+
+    bool isSetOperator(int k) const
+    {
+        return kw(k, Keyword::Union) || kw(k, Keyword::Except) || kw(k, Keyword::Intersect);
+    }
+
+    // SELECT [ALL|DISTINCT] TOP n [PERCENT]: the TOP clause goes; its count
+    // becomes the LIMIT of this level, or of this SELECT alone when it is
+    // one of a compound. WITH TIES and a percentage under 100 are left for
+    // the engine to refuse.
+    int selectHead(int k, int e, QString &limit, bool &hadTop, std::vector<BranchLimit> &branches);
+
+    // --- expressions ------------------------------------------------------
+
+    bool isAdditive(int k) const
+    {
+        const char16_t c = code(k).sym;
+        return c == u'+' || c == u'-' || c == u'&' || c == u'|' || c == u'^';
+    }
+
+    bool isMultiplicative(int k) const
+    {
+        const char16_t c = code(k).sym;
+        return c == u'*' || c == u'/' || c == u'%';
+    }
+
+    // additive := term (op term)*, left-associative. Each binary + becomes
+    // tsql_add(left, right) unless both sides are numeric literals. A date
+    // plus or minus a number stays a date.
+    int expression(int k, int e, Operand &out);
+
+    int term(int k, int e, Operand &out);
+
+    int factor(int k, int e, Operand &out);
+
+    int primary(int k, int e, Operand &out);
+
+    // A name with its qualifiers (a.b.c, [x].y): a column, or a function
+    // call when "(" follows.
+    int name(int k, int e, Operand &out);
+
+    void quoteTemp(int k);
+
+    bool named(int k, const char *name) const { return textOf(k).compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
+
+    // The arguments of a call from..c, each as an operand.
+    using Arguments = QVarLengthArray<Operand, 4>;
+    void argumentsOf(int from, int c, Arguments &out);
+
+    int call(int first, int nameTok, int open, int e, Operand &out);
+
+    // Tokens from..to become one literal of `text` (a type or a date part).
+    void quoteRange(int from, int to, const QString &text);
+
+    // A type or a date part as its tokens from..to name it: comments left
+    // out, brackets taken off, a blank only between two names.
+    QString typeText(int from, int to) const;
+
+    static QString literalOf(QString text);
+
+    int topLevel(int b, int e, char16_t sym) const
+    {
+        const int at = scan(b, e, [this, sym](int k) { return isSym(k, sym); });
+        return at < e ? at : -1;
+    }
+
+    int topLevelKeyword(int b, int e, Keyword word) const
+    {
+        const int at = scan(b, e, [this, word](int k) { return kw(k, word); });
+        return at < e ? at : -1;
+    }
+
+    // The END that closes the CASE at k (e when there is none).
+    int caseEnd(int k, int e) const { return std::min((*m_caseEnd)[size_t(k)], e); }
+
+    // CASE [x] WHEN a THEN r ... [ELSE r] END from k to its END: the result
+    // has the highest type of the results, and a text result reads as it;
+    // a simple CASE compares x with each WHEN.
+    void caseOf(int k, int end, Operand &out);
+
+    // --- literals ---------------------------------------------------------
+
+    // Each text literal as what it meets: a date, or the text it is.
+    void finishLiterals();
+
+    // A literal meeting a date type: its stored text, or a call that raises
+    // SQL Server's error for it.
+    void dateLiteral(int k, Kind kind, QStringView inside);
+
+    void literal(int k);
+
+    const QString &m_src;
+    QStringView m_text;
+    std::vector<Token> *m_tok = nullptr;
+    std::vector<int> *m_sig = nullptr;
+    std::vector<int> *m_close = nullptr;
+    std::vector<Code> *m_codes = nullptr;
+    std::vector<int> *m_caseEnd = nullptr;
+    // Groups and CASEs nest deeper than the rewrite follows.
+    bool m_tooDeep = false;
+    std::vector<char> *m_dropped = nullptr;
+    std::vector<Edit> *m_edits = nullptr;
+    int m_n = 0;
+    std::vector<Kind> *m_dateTarget = nullptr;
+    std::vector<Source> *m_sources = nullptr;
+    std::vector<Scope> *m_scopes = nullptr;
+    std::vector<Item> *m_items = nullptr;
+    std::vector<int> *m_firstItem = nullptr; // by SELECT token: its first item, or -1
+    std::vector<int> *m_lastItem = nullptr;
+    int m_scope = -1;
+    const InsertColumns &m_insertColumns;
+    const Catalog &m_catalog;
+    bool m_columnsAdded = false;
+    std::vector<Kind> m_valueKinds;
+    std::vector<int> m_params; // the "?" tokens, in order
+    std::vector<Kind> m_paramKinds;
+    QString m_prelude;
+};
+
+} // namespace ado::sqlite::detail
