@@ -2,7 +2,10 @@
 
 #include <QLatin1String>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
 namespace ado::dates {
 
@@ -581,6 +584,228 @@ const char *refusalMessage(Reading reading, Kind kind, bool national, char (&out
 int refusalNumber(Reading reading)
 {
     return reading == Reading::OutOfRange ? 242 : 241;
+}
+
+} // namespace ado::dates
+
+namespace ado::dates {
+
+namespace {
+
+struct PartName
+{
+    const char *name;
+    DatePart part;
+};
+
+constexpr PartName kPartNames[] = {
+    {"year", DatePart::Year},
+    {"yy", DatePart::Year},
+    {"yyyy", DatePart::Year},
+    {"quarter", DatePart::Quarter},
+    {"qq", DatePart::Quarter},
+    {"q", DatePart::Quarter},
+    {"month", DatePart::Month},
+    {"mm", DatePart::Month},
+    {"m", DatePart::Month},
+    {"dayofyear", DatePart::DayOfYear},
+    {"dy", DatePart::DayOfYear},
+    {"y", DatePart::DayOfYear},
+    {"day", DatePart::Day},
+    {"dd", DatePart::Day},
+    {"d", DatePart::Day},
+    {"week", DatePart::Week},
+    {"wk", DatePart::Week},
+    {"ww", DatePart::Week},
+    {"weekday", DatePart::Weekday},
+    {"dw", DatePart::Weekday},
+    {"w", DatePart::Weekday},
+    {"hour", DatePart::Hour},
+    {"hh", DatePart::Hour},
+    {"minute", DatePart::Minute},
+    {"mi", DatePart::Minute},
+    {"n", DatePart::Minute},
+    {"second", DatePart::Second},
+    {"ss", DatePart::Second},
+    {"s", DatePart::Second},
+    {"millisecond", DatePart::Millisecond},
+    {"ms", DatePart::Millisecond},
+    {"microsecond", DatePart::Microsecond},
+    {"mcs", DatePart::Microsecond},
+    {"nanosecond", DatePart::Nanosecond},
+    {"ns", DatePart::Nanosecond},
+    {"tzoffset", DatePart::TzOffset},
+    {"tz", DatePart::TzOffset},
+    {"iso_week", DatePart::IsoWeek},
+    {"isowk", DatePart::IsoWeek},
+    {"isoww", DatePart::IsoWeek},
+};
+
+// The longest name above.
+constexpr size_t kPartNameMax = 11;
+
+// A name of ASCII characters in lower case; false when it cannot be one.
+template<typename Char>
+bool lowerName(const Char *s, size_t n, char (&out)[kPartNameMax + 1])
+{
+    if (n == 0 || n > kPartNameMax)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<char32_t>(static_cast<std::make_unsigned_t<Char>>(s[i]));
+        if (c >= 0x80)
+            return false;
+        out[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : char(c);
+    }
+    out[n] = '\0';
+    return true;
+}
+
+DatePart partOfLower(const char *name)
+{
+    for (const PartName &p : kPartNames) {
+        if (std::strcmp(name, p.name) == 0)
+            return p.part;
+    }
+    return DatePart::Unknown;
+}
+
+qint64 floorMod(qint64 a, qint64 b)
+{
+    const qint64 r = a % b;
+    return r < 0 ? r + b : r;
+}
+
+// Sunday 1 ... Saturday 7 (1970-01-01 was a Thursday).
+int weekdayOf(qint64 days)
+{
+    return int(floorMod(days + 4, 7)) + 1;
+}
+
+// Monday 1 ... Sunday 7.
+int isoWeekdayOf(qint64 days)
+{
+    return int(floorMod(days + 3, 7)) + 1;
+}
+
+int isoWeeksIn(int year)
+{
+    // 53 weeks when the year starts on a Thursday, or on a Wednesday in a leap year
+    const int first = isoWeekdayOf(daysFromCivil(year, 1, 1));
+    const bool leap = daysInMonth(year, 2) == 29;
+    return first == 4 || (leap && first == 3) ? 53 : 52;
+}
+
+int isoWeekOf(const DateTime &dt)
+{
+    const qint64 days = daysFromCivil(dt.year, dt.month, dt.day);
+    const int dayOfYear = int(days - daysFromCivil(dt.year, 1, 1)) + 1;
+    const int week = (dayOfYear - isoWeekdayOf(days) + 10) / 7;
+    if (week < 1)
+        return isoWeeksIn(dt.year - 1);
+    if (week > isoWeeksIn(dt.year))
+        return 1;
+    return week;
+}
+
+} // namespace
+
+DatePart datePartOf(QStringView name)
+{
+    char lower[kPartNameMax + 1];
+    return lowerName(name.utf16(), size_t(name.size()), lower) ? partOfLower(lower) : DatePart::Unknown;
+}
+
+DatePart datePartOf(std::string_view name)
+{
+    char lower[kPartNameMax + 1];
+    return lowerName(name.data(), name.size(), lower) ? partOfLower(lower) : DatePart::Unknown;
+}
+
+const char *datePartName(DatePart part)
+{
+    static const char *const names[] = {"",       "year",        "quarter",     "month",      "dayofyear",
+                                        "day",    "week",        "weekday",     "hour",       "minute",
+                                        "second", "millisecond", "microsecond", "nanosecond", "tzoffset",
+                                        "iso_week"};
+    return names[int(part)];
+}
+
+bool holdsPart(Kind kind, DatePart part)
+{
+    switch (part) {
+    case DatePart::Unknown:
+        return false;
+    case DatePart::TzOffset:
+        return kind == Kind::DateTime2 || kind == Kind::None;
+    case DatePart::Hour:
+    case DatePart::Minute:
+    case DatePart::Second:
+    case DatePart::Millisecond:
+    case DatePart::Microsecond:
+    case DatePart::Nanosecond:
+        return kind != Kind::Date;
+    default:
+        return true;
+    }
+}
+
+qint64 datePartValue(DatePart part, const DateTime &dt)
+{
+    switch (part) {
+    case DatePart::Year:
+        return dt.year;
+    case DatePart::Quarter:
+        return (dt.month - 1) / 3 + 1;
+    case DatePart::Month:
+        return dt.month;
+    case DatePart::DayOfYear:
+        return daysFromCivil(dt.year, dt.month, dt.day) - daysFromCivil(dt.year, 1, 1) + 1;
+    case DatePart::Day:
+        return dt.day;
+    case DatePart::Week: {
+        const qint64 first = daysFromCivil(dt.year, 1, 1);
+        const qint64 dayOfYear = daysFromCivil(dt.year, dt.month, dt.day) - first + 1;
+        return (dayOfYear - 1 + weekdayOf(first) - 1) / 7 + 1;
+    }
+    case DatePart::Weekday:
+        return weekdayOf(daysFromCivil(dt.year, dt.month, dt.day));
+    case DatePart::Hour:
+        return dt.hour;
+    case DatePart::Minute:
+        return dt.minute;
+    case DatePart::Second:
+        return dt.second;
+    case DatePart::Millisecond:
+        return dt.msec;
+    case DatePart::Microsecond:
+        return qint64(dt.msec) * 1000;
+    case DatePart::Nanosecond:
+        return qint64(dt.msec) * 1000000;
+    case DatePart::IsoWeek:
+        return isoWeekOf(dt);
+    case DatePart::TzOffset:
+    case DatePart::Unknown:
+        break;
+    }
+    return 0;
+}
+
+int datePartText(DatePart part, const DateTime &dt, char (&out)[16])
+{
+    static const char *const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+    static const char *const weekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                           "Thursday", "Friday", "Saturday"};
+    const char *name = nullptr;
+    if (part == DatePart::Month)
+        name = months[(dt.month - 1) % 12];
+    else if (part == DatePart::Weekday)
+        name = weekdays[datePartValue(part, dt) - 1];
+    else if (part == DatePart::TzOffset)
+        name = "+00:00";
+    const int n = name ? std::snprintf(out, sizeof out, "%s", name)
+                       : std::snprintf(out, sizeof out, "%lld", static_cast<long long>(datePartValue(part, dt)));
+    return std::clamp(n, 0, int(sizeof out) - 1);
 }
 
 } // namespace ado::dates

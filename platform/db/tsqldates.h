@@ -105,4 +105,30 @@ const char *refusalMessage(Reading reading, Kind kind, bool national, char (&out
 // SQL Server's native error number of a refusal: 241 or 242.
 int refusalNumber(Reading reading);
 
+// The parts of a date that DATEPART, DATENAME, DATEADD and DATEDIFF name,
+// as SQL Server spells them and their abbreviations (year, yy, yyyy; ...).
+enum class DatePart : unsigned char {
+    Unknown, Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second, Millisecond,
+    Microsecond, Nanosecond, TzOffset, IsoWeek,
+};
+// The part a name gives, letter case aside; Unknown for any other name.
+DatePart datePartOf(QStringView name);
+DatePart datePartOf(std::string_view name);
+// Its full name ("month" for mm), as SQL Server's messages name it.
+const char *datePartName(DatePart part);
+// Whether a value of the kind holds the part: a date has no time of day
+// and only datetime2 (and a text read as one) has a time zone offset,
+// which is always 0. None stands for a text or a number, read as datetime2.
+bool holdsPart(Kind kind, DatePart part);
+// DATEPART: the part of a date as SQL Server counts it under us_english
+// (DATEFIRST 7): weeks start on Sunday and the week of 1 January is week 1,
+// the weekday of a Sunday is 1, ISO weeks start on Monday and week 1 holds
+// the year's first Thursday; microseconds and nanoseconds come from the
+// milliseconds the engine keeps; the time zone offset is 0.
+qint64 datePartValue(DatePart part, const DateTime &dt);
+// DATENAME: the part as text, the month and weekday by their English names
+// ("April", "Sunday") and the offset as "+00:00"; the others are the number
+// DATEPART gives. Written into out (no terminator); returns how many.
+int datePartText(DatePart part, const DateTime &dt, char (&out)[16]);
+
 } // namespace ado::dates

@@ -119,6 +119,8 @@ constexpr KeywordEntry kKeywords[] = {
     {"CONVERT", Keyword::Convert, 0},
     {"DATEADD", Keyword::Dateadd, 0},
     {"DATEDIFF", Keyword::Datediff, 0},
+    {"DATENAME", Keyword::Datename, 0},
+    {"DATEPART", Keyword::Datepart, 0},
     {"DBO", Keyword::Dbo, 0},
     {"ISNULL", Keyword::Isnull, 0},
     {"SCOPE_IDENTITY", Keyword::ScopeIdentity, 0},

@@ -35,7 +35,7 @@ enum class Keyword : unsigned char {
     Print, Raiserror, Return, Revoke, Right, Rollback, Save, Select, Set, Table, Then, Throw, Ties, Top, Tran,
     Transaction, Truncate, Try, Union, Unpivot, Update, Use, Values, View, Waitfor, When, Where, While, With,
     // names with a meaning of their own
-    Cast, Convert, Dateadd, Datediff, Dbo, Isnull, ScopeIdentity,
+    Cast, Convert, Dateadd, Datediff, Datename, Datepart, Dbo, Isnull, ScopeIdentity,
     // table hints
     Holdlock, Nolock, Nowait, Paglock, Readcommitted, Readpast, Readuncommitted, Repeatableread, Rowlock,
     Serializable, Tablock, Tablockx, Updlock, Xlock,

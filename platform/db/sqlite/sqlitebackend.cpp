@@ -912,7 +912,7 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
         }
         Rewrite r = rewriteStatement(piece, columns, own, catalog);
         if (r.kind == Rewrite::Kind::Refused) {
-            batch->compileError = item(kErrCommandText, r.sql, kNestedTooDeeplyError, QStringLiteral("42000"));
+            batch->compileError = item(kErrCommandText, r.sql, r.error, QStringLiteral("42000"));
             batch->statements.clear();
             batch->bound.clear();
             return batch;
@@ -1264,7 +1264,7 @@ ResultSet SqliteBackend::queryBound(const QString &sql, const std::vector<Varian
     if (r.kind == Rewrite::Kind::Statement)
         runStatement(r.sql, out, haveResult, errs, &bound);
     else if (r.kind == Rewrite::Kind::Refused)
-        errs.add(item(kErrCommandText, r.sql, kNestedTooDeeplyError, QStringLiteral("42000")));
+        errs.add(item(kErrCommandText, r.sql, r.error, QStringLiteral("42000")));
     else
         errs.add(item(kErrCommandText, QStringLiteral("A bound query must be one SELECT statement."), 102,
                       QStringLiteral("42000")));

@@ -688,37 +688,34 @@ void fnSoloFecha(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 enum class Unit { Year, Quarter, Month, Day, Week, Hour, Minute, Second, Millisecond, Unknown };
 
+// The unit DATEADD and DATEDIFF count in: the day of the year and the
+// weekday count days.
 Unit unitOf(sqlite3_value *v)
 {
-    char buf[16];
-    const Text t = textOf(v);
-    if (t.bytes <= 0 || t.bytes >= int(sizeof buf))
+    switch (dates::datePartOf(textOf(v).view())) {
+    case dates::DatePart::Year:
+        return Unit::Year;
+    case dates::DatePart::Quarter:
+        return Unit::Quarter;
+    case dates::DatePart::Month:
+        return Unit::Month;
+    case dates::DatePart::DayOfYear:
+    case dates::DatePart::Day:
+    case dates::DatePart::Weekday:
+        return Unit::Day;
+    case dates::DatePart::Week:
+        return Unit::Week;
+    case dates::DatePart::Hour:
+        return Unit::Hour;
+    case dates::DatePart::Minute:
+        return Unit::Minute;
+    case dates::DatePart::Second:
+        return Unit::Second;
+    case dates::DatePart::Millisecond:
+        return Unit::Millisecond;
+    default:
         return Unit::Unknown;
-    for (int i = 0; i < t.bytes; ++i) {
-        const char c = char(t.data[i]);
-        buf[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
     }
-    buf[t.bytes] = '\0';
-    struct Name
-    {
-        const char *name;
-        Unit unit;
-    };
-    static const Name names[] = {
-        {"year", Unit::Year},     {"yy", Unit::Year},         {"yyyy", Unit::Year},       {"quarter", Unit::Quarter},
-        {"qq", Unit::Quarter},    {"q", Unit::Quarter},       {"month", Unit::Month},     {"mm", Unit::Month},
-        {"m", Unit::Month},       {"dayofyear", Unit::Day},   {"dy", Unit::Day},          {"y", Unit::Day},
-        {"day", Unit::Day},       {"dd", Unit::Day},          {"d", Unit::Day},           {"weekday", Unit::Day},
-        {"dw", Unit::Day},        {"w", Unit::Day},           {"week", Unit::Week},       {"wk", Unit::Week},
-        {"ww", Unit::Week},       {"hour", Unit::Hour},       {"hh", Unit::Hour},         {"minute", Unit::Minute},
-        {"mi", Unit::Minute},     {"n", Unit::Minute},        {"second", Unit::Second},   {"ss", Unit::Second},
-        {"s", Unit::Second},      {"millisecond", Unit::Millisecond}, {"ms", Unit::Millisecond},
-    };
-    for (const Name &n : names) {
-        if (std::strcmp(buf, n.name) == 0)
-            return n.unit;
-    }
-    return Unit::Unknown;
 }
 
 void unitError(sqlite3_context *ctx, sqlite3_value *v)
@@ -728,6 +725,42 @@ void unitError(sqlite3_context *ctx, sqlite3_value *v)
     std::snprintf(buf, sizeof buf, "'%.*s' is not a recognized datepart option.", std::min(t.bytes, 40),
                   reinterpret_cast<const char *>(t.data));
     sqlite3_result_error(ctx, buf, -1);
+}
+
+// The date of DATEPART and DATENAME: a date as the engine stores it, a
+// number of days from 1900-01-01, or a text read as datetime2 under
+// DATEFORMAT dmy; false, with SQL Server's error set, when it is no date.
+bool datePartDate(sqlite3_context *ctx, sqlite3_value *v, DateTime &dt)
+{
+    if (isNumber(v) ? dateOf(v, dt) : dates::parseStored(textOf(v).view(), dt))
+        return true;
+    if (isNumber(v)) {
+        sqlite3_result_error(ctx, "Arithmetic overflow error converting expression to data type datetime.", -1);
+        return false;
+    }
+    const dates::Reading reading = dates::readAs(dates::Kind::DateTime2, qtText(&v, 0), dt);
+    if (reading == dates::Reading::Date)
+        return true;
+    refuse(ctx, reading, dates::Kind::DateTime2, false);
+    return false;
+}
+
+// DATEPART(part, date) as an integer, DATENAME(part, date) as text.
+template<bool Name>
+void fnDatePartOf(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const dates::DatePart part = dates::datePartOf(textOf(argv[0]).view());
+    if (part == dates::DatePart::Unknown)
+        return unitError(ctx, argv[0]);
+    if (isNull(argv[1]))
+        return sqlite3_result_null(ctx);
+    DateTime dt;
+    if (!datePartDate(ctx, argv[1], dt))
+        return;
+    if (!Name)
+        return sqlite3_result_int64(ctx, dates::datePartValue(part, dt));
+    char text[16];
+    resultText(ctx, text, dates::datePartText(part, dt, text));
 }
 
 // DATEADD(part, n, date): n is cut to a whole number, as SQL Server does.
@@ -1313,6 +1346,8 @@ const Function kFunctions[] = {
     {"convert", 3, true, fnConvert},
     {"dateadd", 3, true, fnDateadd},
     {"datediff", 3, true, fnDatediff},
+    {"datepart", 2, true, fnDatePartOf<false>},
+    {"datename", 2, true, fnDatePartOf<true>},
     {"year", 1, true, fnDatePart<0>},
     {"month", 1, true, fnDatePart<1>},
     {"day", 1, true, fnDatePart<2>},

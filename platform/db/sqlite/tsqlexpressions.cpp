@@ -283,8 +283,26 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
     }
     case Func::DatePartFirst:
         if (open + 2 < c && tk(open + 1).type == TokenType::Word && isSym(open + 2, u',')) {
+            const dates::DatePart part = dates::datePartOf(textOf(open + 1));
+            if (part == dates::DatePart::Unknown)
+                refuse(kUnknownDatePartError,
+                       QStringLiteral("'%1' is not a recognized datepart option.").arg(textOf(open + 1)));
             quoteRange(open + 1, open + 1, textOf(open + 1).toString());
-            if (kw(nameTok, Keyword::Dateadd)) {
+            if (kw(nameTok, Keyword::Datepart) || kw(nameTok, Keyword::Datename)) {
+                // a text reads as datetime2; the part must be one the date's
+                // type holds
+                Arguments args;
+                argumentsOf(open + 3, c, args);
+                if (args.size() == 1) {
+                    const Kind source = kindOf(args[0]);
+                    if (part != dates::DatePart::Unknown && !dates::holdsPart(source, part))
+                        refuse(kDatePartNotHeldError,
+                               QStringLiteral("The datepart %1 is not supported by date function %2 for data type %3.")
+                                   .arg(QLatin1String(dates::datePartName(part)), textOf(nameTok).toString().toLower(),
+                                        QLatin1String(dates::typeName(source))));
+                    pin(args[0], Kind::DateTime2);
+                }
+            } else if (kw(nameTok, Keyword::Dateadd)) {
                 // the date of DATEADD: a text reads as datetime; the
                 // result has the date's type
                 Arguments args;

@@ -108,6 +108,7 @@ Rewrite Rewriter::run()
     if (m_tooDeep) {
         r.kind = Rewrite::Kind::Refused;
         r.sql = QString::fromLatin1(kNestedTooDeeply);
+        r.error = kNestedTooDeeplyError;
         return r;
     }
     blankNestedComments();
@@ -169,6 +170,13 @@ Rewrite Rewriter::run()
 
 void Rewriter::finish(Rewrite &r)
 {
+    if (m_refusal) {
+        r = Rewrite();
+        r.kind = Rewrite::Kind::Refused;
+        r.sql = m_refusalText;
+        r.error = m_refusal;
+        return;
+    }
     r.columnsAdded = m_columnsAdded;
     r.valueKinds = std::move(m_valueKinds);
     r.prelude = std::move(m_prelude);

@@ -22,11 +22,12 @@ struct Rewrite
         NoOp,             // SET NOCOUNT and the like: nothing to run
         IfExists,         // run `sql` only when `condition` (a SELECT) returns a row
         IfNotExists,      // run `sql` only when `condition` returns no row
-        Refused,          // nested too deeply to follow: `sql` holds SQL
-                          // Server's message (native error kNestedTooDeeplyError)
+        Refused,          // SQL Server refuses it before it runs: `sql`
+                          // holds its message, `error` its native number
     };
     Kind kind = Kind::Statement;
     QString sql;
+    int error = 0;
     QString condition;
     // An INSERT without a column list got one (see InsertColumns).
     bool columnsAdded = false;
@@ -43,9 +44,13 @@ struct Rewrite
     QString prelude;
 };
 
-// SQL Server's compile error for a statement nested past what it follows:
-// nothing of the text runs.
+// SQL Server's compile errors that the rewrite finds: nothing of the text
+// runs. A statement nested past what it follows; a date part no date
+// function knows; a date part that the type of a DATEPART or DATENAME's
+// date does not hold (the hour of a date).
 constexpr int kNestedTooDeeplyError = 191;
+constexpr int kUnknownDatePartError = 155;
+constexpr int kDatePartNotHeldError = 9810;
 constexpr const char *kNestedTooDeeply =
     "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.";
 
@@ -93,7 +98,9 @@ using Catalog = std::function<const CatalogTable *(QStringView table)>;
 //   concatenation, addition and date + days (two numeric literals are left
 //   alone); ISNULL/LEFT/RIGHT become tsql_isnull/tsql_left/tsql_right;
 //   CONVERT(type, ...) and CAST(x AS type) become convert('type', ...);
-//   the date part of DATEADD/DATEDIFF becomes a literal;
+//   the date part of DATEADD/DATEDIFF/DATEPART/DATENAME becomes a literal
+//   (an unknown one, or one the date's type does not hold, gives
+//   Kind::Refused), the date of DATEPART/DATENAME a text reads as datetime2;
 // - a text literal (or a "?") is read as a date where it meets one, as SQL
 //   Server reads it under SET DATEFORMAT dmy (dates::readAs): compared with
 //   a date expression (a column of a date type of a table or view the

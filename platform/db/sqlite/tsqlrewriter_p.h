@@ -204,6 +204,8 @@ private:
             return Func::Cast;
         case Keyword::Dateadd:
         case Keyword::Datediff:
+        case Keyword::Datename:
+        case Keyword::Datepart:
             return Func::DatePartFirst;
         default:
             return Func::Other;
@@ -484,6 +486,15 @@ private:
 
     int call(int first, int nameTok, int open, int e, Operand &out);
 
+    // SQL Server refuses the statement before it runs (the first reason found).
+    void refuse(int error, const QString &message)
+    {
+        if (m_refusal)
+            return;
+        m_refusal = error;
+        m_refusalText = message;
+    }
+
     // Tokens from..to become one literal of `text` (a type or a date part).
     void quoteRange(int from, int to, const QString &text);
 
@@ -533,6 +544,8 @@ private:
     std::vector<int> *m_caseEnd = nullptr;
     // Groups and CASEs nest deeper than the rewrite follows.
     bool m_tooDeep = false;
+    int m_refusal = 0; // SQL Server's native error of a refused statement
+    QString m_refusalText;
     std::vector<char> *m_dropped = nullptr;
     std::vector<Edit> *m_edits = nullptr;
     int m_n = 0;

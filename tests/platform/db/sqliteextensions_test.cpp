@@ -204,6 +204,16 @@ TEST_F(SqliteExtensions, DateFunctions)
         {"datediff('hour', '2024-01-01 10:59:59', '2024-01-01 11:00:00')", "1"},
         {"datediff('week', '2024-03-09', '2024-03-10')", "1"},
         {"datediff('mi', '2024-03-09 10:00:30', '2024-03-09 10:02:00')", "2"},
+        // a number counts days from 1900-01-01, a Monday
+        {"datepart('yy', 0)", "1900"},
+        {"datename('dw', 0)", "Monday"},
+        {"datepart('dayofyear', '2024-12-31 00:00:00')", "366"},
+        {"datepart('week', '2023-01-01 00:00:00')", "1"},
+        {"datepart('isowk', '2023-01-01 00:00:00')", "52"},
+        {"datepart('isowk', '2026-01-01 00:00:00')", "1"},
+        {"datepart('month', NULL)", "NULL"},
+        {"datename('xx', NULL)", "ERROR: 'xx' is not a recognized datepart option."},
+        {"datepart('day', 'abc')", "ERROR: Conversion failed when converting date and/or time from character string."},
     };
     expectScalars(db, cases, std::size(cases));
     const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
