@@ -179,6 +179,24 @@ int main(int argc, char **argv)
                     static_cast<long long>(text.size()), ms * 1e6 / times / double(text.size()));
     }
 
+    // A script of statements one to a line, as the script runner builds it,
+    // and the same statements on one line: the split is linear in the text.
+    for (const int statements : {1000, 10000}) {
+        QString lines, oneLine;
+        for (int i = 0; i < statements; ++i) {
+            const QString statement = QStringLiteral("INSERT INTO MV_ASIENTOSCCOSTO (PERIODO, SECUENCIA, CCOSTO, IMPORTE) "
+                                                     "VALUES ('2025', %1, 'ADM', 10.5)")
+                                          .arg(i);
+            lines += statement + QStringLiteral("\r\n");
+            oneLine += statement + QLatin1Char(' ');
+        }
+        for (const QString *text : {&lines, &oneLine}) {
+            const double ms = best(3, [&] { ado::splitBatch(*text); });
+            std::printf("split of %d statements %s: %.2f ms, %.1f ns a character\n", statements,
+                        text == &lines ? "one to a line" : "on one line", ms, ms * 1e6 / double(text->size()));
+        }
+    }
+
     const QByteArray rewritten = medicion::reescrito(db, listTsql);
     printPlan(db, "native", kListNative);
     printPlan(db, "rewritten", rewritten);

@@ -20,9 +20,14 @@ struct Plain
     int significant = 0;
     Token firstWord;              // its first significant token
     Token lastWord;               // its last significant token
+    Token beforeLast;             // the one before it
+    Token verb;                   // its first word; under common table expressions, the first of the statement
     bool insertHasSource = false; // INSERT: VALUES or SELECT seen
     bool updateHasSet = false;    // UPDATE: SET seen
     bool cteHasBody = false;      // WITH: the statement under the common table expressions started
+    bool nameOnly = true;         // ALTER: nothing but the object's kind and name so far
+    bool grantee = false;         // GRANT, REVOKE, DENY: TO or FROM seen
+    bool module = false;          // CREATE or ALTER PROCEDURE, FUNCTION or TRIGGER before its body
 };
 
 // One top-level statement: a plain statement, an IF or WHILE with what it
@@ -51,34 +56,82 @@ bool readsPreviousResult(QStringView text, const Token &t)
            || name.compare(QLatin1String("@@ROWCOUNT"), Qt::CaseInsensitive) == 0;
 }
 
-// A line end before t starts a new statement only when t is a statement
-// keyword (SELECT, INSERT, UPDATE, DELETE, SET, EXEC, IF, BEGIN, ...) and the
-// statement so far is whole. Any other first word of a line carries the
-// statement on: a clause (FROM, WHERE, OUTPUT, USING, WHEN, OFFSET, FETCH,
-// ...), a column alias, an argument of EXEC, an "@name = ..." line, a
-// literal, an operator or a parenthesis. The statement so far is not whole
-// when its last token is an operator, a comma, an opening parenthesis or a
-// word that wants more (WHERE, AND, UNION, AS, THEN, ...; not ON, as SET
-// NOCOUNT ON ends a line), when it is an INSERT that has no source yet
-// (VALUES, SELECT, EXEC, DEFAULT VALUES), an UPDATE without its SET, or
-// common table expressions without the statement under them.
-bool lineEndStartsNew(QStringView text, const Plain &st, const Token &t)
+bool isWord(QStringView text, const Token &t, QLatin1String word)
 {
-    if (!t.has(tsql::StatementStart))
-        return false;
+    return t.type == TokenType::Word && text.mid(t.pos, t.len).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// The statement so far is whole: it does not end in an operator, a comma,
+// an opening parenthesis or a word that wants more (WHERE, AND, UNION, AS,
+// THEN, FOR, WITH, VALUES but DEFAULT VALUES, ...; not ON, as SET NOCOUNT
+// ON ends a line); it is no
+// INSERT without its source yet (VALUES, SELECT, EXEC, DEFAULT VALUES), no
+// UPDATE without its SET, and no common table expressions without the
+// statement under them.
+bool isWhole(QStringView text, const Plain &st)
+{
     const Token &last = st.lastWord;
     if (last.type == TokenType::Symbol && text[last.pos] != u')')
         return false;
-    if (last.has(tsql::Continuation))
+    if (last.has(tsql::Continuation) && !(last.is(Keyword::Values) && st.beforeLast.is(Keyword::Default)))
         return false;
-    const Token &first = st.firstWord;
-    if (first.is(Keyword::Insert) && !st.insertHasSource)
+    if (st.verb.is(Keyword::Insert) && !st.insertHasSource)
         return false;
-    if (first.is(Keyword::Update) && !st.updateHasSet)
+    if (st.verb.is(Keyword::Update) && !st.updateHasSet)
         return false;
-    if (first.is(Keyword::With) && !st.cteHasBody)
+    if (st.firstWord.is(Keyword::With) && !st.cteHasBody)
         return false;
     return true;
+}
+
+// A statement keyword that carries a whole statement on: IF EXISTS before a
+// name (DROP VIEW IF EXISTS V; the IF statement tests a sub-query), the
+// action of ALTER (ALTER TABLE T DROP COLUMN C, ALTER COLUMN ..., ALTER
+// DATABASE D SET ...), the rule of a foreign key (ON DELETE, ON UPDATE),
+// the permissions of GRANT, REVOKE and DENY up to TO or FROM, the events
+// of a trigger (AFTER INSERT) and the BEGIN of a body, and BULK INSERT.
+// `next` and `afterNext` are the significant tokens after t.
+bool continuesStatement(QStringView text, const Plain &st, const Token &t, const Token *next,
+                        const Token *afterNext)
+{
+    if (t.is(Keyword::If) && next && next->is(Keyword::Exists)
+        && !(afterNext && afterNext->type == TokenType::Symbol && text[afterNext->pos] == u'('))
+        return true;
+    const Token &verb = st.verb;
+    if (verb.is(Keyword::Alter) && st.nameOnly && (t.is(Keyword::Alter) || t.is(Keyword::Drop) || t.is(Keyword::Set)))
+        return true;
+    if ((verb.is(Keyword::Alter) || verb.is(Keyword::Create)) && st.lastWord.is(Keyword::On)
+        && (t.is(Keyword::Delete) || t.is(Keyword::Update)))
+        return true;
+    if ((verb.is(Keyword::Grant) || verb.is(Keyword::Revoke) || verb.is(Keyword::Deny)) && !st.grantee)
+        return true;
+    if (st.module
+        && (t.is(Keyword::Insert) || t.is(Keyword::Update) || t.is(Keyword::Delete) || t.is(Keyword::Begin)))
+        return true;
+    return t.is(Keyword::Insert) && st.significant == 1 && isWord(text, st.firstWord, QLatin1String("BULK"));
+}
+
+// Whether t starts a new statement. At a line end, a statement keyword
+// (SELECT, INSERT, UPDATE, DELETE, SET, EXEC, IF, BEGIN, ...) after a whole
+// statement does, unless it carries that statement on; any other first word
+// of a line carries the statement on: a clause (FROM, WHERE, OUTPUT, USING,
+// WHEN, OFFSET, FETCH, ...), a column alias, an argument of EXEC, an "@name
+// = ..." line, a literal, an operator or a parenthesis. Within a line the
+// same holds, as SQL Server reads a batch, but for THROW, which SQL Server
+// runs only after a ";".
+bool startsNew(QStringView text, const Plain &st, const Token &t, bool lineEnd, const Token *next,
+               const Token *afterNext)
+{
+    if (!t.has(tsql::StatementStart) || (!lineEnd && t.is(Keyword::Throw)))
+        return false;
+    return isWhole(text, st) && !continuesStatement(text, st, t, next, afterNext);
+}
+
+// PROC, PROCEDURE, FUNCTION or TRIGGER after CREATE or ALTER.
+bool isModule(QStringView text, const Token &t)
+{
+    return isWord(text, t, QLatin1String("PROCEDURE")) || isWord(text, t, QLatin1String("PROC"))
+           || isWord(text, t, QLatin1String("FUNCTION")) || isWord(text, t, QLatin1String("TRIGGER"));
 }
 
 bool startsCteBody(const Token &t)
@@ -100,6 +153,7 @@ std::vector<Piece> topLevelStatements(QStringView text, const std::vector<Token>
     std::vector<Open> opened;  // CASE, BEGIN and BEGIN TRY not yet ended
     int wantBody = 0;          // IF, WHILE and ELSE still waiting for the statement they run
     bool wantCatch = false;    // a TRY block just ended: its CATCH block follows
+    bool moduleBody = false;   // in the body of a procedure, function or trigger: the text's end ends it
     bool lineEnd = false;
 
     auto flush = [&]() {
@@ -148,12 +202,17 @@ std::vector<Piece> topLevelStatements(QStringView text, const std::vector<Token>
         // END TRY and its CATCH block go together; anything else ends the wait.
         if (wantCatch && !t.is(Keyword::Begin) && !t.is(Keyword::Try))
             wantCatch = false;
-        if (t.type == TokenType::Symbol && text[t.pos] == u';' && topLevel && wantBody == 0 && !wantCatch) {
+        if (t.type == TokenType::Symbol && text[t.pos] == u';' && topLevel && wantBody == 0 && !wantCatch
+            && !moduleBody) {
             flush();
             continue;
         }
-        if (lineEnd && significant > 0 && wantBody == 0 && !wantCatch && lineEndStartsNew(text, plain, t))
-            flush();
+        if (topLevel && significant > 0 && wantBody == 0 && !wantCatch && !moduleBody) {
+            const Token *next = t.is(Keyword::If) ? nextSignificant(i) : nullptr;
+            const Token *afterNext = next ? nextSignificant(size_t(next - tokens.data())) : nullptr;
+            if (startsNew(text, plain, t, lineEnd, next, afterNext))
+                flush();
+        }
         lineEnd = false;
 
         if (firstToken < 0)
@@ -214,12 +273,37 @@ std::vector<Piece> topLevelStatements(QStringView text, const std::vector<Token>
                 plain.insertHasSource = true;
             else if (t.is(Keyword::Set))
                 plain.updateHasSet = true;
-            if (plain.firstWord.is(Keyword::With) && startsCteBody(t))
+            else if ((plain.verb.is(Keyword::Grant) || plain.verb.is(Keyword::Revoke) || plain.verb.is(Keyword::Deny))
+                     && (t.is(Keyword::From) || isWord(text, t, QLatin1String("TO"))))
+                plain.grantee = true;
+            if (plain.module && (t.is(Keyword::As) || t.is(Keyword::Begin))) {
+                // the body of a procedure, function or trigger after AS
+                // runs to the end of the text, as SQL Server reads it
+                moduleBody = t.is(Keyword::As);
+                plain.module = false;
+            } else if (plain.significant < 4 && (plain.verb.is(Keyword::Create) || plain.verb.is(Keyword::Alter))
+                       && isModule(text, t)) {
+                plain.module = true;
+            }
+            if (plain.firstWord.is(Keyword::With) && !plain.cteHasBody && startsCteBody(t)) {
                 plain.cteHasBody = true;
+                plain.verb = t;
+            }
         }
-        if (plain.significant == 0)
+        if (plain.significant > 0 && plain.nameOnly) {
+            // ALTER TABLE dbo.T, ALTER DATABASE CURRENT: words that are no
+            // reserved ones, names and dots
+            const bool namePart = t.type == TokenType::Bracketed || t.type == TokenType::Quoted
+                                  || (t.type == TokenType::Word && (!t.has(tsql::Reserved) || t.is(Keyword::Table)))
+                                  || (t.type == TokenType::Symbol && text[t.pos] == u'.');
+            plain.nameOnly = namePart;
+        }
+        if (plain.significant == 0) {
             plain.firstWord = t;
+            plain.verb = t;
+        }
         ++plain.significant;
+        plain.beforeLast = plain.lastWord;
         plain.lastWord = t;
     }
     flush();

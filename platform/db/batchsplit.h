@@ -10,19 +10,25 @@
 namespace ado {
 
 // Splits a SQL Server batch into its statements, for an engine that runs
-// one statement at a time (the embedded engine, Oracle): at ";" and at a
-// line end (CR LF, CR or LF) where a new statement starts, never inside
-// string literals, bracketed names, comments (nested ones included),
-// parentheses or CASE ... END, and never inside a statement. A line starts a
-// new statement only when a statement keyword begins it (SELECT, INSERT,
-// UPDATE, DELETE, SET, EXEC, IF, BEGIN, ...) and the text before it is a
-// whole statement: not one that ends in an operator, a comma or a word that
-// wants more (WHERE, AND, UNION, AS, ...), not an INSERT without its source
-// ("INSERT INTO t (a)" then "EXEC p" is one statement), an UPDATE without
-// its SET or common table expressions (WITH) without their statement. Any
-// other line carries the statement on: clauses (FROM, WHERE, OUTPUT, USING,
-// WHEN, OFFSET, FETCH, ...), column aliases, the arguments of EXEC,
-// "@name = ..." lines, literals, operators.
+// one statement at a time (the embedded engine, Oracle): at ";" and where a
+// new statement starts, on a new line or on the same one ("SELECT 1 SELECT
+// 2" is two statements, as SQL Server runs it), never inside string
+// literals, bracketed names, comments (nested ones included), parentheses
+// or CASE ... END, and never inside a statement. A statement starts only
+// at a statement keyword (SELECT, INSERT, UPDATE, DELETE, SET, EXEC, IF,
+// BEGIN, ...; THROW only at a line start) after a whole statement: not one
+// that ends in an operator, a comma or a word that wants more (WHERE, AND,
+// UNION, AS, FOR, WITH, ...), not an INSERT without its source ("INSERT
+// INTO t (a)" then "EXEC p" is one statement), an UPDATE without its SET or
+// common table expressions (WITH) without their statement; and never at a
+// keyword that carries the statement on: "DROP VIEW IF EXISTS v", the
+// action of ALTER TABLE or ALTER DATABASE (ALTER, DROP, SET), a foreign
+// key's ON DELETE or ON UPDATE, the permissions of GRANT, REVOKE and DENY,
+// the events of a trigger (AFTER INSERT) and the BEGIN of its body, BULK
+// INSERT. The body of a procedure, function or trigger after its AS runs
+// to the end of the text, as on SQL Server. Any other word carries the statement on: clauses (FROM,
+// WHERE, OUTPUT, USING, WHEN, OFFSET, FETCH, ...), column aliases, the
+// arguments of EXEC, "@name = ..." lines, literals, operators.
 // Control of flow stays whole: an IF or WHILE with the statement or block it
 // runs (and its ELSE), a BEGIN ... END block, a TRY block with its CATCH
 // block. Statements that only mean something in one batch come back as one

@@ -29,11 +29,11 @@ enum class Keyword : unsigned char {
     None,
     // statements and clauses
     Add, All, Alter, And, Apply, As, Asc, Begin, Between, Break, By, Case, Catch, Collate, Commit, Constraint,
-    Continue, Create, Cross, Declare, Default, Delete, Desc, Distinct, Distributed, Drop, Else, End, Escape, Except,
-    Exec, Execute, Exists, For, From, Full, Goto, Grant, Group, Having, If, In, Inner, Insert, Intersect, Into, Is,
-    Join, Key, Left, Like, Merge, Not, Null, Offset, On, Option, Or, Order, Outer, Over, Percent, Pivot, Primary,
-    Print, Raiserror, Return, Revoke, Right, Rollback, Save, Select, Set, Table, Then, Throw, Ties, Top, Tran,
-    Transaction, Truncate, Try, Union, Unpivot, Update, Use, Values, View, Waitfor, When, Where, While, With,
+    Continue, Create, Cross, Declare, Default, Delete, Deny, Desc, Distinct, Distributed, Drop, Else, End, Escape,
+    Except, Exec, Execute, Exists, For, From, Full, Goto, Grant, Group, Having, If, In, Inner, Insert, Intersect,
+    Into, Is, Join, Key, Left, Like, Merge, Not, Null, Offset, On, Option, Or, Order, Outer, Over, Percent, Pivot,
+    Primary, Print, Raiserror, Return, Revoke, Right, Rollback, Save, Select, Set, Table, Then, Throw, Ties, Top,
+    Tran, Transaction, Truncate, Try, Union, Unpivot, Update, Use, Values, View, Waitfor, When, Where, While, With,
     // names with a meaning of their own
     Cast, Convert, Dateadd, Datediff, Datename, Datepart, Dbo, Isnull, ScopeIdentity,
     // table hints

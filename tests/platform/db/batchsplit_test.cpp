@@ -233,3 +233,91 @@ TEST(BatchSplit, KeepsControlOfFlowBlocksAndVariablesInOnePiece)
 }
 
 } // namespace
+
+namespace {
+
+// Statements of one batch on one line, as SQL Server runs them: a statement
+// keyword that cannot carry on the statement before starts the next one.
+TEST(BatchSplit, StartsAStatementOnTheSameLineWhereTheOneBeforeCannotGoOn)
+{
+    struct Caso
+    {
+        const char *text;
+        std::vector<const char *> pieces;
+    };
+    const Caso cases[] = {
+        {"SELECT 1 SELECT 2", {"SELECT 1", "SELECT 2"}},
+        {"CREATE TABLE B (Id INT, F DATETIME) INSERT INTO B VALUES (1, '20/04/2025') SELECT * FROM B",
+         {"CREATE TABLE B (Id INT, F DATETIME)", "INSERT INTO B VALUES (1, '20/04/2025')", "SELECT * FROM B"}},
+        {"SET NOCOUNT ON UPDATE T SET A = 1 WHERE B = 2 SET NOCOUNT OFF",
+         {"SET NOCOUNT ON", "UPDATE T SET A = 1 WHERE B = 2", "SET NOCOUNT OFF"}},
+        {"BEGIN TRANSACTION DELETE T WHERE A = 1 COMMIT TRANSACTION",
+         {"BEGIN TRANSACTION", "DELETE T WHERE A = 1", "COMMIT TRANSACTION"}},
+        {"INSERT INTO T SELECT A FROM U UNION SELECT 5 INSERT INTO T DEFAULT VALUES EXEC p 'a', 1 SELECT 1",
+         {"INSERT INTO T SELECT A FROM U UNION SELECT 5", "INSERT INTO T DEFAULT VALUES", "EXEC p 'a', 1", "SELECT 1"}},
+        {"IF EXISTS (SELECT 1 FROM T) DELETE T WHERE A = 1 ELSE DELETE U DELETE V",
+         {"IF EXISTS (SELECT 1 FROM T) DELETE T WHERE A = 1 ELSE DELETE U", "DELETE V"}},
+        {"WITH c AS (SELECT A FROM T) SELECT A FROM c SELECT CASE WHEN A = 1 THEN 'x' END FROM T ORDER BY A DESC "
+         "DROP TABLE T",
+         {"WITH c AS (SELECT A FROM T) SELECT A FROM c", "SELECT CASE WHEN A = 1 THEN 'x' END FROM T ORDER BY A DESC",
+          "DROP TABLE T"}},
+        {"SELECT A FROM T WITH (NOLOCK) SELECT * INTO #t FROM T WHERE A IN (SELECT A FROM U) SELECT 2",
+         {"SELECT A FROM T WITH (NOLOCK)", "SELECT * INTO #t FROM T WHERE A IN (SELECT A FROM U)", "SELECT 2"}},
+        {"ALTER TABLE T DROP COLUMN A ALTER TABLE T ADD B INT SELECT 1",
+         {"ALTER TABLE T DROP COLUMN A", "ALTER TABLE T ADD B INT", "SELECT 1"}},
+        {"GRANT SELECT ON T TO u SELECT 1 IF EXISTS (SELECT 1) SELECT 2",
+         {"GRANT SELECT ON T TO u", "SELECT 1", "IF EXISTS (SELECT 1) SELECT 2"}},
+        {"BEGIN SELECT 1 END SELECT 2", {"BEGIN SELECT 1 END", "SELECT 2"}},
+    };
+    for (const Caso &c : cases) {
+        SCOPED_TRACE(c.text);
+        QStringList expected;
+        for (const char *piece : c.pieces)
+            expected << QString::fromUtf8(piece);
+        EXPECT_EQ(split(QString::fromUtf8(c.text)), expected);
+    }
+}
+
+// Statement keywords that carry the statement before on, on one line or
+// at a line start.
+TEST(BatchSplit, KeepsAStatementWhoseKeywordsCarryItOn)
+{
+    const char *const whole[] = {
+        "INSERT INTO T (A) SELECT A FROM U UNION ALL SELECT B FROM V EXCEPT SELECT C FROM W",
+        "INSERT INTO T (A) EXEC p",
+        "INSERT INTO T OUTPUT inserted.A INTO U SELECT A FROM V",
+        "WITH c AS (SELECT A FROM T) INSERT INTO U (A) SELECT A FROM c",
+        "WITH c AS (SELECT A FROM T)\r\nINSERT INTO U (A)\r\nSELECT A FROM c",
+        "WITH c AS (SELECT A FROM T), d (B) AS (SELECT A FROM c) UPDATE U SET A = 1 WHERE A IN (SELECT B FROM d)",
+        "UPDATE a SET A = b.A FROM T a JOIN U b ON b.K = a.K WHERE b.A > (SELECT MAX(A) FROM V)",
+        "DELETE a FROM T a JOIN U b ON b.K = a.K",
+        "IF EXISTS (SELECT 1 FROM T) UPDATE T SET A = 1",
+        "CREATE VIEW V AS SELECT A FROM T",
+        "DROP VIEW IF EXISTS V",
+        "DROP TABLE IF EXISTS T",
+        "ALTER TABLE dbo.T ALTER COLUMN A INT NOT NULL",
+        "ALTER TABLE [T] DROP CONSTRAINT IF EXISTS C",
+        "ALTER TABLE T\r\nDROP COLUMN A",
+        "ALTER DATABASE CURRENT SET RECOVERY SIMPLE",
+        "ALTER TABLE T ADD CONSTRAINT F FOREIGN KEY (A) REFERENCES U (A) ON DELETE CASCADE ON UPDATE NO ACTION",
+        "GRANT SELECT, INSERT, UPDATE, DELETE ON T TO u WITH GRANT OPTION",
+        "REVOKE GRANT OPTION FOR EXECUTE ON p FROM u",
+        "DENY SELECT ON T TO u",
+        "BULK INSERT T FROM 'datos.txt'",
+        "CREATE TRIGGER tr ON T AFTER INSERT, UPDATE AS UPDATE U SET A = 1 SELECT 1; DELETE V",
+        "ALTER TRIGGER tr ON T INSTEAD OF DELETE AS DELETE U",
+        "CREATE PROCEDURE p @a INT AS SET NOCOUNT ON\r\nUPDATE T SET A = @a\r\nSELECT A FROM T",
+        "CREATE TRIGGER r BEFORE INSERT ON T WHEN NEW.A = 1 BEGIN SELECT RAISE(ABORT, 'no'); END",
+        "DECLARE c CURSOR FOR SELECT A FROM T",
+        "MERGE T AS d USING S AS o ON d.A = o.A WHEN MATCHED THEN UPDATE SET B = o.B WHEN NOT MATCHED THEN "
+        "INSERT (A, B) VALUES (o.A, o.B) WHEN NOT MATCHED BY SOURCE THEN DELETE",
+        "SELECT A throw FROM T",
+        "SELECT A FROM T ORDER BY A OFFSET 0 ROWS FETCH NEXT 5 ROWS ONLY",
+    };
+    for (const char *text : whole) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(split(QString::fromUtf8(text)), QStringList{QString::fromUtf8(text)});
+    }
+}
+
+} // namespace

@@ -410,7 +410,8 @@ TEST(TsqlRewriter, SurvivesMalformedText)
         "'01/02/2024'", "N'y'", "[b]", "CASE", "WHEN", "THEN", "END", "WITH", "NOLOCK", "INTO", "CAST", "AS",
         "CONVERT", "ISNULL", "LEFT", "IF", "EXISTS", "NOT", "DELETE", "UNION", "PERCENT", "\r\n", ";", "@@IDENTITY",
         "INSERT", "VALUES", "T", "F", "?", "BETWEEN", "AND", "IN", "COALESCE", "MAX", "DATEADD", "UPDATE", "SET",
-        "JOIN", "ON", "<=", "NULL", "'20250420'",
+        "JOIN", "ON", "<=", "NULL", "'20250420'", "DATEPART", "DATENAME", "hour", "ALTER", "DROP", "GRANT", "TO",
+        "BEGIN", "TRIGGER", "PROCEDURE",
     };
     const ado::sqlite::InsertColumns columns = [](const QString &) { return QStringLiteral("(A, B)"); };
     const ado::sqlite::Catalog catalog = dateTables;
