@@ -607,6 +607,8 @@ bool ConfirmaCCosto::MsflexKey(int key)
         return true;
     case Qt::Key_Insert:
         agregaFila({QString::number(Rows())});
+        // What the operator types next belongs to the new row.
+        CambiaCelda(Rows() - 1, ColCCosto);
         return false;
     default:
         return false;

@@ -137,8 +137,9 @@ public:
     // cell, unchecked, and the editor is hidden.
     void EscribeEditor();
     // The grid's own keys: [Del] removes (row 1: empties) the current row,
-    // [Ins] appends a row. Returns true for [End], after which the focus
-    // leaves the grid for the next control.
+    // [Ins] appends a row and makes its cost-centre cell current. Returns
+    // true for [End], after which the focus leaves the grid for the next
+    // control.
     bool MsflexKey(int key);
     // A character typed on the grid (32 for a double click). Returns true
     // when it opened the editor on the current cell; on the Línea and

@@ -254,6 +254,8 @@ void FrmConfirmaCCosto::CmdAceptar_Click()
     protegido(QStringLiteral("CmdAceptar_Click"), [&] { aceptado = sincronizado([&] { return m_logica.CmdAceptar_Click(); }); });
     if (aceptado)
         hide();
+    else
+        seleccionaRechazado();
 }
 
 bool FrmConfirmaCCosto::Validato(Currency &Porc, Currency &Importe)
@@ -452,6 +454,16 @@ void FrmConfirmaCCosto::editorKeyDown(int key)
     });
     if (pasa)
         editKeyCode(key);
+    else
+        seleccionaRechazado();
+}
+
+void FrmConfirmaCCosto::seleccionaRechazado()
+{
+    // The editor that a failed check left open holds the rejected text
+    // selected, so that what is typed next replaces it.
+    if (!txtEdit2->isHidden())
+        txtEdit2->selectAll();
 }
 
 void FrmConfirmaCCosto::editKeyCode(int key)

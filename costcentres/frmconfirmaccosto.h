@@ -99,6 +99,7 @@ private:
     bool teclaEditor(QKeyEvent *event);
     void editorKeyDown(int key);
     void editKeyCode(int key);
+    void seleccionaRechazado();
     void abreEditor(int keyAscii);
     void grillaCeldaCambiada(int row, int col);
     void grillaGotFocus();

@@ -93,6 +93,7 @@ TEST_F(FrmConfirmaCCosto, ValorRechazadoDejaElEditorAbierto)
     EXPECT_EQ(dialogos->last().prompt, QStringLiteral("El porcentaje debe ser un valor entre 0 y 100!!!"));
     EXPECT_FALSE(frm->txtEdit2->isHidden());
     EXPECT_EQ(frm->txtEdit2->text(), QStringLiteral("101"));
+    EXPECT_EQ(frm->txtEdit2->selectedText(), QStringLiteral("101"));
     EXPECT_EQ(frm->FgCCosto->TextMatrix(1, 3), QStringLiteral("60,00"));
 
     // [F2] does not pass the open edit either.
@@ -100,6 +101,74 @@ TEST_F(FrmConfirmaCCosto, ValorRechazadoDejaElEditorAbierto)
     EXPECT_EQ(dialogos->count(), 2);
     EXPECT_TRUE(frm->isVisible());
     EXPECT_TRUE(frm->gCancelar);
+}
+
+// A rejected code stays in the open editor, selected: what is typed next
+// replaces it.
+TEST_F(FrmConfirmaCCosto, CodigoInexistenteQuedaSeleccionadoYLoTecleadoLoReemplaza)
+{
+    muestra();
+    celda(1, 1);
+    QTest::keyClicks(frm->FgCCosto, QStringLiteral("9"));
+    QTest::keyClicks(frm->txtEdit2, QStringLiteral("99"));
+    QTest::keyClick(frm->txtEdit2, Qt::Key_Return);
+    ASSERT_EQ(dialogos->count(), 1);
+    EXPECT_EQ(dialogos->last().prompt, QStringLiteral("El Centro de Costo ingresado es inexistente."));
+    ASSERT_FALSE(frm->txtEdit2->isHidden());
+    EXPECT_TRUE(frm->txtEdit2->hasFocus());
+    EXPECT_EQ(frm->txtEdit2->selectedText(), QStringLiteral("999"));
+
+    QTest::keyClicks(frm->txtEdit2, QStringLiteral("C"));
+    EXPECT_EQ(frm->txtEdit2->text(), QStringLiteral("C"));
+    QTest::keyClick(frm->txtEdit2, Qt::Key_Return);
+    EXPECT_EQ(dialogos->count(), 1);
+    EXPECT_EQ(frm->FgCCosto->TextMatrix(1, 1), QStringLiteral("C"));
+    EXPECT_EQ(frm->FgCCosto->TextMatrix(1, 2), QStringLiteral("Producción"));
+    EXPECT_EQ(frm->FgCCosto->currentColumn(), 3);
+}
+
+// [Insert] makes the new row's cost-centre cell current, wherever the
+// current cell stood: what is typed next fills the new row, never row 1.
+TEST_F(FrmConfirmaCCosto, InsertarLlevaLoTecleadoALaFilaNueva)
+{
+    muestra();
+    for (const int columna : {1, 4}) {
+        SCOPED_TRACE(columna);
+        celda(1, columna);
+        QTest::keyClick(frm->FgCCosto, Qt::Key_Insert);
+        const int nueva = frm->FgCCosto->Rows() - 1;
+        EXPECT_EQ(frm->FgCCosto->TextMatrix(nueva, 0), QString::number(nueva));
+        EXPECT_EQ(frm->FgCCosto->currentRow(), nueva);
+        EXPECT_EQ(frm->FgCCosto->currentColumn(), 1);
+    }
+    ASSERT_EQ(frm->FgCCosto->Rows(), 5);
+
+    // A code and a percentage typed next land in the new row (the last one).
+    QTest::keyClicks(frm->FgCCosto, QStringLiteral("C"));
+    QTest::keyClick(frm->txtEdit2, Qt::Key_Return);
+    QTest::keyClick(frm->FgCCosto, Qt::Key_1);
+    QTest::keyClicks(frm->txtEdit2, QStringLiteral("0"));
+    QTest::keyClick(frm->txtEdit2, Qt::Key_Return);
+    EXPECT_EQ(dialogos->count(), 0);
+    const QStringList esperado[] = {{"1", "A", "Administración", "60,00", "600,00"},
+                                    {"2", "B", "Ventas", "40,00", "400,00"},
+                                    {"3", "", "", "", ""},
+                                    {"4", "C", "Producción", "10,00", "100,00"}};
+    for (int r = 1; r < frm->FgCCosto->Rows(); ++r) {
+        QStringList fila;
+        for (int c = 0; c < frm->FgCCosto->Cols(); ++c)
+            fila.append(frm->FgCCosto->TextMatrix(r, c));
+        EXPECT_EQ(fila, esperado[r - 1]);
+    }
+
+    // On a grid filled past its height the new row is scrolled into view.
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(frm->FgCCosto, Qt::Key_Insert);
+    const int ultima = frm->FgCCosto->Rows() - 1;
+    EXPECT_EQ(frm->FgCCosto->currentRow(), ultima);
+    const QRect celdaNueva = frm->FgCCosto->visualRect(frm->FgCCosto->model()->index(ultima, 1));
+    EXPECT_FALSE(celdaNueva.isEmpty());
+    EXPECT_TRUE(frm->FgCCosto->viewport()->rect().contains(celdaNueva)) << celdaNueva.y();
 }
 
 TEST_F(FrmConfirmaCCosto, ClicEnOtraCeldaConValorInvalidoLoEscribeYAceptarLoRechaza)
