@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
@@ -139,8 +140,12 @@ void FrmModifAutoCC::cmdConsultar_Click()
 
 void FrmModifAutoCC::txtDist_KeyDown(int key)
 {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        muestraNombre();
+}
+
+void FrmModifAutoCC::muestraNombre()
+{
     lblDist->setText(gDB->DatosTabla(QStringLiteral("MA_CUENTAS_CCDIST"), txtDist->text(), QStringLiteral("NOMBRE"),
                                      QStringLiteral("CODIGO"), Variant(qint32(8)), QString(), true, false)
                          .toString());
@@ -161,6 +166,14 @@ bool FrmModifAutoCC::teclaVentana(QKeyEvent *event)
 
 bool FrmModifAutoCC::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusOut && watched == txtDist) {
+        // Leaving the code for another control ([Tab], a click) names it as
+        // [Enter] does, so the operator sees which distribution was chosen
+        // before accepting; a window that opens over the dialog does not.
+        const Qt::FocusReason razon = static_cast<QFocusEvent *>(event)->reason();
+        if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason && isVisible())
+            muestraNombre();
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *tecla = static_cast<QKeyEvent *>(event);
         if (teclaVentana(tecla))

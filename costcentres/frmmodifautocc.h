@@ -51,5 +51,7 @@ protected:
 private:
     // Enter in txtDist shows the code's name.
     void txtDist_KeyDown(int key);
+    // lblDist := the name of the code in txtDist ("" for none).
+    void muestraNombre();
     bool teclaVentana(QKeyEvent *event);
 };

@@ -180,3 +180,33 @@ TEST_F(FrmModifAutoCCTest, CancelarAndTheCloseBoxGiveCancelado)
     // What was entered stays for the next show.
     EXPECT_EQ(frm->txtDist->text(), QStringLiteral("10"));
 }
+
+// The operator sees which distribution the code names before accepting it,
+// however the code field is left: [Tab] or a click elsewhere in the dialog.
+TEST_F(FrmModifAutoCCTest, LeavingTheCodeFieldShowsTheCodesName)
+{
+    EXPECT_TRUE(ejecuta([&] {
+        frm->txtDist->setFocus();
+        QTest::keyClicks(frm->txtDist, QStringLiteral("20"));
+        QTest::keyClick(frm->txtDist, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), frm->chkPide);
+        EXPECT_EQ(frm->lblDist->text(), QStringLiteral("Tercios"));
+
+        QTest::keyClick(frm->chkPide, Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), frm->txtDist);
+        frm->txtDist->selectAll();
+        QTest::keyClicks(frm->txtDist, QStringLiteral("30"));
+        // On the box itself: the caption leaves the rest of its place blank.
+        QTest::mouseClick(frm->chkPide, Qt::LeftButton, {}, QPoint(4, frm->chkPide->height() / 2));
+        EXPECT_EQ(frm->lblDist->text(), QString());
+
+        frm->txtDist->setFocus(Qt::MouseFocusReason);
+        frm->txtDist->selectAll();
+        QTest::keyClicks(frm->txtDist, QStringLiteral("10"));
+        QTest::mouseClick(frm->cmdAceptar, Qt::LeftButton);
+        EXPECT_EQ(frm->lblDist->text(), QStringLiteral("Reparto general"));
+    }));
+    EXPECT_EQ(frm->pDist, QStringLiteral("10"));
+    EXPECT_TRUE(frm->chkPide->isChecked());
+    EXPECT_EQ(dialogos->count(), 0);
+}
