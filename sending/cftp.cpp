@@ -250,7 +250,7 @@ void cFTP::CloseConnection()
 QString cFTP::GetFTPDirectory()
 {
     if (!m_sesion->isOpen()) {
-        m_sesion->setFailure(ftp::Session::kNotConnected, QStringLiteral("not connected"));
+        m_sesion->setFailure(ftp::Session::kNotConnected, ftp::Session::kNotConnectedText);
         ReportarErrorFTP(QStringLiteral("FtpGetCurrentDirectory"));
         return QString();
     }

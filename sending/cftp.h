@@ -88,7 +88,7 @@ qint64 FechaAFileTime(const QDateTime &fecha);
 // password is never part of a text.
 //
 // A call made while one of the chunked transfers yields (from an event it
-// lets run) fails with a "transfer in progress" text.
+// lets run) fails with a text that says a transfer is in progress.
 class cFTP : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,8 @@
 #include "platform/ftp/ftpsession.h"
 
+#include "platform/net/curltext.h"
 #include "platform/net/curlworker.h"
+#include "platform/text/servertext.h"
 
 #include <QElapsedTimer>
 #include <QUrl>
@@ -16,6 +18,9 @@
 #include <limits>
 
 namespace ftp {
+
+const QString Session::kNotConnectedText = QStringLiteral("No hay conexión con el servidor.");
+const QString Session::kTransferUnderWayText = QStringLiteral("Hay una transferencia en curso.");
 
 namespace {
 
@@ -274,7 +279,7 @@ struct Session::Impl
         QString refusal;
         if (answeredByServer(code) && !replies.isEmpty() && replies.constLast().first >= 400)
             refusal = replies.constLast().second;
-        failure = Failure{int(code), QString::fromUtf8(curl_easy_strerror(code)), refusal};
+        failure = Failure{int(code), net::curlText(code), refusal};
     }
 
     QString doingText() const
@@ -306,11 +311,11 @@ struct Session::Impl
     bool ready()
     {
         if (busy()) {
-            setFailure(kTransferUnderWay, QStringLiteral("transfer in progress"));
+            setFailure(kTransferUnderWay, kTransferUnderWayText);
             return false;
         }
         if (!open) {
-            setFailure(kNotConnected, QStringLiteral("not connected"));
+            setFailure(kNotConnected, kNotConnectedText);
             return false;
         }
         return true;
@@ -364,7 +369,12 @@ struct Session::Impl
     {
         progressAt = nowMilliseconds();
         replyOpen = false;
-        replies.append({replyCode.toInt(), masked(QString::fromUtf8(replyLines.join("\r\n")))});
+        // Kept as it may be shown: without the password, and each line
+        // without control characters.
+        QStringList shown;
+        for (const QByteArray &line : std::as_const(replyLines))
+            shown.append(ServerText::clean(masked(QString::fromUtf8(line))));
+        replies.append({replyCode.toInt(), shown.join(QStringLiteral("\r\n"))});
         replyLines.clear();
     }
 
@@ -563,8 +573,7 @@ struct Session::Impl
         }
         const QString refusal = firstRefusal();
         if (!refusal.isEmpty()) {
-            failure = Failure{int(CURLE_QUOTE_ERROR), QString::fromUtf8(curl_easy_strerror(CURLE_QUOTE_ERROR)),
-                              refusal};
+            failure = Failure{int(CURLE_QUOTE_ERROR), net::curlText(CURLE_QUOTE_ERROR), refusal};
             return false;
         }
         return true;
@@ -785,7 +794,7 @@ void Session::setEventsWhileWaiting(bool on)
 bool Session::open(const QString &host, quint16 port, const QString &user, const QString &password)
 {
     if (d->busy()) {
-        d->setFailure(kTransferUnderWay, QStringLiteral("transfer in progress"));
+        d->setFailure(kTransferUnderWay, kTransferUnderWayText);
         return false;
     }
     d->closeRequested = false;
@@ -972,7 +981,7 @@ bool Session::startUpload(const QString &path)
 bool Session::write(const char *data, qint64 size)
 {
     if (d->transfer != Impl::Transfer::Upload) {
-        d->setFailure(CURLE_SEND_ERROR, QString::fromUtf8(curl_easy_strerror(CURLE_SEND_ERROR)));
+        d->setFailure(CURLE_SEND_ERROR, net::curlText(CURLE_SEND_ERROR));
         return false;
     }
     if (d->abandonedByClose())
@@ -996,7 +1005,7 @@ bool Session::write(const char *data, qint64 size)
 bool Session::finishUpload()
 {
     if (d->transfer != Impl::Transfer::Upload) {
-        d->setFailure(CURLE_SEND_ERROR, QString::fromUtf8(curl_easy_strerror(CURLE_SEND_ERROR)));
+        d->setFailure(CURLE_SEND_ERROR, net::curlText(CURLE_SEND_ERROR));
         return false;
     }
     if (d->abandonedByClose())
@@ -1015,7 +1024,7 @@ bool Session::startDownload(const QString &path, qint64 size)
 qint64 Session::read(char *data, qint64 size)
 {
     if (d->transfer != Impl::Transfer::Download) {
-        d->setFailure(CURLE_RECV_ERROR, QString::fromUtf8(curl_easy_strerror(CURLE_RECV_ERROR)));
+        d->setFailure(CURLE_RECV_ERROR, net::curlText(CURLE_RECV_ERROR));
         return -1;
     }
     if (d->abandonedByClose())

@@ -34,12 +34,13 @@ namespace ftp {
 // What the last failed call reports.
 struct Failure
 {
-    // libcurl's code and its text, or a code of this layer (not connected,
-    // a transfer under way) with a text of its own.
+    // libcurl's code and its text in Spanish, or a code of this layer (not
+    // connected, a transfer under way) with a text of its own.
     int code = 0;
     QString text;
     // The server's reply that refused the request (login, a missing file or
-    // folder, a refused command), "" when the failure is not a refusal.
+    // folder, a refused command), "" when the failure is not a refusal;
+    // without control characters, its lines joined by CR LF.
     QString reply;
 
     bool refused() const { return !reply.isEmpty(); }
@@ -121,7 +122,8 @@ public:
     // Bytes of the current or last streaming transfer moved so far (also
     // those a finished download dropped).
     qint64 transferred() const;
-    // The server's last reply to the last request ("" when none).
+    // The server's last reply to the last request ("" when none), as
+    // Failure::reply keeps it.
     QString lastReply() const;
 
     const Failure &failure() const;
@@ -138,6 +140,9 @@ public:
     // Codes of this layer's own failures.
     static constexpr int kNotConnected = 7;       // as libcurl's "couldn't connect"
     static constexpr int kTransferUnderWay = 93;  // as libcurl's "called from within callback"
+    // Their texts.
+    static const QString kNotConnectedText;
+    static const QString kTransferUnderWayText;
     // libcurl's code for a file over the size a caller can handle.
     static constexpr int kFileTooLarge = 63;
     // The longest listing read, far beyond any real folder's.

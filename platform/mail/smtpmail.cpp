@@ -1,6 +1,7 @@
 #include "platform/mail/smtpmail.h"
 
 #include "platform/mail/headers.h"
+#include "platform/net/curltext.h"
 #include "platform/net/curlworker.h"
 #include "platform/text/servertext.h"
 
@@ -123,11 +124,6 @@ bool securityFailure(CURLcode code)
     default:
         return false;
     }
-}
-
-QString curlText(CURLcode code)
-{
-    return QString::fromUtf8(curl_easy_strerror(code));
 }
 
 // A host name that can stand in the address as it is: no user part, path,
@@ -563,9 +559,9 @@ struct SmtpMail::Impl
                 return false;
             throw Error(kNoConnection, failure);
         }
-        failure = curlText(code);
+        failure = net::curlText(code);
         if (noConnection(code)) {
-            failure = QStringLiteral("No se pudo conectar con el servidor %1: %2").arg(server, failure);
+            failure = QStringLiteral("No se pudo conectar con el servidor %1. %2").arg(server, failure);
             throw Error(kNoConnection, failure);
         }
         if (code == CURLE_LOGIN_DENIED)
@@ -615,18 +611,18 @@ bool SmtpMail::Conectar(const QString &host, const QString &user, const QString 
     d->closeHandles();
     const QString name = host.trimmed();
     if (name.isEmpty() || !plainHost(name)) {
-        d->failure = QStringLiteral("no valid host");
+        d->failure = QStringLiteral("No se indicó un servidor de correo válido.");
         return false;
     }
     if (port < 1 || port > 65535)
-        throw Error(kSecurity, QStringLiteral("port %1 outside 1 to 65535").arg(port));
+        throw Error(kSecurity, QStringLiteral("El puerto %1 no está entre 1 y 65535.").arg(port));
     testSettings().lastTarget = Target{name, port, d->security};
 
     d->multi = curl_multi_init();
     d->easy = curl_easy_init();
     if (!d->multi || !d->easy) {
         d->closeHandles();
-        d->failure = QStringLiteral("libcurl could not start");
+        d->failure = net::curlText(CURLE_FAILED_INIT);
         return false;
     }
     CURL *e = d->easy;

@@ -34,7 +34,8 @@ public:
         // Commands the server does not know ("SIZE": a "500" reply).
         QStringList desconoce;
         // Commands refused with "550" for one file, each "CMD:NAME" (SIZE,
-        // RETR or DELE).
+        // RETR or DELE), or "CMD:NAME:TEXT" for a reply text of the test's
+        // own.
         QStringList rechazos;
         // SIZE answers that differ from the file, each "NAME:BYTES".
         QStringList tamanos;

@@ -13,8 +13,10 @@ Options for the faults the tests need:
   --sin-epsv               the server does not know EPSV (clients fall back
                            on PASV after its refusal)
   --desconoce CMD          the server does not know CMD ("500")
-  --rechaza CMD:NAME       CMD (SIZE, RETR or DELE) of a file named NAME is
-                           refused with "550"
+  --rechaza CMD:NAME[:TEXT]
+                           CMD (SIZE, RETR or DELE) of a file named NAME is
+                           refused with "550" and TEXT ("CMD rechazado."
+                           when not given)
   --tamano NAME:BYTES      SIZE of NAME answers BYTES, whatever the file holds
   --corta NAME:BYTES:HOW   a download of NAME sends only its first BYTES
                            bytes, then: 226 ends the transfer as complete,
@@ -78,10 +80,10 @@ def main():
     rechazar_una_vez = set(args.rechaza_una_vez)
     rechazar_siempre = set(args.rechaza_siempre)
     extras = list(args.nombre_extra)
-    rechazos = set()
+    rechazos = {}
     for r in args.rechaza:
-        orden, nombre = r.split(":", 1)
-        rechazos.add((orden.upper(), nombre))
+        orden, nombre, *texto = r.split(":", 2)
+        rechazos[(orden.upper(), nombre)] = texto[0] if texto else "%s rechazado." % orden.upper()
     tamanos = {}
     for t in args.tamano:
         nombre, cuantos = t.rsplit(":", 1)
@@ -205,8 +207,9 @@ def main():
         plan = None
 
         def rechazado(self, orden, path):
-            if (orden, os.path.basename(path)) in rechazos:
-                self.respond("550 %s rechazado." % orden)
+            texto = rechazos.get((orden, os.path.basename(path)))
+            if texto is not None:
+                self.respond("550 " + texto)
                 return True
             return False
 

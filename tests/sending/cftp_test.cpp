@@ -311,6 +311,7 @@ TEST_F(ClienteFtp, RefusalsReadAsTheServersReplyWithoutThePassword)
 {
     ServidorFtp::Opciones opciones;
     opciones.rechazaSiempre = {QStringLiteral("no.txt")};
+    opciones.rechazos = {QStringLiteral("DELE:sucio.txt:No\x1b[31m se\tborra\x07.")};
     ServidorFtp rechaza(opciones);
     ASSERT_TRUE(rechaza.inicia());
     redirige(&rechaza);
@@ -329,13 +330,18 @@ TEST_F(ClienteFtp, RefusalsReadAsTheServersReplyWithoutThePassword)
     EXPECT_FALSE(ftp.DeleteFTPFile("falta.txt"));
     EXPECT_TRUE(ftp.GetLastErrorMessage().startsWith("550 ")) << ftp.GetLastErrorMessage().toStdString();
     EXPECT_FALSE(ftp.GetLastErrorMessage().contains(ServidorFtp::kPassword));
+    // The server's reply reads without its control characters.
+    ASSERT_TRUE(rechaza.escribe("sucio.txt", "x"));
+    EXPECT_FALSE(ftp.DeleteFTPFile("sucio.txt"));
+    EXPECT_EQ(ftp.GetLastErrorMessage(), "550 No [31m se borra .");
     // The connection stays usable after a refusal.
     EXPECT_TRUE(ftp.CreateFTPDirectory("sigue"));
 
-    // A server that is not there: libcurl's code and text.
+    // A server that is not there: libcurl's code, said in Spanish.
     cFTP caido;
     EXPECT_FALSE(caido.OpenConnection("caido.prueba", "u", "p", "21"));
-    EXPECT_EQ(caido.GetLastErrorMessage(), "InternetConnect error code: 7 Message: Couldn't connect to server");
+    EXPECT_EQ(caido.GetLastErrorMessage(),
+              "InternetConnect error code: 7 Message: El servidor rechazó la conexión o no responde.");
 }
 
 TEST_F(ClienteFtp, PortThatIsNoSixteenBitNumberIsRaised)
@@ -491,7 +497,7 @@ TEST_F(ClienteFtp, CallsDuringATransferWaitForIt)
     QString origen = local("a.bin");
     QString remoto = QStringLiteral("a.bin");
     ASSERT_TRUE(m_ftp.FTPUploadFile(origen, remoto));
-    EXPECT_EQ(vistos, (QStringList{"-2", "FtpFindFirstFile error code: 93 Message: transfer in progress"}));
+    EXPECT_EQ(vistos, (QStringList{"-2", "FtpFindFirstFile error code: 93 Message: Hay una transferencia en curso."}));
     EXPECT_EQ(m_servidor.lee("a.bin"), datos);
 
     // Closing the connection ends the transfer at its next chunk.

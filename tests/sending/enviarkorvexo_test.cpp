@@ -381,7 +381,7 @@ TEST_F(EnviarKorvexoTest, ErroresConSusTitulosYMensajes)
     const Caso casos[] = {
         {"puerto cerrado", "Otro", "clave-ana", ServidorFtp::puertoCerrado(),
          QStringLiteral("Error al enviar correo| No hay conexión a internet. Proceso cancelado.\r\nNo se pudo "
-                        "conectar con el servidor smtp.otro.example:25: Couldn't connect to server")},
+                        "conectar con el servidor smtp.otro.example:25. El servidor rechazó la conexión o no responde.")},
         {"clave mala", "Otro", "otra", sumidero.puerto(),
          QStringLiteral(" No se envió el correo |La dirección de correo y/o la contraseña\r\nno son correctas.")},
         {"sin tipo: host vacio", "Sin tipo", "clave-ana", sumidero.puerto(),
@@ -643,8 +643,9 @@ TEST_F(EnviarKorvexoTest, UnaConexionPerdidaDiceDondeYQuienesQuedaronSinCorreo)
     f.ponCampo(QStringLiteral("Para"), QStringLiteral("a@y.example; b@y.example;;c@y.example"));
     f.cmdSend_Click();
     EXPECT_EQ(prompts(), QStringList{sinConexion
-                                     + QStringLiteral("No se pudo conectar con el servidor smtp.otro.example:25: "
-                                                      "Couldn't connect to server\r\nNo se envió el correo a: "
+                                     + QStringLiteral("No se pudo conectar con el servidor smtp.otro.example:25. "
+                                                      "El servidor rechazó la conexión o no responde.\r\nNo se "
+                                                      "envió el correo a: "
                                                       "b@y.example; c@y.example")});
     const QList<Fila> filas = registro();
     ASSERT_EQ(filas.size(), 1);
