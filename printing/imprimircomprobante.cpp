@@ -4,6 +4,7 @@
 #include "platform/lib/apppaths.h"
 #include "platform/lib/buscaarchivo.h"
 #include "platform/lib/componentes.h"
+#include "platform/lib/motorreportes.h"
 #include "platform/lib/pasos.h"
 #include "platform/ui/dialogs.h"
 #include "printing/eligereportecpte.h"
@@ -78,6 +79,13 @@ void avisoFormularioFaltante(const QString &archivo)
 {
     ui::MsgBox(QStringLiteral("No se encuentra el Formulario ") + archivo, ui::vbInformation | ui::vbOKOnly,
                QStringLiteral("Atención"));
+}
+
+void avisoSinFilas(const QString &TC, const QString &IdComprobante)
+{
+    ui::MsgBox(QStringLiteral("No se imprimió el comprobante ") + ComprobanteLegible(TC, IdComprobante)
+                   + QStringLiteral(": el formulario no encontró sus datos."),
+               ui::vbExclamation | ui::vbOKOnly, QStringLiteral("Atención"));
 }
 
 bool esProgramaDiferidos()
@@ -261,7 +269,102 @@ QString condicionCodigos(const QStringList &codigos, const QString &campo)
     return condicion;
 }
 
+// The partial prints of an order note's copy: for each partial-print row of
+// the settings, the copy's file narrowed to the items of its article groups
+// and business units, on the row's printer. `imprimeParcial` prints the copy
+// file with the selection it is given. False when the operator left the
+// operation through the error dialog.
+bool ImpresionesParciales(Manejador &paso, SalidaComprobante &salida, const QString &TC,
+                          const QString &IdComprobante, const QString &SelectionFormula,
+                          const std::function<void(const QString &seleccion)> &imprimeParcial)
+{
+    DB_Dll &db = gDB.get();
+    const FuncionesGenerales &f = *gFunciones;
+    ado::Recordset filas;
+    bool hayFilas = false;
+    if (!paso([&] {
+            QString sql = QStringLiteral(
+                "SELECT * FROM TA_CONFIGURACION WHERE CLAVE LIKE 'NPS_IMPRESION_%'");
+            db.AbrirRecordset(sql, filas);
+            hayFilas = filas.State() != 0 && !filas.BOF();
+        }))
+        return false;
+    while (hayFilas && !filas.Eof()) {
+        QString valorAux;
+        QString impresoraParcial;
+        if (!paso([&] {
+                valorAux = f.CampoTexto(filas.value(QStringLiteral("ValorAux"))).trimmed();
+                impresoraParcial = f.CampoTexto(filas.value(QStringLiteral("Valor")));
+            }))
+            return false;
+        const qsizetype barra = valorAux.indexOf(QLatin1Char('|'));
+        QString condicion;
+        if (!valorAux.isEmpty() && barra >= 0) {
+            condicion = condicionCodigos(valorAux.left(barra).split(QLatin1Char(',')),
+                                         QStringLiteral("idrubro"));
+            const QString unidades = condicionCodigos(
+                valorAux.mid(barra + 1).split(QLatin1Char(',')), QStringLiteral("unegocio"));
+            if (!unidades.trimmed().isEmpty()) {
+                condicion = condicion.trimmed().isEmpty()
+                    ? QStringLiteral(" (") + unidades + QStringLiteral(") ")
+                    : condicion + QStringLiteral(" and (") + unidades + QStringLiteral(") ");
+            }
+        }
+        QStringList alternativas;
+        if (!condicion.trimmed().isEmpty()) {
+            if (!paso([&] {
+                    alternativas.clear();
+                    QString sql
+                        = QStringLiteral("SELECT a.TC,a.IDCOMPROBANTE,a.unegocio,b.IDARTICULO,"
+                                         "b.descripcion, c.idrubro ")
+                        + QStringLiteral(" from V_MV_Cpte a LEFT JOIN V_MV_CpteInsumos b on "
+                                         "a.TC=b.TC and a.IDCOMPROBANTE = b.IDCOMPROBANTE and "
+                                         "a.IDCOMPLEMENTO = b.IDCOMPLEMENTO ")
+                        + QStringLiteral(" LEFT JOIN V_MA_ARTICULOS c ON b.IDARTICULO=c.IDARTICULO "
+                                         "WHERE a.TC='")
+                        + literal(TC) + QStringLiteral("' and a.IDCOMPROBANTE='")
+                        + literal(IdComprobante) + QStringLiteral("' ") + QStringLiteral(" and ")
+                        + condicion;
+                    ado::Recordset items;
+                    db.AbrirRecordset(sql, items);
+                    for (; items.State() != 0 && !items.Eof(); items.MoveNext()) {
+                        alternativas << QStringLiteral(" {AUX_MV_CPTE.IDARTICULO}='")
+                                + literal(f.CampoTexto(items.value(QStringLiteral("IdArticulo")))
+                                              .trimmed())
+                                + QStringLiteral("' ");
+                    }
+                    db.CierraRecordset(items);
+                }))
+                return false;
+        }
+        if (!alternativas.isEmpty()) {
+            if (!paso([&] { FijaImpresora(salida, impresoraParcial); }))
+                return false;
+            if (!paso([&] {
+                    QString seleccion = SelectionFormula;
+                    AgregaCondicion(seleccion, QStringLiteral("(")
+                                                   + alternativas.join(QStringLiteral(" or "))
+                                                   + QStringLiteral(")"));
+                    imprimeParcial(seleccion);
+                }))
+                return false;
+        }
+        if (!paso([&] { filas.MoveNext(); }))
+            return false;
+    }
+    db.CierraRecordset(filas);
+    return true;
+}
+
 } // namespace
+
+QString ComprobanteLegible(const QString &TC, const QString &IdComprobante)
+{
+    if (IdComprobante.size() != 13)
+        return TC.trimmed() + QLatin1Char(' ') + IdComprobante.trimmed();
+    return TC.trimmed() + QLatin1Char(' ') + IdComprobante.left(4) + QLatin1Char('-') + IdComprobante.mid(4, 8)
+        + QLatin1Char(' ') + IdComprobante.mid(12, 1);
+}
 
 void ImprimirComprobante(const QString &TC_, const QString &IdComprobante_, const QString &IdComplemento_,
                          const QString &TipoFormulario_, QStringList &SortFields, QString &SelectionFormula,
@@ -455,10 +558,26 @@ void ImprimirComprobante(const QString &TC_, const QString &IdComprobante_, cons
     const QString empresaT3 = asignacion(QStringLiteral("Empresa='"), Cfg(QStringLiteral("Nombre")));
     const bool esT3 = esUno(TC, {"T3", "LQ"});
 
+    // Set when a print found none of the voucher's rows: nothing was
+    // printed, the operator is told once and no further copy prints.
+    bool sinFilas = false;
     auto imprime = [&](const QString &reporte, const QString &seleccion, const QString &f1, const QString &f2,
                        const QString &f3, const QString &f4, const QString &f5, const QString &s1,
                        const QString &s3) {
-        lanza(salida.ImprimeReporte(reporte, SortFields, seleccion, conexion, f1, f2, f3, f4, f5, s1, QString(), s3));
+        const ErrInfo error =
+            salida.ImprimeReporte(reporte, SortFields, seleccion, conexion, f1, f2, f3, f4, f5, s1, QString(), s3);
+        if (error.Number == MotorReportes::kErrSinFilas)
+            sinFilas = true;
+        else
+            lanza(error);
+    };
+    // A partial print that matches none of the print rows prints nothing,
+    // without a word: the whole copy has printed.
+    auto imprimeParcial = [&](const QString &reporte, const QString &seleccion, const QString &encabezado) {
+        const ErrInfo error = salida.ImprimeReporte(reporte, SortFields, seleccion, conexion, {}, {}, {}, encabezado,
+                                                    {}, {}, QString(), {});
+        if (error.Number != MotorReportes::kErrSinFilas)
+            lanza(error);
     };
     auto imprimeT3 = [&](const QString &reporte) {
         imprime(reporte, SelectionFormula, empresaT3, FormulaDireccion, FormulaLocalidad, FormulaCodigoPostal,
@@ -583,85 +702,17 @@ void ImprimirComprobante(const QString &TC_, const QString &IdComprobante_, cons
                     const QString encabezado = asignacion(QStringLiteral("Encabezado = '"), LeyendaCopia);
                     if (!paso([&] { imprime(archivo, SelectionFormula, {}, {}, {}, encabezado, {}, {}, {}); }))
                         return;
-                    if (igual(TC, "NP")) {
-                        // Partial prints of this copy, each on its own printer.
-                        ado::Recordset filas;
-                        bool hayFilas = false;
-                        if (!paso([&] {
-                                QString sql = QStringLiteral(
-                                    "SELECT * FROM TA_CONFIGURACION WHERE CLAVE LIKE 'NPS_IMPRESION_%'");
-                                db.AbrirRecordset(sql, filas);
-                                hayFilas = filas.State() != 0 && !filas.BOF();
-                            }))
-                            return;
-                        while (hayFilas && !filas.Eof()) {
-                            QString valorAux;
-                            QString impresoraParcial;
-                            if (!paso([&] {
-                                    valorAux = f.CampoTexto(filas.value(QStringLiteral("ValorAux"))).trimmed();
-                                    impresoraParcial = f.CampoTexto(filas.value(QStringLiteral("Valor")));
-                                }))
-                                return;
-                            const qsizetype barra = valorAux.indexOf(QLatin1Char('|'));
-                            QString condicion;
-                            if (!valorAux.isEmpty() && barra >= 0) {
-                                condicion = condicionCodigos(valorAux.left(barra).split(QLatin1Char(',')),
-                                                             QStringLiteral("idrubro"));
-                                const QString unidades = condicionCodigos(
-                                    valorAux.mid(barra + 1).split(QLatin1Char(',')), QStringLiteral("unegocio"));
-                                if (!unidades.trimmed().isEmpty()) {
-                                    condicion = condicion.trimmed().isEmpty()
-                                        ? QStringLiteral(" (") + unidades + QStringLiteral(") ")
-                                        : condicion + QStringLiteral(" and (") + unidades + QStringLiteral(") ");
-                                }
-                            }
-                            QStringList alternativas;
-                            if (!condicion.trimmed().isEmpty()) {
-                                if (!paso([&] {
-                                        alternativas.clear();
-                                        QString sql
-                                            = QStringLiteral("SELECT a.TC,a.IDCOMPROBANTE,a.unegocio,b.IDARTICULO,"
-                                                             "b.descripcion, c.idrubro ")
-                                            + QStringLiteral(" from V_MV_Cpte a LEFT JOIN V_MV_CpteInsumos b on "
-                                                             "a.TC=b.TC and a.IDCOMPROBANTE = b.IDCOMPROBANTE and "
-                                                             "a.IDCOMPLEMENTO = b.IDCOMPLEMENTO ")
-                                            + QStringLiteral(" LEFT JOIN V_MA_ARTICULOS c ON b.IDARTICULO=c.IDARTICULO "
-                                                             "WHERE a.TC='")
-                                            + tcSql + QStringLiteral("' and a.IDCOMPROBANTE='")
-                                            + literal(IdComprobante) + QStringLiteral("' ") + QStringLiteral(" and ")
-                                            + condicion;
-                                        ado::Recordset items;
-                                        db.AbrirRecordset(sql, items);
-                                        for (; items.State() != 0 && !items.Eof(); items.MoveNext()) {
-                                            alternativas << QStringLiteral(" {AUX_MV_CPTE.IDARTICULO}='")
-                                                    + literal(f.CampoTexto(items.value(QStringLiteral("IdArticulo")))
-                                                                  .trimmed())
-                                                    + QStringLiteral("' ");
-                                        }
-                                        db.CierraRecordset(items);
-                                    }))
-                                    return;
-                            }
-                            if (!alternativas.isEmpty()) {
-                                if (!paso([&] { FijaImpresora(salida, impresoraParcial); }))
-                                    return;
-                                if (!paso([&] {
-                                        QString seleccion = SelectionFormula;
-                                        AgregaCondicion(seleccion, QStringLiteral("(")
-                                                                       + alternativas.join(QStringLiteral(" or "))
-                                                                       + QStringLiteral(")"));
-                                        imprime(archivo, seleccion, {}, {}, {}, encabezado, {}, {}, {});
-                                    }))
-                                    return;
-                            }
-                            if (!paso([&] { filas.MoveNext(); }))
-                                return;
-                        }
-                        db.CierraRecordset(filas);
-                    }
+                    if (igual(TC, "NP") && !sinFilas
+                        && !ImpresionesParciales(paso, salida, TC, IdComprobante, SelectionFormula,
+                                                 [&](const QString &seleccion) {
+                                                     imprimeParcial(archivo, seleccion, encabezado);
+                                                 }))
+                        return;
                 }
             }
             anterior = archivo;
+            if (sinFilas)
+                break;
         }
     } else {
         const QString archivo = ArchivoReporte;
@@ -682,5 +733,7 @@ void ImprimirComprobante(const QString &TC_, const QString &IdComprobante_, cons
             }))
             return;
     }
+    if (sinFilas && !paso([&] { avisoSinFilas(TC, IdComprobante); }))
+        return;
     paso([&] { salida.FinImpresion(30); });
 }

@@ -36,7 +36,13 @@ constexpr qint16 kDestinoDelTipo = -1;
 // Accounting vouchers go to ImprimeAsientosCpte instead. Failures are shown
 // in the common error dialog ("ImprimirComprobante"): retry repeats the
 // failing step, ignore goes on, abort leaves without ending the print job.
+// A print that finds none of the voucher's rows prints nothing: the operator
+// is told once, no further copy prints and the job ends.
 void ImprimirComprobante(const QString &TC, const QString &IdComprobante, const QString &IdComplemento,
                          const QString &TipoFormulario, QStringList &SortFields, QString &SelectionFormula,
                          const QStringList &Formulas, qint16 &Destino, bool SinFiltroId, const QString &Fecha,
                          const QString &ArchivoReporte, bool &EsContable, bool UnaCopia);
+
+// The voucher as people write it: type, point of sale and number, letter
+// ("FC 0001-00000001 A"); an id that is not 13 characters stands as it is.
+QString ComprobanteLegible(const QString &TC, const QString &IdComprobante);

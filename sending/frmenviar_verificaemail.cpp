@@ -7,6 +7,7 @@
 #include "platform/lib/apppaths.h"
 #include "platform/lib/componentes.h"
 #include "platform/text/regional.h"
+#include "platform/ui/dialogs.h"
 #include "printing/auxiliarcomprobantes.h"
 #include "printing/imp_recibos.h"
 #include "printing/imprimircomprobante.h"
@@ -107,7 +108,9 @@ ErrInfo hazCarpetaTrabajo(QString &carpeta)
 }
 
 // The voucher printed; `adjunto` is the attachment path ("" when nothing
-// was printed). False when the operator left through the error dialog.
+// was printed). False when the operator left through the error dialog, or
+// when the print wrote no file: a voucher that did not print is not mailed,
+// and the operator is told so.
 bool imprimeComprobante(QString &Cuenta, QString &TC, const QString &IdComprobante, bool PorPantalla,
                         QString &adjunto)
 {
@@ -170,6 +173,12 @@ bool imprimeComprobante(QString &Cuenta, QString &TC, const QString &IdComproban
     ImprimirComprobante(TC, IdComprobante, QStringLiteral("0"), TC, orden, seleccion, formulas, destino, false,
                         QString(), reportes, contable, true);
 
+    if (!PorPantalla && !QFileInfo::exists(adjunto)) {
+        ui::MsgBox(QStringLiteral("El comprobante ") + ComprobanteLegible(TC, IdComprobante)
+                       + QStringLiteral(" no se imprimió: no se envía por correo."),
+                   ui::vbExclamation | ui::vbOKOnly, QStringLiteral("Atención"));
+        return false;
+    }
     if (!PorPantalla) {
         QString formato = Cfg(QStringLiteral("eMail_formatoadjunto")).trimmed();
         if (formato.isEmpty())

@@ -33,9 +33,21 @@ MotorReportes::MailOpener &mailOpener()
     return opener;
 }
 
+static_assert(MotorReportes::kErrSinFilas == report::kErrNoRows);
+
 ErrInfo failure(const report::ReportError &e)
 {
     return ErrInfo{e.number(), e.description(), kSource};
+}
+
+// A report whose selection finds no row is not printed: an empty page is
+// no print of anything.
+void requireRows(report::ReportDocument &document)
+{
+    if (!document.hasRows())
+        throw report::ReportError(report::kErrNoRows,
+                                  QStringLiteral("El reporte %1 no encontró datos para imprimir").arg(document.name()),
+                                  kSource);
 }
 
 void showPreview(report::ReportDocument &document)
@@ -200,6 +212,7 @@ ErrInfo MotorReportes::ImprimeReporte(const QString &reporte, const QStringList 
     try {
         std::unique_ptr<report::ReportDocument> documento =
             report::ReportDocument::open(rutaReporte(reporte), pedido, report::DataSource::defaultSource(), guarda);
+        requireRows(*documento);
         return imprime(*documento);
     } catch (const report::ReportError &e) {
         return failure(e);
@@ -234,6 +247,7 @@ ErrInfo MotorReportes::ExportaArchivo(const QString &archivo, const QString &des
         std::unique_ptr<report::ReportDocument> documento = report::ReportDocument::open(
             archivo, report::PrintRequest{}, report::DataSource::defaultSource(), formato != report::kFilePdf
                 && formato != report::kFileHtml && formato != report::kFileRtf && formato != report::kFileSheet);
+        requireRows(*documento);
         documento->writeFile(destino, formato);
         return ErrInfo{};
     } catch (const report::ReportError &e) {

@@ -42,6 +42,10 @@ public:
     qint16 DestinoArchivo() const { return 2; }
     qint16 DestinoMail() const { return 3; }
 
+    // The failure number of a print whose selection finds no row: such a
+    // print shows, writes and prints nothing.
+    static constexpr qint32 kErrSinFilas = 30009;
+
     // The formula assignments (name = 'value') of the next prints; empty
     // entries are skipped. `indice` is accepted and not read.
     void Formulas(const QStringList &formulas, int indice = 0);
@@ -62,7 +66,7 @@ public:
     // that win over Formulas() on the same name; s1 to s3 name the
     // subreports to print (others are left out). Number 0 when printed;
     // otherwise the failure (source "MotorReportes") for the caller's error
-    // dialog.
+    // dialog: kErrSinFilas when the selection found no row.
     ErrInfo ImprimeReporte(const QString &reporte, const QStringList &orden, const QString &formulaSeleccion,
                            const QString &conexion, const QString &f1 = QString(),
                            const QString &f2 = QString(), const QString &f3 = QString(),
@@ -70,7 +74,8 @@ public:
                            const QString &s1 = QString(), const QString &s2 = QString(),
                            const QString &s3 = QString());
     // Writes the report file `archivo` (a saved report prints its own rows;
-    // a definition reads the database) to `destino` in file type `formato`.
+    // a definition reads the database) to `destino` in file type `formato`;
+    // kErrSinFilas, and no file, when it has no row.
     ErrInfo ExportaArchivo(const QString &archivo, const QString &destino, int formato);
     // Ends the print job (`codigo` as the caller passes it) and forgets the
     // formulas and options of the job.

@@ -25,6 +25,8 @@ constexpr qint32 kErrPrinter = 30005;
 constexpr qint32 kErrOutput = 30006;
 constexpr qint32 kErrMail = 30007;
 constexpr qint32 kErrNoData = 30008;
+// The print's selection found no row: nothing was printed.
+constexpr qint32 kErrNoRows = 30009;
 
 // What one print asks of a report beside its file.
 struct PrintRequest

@@ -113,6 +113,11 @@ QPageLayout ReportDocument::pageLayout() const
     return PagePainter::pageLayout(definition());
 }
 
+bool ReportDocument::hasRows()
+{
+    return !m_run->rows().rows.empty();
+}
+
 bool ReportDocument::needsPageCount() const
 {
     std::function<bool(const CompiledReport &)> scan = [&scan](const CompiledReport &r) {

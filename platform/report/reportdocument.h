@@ -43,6 +43,8 @@ public:
     // What the print asked: selection, sort, formula values, subreports.
     const PrintRequest &request() const { return m_request; }
     QPageLayout pageLayout() const;
+    // True when the main report has rows to print (reads them once).
+    bool hasRows();
 
     // Paints every page on a device whose page layout is pageLayout().
     void paint(QPagedPaintDevice &device);

@@ -223,15 +223,17 @@ TEST_F(ImpresionAsientos, PeriodZeroPrintsEveryEntryOfTheVoucher)
         QString mes;
         QString asiento;
         QString formula;
+        bool hayFilas = true;
     };
     const Caso casos[] = {
         {Variant(QStringLiteral("0")), QStringLiteral("7"), QStringLiteral("77"), kVoucher},
         {Variant(qint16(0)), QString(), QString(), kVoucher},
         // Blanks around the entry number go, the month keeps them; what is
-        // no whole number goes in as a value.
+        // no whole number goes in as a value, which no entry holds: nothing
+        // prints.
         {Variant(QStringLiteral("2025")), QStringLiteral(" 1"), QStringLiteral(" 5 "), formulaDe("2025", " 1", "5")},
         {Variant(QStringLiteral("2025")), QStringLiteral("1 OR 1=1"), QStringLiteral("5"),
-         formulaDe("2025", "'1 OR 1=1'", "5")},
+         formulaDe("2025", "'1 OR 1=1'", "5"), false},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.formula.toStdString());
@@ -239,6 +241,14 @@ TEST_F(ImpresionAsientos, PeriodZeroPrintsEveryEntryOfTheVoucher)
         const ErrInfo error =
             ast::ImprimeAsiento(QStringLiteral(" FC "), QStringLiteral("0001"), QStringLiteral("00000001"),
                                 QStringLiteral("A"), c.mes, c.asiento, c.periodo, false, true, false);
+        if (!c.hayFilas) {
+            EXPECT_EQ(error.Number, MotorReportes::kErrSinFilas);
+            EXPECT_TRUE(m_impresiones.isEmpty());
+            EXPECT_EQ(ast::FormulaAsiento(QStringLiteral(" FC "), QStringLiteral("0001"), QStringLiteral("00000001"),
+                                          QStringLiteral("A"), c.mes, c.asiento, c.periodo),
+                      c.formula);
+            continue;
+        }
         ASSERT_EQ(m_impresiones.size(), 1);
         EXPECT_EQ(m_impresiones.at(0).pedido.selection, c.formula);
         if (c.formula == kVoucher) {

@@ -667,6 +667,31 @@ TEST_F(ImprimirDemo, EveryKindOfDemoVoucherFindsItsForms)
         EXPECT_TRUE(tipos.contains(QLatin1String(tc))) << tc << " in " << tipos.join(QLatin1Char(' ')).toStdString();
 }
 
+// A voucher whose complement is not the one asked for: the print finds none
+// of its rows, prints nothing (no empty page, no second copy) and says so
+// once; the job still ends.
+TEST_F(ImprimirDemo, AVoucherThePrintCannotFindPrintsNothingAndSaysSo)
+{
+    ejecuta(QStringLiteral("UPDATE MV_CPTE SET IDCOMPLEMENTO = 1 WHERE TC = 'FC' AND IDCOMPROBANTE = '000100000001A';"
+                           "UPDATE MV_CPTEINSUMOS SET IDCOMPLEMENTO = 1 WHERE TC = 'FC' AND IDCOMPROBANTE = '000100000001A'"));
+    int vistas = 0;
+    const MotorReportes::PreviewHandler anterior =
+        MotorReportes::setPreviewHandler([&](report::ReportDocument &) { ++vistas; });
+    for (const qint16 destino : {gReporte->DestinoArchivo(), gReporte->DestinoPantalla()}) {
+        SCOPED_TRACE(destino);
+        m_dialogs->clear();
+        gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
+        imprime(QStringLiteral("FC"), QStringLiteral("000100000001A"), destino);
+        EXPECT_TRUE(salidas().isEmpty());
+        ASSERT_EQ(m_dialogs->count(), 1);
+        EXPECT_TRUE(m_dialogs->last().prompt.contains(QStringLiteral("FC 0001-00000001 A")))
+            << m_dialogs->last().prompt.toStdString();
+    }
+    EXPECT_EQ(vistas, 0);
+    MotorReportes::setPreviewHandler(anterior);
+    EXPECT_TRUE(gReporte->formulas().isEmpty()); // the job ended
+}
+
 // An order's consumption sheet gets no voucher condition from the driver:
 // it prints the order's print rows, not the rows another workstation left
 // in the print tables for an invoice.

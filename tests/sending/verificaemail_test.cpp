@@ -301,6 +301,38 @@ TEST_F(VerificaeMailTest, SinElPdfNoSaleElCorreo)
     EXPECT_GT(m_dialogos->count(), 0);
 }
 
+// A voucher whose complement is not the mailing's "0": its print finds no
+// rows. Whether the profile sends at once or shows the form first, nothing
+// goes out, the form is not shown and the operator reads why.
+TEST_F(VerificaeMailTest, ComprobanteQueLaImpresionNoEncuentraNoSeEnvia)
+{
+    ejecuta("UPDATE MV_CPTE SET IDCOMPLEMENTO = 1 WHERE TC = 'FC' AND IDCOMPROBANTE = '000100000001A';"
+            "UPDATE MV_CPTEINSUMOS SET IDCOMPLEMENTO = 1 WHERE TC = 'FC' AND IDCOMPROBANTE = '000100000001A'");
+    for (const char *sinConfirmacion : {"1", "0"}) {
+        SCOPED_TRACE(sinConfirmacion);
+        ASSERT_TRUE(m_db.exec(QStringLiteral("UPDATE MA_EMAIL SET SinConfirmacion = %1 WHERE codigoactivador = 'FC,NC'")
+                                  .arg(QLatin1String(sinConfirmacion))));
+        m_dialogos->clear();
+        bool mostrado = false;
+        QTimer::singleShot(0, [&] {
+            mostrado = FrmEnviar::cargado() && FrmEnviar::instancia().isVisible();
+            if (FrmEnviar::cargado())
+                FrmEnviar::instancia().cmdExit->click();
+        });
+        QString cuenta = QStringLiteral("C0001"), tc = QStringLiteral("FC"), id = QStringLiteral("000100000001A");
+        FrmEnviar::VerificaeMail(cuenta, tc, id);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(mostrado);
+        EXPECT_FALSE(FrmEnviar::cargado());
+        ASSERT_GT(m_dialogos->count(), 0);
+        EXPECT_TRUE(m_dialogos->last().prompt.contains(QStringLiteral("no se envía"))) << m_dialogos->last().prompt.toStdString();
+        EXPECT_TRUE(m_dialogos->last().prompt.contains(QStringLiteral("FC 0001-00000001 A")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(carpeta() + QStringLiteral("C00011.PDF")));
+    EXPECT_EQ(m_sumidero.recibidos(), 0);
+    EXPECT_EQ(filasRegistro(), 0);
+}
+
 TEST_F(VerificaeMailTest, SinCarpetaDeTrabajoPreguntaYNoImprime)
 {
     // A file where the work folder's first level goes. Retry asks again;

@@ -224,6 +224,37 @@ TEST_F(MotorReportesDestinos, FailuresComeBackWithoutTheConnectionText)
     EXPECT_FALSE(formula.Description.contains(QStringLiteral("PWD")));
 }
 
+// A selection that finds no row prints nothing anywhere: no preview, no
+// file of any type, no page on the printer; the caller gets the engine's
+// "no rows" number and the report's name.
+TEST_F(MotorReportesDestinos, ASelectionWithoutRowsPrintsNothing)
+{
+    int vistas = 0;
+    MotorReportes::setPreviewHandler([&](report::ReportDocument &) { ++vistas; });
+    MotorReportes::setPrinterRedirect({ruta(QStringLiteral("impresora")), {QStringLiteral("Caja")}, QStringLiteral("Caja")});
+    ASSERT_TRUE(QDir().mkpath(ruta(QStringLiteral("impresora"))));
+    const auto sinFilas = [&] {
+        return m_motor.ImprimeReporte(QStringLiteral("lineas"), {QString()}, QStringLiteral("{MV_ASIENTOS.NUMERO ASIENTO} = 99"),
+                                      QString());
+    };
+    for (const qint16 destino : {m_motor.DestinoPantalla(), m_motor.DestinoImpresora()}) {
+        m_motor.Destino = destino;
+        const ErrInfo error = sinFilas();
+        EXPECT_EQ(error.Number, MotorReportes::kErrSinFilas);
+        EXPECT_TRUE(error.Description.contains(QStringLiteral("lineas"), Qt::CaseInsensitive)) << error.Description.toStdString();
+    }
+    m_motor.Destino = m_motor.DestinoArchivo();
+    for (const int tipo : {report::kFilePdf, report::kFileSaved, report::kFileHtml}) {
+        const QString archivo = ruta(QStringLiteral("vacio-%1").arg(tipo));
+        m_motor.Opcion(QStringLiteral("PrintFileName"), archivo);
+        m_motor.Opcion(QStringLiteral("PrintFileType"), QString::number(tipo));
+        EXPECT_EQ(sinFilas().Number, MotorReportes::kErrSinFilas);
+        EXPECT_FALSE(QFileInfo::exists(archivo)) << tipo;
+    }
+    EXPECT_EQ(vistas, 0);
+    EXPECT_TRUE(QDir(ruta(QStringLiteral("impresora"))).isEmpty());
+}
+
 TEST(MotorReportes, FormulaAssignmentsAndWhichOneWins)
 {
     struct Caso
