@@ -52,8 +52,30 @@ QString rtfToPlain(const QString &rtf)
     const qsizetype n = rtf.size();
     qsizetype i = 0;
     bool groupStart = false;
+    // A line break of the file right after document text was written into
+    // the text (the print rows put one between a task's description and its
+    // addition): it ends the line, and the blanks that open the next one go.
+    // After a control word, a group or a paragraph mark it only lays out the
+    // file.
+    bool afterText = false;
+    bool lineOpened = false;
     while (i < n) {
         const QChar c = rtf.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (afterText && !stack.back().skip) {
+                put(QStringLiteral("\n"));
+                lineOpened = true;
+            }
+            afterText = false;
+            ++i;
+            continue;
+        }
+        if (lineOpened && c == QLatin1Char(' ')) {
+            ++i;
+            continue;
+        }
+        lineOpened = false;
+        afterText = false;
         if (c == QLatin1Char('{')) {
             flush();
             stack.push_back(stack.back());
@@ -100,6 +122,7 @@ QString rtfToPlain(const QString &rtf)
                 else if (word == QLatin1String("u") && hasParam) {
                     put(QString(QChar(char16_t(param < 0 ? param + 65536 : param))));
                     skipFallback = stack.back().uc;
+                    afterText = true;
                 }
                 continue;
             }
@@ -117,28 +140,32 @@ QString rtfToPlain(const QString &rtf)
                     --skipFallback;
                     continue;
                 }
-                if (ok)
+                if (ok) {
                     pending.append(char(byte));
+                    afterText = true;
+                }
                 continue;
             }
-            if (d == QLatin1Char('~'))
+            if (d == QLatin1Char('~')) {
                 put(QString(QChar(0x00A0)));
-            else if (d == QLatin1Char('\\') || d == QLatin1Char('{') || d == QLatin1Char('}'))
+                afterText = true;
+            } else if (d == QLatin1Char('\\') || d == QLatin1Char('{') || d == QLatin1Char('}')) {
                 put(QString(d));
-            else if (d == QLatin1Char('\n') || d == QLatin1Char('\r'))
+                afterText = true;
+            } else if (d == QLatin1Char('\n') || d == QLatin1Char('\r')) {
                 put(QStringLiteral("\n"));
+            }
             i += 2;
             continue;
         }
         groupStart = false;
         ++i;
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            continue;
         if (skipFallback > 0) {
             --skipFallback;
             continue;
         }
         put(QString(c));
+        afterText = true;
     }
     flush();
     // The last paragraph mark ends the text, it adds no empty line.

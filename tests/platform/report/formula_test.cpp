@@ -323,6 +323,11 @@ TEST(RichText, PlainLinesOfARichText)
          "Entrega en depósito\nHorario: 8 a 12"},
         {"{\\rtf1\\ansi\\uc1 Ni\\u241?o {\\*\\generator Editor;}con \\{llaves\\}\\tab y \\\\}", "Niño con {llaves}\ty \\"},
         {"texto sin formato", "texto sin formato"},
+        // A line break written into the text ends its line (the print rows
+        // put one between a task's description and its addition); one that
+        // follows a control word or a paragraph mark only lays out the file.
+        {"{\\rtf1\\ansi\\deff0 Reparación de bomba\r\n Cambio del retén", "Reparación de bomba\nCambio del retén"},
+        {"{\\rtf1\\ansi\r\n\\pard Uno\\par\r\nDos\nTres}", "Uno\nDos\nTres"},
     };
     for (const Caso &c : casos)
         EXPECT_EQ(report::rtfToPlain(QString::fromUtf8(c.rtf)), QString::fromUtf8(c.plain)) << c.rtf;
