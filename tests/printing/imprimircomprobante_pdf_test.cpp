@@ -566,6 +566,48 @@ TEST_F(ImprimirDemo, PurchaseVoucherPrintsHoursAndAddsUp)
     EXPECT_EQ(subtotal + iva, total(QStringLiteral("Total")));
 }
 
+// A credit or a debit note reads as one on whichever form the report table
+// sends it to: the general sale form (the demo's table sends credit notes
+// A there), the invoice A form and its duplicate, with the tax agency's
+// code of the voucher in the letter's box.
+TEST_F(ImprimirDemo, CreditAndDebitNotesReadAsSuchOnEveryForm)
+{
+    ejecuta(QStringLiteral(
+        "INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, CondicionIva, IMPORTE, "
+        "IMPORTE_S_IVA, AlicIva, ImporteIva) VALUES ('ND', '000400000012A', 0, '2025-04-06 00:00:00', 'C0001', "
+        "'Construcciones del Sur S.A.', 'RI', 121, 100, 21, 21);"
+        "INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, CANTIDAD, IMPORTE, "
+        "TOTAL, IMPORTE_S_IVA, AlicIVA) VALUES ('ND', '000400000012A', 0, 'INT', 'Intereses por mora', 1, 100, 100, "
+        "100, 21)"));
+    const struct
+    {
+        const char *formulario;
+        const char *tc, *id;
+        QStringList textos;
+        QStringList nunca;
+    } casos[] = {
+        {"FC", "NC", "000400000011A", {QStringLiteral("NOTA DE CRÉDITO A")}, {QStringLiteral("FACTURA")}},
+        {"FC", "ND", "000400000012A", {QStringLiteral("NOTA DE DÉBITO A")}, {QStringLiteral("FACTURA")}},
+        {"FacturaA", "NC", "000400000011A", {QStringLiteral("NOTA DE CRÉDITO"), QStringLiteral("COD. 03")},
+         {QStringLiteral("FACTURA"), QStringLiteral("COD. 01")}},
+        {"FacturaA_Duplicado", "ND", "000400000012A", {QStringLiteral("NOTA DE DÉBITO"), QStringLiteral("COD. 02")},
+         {QStringLiteral("FACTURA"), QStringLiteral("COD. 01")}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.formulario) + " " + c.tc);
+        ejecuta(QStringLiteral("DELETE FROM TA_REPORTES WHERE NOMBRE IN ('NC-A', 'ND-A');"
+                               "INSERT INTO TA_REPORTES (NOMBRE, Archivo) VALUES ('NC-A', '%1'), ('ND-A', '%1')")
+                    .arg(QLatin1String(c.formulario)));
+        const QString pdf = imprimePdf(QLatin1String(c.tc), QLatin1String(c.id), QString(), false);
+        ASSERT_FALSE(pdf.isEmpty());
+        const QString impreso = texto(pdf);
+        for (const QString &t : c.textos)
+            EXPECT_TRUE(impreso.contains(t)) << t.toStdString() << " in: " << impreso.toStdString();
+        for (const QString &t : c.nunca)
+            EXPECT_FALSE(impreso.contains(t)) << t.toStdString() << " in: " << impreso.toStdString();
+    }
+}
+
 // The receipt form puts each value beside its own heading: a withholding's
 // amount right after its label (nearer it than the next label), and the
 // number of a credit note taken as payment under "Número", not "Banco".
