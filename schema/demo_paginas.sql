@@ -253,15 +253,19 @@ SELECT 'IR', '000100000045R', 0, ROW_NUMBER() OVER (ORDER BY I.ID), '2025-01-15 
 FROM C_MV_CPTEINSUMOS I WHERE I.TC = 'OC' AND I.IDCOMPROBANTE = '000100000031X';
 
 -- Two payments of branch 0005: one settles the March and April invoices
--- of Conectar Telecomunicaciones, the other the steel invoice of January.
+-- of Conectar Telecomunicaciones, the other the steel invoices of January
+-- and February. Each settles as many invoices as its entry has lines, so
+-- that its print pairs every invoice with a line (the invoices' entries
+-- post the supplier to the ledger account, where the print cannot look
+-- their totals up).
 INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, DOMICILIO, LOCALIDAD, CODIGOPOSTAL,
                      TELEFONO, COMENTARIOS, UNEGOCIO, MONEDA, cotizacion, IMPORTE, FechaHora_Grabacion)
 SELECT 'PG', P.IDCOMPROBANTE, 0, P.FECHA, C.CUENTA, C.NOMBRE, D.DOMICILIO, D.LOCALIDAD, D.CODIGOPOSTAL, D.TELEFONO,
        'Pago por transferencia bancaria', '   1', '   1', 1, SUM(C.TOTAL), P.FECHA
 FROM (SELECT '000500000001X' AS IDCOMPROBANTE, '2025-04-30 00:00:00' AS FECHA, 'P0009' AS CUENTA
-      UNION ALL SELECT '000500000002X', '2025-02-17 00:00:00', 'P0001') P
+      UNION ALL SELECT '000500000002X', '2025-02-24 00:00:00', 'P0001') P
 JOIN demo_cabecera C ON C.CUENTA = P.CUENTA AND C.TC = 'FCC'
-                    AND C.IDCOMPROBANTE IN ('000100001294A', '000100001304A', '000300005714A')
+                    AND C.IDCOMPROBANTE IN ('000100001294A', '000100001304A', '000300005714A', '000300005752A')
 JOIN demo_proveedor_datos D ON D.CODIGO = C.CUENTA
 GROUP BY P.IDCOMPROBANTE, P.FECHA, C.CUENTA, C.NOMBRE, D.DOMICILIO, D.LOCALIDAD, D.CODIGOPOSTAL, D.TELEFONO;
 
@@ -271,7 +275,7 @@ SELECT 'PG', substr(P.IDCOMPROBANTE, 1, 4), substr(P.IDCOMPROBANTE, 5, 8), subst
        P.IDCOMPROBANTE, C.TC, C.SUCURSAL, C.NUMERO, C.LETRA, C.IDCOMPROBANTE, C.CUENTA, C.TOTAL, 'PG', P.IDCOMPROBANTE
 FROM MV_CPTE P
 JOIN demo_cabecera C ON C.CUENTA = P.CUENTA AND C.TC = 'FCC'
-                    AND C.IDCOMPROBANTE IN ('000100001294A', '000100001304A', '000300005714A')
+                    AND C.IDCOMPROBANTE IN ('000100001294A', '000100001304A', '000300005714A', '000300005752A')
 WHERE P.TC = 'PG' AND P.IDCOMPROBANTE LIKE '0005%'
 ORDER BY P.IDCOMPROBANTE, C.FECHA;
 
@@ -279,6 +283,22 @@ INSERT INTO MV_CPTEACCIONES (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_ACCION, FECH
 SELECT P.TC, P.IDCOMPROBANTE, P.IDCOMPLEMENTO, 'A', substr(P.FECHA, 1, 10) || ' 12:05:00', 'mgarcia', 'PUESTO-01',
        'mgarcia.tesoreria'
 FROM MV_CPTE P WHERE P.TC = 'PG' AND P.IDCOMPROBANTE LIKE '0005%';
+
+-- Their entries: the supplier's line on the suppliers' ledger account and
+-- the bank transfer that pays the whole amount.
+INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA, [DEBE-HABER],
+                         IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, CABCUENTA, USUARIO, UNEGOCIO,
+                         NROCOMPROBANTEBANCARIO, IdBanco, VENCIMIENTO)
+SELECT 2025, CAST(substr(P.FECHA, 6, 2) AS INTEGER), 502 + CAST(substr(P.IDCOMPROBANTE, 5, 8) AS INTEGER), '   5',
+       CASE M.SEC WHEN 1 THEN '21010101' ELSE '11010201' END, M.SEC, P.FECHA, M.DH, P.IMPORTE, '   1', 'PG', '0005',
+       substr(P.IDCOMPROBANTE, 5, 8), 'X', 'Transferencia PG 0005-' || substr(P.IDCOMPROBANTE, 5, 8) || ' ' || P.NOMBRE,
+       P.CUENTA, 'mgarcia', '   1',
+       CASE M.SEC WHEN 2 THEN 'TRF-' || substr(P.FECHA, 6, 2) || substr(P.FECHA, 9, 2) || '-' || substr(P.IDCOMPROBANTE, 12, 1) END,
+       CASE M.SEC WHEN 2 THEN '011' END, CASE M.SEC WHEN 2 THEN P.FECHA END
+FROM MV_CPTE P
+JOIN (SELECT 1 AS SEC, 'D' AS DH UNION ALL SELECT 2, 'H') M
+WHERE P.TC = 'PG' AND P.IDCOMPROBANTE LIKE '0005%'
+ORDER BY P.IDCOMPROBANTE, M.SEC;
 
 -- Banks and warehouses.
 INSERT INTO TA_BANCOS (IDBANCO, DESCRIPCION) VALUES
@@ -306,26 +326,25 @@ INSERT INTO MV_CPTEACCIONES (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_ACCION, FECH
     ('IR', '000600000047R', 0, 'A', '2025-01-22 09:10:00', 'jperez', 'PUESTO-02', 'jperez.stock'),
     ('IR', '000600000047R', 0, 'B', '2025-01-23 15:30:00', 'admin', 'PUESTO-01', 'admin.stock');
 
--- Two payments of branch 0006 with their accounting entries: the supplier's
--- line on the payment's own account, the suppliers' ledger account (left
--- out of the means of payment, as entry lines post only to ledger
--- accounts), and the means: a bank cheque with its number, bank and due date and cash
--- for the maintenance supplier; a card in three instalments for the fuel
--- supplier.
+-- Two payments of branch 0006 to their suppliers, with their accounting
+-- entries: the supplier's line on the suppliers' ledger account (no means
+-- of payment), and the means: a bank cheque with its number, bank and due
+-- date and cash for the maintenance supplier's three invoices; a card in
+-- three instalments for the fuel supplier's two.
 CREATE TEMP TABLE demo_pago AS
 SELECT '000600000001X' AS IDCOMPROBANTE, '2025-03-31 00:00:00' AS FECHA, C.CUENTA AS CUENTA, C.NOMBRE AS NOMBRE,
        SUM(C.TOTAL) AS TOTAL, 3 AS MES, 501 AS ASIENTO
-FROM demo_cabecera C WHERE C.TC = 'FCC' AND C.IDCOMPROBANTE IN ('000200005276A', '000200005309A')
+FROM demo_cabecera C WHERE C.TC = 'FCC' AND C.IDCOMPROBANTE IN ('000200005276A', '000200005309A', '000200005325A')
 GROUP BY C.CUENTA, C.NOMBRE
 UNION ALL
 SELECT '000600000002X', '2025-04-15 00:00:00', C.CUENTA, C.NOMBRE, SUM(C.TOTAL), 4, 502
-FROM demo_cabecera C WHERE C.TC = 'FCC' AND C.IDCOMPROBANTE = '000100005331A'
+FROM demo_cabecera C WHERE C.TC = 'FCC' AND C.IDCOMPROBANTE IN ('000100005298A', '000100005331A')
 GROUP BY C.CUENTA, C.NOMBRE;
 
 INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, DOMICILIO, LOCALIDAD, CODIGOPOSTAL,
                      TELEFONO, COMENTARIOS, UNEGOCIO, MONEDA, cotizacion, IMPORTE, RETGAN_IMPORTE, IMPDESCUENTO1,
                      IMPDESCUENTO2, IMPDESCUENTO3, IMPDESCUENTO4, FechaHora_Grabacion)
-SELECT 'PG', P.IDCOMPROBANTE, 0, P.FECHA, '21010101', P.NOMBRE, D.DOMICILIO, D.LOCALIDAD, D.CODIGOPOSTAL, D.TELEFONO,
+SELECT 'PG', P.IDCOMPROBANTE, 0, P.FECHA, P.CUENTA, P.NOMBRE, D.DOMICILIO, D.LOCALIDAD, D.CODIGOPOSTAL, D.TELEFONO,
        CASE P.MES WHEN 3 THEN 'Pago con cheque y efectivo' ELSE 'Pago con tarjeta en 3 cuotas' END, '   1', '   1', 1,
        P.TOTAL, CASE P.MES WHEN 3 THEN 0 END, 0, 0, 0, 0, P.FECHA
 FROM demo_pago P JOIN demo_proveedor_datos D ON D.CODIGO = P.CUENTA;
@@ -336,7 +355,8 @@ SELECT 'PG', '0006', substr(P.IDCOMPROBANTE, 5, 8), 'X', P.IDCOMPROBANTE, C.TC, 
        C.IDCOMPROBANTE, C.CUENTA, C.TOTAL, 'PG', P.IDCOMPROBANTE
 FROM demo_pago P
 JOIN demo_cabecera C ON C.CUENTA = P.CUENTA AND C.TC = 'FCC'
-                    AND C.IDCOMPROBANTE IN ('000200005276A', '000200005309A', '000100005331A')
+                    AND C.IDCOMPROBANTE IN ('000200005276A', '000200005309A', '000200005325A', '000100005298A',
+                                            '000100005331A')
 ORDER BY P.IDCOMPROBANTE, C.FECHA;
 
 INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA, [DEBE-HABER],

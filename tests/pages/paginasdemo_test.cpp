@@ -115,17 +115,24 @@ TEST_F(PaginasDemo, EntryStockAndPaymentWindowsShowTheDemoVouchers)
     EXPECT_EQ(informe.count(QStringLiteral("**** ESTE COMPROBANTE SE ENCUENTRA ANULADO ****")), 1);
     EXPECT_TRUE(informe.contains(QStringLiteral(">BAJA</TD>")));
 
-    // The card payment: the supplier's line left out, the card's
-    // instalments, the invoice it settles.
+    // The card payment: a line on the supplier's own account left out, the
+    // suppliers' ledger line and the card with its instalments shown, the
+    // invoice it settles.
+    ASSERT_TRUE(m_db.exec(QStringLiteral(
+        "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, SECUENCIA, FECHA, "
+        "[DEBE-HABER], IMPORTE, MONEDA, TC, SUCURSAL, NUMERO, LETRA, DETALLE, CABCUENTA, USUARIO, UNEGOCIO) VALUES "
+        "(2025, 4, 502, '   5', 'P0012', 3, '2025-04-15 00:00:00', 'D', 1, '   1', 'PG', '0006', '00000002', 'X', "
+        "'Línea del proveedor', 'P0012', 'mgarcia', '   1')")));
     auto &recibo = VentanaDetalle::instanciaCompartida<FrmControlDiferenciasRECIBODetalle>();
     const QString pago = muestra(recibo, "recibo", [&] {
         return recibo.Mostrar(QStringLiteral("PG"), QStringLiteral("0006"), QStringLiteral("00000002"),
                               QStringLiteral("X"), true);
     });
-    EXPECT_EQ(pago.count(QStringLiteral("<TR VALIGN=TOP><TD CLASS=TableRowdETALLE>")), 2) << pago.toStdString();
+    EXPECT_EQ(pago.count(QStringLiteral("<TR VALIGN=TOP><TD CLASS=TableRowdETALLE>")), 4) << pago.toStdString();
     EXPECT_TRUE(pago.contains(QStringLiteral("<TD CLASS=TableRowdETALLE>007 Banco Galicia</TD>")));
     EXPECT_TRUE(pago.contains(QStringLiteral("<TD CLASS=TableRowdETALLE>3</TD>")));
     EXPECT_TRUE(pago.contains(QStringLiteral(">FCC 000100005331A</TD>")));
-    EXPECT_FALSE(pago.contains(QStringLiteral(">21010101 - ")));
+    EXPECT_TRUE(pago.contains(QStringLiteral(">21010101 - Proveedores</TD>")));
+    EXPECT_FALSE(pago.contains(QStringLiteral(">P0012 - ")));
     EXPECT_EQ(m_dialogs->count(), 0);
 }

@@ -608,6 +608,51 @@ TEST_F(ImprimirDemo, CreditAndDebitNotesReadAsSuchOnEveryForm)
     }
 }
 
+// The demo's payment orders, printed as the voucher mailing prints them
+// (the supplier's account given): each pays to its supplier what it
+// settles, in values and in words, and shows each invoice's date and total.
+TEST_F(ImprimirDemo, PaymentOrdersPayWhatTheySettle)
+{
+    const QString decimales = std::exchange(gCantidadDecimales, QStringLiteral("2"));
+    static const QRegularExpression totales(
+        QStringLiteral("^Totales aplicados ([0-9.]+,[0-9]{2}) ([0-9.]+,[0-9]{2}) ([0-9.]+,[0-9]{2}) "
+                       "Total valores ([0-9.]+,[0-9]{2})$"));
+    static const QRegularExpression factura(QStringLiteral("^[0-9]{2}/[0-9]{2}/[0-9]{4} FCC-[0-9]{12}A [1-9]"));
+    const auto importe = [](const QString &texto) { return Currency::parse(texto, Regional::current()).value_or(Currency()); };
+    for (const char *id : {"000500000001X", "000500000002X", "000600000001X", "000600000002X"}) {
+        SCOPED_TRACE(id);
+        ado::Recordset rs = gDB->gCnn.Execute(
+            QStringLiteral("SELECT CUENTA, NOMBRE FROM MV_CPTE WHERE TC = 'PG' AND IDCOMPROBANTE = '%1'").arg(QLatin1String(id)));
+        const QString cuenta = rs.field(0).Value().toString();
+        const QString nombre = rs.field(1).Value().toString();
+        const QString pdf = imprimePdf(QStringLiteral("PG"), QLatin1String(id), cuenta, true);
+        ASSERT_FALSE(pdf.isEmpty());
+        QStringList lineas;
+        for (const QString &l : lineasEnSuLugar(pdf))
+            lineas << l.simplified();
+        const QString todas = lineas.join(QLatin1Char('\n'));
+        EXPECT_TRUE(lineas.contains(QStringLiteral("Pagamos a ") + nombre + QLatin1Char(' ') + cuenta)) << todas.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^P[0-9]{4}$")).match(cuenta).hasMatch()) << cuenta.toStdString();
+        int facturas = 0;
+        QRegularExpressionMatch suma;
+        for (const QString &l : lineas) {
+            if (l.contains(QLatin1String("FCC-"))) {
+                ++facturas;
+                EXPECT_TRUE(factura.match(l).hasMatch()) << l.toStdString();
+            }
+            if (const QRegularExpressionMatch m = totales.match(l); m.hasMatch() && !suma.hasMatch())
+                suma = m;
+        }
+        EXPECT_GE(facturas, 2);
+        ASSERT_TRUE(suma.hasMatch()) << todas.toStdString();
+        EXPECT_EQ(importe(suma.captured(1)), importe(suma.captured(2)));
+        EXPECT_EQ(importe(suma.captured(4)), importe(suma.captured(2)));
+        EXPECT_NE(importe(suma.captured(4)), Currency());
+        EXPECT_FALSE(todas.contains(QStringLiteral("Son pesos: Cero"))) << todas.toStdString();
+    }
+    gCantidadDecimales = decimales;
+}
+
 // The receipt form puts each value beside its own heading: a withholding's
 // amount right after its label (nearer it than the next label), and the
 // number of a credit note taken as payment under "Número", not "Banco".
