@@ -69,7 +69,7 @@ INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, IM
                      FechaHora_Grabacion) VALUES
     ('FC', '000900000001A', 0, '2025-04-01 00:00:00', 'C0901', 'Metalúrgica San Justo S.A.', 15400, 'Entrega en obra',
      NULL, 0, 1, 0, 0, 0, NULL, '2025-04-01 09:15:00'),
-    ('FC', '000900000002A', 1, '2025-04-02 00:00:00', 'C0902', 'Herrería O''Brien', 980.5, NULL, NULL, 0, 0, 0, 0, 0,
+    ('FC', '000900000002A', 0, '2025-04-02 00:00:00', 'C0902', 'Herrería O''Brien', 980.5, NULL, NULL, 0, 0, 0, 0, 0,
      NULL, '2025-04-02 11:30:45'),
     ('FC', '000900000003B', 0, '2025-04-03 00:00:00', 'C0903', 'Nowhere Instalaciones', 2300, NULL, NULL, 1, 0, 0, 0,
      0, NULL, '2025-04-03 16:05:10'),
@@ -83,7 +83,7 @@ INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, IM
      0, 0, 0, 0, NULL, '2025-04-07 07:45:00'),
     ('NP', '000900000002X', 0, '2025-04-08 00:00:00', 'C0902', 'Herrería O''Brien', 3100, NULL, NULL, 0, 0, 0, 0, 0,
      '2025-04-09 12:00:00', '2025-04-08 18:10:00'),
-    ('OT', '000900000001X', 2, '2025-04-09 00:00:00', 'C0903', 'Nowhere Instalaciones', 12600, NULL, NULL, 0, 1, 0, 0,
+    ('OT', '000900000001X', 0, '2025-04-09 00:00:00', 'C0903', 'Nowhere Instalaciones', 12600, NULL, NULL, 0, 1, 0, 0,
      0, NULL, '2025-04-09 13:00:00'),
     ('PR', '000900000001X', 0, '2025-04-10 00:00:00', 'C0901', 'Metalúrgica San Justo S.A.', 56000, NULL,
      'Validez 15 días', 0, 1, 0, 0, 0, NULL, '2025-04-10 09:00:00'),
@@ -91,6 +91,92 @@ INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, IM
      NULL, '2025-04-11 15:30:00'),
     ('FP', '000900000001X', 0, '2025-04-12 00:00:00', 'C0903', 'Nowhere Instalaciones', 9900, NULL, NULL, 0, 1, 0, 0, 0,
      NULL, '2025-04-12 10:10:00');
+
+-- What the sale vouchers of branch 0009 print: the customer's tax number,
+-- address and VAT condition, the net amount and its VAT (the totals above
+-- are theirs), and their lines. Invoices A, orders, quotes, the pro-forma
+-- invoice and the work order show net prices under a net subtotal; the
+-- invoice B shows prices with VAT; the quote of an exempt course carries
+-- none; delivery notes show quantities.
+CREATE TEMP TABLE demo_clientes_0009 (CUENTA, DOMICILIO, LOCALIDAD, CondicionIva, documentonumero);
+INSERT INTO demo_clientes_0009 VALUES
+    ('C0901', 'Av. Juan B. Justo 4120', 'Córdoba', 'RI', '30-71022333-8'),
+    ('C0902', 'Rivadavia 75', 'San Francisco', 'RI', '20-28765432-1'),
+    ('C0903', 'Bv. Los Andes 560', 'Villa María', 'MT', '20-31222333-4');
+UPDATE MV_CPTE SET
+    DOMICILIO = (SELECT D.DOMICILIO FROM demo_clientes_0009 D WHERE D.CUENTA = MV_CPTE.CUENTA),
+    LOCALIDAD = (SELECT D.LOCALIDAD FROM demo_clientes_0009 D WHERE D.CUENTA = MV_CPTE.CUENTA),
+    CondicionIva = (SELECT D.CondicionIva FROM demo_clientes_0009 D WHERE D.CUENTA = MV_CPTE.CUENTA),
+    documentotipo = 80,
+    documentonumero = (SELECT D.documentonumero FROM demo_clientes_0009 D WHERE D.CUENTA = MV_CPTE.CUENTA)
+WHERE IDCOMPROBANTE LIKE '0009%';
+DROP TABLE demo_clientes_0009;
+
+CREATE TEMP TABLE demo_netos_0009 (TC, IDCOMPROBANTE, NETO, ALICUOTA, IVA);
+INSERT INTO demo_netos_0009 VALUES
+    ('FC', '000900000001A', 12727.27, 21, 2672.73),
+    ('FC', '000900000002A', 810.33, 21, 170.17),
+    ('FC', '000900000003B', 1900.83, 21, 399.17),
+    ('NP', '000900000001X', 7272.73, 21, 1527.27),
+    ('NP', '000900000002X', 2561.98, 21, 538.02),
+    ('OT', '000900000001X', 10413.22, 21, 2186.78),
+    ('PR', '000900000001X', 46280.99, 21, 9719.01),
+    ('PR', '000900000002X', 4300, 0, 0),
+    ('FP', '000900000001X', 8181.82, 21, 1718.18);
+UPDATE MV_CPTE SET
+    IMPORTE_S_IVA = (SELECT N.NETO FROM demo_netos_0009 N WHERE N.TC = MV_CPTE.TC AND N.IDCOMPROBANTE = MV_CPTE.IDCOMPROBANTE),
+    AlicIva = (SELECT N.ALICUOTA FROM demo_netos_0009 N WHERE N.TC = MV_CPTE.TC AND N.IDCOMPROBANTE = MV_CPTE.IDCOMPROBANTE),
+    ImporteIva = (SELECT N.IVA FROM demo_netos_0009 N WHERE N.TC = MV_CPTE.TC AND N.IDCOMPROBANTE = MV_CPTE.IDCOMPROBANTE)
+WHERE EXISTS (SELECT 1 FROM demo_netos_0009 N WHERE N.TC = MV_CPTE.TC AND N.IDCOMPROBANTE = MV_CPTE.IDCOMPROBANTE);
+DROP TABLE demo_netos_0009;
+
+INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD, IMPORTE,
+                            PorcDto, TOTAL, IMPORTE_S_IVA, AlicIVA, Impuestos, CantidadUd, IdUnidadBase, Equiv_UDBase,
+                            CANTIDAD_ORIGEN) VALUES
+    ('FC', '000900000001A', 0, '1001', 'Tornillo hexagonal 3/8 x 1"', 'UN', 100, 45.5, 0, 4550, 45.5, 21, 0, 100, 'UN',
+     1, 100),
+    ('FC', '000900000001A', 0, '1004', 'Tuerca hexagonal 3/8"', 'UN', 100, 18.9, 0, 1890, 18.9, 21, 0, 100, 'UN', 1,
+     100),
+    ('FC', '000900000001A', 0, 'SRV-CORTE', 'Corte y plegado de chapa a medida', 'UN', 1, 6287.27, 0, 6287.27, 6287.27,
+     21, 0, 1, 'UN', 1, 0),
+    ('FC', '000900000002A', 0, '1003', 'Tornillo autorroscante 8 x 1/2"', 'UN', 50, 12.4, 0, 620, 12.4, 21, 0, 50,
+     'UN', 1, 0),
+    ('FC', '000900000002A', 0, '1010', 'Varilla roscada 3/8" x 1 m', 'UN', 1, 190.33, 0, 190.33, 190.33, 21, 0, 1,
+     'UN', 1, 0),
+    ('FC', '000900000003B', 0, '3004', 'Disco flap 115 mm grano 80', 'UN', 1, 2300, 0, 2300, 1900.83, 21, 0, 1, 'UN',
+     1, 0),
+    ('RM', '000900000001R', 0, '1001', 'Tornillo hexagonal 3/8 x 1"', 'UN', 100, 45.5, 0, 4550, 45.5, 21, 0, 100, 'UN',
+     1, 0),
+    ('RM', '000900000001R', 0, '1004', 'Tuerca hexagonal 3/8"', 'UN', 100, 18.9, 0, 1890, 18.9, 21, 0, 100, 'UN', 1,
+     0),
+    ('RM', '000900000002R', 0, '1003', 'Tornillo autorroscante 8 x 1/2"', 'UN', 50, 12.4, 0, 620, 12.4, 21, 0, 50,
+     'UN', 1, 0),
+    ('RM', '000900000003R', 0, '1006', 'Arandela plana 3/8"', 'UN', 60, 6.3, 0, 378, 6.3, 21, 0, 60, 'UN', 1, 0),
+    ('NP', '000900000001X', 0, '1008', 'Bulón 5/8 x 4" con tuerca', 'UN', 20, 310, 0, 6200, 310, 21, 0, 20, 'UN', 1,
+     0),
+    ('NP', '000900000001X', 0, '1010', 'Varilla roscada 3/8" x 1 m', 'UN', 1, 1072.73, 0, 1072.73, 1072.73, 21, 0, 1,
+     'UN', 1, 0),
+    ('NP', '000900000002X', 0, '4004', 'Lija al agua grano 220', 'UN', 3, 780, 0, 2340, 780, 21, 0, 3, 'UN', 1, 0),
+    ('NP', '000900000002X', 0, '3003', 'Disco de corte 115 mm', 'UN', 1, 221.98, 0, 221.98, 221.98, 21, 0, 1, 'UN', 1,
+     0),
+    ('OT', '000900000001X', 0, '2004', 'Caño estructural 40 x 40 x 1,6', 'UN', 1, 2413.22, 0, 2413.22, 2413.22, 21, 0,
+     1, 'UN', 1, 0),
+    ('PR', '000900000001X', 0, '2003', 'Planchuela 1 1/4 x 3/16"', 'UN', 2, 14300, 0, 28600, 14300, 21, 0, 2, 'UN', 1,
+     0),
+    ('PR', '000900000001X', 0, '2006', 'Ángulo 1 1/2 x 1/8"', 'UN', 1, 16900, 0, 16900, 16900, 21, 0, 1, 'UN', 1, 0),
+    ('PR', '000900000001X', 0, '4004', 'Lija al agua grano 220', 'UN', 1, 780.99, 0, 780.99, 780.99, 21, 0, 1, 'UN', 1,
+     0),
+    ('PR', '000900000002X', 0, 'CAP-MIG', 'Curso de soldadura MIG (capacitación, exento)', 'UN', 1, 4300, 0, 4300, 4300,
+     0, 0, 1, 'UN', 1, 0),
+    ('FP', '000900000001X', 0, '3001', 'Electrodo 2,5 mm (kg)', 'KG', 1, 6400, 0, 6400, 6400, 21, 0, 1, 'KG', 1, 0),
+    ('FP', '000900000001X', 0, '3003', 'Disco de corte 115 mm', 'UN', 1, 1781.82, 0, 1781.82, 1781.82, 21, 0, 1, 'UN',
+     1, 0);
+
+-- The work order's task: four hours at a net rate.
+INSERT INTO MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, DESCRIPCION, descripcionadicional, HORAS,
+                           VALORHORA, valorHora_S_Iva, TOTAL) VALUES
+    ('OT', '000900000001X', 0, 'T01', 'Montaje de estructura metálica', 'Soldadura y pintura antióxido en obra', 240,
+     2000, 2000, 8000);
 
 INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, FECHA, NOMBRE, IMPORTE, COMENTARIOS, ANULADA, APROBADO, FINALIZADO,
                        Garantia) VALUES

@@ -123,13 +123,13 @@ INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRI
     ('OT', '000100000001X', 0, 'RET-45', 'Retén hidráulico 45 mm', 'UN', 1, 750, 0, 750, 750, 21, 0,
      NULL, NULL, 1, 'UN', 1, 0);
 
--- The tasks of the work order (HORAS in minutes) and the diary of a task it
--- does not list.
+-- The tasks of the work order (HORAS in minutes) at the net rate of its
+-- net lines, and the diary of a task it does not list.
 INSERT INTO MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, DESCRIPCION, descripcionadicional, HORAS,
                            VALORHORA, valorHora_S_Iva, TOTAL) VALUES
-    ('OT', '000100000001X', 0, 'T01', 'Diagnóstico del sistema hidráulico', NULL, 120, 3025, 2500, 6050),
+    ('OT', '000100000001X', 0, 'T01', 'Diagnóstico del sistema hidráulico', NULL, 120, 2500, 2500, 5000),
     ('OT', '000100000001X', 0, 'T02', 'Reparación de bomba hidráulica',
-     'Cambio del retén y prueba a ''alta presión''', 150, 3025, 2500, 7562.5);
+     'Cambio del retén y prueba a ''alta presión''', 150, 2500, 2500, 6250);
 
 INSERT INTO MV_DIARIOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, FECHA, USUARIO, DESCRIPCION, OBSERVACIONES,
                         MINUTOS) VALUES

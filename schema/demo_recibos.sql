@@ -33,17 +33,42 @@ INSERT INTO TA_BANCOS (IDBANCO, DESCRIPCION) VALUES
     ('0011', 'Banco de la Nación'),
     ('0285', 'Banco Macro');
 
--- Customer invoices and a credit note of branch 0004.
+-- Customer invoices and a credit note of branch 0004, with what they
+-- print: the customer's tax number, address and VAT condition, the net
+-- amount and its VAT, and their lines at net prices.
+INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, DOMICILIO, LOCALIDAD, CondicionIva,
+                     documentotipo, documentonumero, UNEGOCIO, MONEDA, cotizacion, IMPORTE, IMPORTE_S_IVA, AlicIva,
+                     ImporteIva, FechaHora_Grabacion) VALUES
+    ('FC', '000400000101A', 0, '2025-04-01 00:00:00', 'C0001', 'Construcciones del Sur S.A.', 'Av. San Martín 1450',
+     'Córdoba', 'RI', 80, '30-70987654-3', '   1', '   1', 1, 10000, 8264.46, 21, 1735.54, '2025-04-01 09:00:00'),
+    ('FC', '000400000102A', 0, '2025-04-03 00:00:00', 'C0001', 'Construcciones del Sur S.A.', 'Av. San Martín 1450',
+     'Córdoba', 'RI', 80, '30-70987654-3', '   1', '   1', 1, 5000, 4132.23, 21, 867.77, '2025-04-03 09:00:00'),
+    ('FC', '000400000103A', 0, '2025-04-04 00:00:00', 'C0002', 'Exportadora Andina S.A.', 'Ruta 9 km 12', 'Rosario',
+     'RI', 80, '30-71555444-1', '   1', '   1', 1, 8000, 6611.57, 21, 1388.43, '2025-04-04 09:00:00'),
+    ('NC', '000400000011A', 0, '2025-04-05 00:00:00', 'C0001', 'Construcciones del Sur S.A.', 'Av. San Martín 1450',
+     'Córdoba', 'RI', 80, '30-70987654-3', '   1', '   1', 1, 500, 413.22, 21, 86.78, '2025-04-05 09:00:00');
+
+INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD, IMPORTE,
+                            PorcDto, TOTAL, IMPORTE_S_IVA, AlicIVA, Impuestos, CantidadUd, IdUnidadBase, Equiv_UDBase,
+                            CANTIDAD_ORIGEN) VALUES
+    ('FC', '000400000101A', 0, 'CHA-304', 'Chapa inoxidable 304 de 1 mm', 'UN', 5, 1200, 0, 6000, 1200, 21, 0, 5, 'UN',
+     1, 0),
+    ('FC', '000400000101A', 0, 'SRV-ASE', 'Servicio de asesoría técnica', 'HS', 1, 2264.46, 0, 2264.46, 2264.46, 21, 0,
+     1, 'HS', 1, 0),
+    ('FC', '000400000102A', 0, 'ELE-06', 'Electrodos de 2,5 mm (caja)', 'CJ', 1, 2500, 0, 2500, 2500, 21, 0, 1, 'CJ', 1,
+     0),
+    ('FC', '000400000102A', 0, 'SRV-ASE', 'Servicio de asesoría técnica', 'HS', 1, 1632.23, 0, 1632.23, 1632.23, 21, 0,
+     1, 'HS', 1, 0),
+    ('FC', '000400000103A', 0, 'AMO-115', 'Amoladora angular 115 mm', 'UN', 2, 2950, 0, 5900, 2950, 21, 0, 2, 'UN', 1,
+     0),
+    ('FC', '000400000103A', 0, 'SRV-ASE', 'Servicio de asesoría técnica', 'HS', 1, 711.57, 0, 711.57, 711.57, 21, 0, 1,
+     'HS', 1, 0),
+    ('NC', '000400000011A', 0, 'ELE-06', 'Bonificación sobre la factura 0004-00000102', 'CJ', 1, 413.22,
+     0, 413.22, 413.22, 21, 0, 1, 'CJ', 1, 0);
+
+-- The receipts and the payment of branch 0004.
 INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, UNEGOCIO, MONEDA, cotizacion, IMPORTE,
                      FechaHora_Grabacion) VALUES
-    ('FC', '000400000101A', 0, '2025-04-01 00:00:00', 'C0001', 'Construcciones del Sur S.A.', '   1', '   1', 1,
-     10000, '2025-04-01 09:00:00'),
-    ('FC', '000400000102A', 0, '2025-04-03 00:00:00', 'C0001', 'Construcciones del Sur S.A.', '   1', '   1', 1,
-     5000, '2025-04-03 09:00:00'),
-    ('FC', '000400000103A', 0, '2025-04-04 00:00:00', 'C0002', 'Exportadora Andina S.A.', '   1', '   1', 1, 8000,
-     '2025-04-04 09:00:00'),
-    ('NC', '000400000011A', 0, '2025-04-05 00:00:00', 'C0001', 'Construcciones del Sur S.A.', '   1', '   1', 1, 500,
-     '2025-04-05 09:00:00'),
     ('CB', '000400000001X', 0, '2025-04-10 00:00:00', 'C0001', 'Construcciones del Sur S.A.', '   1', '   1', 1,
      12500, '2025-04-10 09:00:00'),
     ('CB', '000400000002X', 0, '2025-04-11 00:00:00', 'C0002', 'Exportadora Andina S.A.', '   1', '   1', 1, 8000,

@@ -189,6 +189,9 @@ TEST_F(FrmConsComprobantesTest, AliasLeavesTheBaseCodeSoSearchListsEveryDelivery
 
 TEST_F(FrmConsComprobantesTest, SearchBoxesSelectTheirPromptAndEnterWalksToTheSearch)
 {
+    // A complement of its own, to see it handed back.
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE MV_CPTE SET IDCOMPLEMENTO = 1 WHERE TC = 'FC' AND "
+                                       "IDCOMPROBANTE = '000900000002A'")));
     abre(QStringLiteral("FC"));
     ASSERT_EQ(lista().rowCount(), facturas());
     frm->TxtNombre->setFocus();

@@ -111,10 +111,9 @@ TEST_F(LineasTest, CadaComprobanteDeLaDemoEnSuOrdenDeImpresion)
     }
 
     QStringList obtenido;
-    // The voucher picker's demo vouchers (branch 0009) have no lines to
-    // print; the print driver's (branch 0014) and the receipts' (branch
-    // 0004) are printed by their own tests, the detail pages' (branch 0007)
-    // are shown by theirs.
+    // The voucher picker's (branch 0009), the print driver's (branch 0014)
+    // and the receipts' (branch 0004) demo vouchers are printed by the
+    // driver's tests, the detail pages' (branch 0007) are shown by theirs.
     ado::Recordset comprobantes = gDB->gCnn.Execute(
         QStringLiteral("SELECT TC, IDCOMPROBANTE FROM MV_CPTE WHERE IDCOMPROBANTE NOT LIKE '0009%' AND "
                        "IDCOMPROBANTE NOT LIKE '0014%' AND IDCOMPROBANTE NOT LIKE '0004%' AND "
@@ -290,6 +289,10 @@ TEST_F(LineasTest, TareasYDiariosDeUnaOrdenDeTrabajo)
     const QString t02 = QStringLiteral("T02|{\\rtf1\\ansi\\deff0 Reparación de bomba hidráulica\r\n Cambio del retén y "
                                        "prueba a 'alta presión'| |02:30|3025,00|7562,50|2500,00");
     const QString ot = QStringLiteral("000100000001X");
+    // Rates with VAT beside their net rate, so that each column shows which
+    // one it holds.
+    ejecuta(QStringLiteral("UPDATE MV_CPTETAREAS SET VALORHORA = 3025, TOTAL = HORAS * 3025 / 60.0 WHERE TC = 'OT' AND "
+                           "IDCOMPROBANTE = '000100000001X'"));
     genera(QStringLiteral("OT"), ot);
     EXPECT_EQ(filasTipo(QStringLiteral("OT"), ot, QStringLiteral("TA"), columnas), (QStringList{t01, t02}));
 
@@ -330,12 +333,13 @@ TEST_F(LineasTest, HorasOcultasSoloEnOrdenesDeTrabajo)
     genera(QStringLiteral("OT"), QStringLiteral("000100000001X"));
     EXPECT_EQ(filasTipo(QStringLiteral("OT"), QStringLiteral("000100000001X"), QStringLiteral("TA"),
                         {QStringLiteral("COLUMNA4"), QStringLiteral("COLUMNA6")}),
-              (QStringList{QStringLiteral("      |6050,00"), QStringLiteral("      |7562,50")}));
+              (QStringList{QStringLiteral("      |5000,00"), QStringLiteral("      |6250,00")}));
     // A quote keeps its hours, as do the item amounts of the work order.
     comprobante(QStringLiteral("PR"), QStringLiteral("000100000005X"));
     ejecuta(QStringLiteral("INSERT INTO MV_CPTETAREAS (TC, IDCOMPROBANTE, IDTAREA, DESCRIPCION, HORAS, VALORHORA, TOTAL, "
                            "valorHora_S_Iva) SELECT 'PR', '000100000005X', IDTAREA, DESCRIPCION, HORAS, VALORHORA, "
-                           "TOTAL, valorHora_S_Iva FROM MV_CPTETAREAS WHERE TC = 'OT'"));
+                           "TOTAL, valorHora_S_Iva FROM MV_CPTETAREAS WHERE TC = 'OT' AND "
+                           "IDCOMPROBANTE = '000100000001X'"));
     genera(QStringLiteral("PR"), QStringLiteral("000100000005X"));
     EXPECT_EQ(filasTipo(QStringLiteral("PR"), QStringLiteral("000100000005X"), QStringLiteral("TA"),
                         {QStringLiteral("COLUMNA4")}),

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -182,6 +183,47 @@ protected:
     QStringList lineasEnSuLugar(const QString &pdf) const
     {
         return pdftools::text(QDir(m_salida).filePath(pdf)).replace(QLatin1Char('\f'), QLatin1Char('\n')).split(QLatin1Char('\n'));
+    }
+
+    // What the lines of a printed form add up to: the amounts that end the
+    // lines after the column heading `cabecera`, up to the line of
+    // "Subtotal"; and the subtotal, VAT and total printed below them.
+    struct Suma
+    {
+        Currency lineas;
+        int importes = 0;
+        std::optional<Currency> subtotal, iva, total;
+    };
+    Suma suma(const QString &pdf, const QString &cabecera) const
+    {
+        static const QRegularExpression importe(QStringLiteral("(-?[0-9.]+,[0-9]{2})$"));
+        const auto valor = [](const QString &linea) -> std::optional<Currency> {
+            const QRegularExpressionMatch m = importe.match(linea);
+            return m.hasMatch() ? Currency::parse(m.captured(1), Regional::current()) : std::nullopt;
+        };
+        QStringList lineas;
+        for (const QString &l : lineasEnSuLugar(pdf))
+            lineas << l.simplified();
+        Suma s;
+        qsizetype i = lineas.indexOf(cabecera);
+        if (i < 0)
+            return s;
+        for (++i; i < lineas.size() && !lineas.at(i).contains(QLatin1String("Subtotal ")); ++i) {
+            if (const std::optional<Currency> v = valor(lineas.at(i))) {
+                s.lineas = s.lineas + *v;
+                ++s.importes;
+            }
+        }
+        for (; i < lineas.size(); ++i) {
+            const QString &l = lineas.at(i);
+            if (l.contains(QLatin1String("Subtotal ")) && !s.subtotal)
+                s.subtotal = valor(l);
+            else if (l.startsWith(QLatin1String("IVA ")) && !s.iva)
+                s.iva = valor(l);
+            else if (l.startsWith(QLatin1String("Total ")) && !s.total)
+                s.total = valor(l);
+        }
+        return s;
     }
 
     // Prints one voucher (a receipt or payment through its print data) to
@@ -362,7 +404,7 @@ TEST_F(ImprimirDemo, DefaultFormsReadAsAPersonReadsThem)
         // title, then the note that they have no fiscal value; the order's
         // table and waiter before its customer and its lines.
         {QStringLiteral("FP"), QStringLiteral("000900000001X"), QString(), false, 1,
-         {QStringLiteral("Cliente C0903 Nowhere Instalaciones"), QStringLiteral("Total 9.900,00")},
+         {QStringLiteral("Cliente C0903 Nowhere Instalaciones 20-31222333-4"), QStringLiteral("Total 9.900,00")},
          {QStringLiteral("FACTURA PROFORMA X"), QStringLiteral("Número"), QStringLiteral("DOCUMENTO NO VÁLIDO COMO FACTURA"),
           QStringLiteral("Cliente")},
          {}},
@@ -534,36 +576,12 @@ TEST_F(ImprimirDemo, PurchaseVoucherPrintsHoursAndAddsUp)
         EXPECT_TRUE(lineas.contains(QString::fromUtf8(servicio)))
             << servicio << " in:\n" << lineas.join(QLatin1Char('\n')).toStdString();
     }
-    // The amount that ends a line ("1.234,56").
-    const QRegularExpression importe(QStringLiteral("(-?[0-9.]+,[0-9]{2})$"));
-    const auto valor = [&](const QString &linea) {
-        const QRegularExpressionMatch m = importe.match(linea);
-        return m.hasMatch() ? Currency::parse(m.captured(1), Regional::current()).value_or(Currency()) : Currency();
-    };
-    const qsizetype cabecera = lineas.indexOf(QStringLiteral("Artículo Descripción Cantidad Precio Importe"));
-    const auto total = [&](const QString &nombre) {
-        for (const QString &l : lineas) {
-            if (l.startsWith(nombre + QLatin1Char(' ')))
-                return valor(l);
-        }
-        ADD_FAILURE() << nombre.toStdString() << " not printed";
-        return Currency();
-    };
-    ASSERT_GE(cabecera, 0) << lineas.join(QLatin1Char('\n')).toStdString();
-    Currency suma;
-    int importes = 0;
-    for (qsizetype i = cabecera + 1; i < lineas.size() && !lineas.at(i).startsWith(QLatin1String("Subtotal")); ++i) {
-        if (importe.match(lineas.at(i)).hasMatch()) {
-            suma = suma + valor(lineas.at(i));
-            ++importes;
-        }
-    }
-    EXPECT_GE(importes, 4);
-    const Currency subtotal = total(QStringLiteral("Subtotal"));
-    const Currency iva = total(QStringLiteral("IVA"));
-    EXPECT_EQ(suma, subtotal) << lineas.join(QLatin1Char('\n')).toStdString();
-    EXPECT_NE(subtotal, Currency());
-    EXPECT_EQ(subtotal + iva, total(QStringLiteral("Total")));
+    const Suma s = suma(pdf, QStringLiteral("Artículo Descripción Cantidad Precio Importe"));
+    EXPECT_GE(s.importes, 4) << lineas.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(s.subtotal && s.iva && s.total) << lineas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(s.lineas, *s.subtotal);
+    EXPECT_NE(*s.subtotal, Currency());
+    EXPECT_EQ(*s.subtotal + *s.iva, *s.total);
 }
 
 // A credit or a debit note reads as one on whichever form the report table
@@ -649,6 +667,56 @@ TEST_F(ImprimirDemo, PaymentOrdersPayWhatTheySettle)
         EXPECT_EQ(importe(suma.captured(4)), importe(suma.captured(2)));
         EXPECT_NE(importe(suma.captured(4)), Currency());
         EXPECT_FALSE(todas.contains(QStringLiteral("Son pesos: Cero"))) << todas.toStdString();
+    }
+    gCantidadDecimales = decimales;
+}
+
+// The demo's sale documents read whole: invoices A with the customer's tax
+// number, address and VAT condition; every document's lines, on one basis,
+// make its subtotal, and subtotal and VAT its total. A task with an
+// addition prints the addition on a line of its own.
+TEST_F(ImprimirDemo, SaleDocumentsAddUp)
+{
+    const QString decimales = std::exchange(gCantidadDecimales, QStringLiteral("2"));
+    const struct
+    {
+        const char *tc, *id;
+        QStringList lineas;
+    } casos[] = {
+        {"FC", "000400000101A", {QStringLiteral("Cliente C0001 Construcciones del Sur S.A. 30-70987654-3"),
+                                 QStringLiteral("Av. San Martín 1450 Córdoba RI")}},
+        {"FC", "000400000102A", {QStringLiteral("Cliente C0001 Construcciones del Sur S.A. 30-70987654-3")}},
+        {"FC", "000400000103A", {QStringLiteral("Cliente C0002 Exportadora Andina S.A. 30-71555444-1"),
+                                 QStringLiteral("Ruta 9 km 12 Rosario RI")}},
+        {"NC", "000400000011A", {}},
+        {"FC", "000900000001A", {QStringLiteral("Cliente C0901 Metalúrgica San Justo S.A. 30-71022333-8"),
+                                 QStringLiteral("Av. Juan B. Justo 4120 Córdoba RI")}},
+        {"FC", "000900000002A", {}},
+        {"NP", "000900000001X", {}},
+        {"NP", "000900000002X", {}},
+        {"PR", "000900000001X", {}},
+        {"PR", "000900000002X", {QStringLiteral("IVA 0,00")}},
+        {"FP", "000900000001X", {}},
+        {"OT", "000900000001X", {}},
+        {"OT", "000100000001X",
+         {QStringLiteral("T02 Reparación de bomba hidráulica hs 02:30 2.500,00 6.250,00"),
+          QStringLiteral("Cambio del retén y prueba a 'alta presión'"), QStringLiteral("Traslado del equipo 1.000,00")}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.tc) + " " + c.id);
+        const QString pdf = imprimePdf(QLatin1String(c.tc), QLatin1String(c.id), QString(), false);
+        ASSERT_FALSE(pdf.isEmpty());
+        QStringList lineas;
+        for (const QString &l : lineasEnSuLugar(pdf))
+            lineas << l.simplified();
+        const QString todas = lineas.join(QLatin1Char('\n'));
+        for (const QString &l : c.lineas)
+            EXPECT_TRUE(lineas.contains(l)) << l.toStdString() << " in:\n" << todas.toStdString();
+        const Suma s = suma(pdf, QStringLiteral("Código Descripción Cantidad Precio Importe"));
+        EXPECT_GE(s.importes, 1) << todas.toStdString();
+        ASSERT_TRUE(s.subtotal && s.iva && s.total) << todas.toStdString();
+        EXPECT_EQ(s.lineas, *s.subtotal) << todas.toStdString();
+        EXPECT_EQ(*s.subtotal + *s.iva, *s.total) << todas.toStdString();
     }
     gCantidadDecimales = decimales;
 }
@@ -752,6 +820,39 @@ TEST_F(ImprimirDemo, EveryKindOfDemoVoucherFindsItsForms)
     // The quotes, pro-forma invoices and restaurant orders are among them.
     for (const char *tc : {"PR", "FP", "PE"})
         EXPECT_TRUE(tipos.contains(QLatin1String(tc))) << tc << " in " << tipos.join(QLatin1Char(' ')).toStdString();
+}
+
+// Every demo voucher printed as the voucher mailing prints it (complement
+// "0", one copy): each finds its rows, so its paper shows the voucher's
+// number, and no print asks or warns.
+TEST_F(ImprimirDemo, EveryDemoVoucherPrintsItsRows)
+{
+    struct Cpte
+    {
+        QString tc, id, cuenta;
+        bool compra;
+    };
+    QList<Cpte> cptes;
+    for (const char *vista : {"V_MV_CPTE", "C_MV_CPTE"}) {
+        ado::Recordset rs = gDB->gCnn.Execute(
+            QStringLiteral("SELECT TC, IDCOMPROBANTE, CUENTA FROM %1 ORDER BY TC, IDCOMPROBANTE").arg(QLatin1String(vista)));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            cptes.append({rs.field(0).Value().toString().trimmed(), rs.field(1).Value().toString(),
+                          rs.field(2).Value().toString(), QLatin1String(vista) == QLatin1String("C_MV_CPTE")});
+        }
+    }
+    ASSERT_GE(cptes.size(), 100);
+    const QStringList cobranzas = {QStringLiteral("CB"), QStringLiteral("CBCT"), QStringLiteral("CBFP")};
+    const QStringList pagos = {QStringLiteral("PG"), QStringLiteral("PGFP"), QStringLiteral("OPG")};
+    for (const Cpte &c : cptes) {
+        SCOPED_TRACE((c.tc + QLatin1Char(' ') + c.id).toStdString());
+        const bool recibo = cobranzas.contains(c.tc) || pagos.contains(c.tc);
+        const QString cuenta = pagos.contains(c.tc) || c.compra ? c.cuenta : QString();
+        const QString pdf = imprimePdf(c.tc, c.id, cuenta, recibo);
+        ASSERT_FALSE(pdf.isEmpty());
+        const QString impreso = texto(pdf);
+        EXPECT_TRUE(impreso.contains(c.id.left(4) + QLatin1Char('-') + c.id.mid(4, 8))) << impreso.toStdString();
+    }
 }
 
 // A voucher whose complement is not the one asked for: the print finds none
