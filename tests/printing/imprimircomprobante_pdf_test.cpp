@@ -185,6 +185,32 @@ protected:
         return pdftools::text(QDir(m_salida).filePath(pdf)).replace(QLatin1Char('\f'), QLatin1Char('\n')).split(QLatin1Char('\n'));
     }
 
+    // Demo vouchers of the sales view and of the purchases view, with the
+    // account each names: `seleccion` reads view %1 and gives a voucher's
+    // type and number in its first two columns.
+    struct Cpte
+    {
+        QString tc, id, cuenta;
+        bool compra;
+    };
+    static QList<Cpte> comprobantesDemo(const QString &seleccion)
+    {
+        QList<Cpte> cptes;
+        for (const char *vista : {"V_MV_CPTE", "C_MV_CPTE"}) {
+            ado::Recordset rs = gDB->gCnn.Execute(seleccion.arg(QLatin1String(vista)));
+            for (; !rs.Eof(); rs.MoveNext()) {
+                const QString tc = rs.field(0).Value().toString().trimmed();
+                const QString id = rs.field(1).Value().toString();
+                ado::Recordset cuenta = gDB->gCnn.Execute(
+                    QStringLiteral("SELECT CUENTA FROM %1 WHERE TC = '%2' AND IDCOMPROBANTE = '%3'")
+                        .arg(QLatin1String(vista), tc, id));
+                cptes.append({tc, id, cuenta.field(0).Value().toString(),
+                              QLatin1String(vista) == QLatin1String("C_MV_CPTE")});
+            }
+        }
+        return cptes;
+    }
+
     // What the lines of a printed form add up to: the amounts that end the
     // lines after the column heading `cabecera`, up to the line of
     // "Subtotal"; and the subtotal, VAT and total printed below them.
@@ -778,27 +804,10 @@ TEST_F(ImprimirDemo, ReceiptValuesStandBesideTheirHeadings)
 // and each voucher comes out on paper.
 TEST_F(ImprimirDemo, EveryKindOfDemoVoucherFindsItsForms)
 {
-    struct Cpte
-    {
-        QString tc, id, cuenta;
-        bool compra;
-    };
-    QList<Cpte> cptes;
-    for (const char *vista : {"V_MV_CPTE", "C_MV_CPTE"}) {
-        ado::Recordset rs = gDB->gCnn.Execute(
-            QStringLiteral("SELECT c.TC, MIN(c.IDCOMPROBANTE), CASE WHEN e.TC IS NULL THEN 0 ELSE 1 END FROM %1 c "
-                           "LEFT JOIN V_MV_CPTE_ELECTRONICOS e ON e.TC = c.TC AND e.IDCOMPROBANTE = c.IDCOMPROBANTE "
-                           "GROUP BY c.TC, SUBSTRING(c.IDCOMPROBANTE, 13, 1), CASE WHEN e.TC IS NULL THEN 0 ELSE 1 END")
-                .arg(QLatin1String(vista)));
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const QString tc = rs.field(0).Value().toString().trimmed();
-            const QString id = rs.field(1).Value().toString();
-            ado::Recordset cuenta = gDB->gCnn.Execute(
-                QStringLiteral("SELECT CUENTA FROM %1 WHERE TC = '%2' AND IDCOMPROBANTE = '%3'")
-                    .arg(QLatin1String(vista), tc, id));
-            cptes.append({tc, id, cuenta.field(0).Value().toString(), QLatin1String(vista) == QLatin1String("C_MV_CPTE")});
-        }
-    }
+    const QList<Cpte> cptes = comprobantesDemo(
+        QStringLiteral("SELECT c.TC, MIN(c.IDCOMPROBANTE), CASE WHEN e.TC IS NULL THEN 0 ELSE 1 END FROM %1 c "
+                       "LEFT JOIN V_MV_CPTE_ELECTRONICOS e ON e.TC = c.TC AND e.IDCOMPROBANTE = c.IDCOMPROBANTE "
+                       "GROUP BY c.TC, SUBSTRING(c.IDCOMPROBANTE, 13, 1), CASE WHEN e.TC IS NULL THEN 0 ELSE 1 END"));
     ASSERT_GE(cptes.size(), 15);
     const QStringList recibos = {QStringLiteral("CB"), QStringLiteral("CBCT"), QStringLiteral("PG")};
     QStringList tipos;
@@ -827,20 +836,7 @@ TEST_F(ImprimirDemo, EveryKindOfDemoVoucherFindsItsForms)
 // number, and no print asks or warns.
 TEST_F(ImprimirDemo, EveryDemoVoucherPrintsItsRows)
 {
-    struct Cpte
-    {
-        QString tc, id, cuenta;
-        bool compra;
-    };
-    QList<Cpte> cptes;
-    for (const char *vista : {"V_MV_CPTE", "C_MV_CPTE"}) {
-        ado::Recordset rs = gDB->gCnn.Execute(
-            QStringLiteral("SELECT TC, IDCOMPROBANTE, CUENTA FROM %1 ORDER BY TC, IDCOMPROBANTE").arg(QLatin1String(vista)));
-        for (; !rs.Eof(); rs.MoveNext()) {
-            cptes.append({rs.field(0).Value().toString().trimmed(), rs.field(1).Value().toString(),
-                          rs.field(2).Value().toString(), QLatin1String(vista) == QLatin1String("C_MV_CPTE")});
-        }
-    }
+    const QList<Cpte> cptes = comprobantesDemo(QStringLiteral("SELECT TC, IDCOMPROBANTE FROM %1 ORDER BY TC, IDCOMPROBANTE"));
     ASSERT_GE(cptes.size(), 100);
     const QStringList cobranzas = {QStringLiteral("CB"), QStringLiteral("CBCT"), QStringLiteral("CBFP")};
     const QStringList pagos = {QStringLiteral("PG"), QStringLiteral("PGFP"), QStringLiteral("OPG")};
