@@ -67,8 +67,11 @@ inline const ado::sqlite::CatalogTable *tablaCruda(sqlite3 *db, QStringView nomb
     static std::map<std::pair<sqlite3 *, QString>, ado::sqlite::CatalogTable> leidas;
     const auto clave = std::make_pair(db, nombre.toString().toLower());
     auto hallada = leidas.find(clave);
-    if (hallada == leidas.end())
-        hallada = leidas.emplace(clave, ado::sqlite::readTable(db, nombre)).first;
+    if (hallada == leidas.end()) {
+        ado::sqlite::CatalogTable leida =
+            ado::sqlite::readTable(db, nombre, [db](QStringView otra) { return tablaCruda(db, otra); });
+        hallada = leidas.emplace(clave, std::move(leida)).first;
+    }
     return hallada->second.columns.empty() ? nullptr : &hallada->second;
 }
 

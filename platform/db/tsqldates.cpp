@@ -563,13 +563,6 @@ const char *typeName(Kind kind)
     return names[int(kind)];
 }
 
-Kind dominant(Kind a, Kind b)
-{
-    // SQL Server's precedence among its date types
-    static const int rank[] = {0, 3, 2, 1, 4};
-    return rank[int(a)] >= rank[int(b)] ? a : b;
-}
-
 const char *refusalMessage(Reading reading, Kind kind, bool national, char (&out)[128])
 {
     if (reading == Reading::OutOfRange)

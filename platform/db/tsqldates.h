@@ -68,9 +68,6 @@ enum class Kind : unsigned char { None, DateTime, SmallDateTime, Date, DateTime2
 Kind kindOfType(QStringView type);
 // The type name of a kind ("datetime", ...); "" for None.
 const char *typeName(Kind kind);
-// Of two kinds met in one expression, the one SQL Server converts to
-// (datetime2, datetime, smalldatetime, date; any date over None).
-Kind dominant(Kind a, Kind b);
 // A date made a value of the type: datetime rounds to 1/300 of a second,
 // smalldatetime to the minute (from 29.999 seconds up), date keeps no time;
 // false when the result lies outside the type's range.

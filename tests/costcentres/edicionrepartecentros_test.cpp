@@ -495,7 +495,7 @@ TEST_F(EdicionReparteCentrosTest, ALineWhoseTransactionTheEngineEndsKeepsItsOldR
          "UPDATE MA_CUENTAS SET Descripcion = Descripcion WHERE (SELECT COUNT(*) FROM (WITH RECURSIVE N(I) AS "
          "(SELECT 1 UNION ALL SELECT I + 1 FROM N) SELECT I FROM N)) > 0",
          "Query timeout expired"},
-        {"I/O error", true, "UPDATE MA_CUENTAS SET Descripcion = 'x' WHERE rc_prueba_falla_escritura(10) = 1",
+        {"I/O error", true, "UPDATE MA_CUENTAS SET Descripcion = 'x' WHERE rc_prueba_falla_escritura(10) IS NOT NULL",
          "disk I/O error"},
         {"full disk at the commit", false, "SELECT rc_prueba_falla_escritura(13)", "database or disk is full"},
     };

@@ -106,7 +106,25 @@ struct SqliteBackend::Batch
     std::vector<Rewrite> statements;
     // Per statement: its literals as bound values, when it has that form.
     std::vector<std::optional<BoundInsert>> bound;
+    // The statements' texts, kept when one of them makes or changes a
+    // table: the statements after it are rewritten by the tables as they
+    // are then (as SQL Server compiles a statement that names a table made
+    // in its own batch when the statement runs).
+    QStringList pieces;
 };
+
+namespace {
+
+// SQL Server's compile error, or the engine's refusal of a statement
+// whose meaning hangs on a type it cannot tell (then `ran` says how much
+// of the text that stopped).
+ErrorItem refusal(const Rewrite &r, const char *ran)
+{
+    return item(kErrCommandText, r.error == 0 ? r.sql + QLatin1Char(' ') + QLatin1String(ran) : r.sql, r.error,
+                QStringLiteral("42000"));
+}
+
+} // namespace
 
 SqliteBackend::SqliteBackend() = default;
 
@@ -197,6 +215,7 @@ bool SqliteBackend::changesSchema(const QString &sql) const
 
 void SqliteBackend::schemaChanged()
 {
+    ++m_schemaChanges;
     forgetSchemaDerived();
     // A kept statement may now read other tables (a view defined anew): the
     // statements are compiled again, so that what they read is learnt again.
@@ -332,7 +351,7 @@ const CatalogTable *SqliteBackend::catalogTable(QStringView name)
         return found->get();
     // An unknown name is kept too: a table made later changes the schema,
     // and what was kept goes with it.
-    CatalogTable read = readTable(m_db, name);
+    CatalogTable read = readTable(m_db, name, [this](QStringView other) { return catalogTable(other); });
     const auto table = read.columns.empty() ? nullptr : std::make_shared<const CatalogTable>(std::move(read));
     m_catalog.insert(key, table);
     return table.get();
@@ -912,11 +931,14 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
         }
         Rewrite r = rewriteStatement(piece, columns, own, catalog);
         if (r.kind == Rewrite::Kind::Refused) {
-            batch->compileError = item(kErrCommandText, r.sql, r.error, QStringLiteral("42000"));
+            batch->compileError = refusal(r, "Nothing of the text was run.");
             batch->statements.clear();
             batch->bound.clear();
+            batch->pieces.clear();
             return batch;
         }
+        if (batch->pieces.isEmpty() && (changesSchema(piece) || !r.prelude.isEmpty()))
+            batch->pieces = pieces;
         // A statement the rewrite left as it was keeps its tokens.
         const bool unchanged = r.sql.constData() == piece.constData() && r.sql.size() == piece.size();
         std::optional<BoundInsert> bound =
@@ -993,10 +1015,28 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
     ExecResult out;
     bool haveResult = false;
     bool batchEnded = false;
+    const quint64 schemaChanges = m_schemaChanges;
     for (size_t i = first; i < batch->statements.size(); ++i) {
-        const Rewrite &r = batch->statements[i];
         if (batchEnded)
             break;
+        const Rewrite *statement = &batch->statements[i];
+        const std::optional<BoundInsert> *boundValues = &batch->bound[i];
+        Rewrite again;
+        const std::optional<BoundInsert> unbound;
+        if (m_schemaChanges != schemaChanges && !batch->pieces.isEmpty()) {
+            // An earlier statement made or changed a table: this one is
+            // typed by the tables as they are now.
+            again = rewriteStatement(batch->pieces[qsizetype(i)],
+                                     [this](const QString &table) { return insertColumns(table); },
+                                     [this](QStringView name) { return catalogTable(name); });
+            if (again.kind == Rewrite::Kind::Refused) {
+                errs.add(refusal(again, "The statement was not run."));
+                continue;
+            }
+            statement = &again;
+            boundValues = &unbound;
+        }
+        const Rewrite &r = *statement;
         const bool inTransaction = m_tranCount > 0;
         switch (r.kind) {
         case Rewrite::Kind::NoOp:
@@ -1028,7 +1068,7 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
             m_columnsAdded = r.columnsAdded;
             if (!r.prelude.isEmpty())
                 runSelectInto(r, out, haveResult, errs);
-            else if (const std::optional<BoundInsert> &bound = batch->bound[i])
+            else if (const std::optional<BoundInsert> &bound = *boundValues)
                 runStatement(bound->sql, out, haveResult, errs, &bound->values);
             else
                 runStatement(r.sql, out, haveResult, errs);
@@ -1264,7 +1304,7 @@ ResultSet SqliteBackend::queryBound(const QString &sql, const std::vector<Varian
     if (r.kind == Rewrite::Kind::Statement)
         runStatement(r.sql, out, haveResult, errs, &bound);
     else if (r.kind == Rewrite::Kind::Refused)
-        errs.add(item(kErrCommandText, r.sql, r.error, QStringLiteral("42000")));
+        errs.add(refusal(r, "The query was not run."));
     else
         errs.add(item(kErrCommandText, QStringLiteral("A bound query must be one SELECT statement."), 102,
                       QStringLiteral("42000")));

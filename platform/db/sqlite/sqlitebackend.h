@@ -242,6 +242,8 @@ private:
     bool m_schemaKnown = false;
     // This connection changed the schema inside the open transaction.
     bool m_schemaInTransaction = false;
+    // This connection's changes of the schema, counted.
+    quint64 m_schemaChanges = 0;
     // catalogTable() by name in lower case (null: no such table or view).
     QHash<QString, std::shared_ptr<const CatalogTable>> m_catalog;
 };

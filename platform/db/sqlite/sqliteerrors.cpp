@@ -66,9 +66,10 @@ bool isLengthCheck(const QString &check)
     return len.match(check).hasMatch();
 }
 
-// SQL Server's native number of a date conversion error raised by the
-// registered functions (see dates::refusalMessage); 0 for other messages.
-int dateRefusal(const QString &msg)
+// SQL Server's native number of a conversion error raised by the
+// registered functions (a date: see dates::refusalMessage; a number); 0
+// for other messages.
+int conversionRefusal(const QString &msg)
 {
     static const QRegularExpression outOfRange(QStringLiteral(
         "^The conversion of a n?varchar data type to a (small)?datetime data type resulted in an out-of-range value\\.$"));
@@ -76,6 +77,11 @@ int dateRefusal(const QString &msg)
         return dates::refusalNumber(dates::Reading::NotADate);
     if (msg.startsWith(QLatin1String("The conversion of a ")) && outOfRange.match(msg).hasMatch())
         return dates::refusalNumber(dates::Reading::OutOfRange);
+    // A text that is no number where one is wanted.
+    if (msg.startsWith(QLatin1String("Conversion failed when converting the varchar value ")))
+        return 245;
+    if (msg == QLatin1String("Error converting data type varchar to numeric."))
+        return 8114;
     return 0;
 }
 
@@ -196,8 +202,9 @@ void addEngineError(Errors &errs, int code, const QString &msg, const QString &s
             e = item(kErrCommandText,
                      QStringLiteral("Column name or number of supplied values does not match table definition."), 213,
                      QStringLiteral("21S01"));
-        } else if (const int refusal = dateRefusal(msg)) {
-            e = item(kErrCantConvert, msg, refusal, QStringLiteral("22007"));
+        } else if (const int refusal = conversionRefusal(msg)) {
+            e = item(kErrCantConvert, msg, refusal,
+                     refusal == 241 || refusal == 242 ? QStringLiteral("22007") : QStringLiteral("22018"));
         } else if (msg.startsWith(QLatin1String("duplicate column name: "))) {
             e = item(kErrCommandText,
                      objectPart("Column names in each table must be unique. Column name '%1' is specified more "

@@ -1206,6 +1206,47 @@ void fnAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_double(ctx, sqlite3_value_double(number) + (n.isInteger ? double(n.integer) : n.real));
 }
 
+// tsql_datemath(a, op, b, type): a + b or a - b (op '+' or '-') where a
+// datetime or smalldatetime meets a number or another date, as SQL Server
+// counts: each a number of days from 1900-01-01 (a date its day and the time
+// as the fraction), the result that many days from 1900-01-01 as a value of
+// the type. The rewrite calls it where its operands are dates or numbers
+// already.
+void fnDateMath(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[2]))
+        return sqlite3_result_null(ctx);
+    constexpr qint64 kBase = qint64(-25567) * 86400; // 1900-01-01 from 1970-01-01, in seconds
+    const auto daysOf = [](sqlite3_value *v, double &out) {
+        if (isNumber(v)) {
+            out = sqlite3_value_double(v);
+            return true;
+        }
+        DateTime dt;
+        if (!dates::parseStored(textOf(v).view(), dt))
+            return false;
+        out = double(dates::toSeconds(dt) - kBase) / 86400.0 + dt.msec / 86400000.0;
+        return true;
+    };
+    double a = 0;
+    double b = 0;
+    if (!daysOf(argv[0], a) || !daysOf(argv[2], b))
+        return dateError(ctx);
+    const bool minus = textOf(argv[1]).view() == "-";
+    const double days = minus ? a - b : a + b;
+    if (!(std::fabs(days) < 4e6))
+        return sqlite3_result_error(ctx, "Adding a value to a 'datetime' column caused an overflow.", -1);
+    const qint64 ms = std::llround(days * 86400000.0);
+    DateTime out = dates::fromSeconds(kBase + (ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000)));
+    out.msec = int(((ms % 1000) + 1000) % 1000);
+    dates::Kind kind = dates::kindOfType(qtText(argv, 3));
+    if (kind == dates::Kind::None)
+        kind = dates::Kind::DateTime;
+    if (!dates::fit(kind, out))
+        return sqlite3_result_error(ctx, "Adding a value to a 'datetime' column caused an overflow.", -1);
+    resultIso(ctx, out);
+}
+
 // --- LIKE ------------------------------------------------------------------
 
 quint32 sortKey(char32_t c)
@@ -1366,6 +1407,7 @@ const Function kFunctions[] = {
     {"round", 3, true, fnRound},
     {"isnumeric", 1, true, fnIsnumeric},
     {"tsql_add", 2, true, fnAdd},
+    {"tsql_datemath", 4, true, fnDateMath},
     {"like", 2, true, fnLike},
     {"like", 3, true, fnLike},
 };

@@ -15,24 +15,69 @@ QString text(sqlite3_stmt *stmt, int column)
                              sqlite3_column_bytes(stmt, column));
 }
 
+// The definition of a view ("CREATE VIEW ..."), or "" for a table or a name
+// the database does not hold.
+QString viewDefinition(sqlite3 *db, const QByteArray &name)
+{
+    QString sql;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT sql FROM sqlite_schema WHERE type = 'view' AND name = ?1 COLLATE NOCASE "
+                           "UNION ALL SELECT sql FROM sqlite_temp_schema WHERE type = 'view' AND name = ?1 "
+                           "COLLATE NOCASE",
+                           -1, &stmt, nullptr)
+        == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            sql = text(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    return sql;
+}
+
+// Views read inside views: deeper than this is a definition that names
+// itself, which the engine refuses when it is used.
+constexpr int kMaxViewDepth = 32;
+thread_local int t_viewDepth = 0;
+
 } // namespace
 
-CatalogTable readTable(sqlite3 *db, QStringView name)
+CatalogTable readTable(sqlite3 *db, QStringView name, const Catalog &catalog)
 {
     CatalogTable table;
     sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = name.toUtf8();
+    bool computed = false;
     if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &stmt, nullptr) == SQLITE_OK) {
-        const QByteArray utf8 = name.toUtf8();
         sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             CatalogColumn column;
             column.name = text(stmt, 0);
             column.declared = text(stmt, 1).trimmed();
+            column.type = typeOfName(column.declared);
             column.kind = dates::kindOfType(column.declared);
+            computed = computed || column.declared.isEmpty();
             table.columns.push_back(std::move(column));
         }
     }
     sqlite3_finalize(stmt);
+    // A view's columns computed by an expression declare no type: the
+    // rewrite types the expressions of its definition.
+    if (computed && catalog && t_viewDepth < kMaxViewDepth) {
+        const QString definition = viewDefinition(db, utf8);
+        if (!definition.isEmpty()) {
+            ++t_viewDepth;
+            const std::vector<SqlType> types = viewColumnTypes(definition, catalog);
+            --t_viewDepth;
+            for (size_t i = 0; i < table.columns.size() && i < types.size(); ++i) {
+                CatalogColumn &column = table.columns[i];
+                if (column.declared.isEmpty() && types[i] != SqlType::None) {
+                    column.type = types[i];
+                    column.kind = dateKindOf(types[i]);
+                }
+            }
+        }
+    }
     return table;
 }
 

@@ -1,8 +1,131 @@
 #include "platform/db/sqlite/tsqlrewriter_p.h"
 
+#include <iterator>
+
 // Expressions: operands, operators, calls and CASEs, each typed as it is
 // read and rewritten where the engine needs another form.
 namespace ado::sqlite::detail {
+
+// How the result of a function is typed.
+enum class Result : unsigned char {
+    Int,
+    BigInt,
+    Float,
+    Text,
+    NText,
+    DateTime,
+    DateTime2,
+    Unique,
+    First,   // its first argument's (the second's after a NULL)
+    Highest, // the highest among its arguments
+    Later,   // the highest among its arguments but the first (IIF)
+    Named,   // the one a text literal among its arguments names (the engine's own calls)
+    Sum,     // as the operator +
+};
+
+struct FunctionType
+{
+    const char *name;
+    Result result;
+    bool textArguments; // a date argument is read as its text
+};
+
+namespace {
+
+// By name, in order.
+constexpr FunctionType kFunctions[] = {
+    {"abs", Result::First, false},
+    {"ascii", Result::Int, true},
+    {"avg", Result::First, false},
+    {"ceiling", Result::First, false},
+    {"char", Result::Text, false},
+    {"charindex", Result::Int, true},
+    {"coalesce", Result::Highest, false},
+    {"concat", Result::Text, true},
+    {"count", Result::Int, false},
+    {"count_big", Result::BigInt, false},
+    {"datalength", Result::Int, false},
+    {"day", Result::Int, false},
+    {"exp", Result::Float, false},
+    {"floor", Result::First, false},
+    {"fn_solo_fecha", Result::DateTime, false},
+    {"getdate", Result::DateTime, false},
+    {"getutcdate", Result::DateTime, false},
+    {"iif", Result::Later, false},
+    {"isnumeric", Result::Int, false},
+    {"last_insert_rowid", Result::BigInt, false},
+    {"len", Result::Int, true},
+    {"log", Result::Float, false},
+    {"lower", Result::Text, true},
+    {"ltrim", Result::Text, true},
+    {"max", Result::First, false},
+    {"min", Result::First, false},
+    {"month", Result::Int, false},
+    {"nchar", Result::NText, false},
+    {"newid", Result::Unique, false},
+    {"nullif", Result::First, false},
+    {"patindex", Result::Int, true},
+    {"pi", Result::Float, false},
+    {"power", Result::First, false},
+    {"rand", Result::Float, false},
+    {"replace", Result::Text, true},
+    {"replicate", Result::Text, true},
+    {"reverse", Result::Text, true},
+    {"round", Result::First, false},
+    {"rtrim", Result::Text, true},
+    {"scope_identity", Result::BigInt, false},
+    {"sign", Result::First, false},
+    {"space", Result::Text, false},
+    {"sqrt", Result::Float, false},
+    {"square", Result::Float, false},
+    {"str", Result::Text, false},
+    {"stuff", Result::Text, true},
+    {"substring", Result::Text, true},
+    {"sum", Result::First, false},
+    {"sysdatetime", Result::DateTime2, false},
+    {"tsql_add", Result::Sum, false},
+    {"tsql_asdate", Result::Named, false},
+    {"tsql_date", Result::Named, false},
+    {"tsql_datemath", Result::Named, false},
+    {"tsql_isnull", Result::First, false},
+    {"tsql_left", Result::Text, true},
+    {"tsql_right", Result::Text, true},
+    {"upper", Result::Text, true},
+    {"year", Result::Int, false},
+};
+
+const FunctionType *functionNamed(QStringView name)
+{
+    char lower[24];
+    if (name.size() >= qsizetype(sizeof lower))
+        return nullptr;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return nullptr;
+        lower[i] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    }
+    const std::string_view key(lower, size_t(name.size()));
+    const auto found = std::lower_bound(std::begin(kFunctions), std::end(kFunctions), key,
+                                        [](const FunctionType &f, std::string_view k) { return f.name < k; });
+    return found != std::end(kFunctions) && key == found->name ? found : nullptr;
+}
+
+// The type of a number literal as SQL Server reads it.
+SqlType numberType(QStringView text)
+{
+    if (text.contains(u'e') || text.contains(u'E'))
+        return SqlType::Float;
+    if (text.contains(u'.'))
+        return SqlType::Decimal;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok)
+        return SqlType::Decimal;
+    return value <= 2147483647 ? SqlType::Int : SqlType::BigInt;
+}
+
+} // namespace
 
 int Rewriter::betweenOf(int k, int e, Operand *x)
 {
@@ -14,13 +137,8 @@ int Rewriter::betweenOf(int k, int e, Operand *x)
         return j;
     Operand high;
     j = expression(j + 1, e, high);
-    Kind kind = dates::dominant(kindOf(low), kindOf(high));
-    if (x)
-        kind = dates::dominant(kind, kindOf(*x));
-    pin(low, kind);
-    pin(high, kind);
-    if (x)
-        pin(*x, kind);
+    Operand *const values[] = {&low, &high, x};
+    meetAll(values, x ? 3 : 2);
     return j;
 }
 
@@ -31,24 +149,27 @@ int Rewriter::inList(int k, int e, Operand *x)
     if (kw(open + 1, Keyword::Select)) {
         Operand sub;
         const int after = expression(open, e, sub);
-        if (x)
-            meet(*x, sub);
+        if (x) {
+            // x meets each value the SELECT gives, converted inside it
+            QVarLengthArray<Operand *, 8> values;
+            values.append(x);
+            for (int branch = open + 1; branch >= 0; branch = m_ws.nextBranch[size_t(branch)]) {
+                const int item = firstItem(branch);
+                if (item >= 0 && (*m_items)[size_t(item)].star < 0)
+                    values.append(&(*m_items)[size_t(item)].value);
+            }
+            meetAll(values.data(), values.size());
+        }
         return after;
     }
-    QVarLengthArray<Operand, 8> items;
-    Kind kind = x ? kindOf(*x) : Kind::None;
-    for (int item = open + 1; item < c;) {
-        const int next = scan(item, c, [this](int j) { return isSym(j, u','); });
-        Operand value;
-        operandOf(item, next, value);
-        kind = dates::dominant(kind, kindOf(value));
-        items.append(value);
-        item = next + 1;
-    }
-    for (const Operand &value : items)
-        pin(value, kind);
+    Arguments items;
+    argumentsOf(open + 1, c, items);
+    QVarLengthArray<Operand *, 8> values;
     if (x)
-        pin(*x, kind);
+        values.append(x);
+    for (Operand &value : items)
+        values.append(&value);
+    meetAll(values.data(), values.size());
     return std::min(c + 1, e);
 }
 
@@ -70,15 +191,22 @@ int Rewriter::expression(int k, int e, Operand &out)
         const QChar sign = m_text[posOf(op)];
         Operand right;
         k = term(k + 1, e, right);
-        if (sign == u'+' && !(out.numeric && right.numeric)) {
-            insert(posOf(start), QStringLiteral("tsql_add("), kOpen);
-            replace(posOf(op), 1, QStringLiteral(","));
-            insert(endOf(k - 1), QStringLiteral(")"), kClose);
-        }
         Operand sum;
         sum.numeric = out.numeric && right.numeric;
-        if (sign == u'+' || sign == u'-')
-            sum.kind = dates::dominant(kindOf(out), kindOf(right));
+        if (sign == u'+' || sign == u'-') {
+            const SqlType type = dominant(typeOf(out), typeOf(right));
+            sum.type = type;
+            if (isDateType(type)) {
+                dateArithmetic(out, op, right, type);
+            } else if (sign == u'+' && !sum.numeric) {
+                wrap(start, k - 1, QStringLiteral("tsql_add("), QStringLiteral(")"));
+                replace(posOf(op), 1, QStringLiteral(","));
+            }
+        } else {
+            sum.type = SqlType::Int; // & | ^
+        }
+        sum.first = start;
+        sum.last = k - 1;
         out = sum;
     }
     out.first = start;
@@ -86,15 +214,58 @@ int Rewriter::expression(int k, int e, Operand &out)
     return k;
 }
 
+void Rewriter::dateArithmetic(Operand &a, int op, Operand &b, SqlType type)
+{
+    const bool plus = isSym(op, u'+');
+    const SqlType ta = typeOf(a);
+    const SqlType tb = typeOf(b);
+    const auto counts = [](SqlType t) { return t == SqlType::DateTime || t == SqlType::SmallDateTime; };
+    if ((isDateType(ta) && !counts(ta)) || (isDateType(tb) && !counts(tb))) {
+        // date and datetime2 take no days: a number is refused, and they
+        // add or subtract nothing else
+        if (isNumberType(ta) || isNumberType(tb)) {
+            clash(ta, tb);
+        } else {
+            refuse(8117, QStringLiteral("Operand data type %1 is invalid for %2 operator.")
+                             .arg(QLatin1String(nameOf(isDateType(ta) && !counts(ta) ? ta : tb)),
+                                  plus ? QStringLiteral("add") : QStringLiteral("subtract")));
+        }
+        return;
+    }
+    if (plus && ((isDateType(ta) && isNumberType(tb)) || (isNumberType(ta) && isDateType(tb)))) {
+        // a date plus days: the engine's + decides by its operands
+        wrap(a.first, b.last, QStringLiteral("tsql_add("), QStringLiteral(")"));
+        replace(posOf(op), 1, QStringLiteral(","));
+        return;
+    }
+    // A text becomes the date, and two dates count as their days.
+    if (!isNumberType(ta))
+        convert(a, type);
+    if (!isNumberType(tb))
+        convert(b, type);
+    wrap(a.first, b.last, QStringLiteral("tsql_datemath("),
+         QStringLiteral(", '") + QLatin1String(nameOf(type)) + QStringLiteral("')"));
+    replace(posOf(op), 1, plus ? QStringLiteral(", '+',") : QStringLiteral(", '-',"));
+}
+
 int Rewriter::term(int k, int e, Operand &out)
 {
     const int start = k;
     k = factor(k, e, out);
     while (k + 1 < e && !dropped(k) && isMultiplicative(k) && startsOperand(k + 1)) {
+        const int op = k;
         Operand more;
         k = factor(k + 1, e, more);
         Operand product;
         product.numeric = out.numeric && more.numeric;
+        product.type = dominant(typeOf(out), typeOf(more));
+        if (isDateType(product.type)) {
+            const char16_t c = code(op).sym;
+            refuse(8117, QStringLiteral("Operand data type %1 is invalid for %2 operator.")
+                             .arg(QLatin1String(nameOf(isDateType(typeOf(out)) ? typeOf(out) : typeOf(more))),
+                                  c == u'*' ? QStringLiteral("multiply")
+                                            : (c == u'/' ? QStringLiteral("divide") : QStringLiteral("modulo"))));
+        }
         out = product;
     }
     out.first = start;
@@ -109,10 +280,12 @@ int Rewriter::factor(int k, int e, Operand &out)
            && startsOperand(k + 1))
         ++k; // unary - + ~
     const bool hasSign = k > start;
+    const int operand = k;
     k = primary(k, e, out);
     if (hasSign) { // a signed operand is no literal of its own
         Operand signed_;
         signed_.numeric = out.numeric;
+        signed_.type = isSym(operand - 1, u'~') ? SqlType::Int : typeOf(out);
         out = signed_;
     }
     out.first = start;
@@ -129,19 +302,30 @@ int Rewriter::primary(int k, int e, Operand &out)
     switch (t.type) {
     case TokenType::Number:
         out.numeric = true;
+        out.number = k;
+        out.type = numberType(textOf(k));
         return k + 1;
     case TokenType::String:
     case TokenType::NString:
         out.literal = k;
+        out.type = t.type == TokenType::NString ? SqlType::NVarChar : SqlType::VarChar;
         return k + 1;
     case TokenType::Variable:
         if (t.len == 10 && m_text.mid(t.pos + 2, 8).compare(u"IDENTITY", Qt::CaseInsensitive) == 0
-            && m_text[t.pos + 1] == u'@')
+            && m_text[t.pos + 1] == u'@') {
             replace(t.pos, t.len, QStringLiteral("last_insert_rowid()"));
+            out.type = SqlType::Decimal;
+        } else {
+            out.type = SqlType::Unknown;
+        }
         return k + 1;
     case TokenType::Symbol:
         if (isSym(k, u'(')) {
             const int c = std::min(close(k), e);
+            if (m_ws.ahead[size_t(k)]) {
+                out.last = std::min(c, m_n - 1); // a derived table rewritten ahead
+                return std::min(c + 1, e);
+            }
             range(k + 1, c, &out);
             out.first = k;
             out.last = std::min(c, m_n - 1);
@@ -161,7 +345,7 @@ int Rewriter::primary(int k, int e, Operand &out)
         return std::min(end + 1, e);
     }
     if (kw(k, Keyword::Null)) {
-        out.null = true;
+        out.type = SqlType::Null;
         return k + 1;
     }
     return name(k, e, out);
@@ -169,7 +353,6 @@ int Rewriter::primary(int k, int e, Operand &out)
 
 int Rewriter::name(int k, int e, Operand &out)
 {
-    out = Operand();
     if (kw(k, Keyword::Dbo) && k + 2 < e && isSym(k + 1, u'.') && isNamePart(k + 2)) {
         (*m_dropped)[size_t(k)] = 1;
         (*m_dropped)[size_t(k + 1)] = 1;
@@ -196,13 +379,6 @@ int Rewriter::name(int k, int e, Operand &out)
         out.resolved = false;
     }
     return k;
-}
-
-void Rewriter::quoteTemp(int k)
-{
-    const Token &t = tk(k);
-    if (t.type == TokenType::Word && m_text[t.pos] == u'#')
-        replace(t.pos, t.len, join(u"\"", textOf(k), u"\""));
 }
 
 void Rewriter::argumentsOf(int from, int c, Arguments &out)
@@ -236,32 +412,43 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
         Arguments args;
         argumentsOf(open + 1, c, args);
         if (!args.isEmpty()) {
-            out.kind = kindOf(args[0]);
-            for (qsizetype i = 1; i < args.size(); ++i)
-                pin(args[i], out.kind);
+            out.type = typeOf(args[0]);
+            out.declared = args[0].declared;
+            if (out.type == SqlType::Null && args.size() > 1)
+                out.type = typeOf(args[1]);
+            for (qsizetype i = 1; i < args.size(); ++i) {
+                if (isDateType(out.type))
+                    convert(args[i], out.type);
+                else if (out.type == SqlType::Unknown && isValueType(typeOf(args[i])))
+                    cannotTell(args[0]);
+            }
         }
         return after;
     }
     case Func::Left:
-        replace(n.pos, n.len, QStringLiteral("tsql_left"));
-        break;
     case Func::Right:
-        replace(n.pos, n.len, QStringLiteral("tsql_right"));
+        replace(n.pos, n.len, funcOf(nameTok) == Func::Left ? QStringLiteral("tsql_left") : QStringLiteral("tsql_right"));
         break;
     case Func::Convert: {
         const int comma = topLevel(open + 1, c, u',');
         if (comma > open + 1) {
-            const QString type = typeText(open + 1, comma - 1);
-            out.kind = dates::kindOfType(type);
-            quoteRange(open + 1, comma - 1, type);
-            // Without a style the value is read as the date format says.
-            if (topLevel(comma + 1, c, u',') < 0) {
-                Operand value;
-                operandOf(comma + 1, c, value);
-                pin(value, out.kind);
-            } else {
-                range(comma + 1, c);
-            }
+            // CONVERT('type', ...) is the engine's own call (a view written
+            // through the engine): its type stands quoted already.
+            const bool own = comma == open + 2 && tk(open + 1).type == TokenType::String;
+            const QString type = own ? textOf(open + 1).mid(1, tk(open + 1).len - 2).toString()
+                                     : typeText(open + 1, comma - 1);
+            out.type = typeOfName(type);
+            if (!own)
+                quoteRange(open + 1, comma - 1, type);
+            const int style = topLevel(comma + 1, c, u',');
+            Operand value;
+            operandOf(comma + 1, style < 0 ? c : style, value);
+            if (style >= 0)
+                range(style + 1, c);
+            if (isDateType(out.type) && style < 0)
+                pin(value, dateKindOf(out.type)); // read as the date format says
+            else if (isTextType(out.type))
+                convertToText(value, style, c - 1, -1);
             return after;
         }
         break;
@@ -271,11 +458,15 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
         if (as > open + 1 && as + 1 < c) {
             replace(n.pos, n.len, QStringLiteral("convert"));
             const QString type = typeText(as + 1, c - 1);
-            out.kind = dates::kindOfType(type);
+            out.type = typeOfName(type);
             insert(endOf(open), literalOf(type) + QStringLiteral(", "), kOpen);
             Operand value;
             operandOf(open + 1, as, value);
-            pin(value, out.kind);
+            if (isDateType(out.type))
+                pin(value, dateKindOf(out.type));
+            // " AS type" goes; a date cast to a text takes its default style
+            if (isTextType(out.type))
+                convertToText(value, -1, -1, as);
             replace(endOf(as - 1), endOf(c - 1) - endOf(as - 1), QString());
             return after;
         }
@@ -288,11 +479,12 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
                 refuse(kUnknownDatePartError,
                        QStringLiteral("'%1' is not a recognized datepart option.").arg(textOf(open + 1)));
             quoteRange(open + 1, open + 1, textOf(open + 1).toString());
+            Arguments args;
+            argumentsOf(open + 3, c, args);
             if (kw(nameTok, Keyword::Datepart) || kw(nameTok, Keyword::Datename)) {
                 // a text reads as datetime2; the part must be one the date's
                 // type holds
-                Arguments args;
-                argumentsOf(open + 3, c, args);
+                out.type = kw(nameTok, Keyword::Datename) ? SqlType::NVarChar : SqlType::Int;
                 if (args.size() == 1) {
                     const Kind source = kindOf(args[0]);
                     if (part != dates::DatePart::Unknown && !dates::holdsPart(source, part))
@@ -300,50 +492,146 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
                                QStringLiteral("The datepart %1 is not supported by date function %2 for data type %3.")
                                    .arg(QLatin1String(dates::datePartName(part)), textOf(nameTok).toString().toLower(),
                                         QLatin1String(dates::typeName(source))));
-                    pin(args[0], Kind::DateTime2);
+                    if (!isNumberType(typeOf(args[0])))
+                        convert(args[0], SqlType::DateTime2);
                 }
             } else if (kw(nameTok, Keyword::Dateadd)) {
                 // the date of DATEADD: a text reads as datetime; the
                 // result has the date's type
-                Arguments args;
-                argumentsOf(open + 3, c, args);
-                out.kind = Kind::DateTime;
+                out.type = SqlType::DateTime;
                 if (args.size() == 2) {
-                    pin(args[1], Kind::DateTime);
-                    if (kindOf(args[1]) != Kind::None)
-                        out.kind = args[1].kind;
+                    if (isDateType(typeOf(args[1])))
+                        out.type = typeOf(args[1]);
+                    else
+                        convert(args[1], SqlType::DateTime);
                 }
             } else {
-                range(open + 3, c);
+                // the dates of DATEDIFF: a text or a number reads as a
+                // datetime
+                out.type = SqlType::Int;
+                for (Operand &date : args) {
+                    if (!isDateType(typeOf(date)))
+                        convert(date, SqlType::DateTime);
+                }
             }
             return after;
         }
         break;
-    case Func::Other:
-        if (named(nameTok, "COALESCE") || named(nameTok, "NULLIF") || named(nameTok, "MAX")
-            || named(nameTok, "MIN") || named(nameTok, "FN_SOLO_FECHA")) {
-            Arguments args;
-            argumentsOf(open + 1, c, args);
-            if (args.isEmpty())
-                return after;
-            if (named(nameTok, "COALESCE")) { // the highest type of all
+    case Func::Other: {
+        Arguments args;
+        argumentsOf(open + 1, c, args);
+        const FunctionType *f = functionNamed(textOf(nameTok));
+        out.type = f ? SqlType::None : SqlType::Unknown;
+        if (f) {
+            typeCall(*f, args, out);
+            if (f->textArguments) {
                 for (Operand &a : args)
-                    out.kind = dates::dominant(out.kind, kindOf(a));
-            } else if (named(nameTok, "FN_SOLO_FECHA")) {
-                out.kind = Kind::DateTime;
-            } else {
-                out.kind = kindOf(args[0]);
+                    asText(a);
             }
-            for (const Operand &a : args)
-                pin(a, out.kind);
-            return after;
         }
-        if (named(nameTok, "GETDATE"))
-            out.kind = Kind::DateTime;
+        return after;
+    }
+    }
+    Arguments args;
+    argumentsOf(open + 1, c, args);
+    const bool text = funcOf(nameTok) == Func::Left || funcOf(nameTok) == Func::Right;
+    out.type = text ? SqlType::VarChar : SqlType::None;
+    for (Operand &a : args) {
+        if (text)
+            asText(a);
+    }
+    return after;
+}
+
+void Rewriter::typeCall(const FunctionType &f, Arguments &args, Operand &out)
+{
+    switch (f.result) {
+    case Result::Int:
+        out.type = SqlType::Int;
+        break;
+    case Result::BigInt:
+        out.type = SqlType::BigInt;
+        break;
+    case Result::Float:
+        out.type = SqlType::Float;
+        break;
+    case Result::Text:
+        out.type = !args.isEmpty() && typeOf(args[0]) == SqlType::NVarChar ? SqlType::NVarChar : SqlType::VarChar;
+        break;
+    case Result::NText:
+        out.type = SqlType::NVarChar;
+        break;
+    case Result::DateTime:
+        out.type = SqlType::DateTime;
+        for (Operand &a : args) // fn_solo_fecha's date
+            convert(a, SqlType::DateTime);
+        break;
+    case Result::DateTime2:
+        out.type = SqlType::DateTime2;
+        break;
+    case Result::Unique:
+        out.type = SqlType::UniqueIdentifier;
+        break;
+    case Result::First:
+        if (!args.isEmpty()) {
+            out.type = typeOf(args[0]);
+            out.declared = args[0].declared;
+            if (out.type == SqlType::Null && args.size() > 1)
+                out.type = typeOf(args[1]);
+            if (args.size() > 1 && std::string_view(f.name) == "nullif")
+                meet(args[0], args[1]);
+        }
+        break;
+    case Result::Highest:
+    case Result::Later: {
+        QVarLengthArray<Operand *, 8> values;
+        for (qsizetype i = f.result == Result::Later ? 1 : 0; i < args.size(); ++i)
+            values.append(&args[i]);
+        out.type = meetAll(values.data(), values.size());
         break;
     }
-    range(open + 1, c);
-    return after;
+    case Result::Named:
+        // tsql_date(x, 'type'), tsql_asdate(x, 'type'),
+        // tsql_datemath(a, op, b, 'type')
+        for (qsizetype i = args.size() - 1; i > 0; --i) {
+            if (args[i].literal >= 0) {
+                const Token &t = tk(args[i].literal);
+                out.type = typeOfName(m_text.mid(t.pos + 1, t.len - 2));
+                if (isDateType(out.type))
+                    break;
+            }
+        }
+        if (!isDateType(out.type))
+            out.type = SqlType::DateTime;
+        break;
+    case Result::Sum:
+        if (args.size() == 2)
+            out.type = dominant(typeOf(args[0]), typeOf(args[1]));
+        break;
+    }
+}
+
+void Rewriter::convertToText(Operand &value, int styleFrom, int styleTo, int closeAt)
+{
+    const SqlType from = typeOf(value);
+    if (isDateType(from)) {
+        if (styleFrom >= 0)
+            return; // the style applies
+        const char *style = from == SqlType::Date ? ", 23" : (from == SqlType::DateTime2 ? ", 121" : ", 0");
+        if (closeAt >= 0)
+            replace(endOf(closeAt - 1), 0, QLatin1String(style)); // CAST: before " AS type"
+        else
+            insert(endOf(value.last), QLatin1String(style), kClose);
+        return;
+    }
+    if (from == SqlType::Unknown && styleFrom >= 0) {
+        cannotTell(value);
+        return;
+    }
+    // A style means nothing to a text or a number: SQL Server leaves it
+    // out.
+    if (styleFrom >= 0 && from != SqlType::None)
+        replace(endOf(value.last), endOf(styleTo) - endOf(value.last), QString());
 }
 
 void Rewriter::quoteRange(int from, int to, const QString &text)
@@ -404,10 +692,10 @@ void Rewriter::caseOf(int k, int end, Operand &out)
                 results.append(part);
         }
     }
+    QVarLengthArray<Operand *, 8> values;
     for (Operand &r : results)
-        out.kind = dates::dominant(out.kind, kindOf(r));
-    for (const Operand &r : results)
-        pin(r, out.kind);
+        values.append(&r);
+    out.type = meetAll(values.data(), values.size());
 }
 
 } // namespace ado::sqlite::detail

@@ -2,39 +2,52 @@
 
 namespace ado::sqlite::detail {
 
+namespace {
+
+// The workspaces of the rewrites under way on this thread, the outermost
+// first.
+thread_local std::vector<std::unique_ptr<Workspace>> t_workspaces;
+thread_local size_t t_depth = 0;
+
+Workspace &nextWorkspace()
+{
+    if (t_depth == t_workspaces.size())
+        t_workspaces.push_back(std::make_unique<Workspace>());
+    return *t_workspaces[t_depth++];
+}
+
+} // namespace
+
 Rewriter::Rewriter(const QString &sql, const InsertColumns &insertColumns, const Catalog &catalog,
                    const std::vector<Token> *given)
-    : m_src(sql)
+    : m_ws(nextWorkspace())
+    , m_src(sql)
     , m_text(sql)
     , m_insertColumns(insertColumns)
     , m_catalog(catalog)
 {
-    static thread_local std::vector<Token> tokens;
-    static thread_local std::vector<int> sig;
-    static thread_local std::vector<int> close;
-    static thread_local std::vector<char> dropped;
-    static thread_local std::vector<Kind> dateTarget;
-    static thread_local std::vector<Edit> edits;
-    static thread_local std::vector<Source> sources;
-    static thread_local std::vector<Scope> scopes;
-    static thread_local std::vector<Item> items;
+    std::vector<Token> &tokens = m_ws.tokens;
+    std::vector<int> &sig = m_ws.sig;
+    std::vector<int> &close = m_ws.close;
     m_tok = &tokens;
     m_sig = &sig;
     m_close = &close;
-    m_dropped = &dropped;
-    m_dateTarget = &dateTarget;
-    m_edits = &edits;
-    m_sources = &sources;
-    m_scopes = &scopes;
-    m_items = &items;
-    static thread_local std::vector<int> firstItem;
-    static thread_local std::vector<int> lastItem;
-    m_firstItem = &firstItem;
-    m_lastItem = &lastItem;
-    edits.clear();
-    sources.clear();
-    scopes.clear();
-    items.clear();
+    m_dropped = &m_ws.dropped;
+    m_dateTarget = &m_ws.dateTarget;
+    m_edits = &m_ws.edits;
+    m_sources = &m_ws.sources;
+    m_scopes = &m_ws.scopes;
+    m_items = &m_ws.items;
+    m_firstItem = &m_ws.firstItem;
+    m_lastItem = &m_ws.lastItem;
+    m_codes = &m_ws.codes;
+    m_caseEnd = &m_ws.caseEnd;
+    m_ws.edits.clear();
+    m_ws.sources.clear();
+    m_ws.scopes.clear();
+    m_ws.items.clear();
+    m_ws.ctes.clear();
+    m_ws.queries.clear();
     if (given)
         tokens = *given;
     else
@@ -45,8 +58,7 @@ Rewriter::Rewriter(const QString &sql, const InsertColumns &insertColumns, const
             sig.push_back(i);
     }
     m_n = int(sig.size());
-    static thread_local std::vector<Code> codes;
-    m_codes = &codes;
+    std::vector<Code> &codes = m_ws.codes;
     codes.resize(size_t(m_n));
     for (int k = 0; k < m_n; ++k) {
         const Token &t = tokens[size_t(sig[size_t(k)])];
@@ -56,14 +68,15 @@ Rewriter::Rewriter(const QString &sql, const InsertColumns &insertColumns, const
         codes[size_t(k)] = Code{t.type, t.keyword, t.flags, sym};
     }
     close.assign(size_t(m_n), -1);
-    firstItem.assign(size_t(m_n), -1);
-    lastItem.assign(size_t(m_n), -1);
-    dropped.assign(size_t(m_n), 0);
-    dateTarget.assign(size_t(m_n), Kind::None);
+    m_ws.firstItem.assign(size_t(m_n), -1);
+    m_ws.lastItem.assign(size_t(m_n), -1);
+    m_ws.nextBranch.assign(size_t(m_n), -1);
+    m_ws.ahead.assign(size_t(m_n), 0);
+    m_ws.dropped.assign(size_t(m_n), 0);
+    m_ws.dateTarget.assign(size_t(m_n), Kind::None);
     // Each "(" its ")" and each CASE its END, in one pass: a CASE left
     // open inside a group runs to the group's end.
-    static thread_local std::vector<int> caseEnd;
-    m_caseEnd = &caseEnd;
+    std::vector<int> &caseEnd = m_ws.caseEnd;
     caseEnd.assign(size_t(m_n), -1);
     thread_local std::vector<int> stack;
     thread_local std::vector<size_t> groups; // where in stack each open "(" stands
@@ -96,6 +109,11 @@ Rewriter::Rewriter(const QString &sql, const InsertColumns &insertColumns, const
         (isSym(k, u'(') ? close : caseEnd)[size_t(k)] = m_n; // left open: runs to the end
     m_tooDeep = deepest > kMaxNesting;
     m_paramKinds.assign(m_params.size(), Kind::None);
+}
+
+Rewriter::~Rewriter()
+{
+    --t_depth;
 }
 
 Rewrite Rewriter::run()
@@ -168,9 +186,36 @@ Rewrite Rewriter::run()
     return r;
 }
 
+std::vector<SqlType> Rewriter::describe()
+{
+    std::vector<SqlType> out;
+    if (m_n == 0 || m_tooDeep)
+        return out;
+    // CREATE VIEW name [(columns)] AS [WITH ...] SELECT ...
+    int k = 0;
+    while (k < m_n && !kw(k, Keyword::Select) && !kw(k, Keyword::With)) {
+        if (isSym(k, u'('))
+            k = close(k);
+        ++k;
+    }
+    if (k >= m_n)
+        return out;
+    statement(k, m_n, false);
+    while (k < m_n && !kw(k, Keyword::Select)) {
+        if (isSym(k, u'('))
+            k = close(k);
+        ++k;
+    }
+    if (k >= m_n)
+        return out;
+    for (const QueryColumn &c : queryColumns(k).columns)
+        out.push_back(c.type);
+    return out;
+}
+
 void Rewriter::finish(Rewrite &r)
 {
-    if (m_refusal) {
+    if (!m_refusalText.isEmpty()) {
         r = Rewrite();
         r.kind = Rewrite::Kind::Refused;
         r.sql = m_refusalText;
@@ -190,7 +235,7 @@ void Rewriter::blankNestedComments()
         if (t.type != TokenType::Comment || m_text[t.pos + 1] != u'*')
             continue;
         if (QStringView(m_text).mid(t.pos + 2, t.len - 2).contains(u"/*"))
-            edits().push_back({t.pos, t.len, kReplace, QStringLiteral(" ")});
+            replace(t.pos, t.len, QStringLiteral(" "));
     }
 }
 
@@ -211,8 +256,16 @@ void Rewriter::drop(int from, int to)
 
 void Rewriter::sortEdits()
 {
-    std::stable_sort(edits().begin(), edits().end(), [](const Edit &a, const Edit &b) {
-        return a.pos != b.pos ? a.pos < b.pos : a.prio < b.prio;
+    std::sort(edits().begin(), edits().end(), [](const Edit &a, const Edit &b) {
+        if (a.pos != b.pos)
+            return a.pos < b.pos;
+        if (a.prio != b.prio)
+            return a.prio < b.prio;
+        if (a.prio == kOpen) // the outer first
+            return a.span != b.span ? a.span > b.span : a.seq > b.seq;
+        if (a.prio == kClose) // the inner first
+            return a.span != b.span ? a.span < b.span : a.seq < b.seq;
+        return a.seq < b.seq;
     });
 }
 
@@ -240,12 +293,17 @@ QString Rewriter::apply(int from, int to) const
 
 void Rewriter::statement(int b, int e, bool whole)
 {
+    if (const int body = commonTables(b, e); body != b) {
+        statement(body, e, whole);
+        return;
+    }
     if (kw(b, Keyword::Delete) && b + 1 < e) {
         const int k = b + 1;
         if (isNamePart(k) && !kw(k, Keyword::From) && !kw(k, Keyword::Top))
             insert(posOf(k), QStringLiteral("FROM "), kOpen);
         const int outer = m_scope;
         writeScope(kw(k, Keyword::From) ? k + 1 : k, e);
+        derivedAhead(m_scope);
         range(b, e);
         m_scope = outer;
     } else if (kw(b, Keyword::Update)) {
@@ -281,6 +339,7 @@ void Rewriter::update(int b, int e)
     if (kw(target, Keyword::Top) && isSym(target + 1, u'('))
         target = close(target + 1) + 1;
     writeScope(target, e);
+    derivedAhead(m_scope);
     range(b, set);
     if (set < e) {
         const int end = scan(set + 1, e, [this](int k) {
@@ -311,7 +370,7 @@ void Rewriter::assignment(int from, int to)
     Operand value;
     const int end = operandOf(k + 1, to, value);
     if (end == to && value.first >= 0)
-        assign(kindOf(column), value);
+        assign(typeOf(column), value);
 }
 
 void Rewriter::insertStatement(int b, int e)
@@ -330,17 +389,17 @@ void Rewriter::insertStatement(int b, int e)
     int source = table + 1;
     if (kw(source, Keyword::With) && isSym(source + 1, u'(') && isHintGroup(source + 1))
         source = close(source + 1) + 1;
-    thread_local std::vector<Kind> kinds;
-    kinds.clear();
+    std::vector<SqlType> &types = m_ws.insertTypes;
+    types.clear();
     const CatalogTable *columns = m_catalog ? m_catalog(unquoted(table)) : nullptr;
-    const auto kindOfColumn = [columns](QStringView name) {
+    const auto typeOfColumn = [columns](QStringView name) {
         const CatalogColumn *c = columns ? columns->find(name) : nullptr;
-        return c ? c->kind : Kind::None;
+        return c ? c->typeOf() : SqlType::None;
     };
     if (isSym(source, u'(') && !kw(source + 1, Keyword::Select)) {
         const int c = std::min(close(source), e);
         for (int j = source + 1; j < c; j += 2)
-            kinds.push_back(isNamePart(j) ? kindOfColumn(unquoted(j)) : Kind::None);
+            types.push_back(isNamePart(j) ? typeOfColumn(unquoted(j)) : SqlType::None);
         source = c + 1;
     } else if (!added.isEmpty()) {
         // ("A", "B"): each name between its quotes.
@@ -350,18 +409,18 @@ void Rewriter::insertStatement(int b, int e)
             if (comma < 0)
                 comma = list.size();
             const QStringView name = list.mid(from, comma - from).trimmed();
-            kinds.push_back(name.size() >= 2 ? kindOfColumn(name.mid(1, name.size() - 2)) : Kind::None);
+            types.push_back(name.size() >= 2 ? typeOfColumn(name.mid(1, name.size() - 2)) : SqlType::None);
             from = comma + 1;
         }
     } else if (columns) {
         for (const CatalogColumn &c : columns->columns)
-            kinds.push_back(c.kind);
+            types.push_back(c.typeOf());
     }
     range(b, std::min(source, e));
     if (source >= e)
         return;
-    const bool anyDate = std::any_of(kinds.begin(), kinds.end(), [](Kind d) { return d != Kind::None; });
-    const std::vector<Kind> *fill = anyDate ? &kinds : nullptr;
+    const bool anyDate = std::any_of(types.begin(), types.end(), [](SqlType t) { return isDateType(t); });
+    const std::vector<SqlType> *fill = types.empty() ? nullptr : &types;
     if (kw(source, Keyword::Values)) {
         bool first = true;
         int rest = source + 1;
@@ -372,12 +431,15 @@ void Rewriter::insertStatement(int b, int e)
             for (int item = row + 1; item < c; ++index) {
                 const int next = scan(item, c, [this](int j) { return isSym(j, u','); });
                 Operand value;
-                if (operandOf(item, next, value) == next && fill && index < kinds.size())
-                    assign(kinds[index], value);
+                if (operandOf(item, next, value) == next && index < types.size())
+                    assign(types[index], value);
                 item = next + 1;
             }
-            if (first && fill)
-                m_valueKinds.assign(kinds.begin(), kinds.end());
+            if (first && anyDate) {
+                m_valueKinds.clear();
+                for (const SqlType t : types)
+                    m_valueKinds.push_back(dateKindOf(t));
+            }
             first = false;
             if (rest >= e || !isSym(rest, u','))
                 break;
@@ -455,11 +517,11 @@ void Rewriter::selectInto(int b, int e, bool whole)
     if (whole && copiedColumns(b, columns)) {
         m_prelude = (temp ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE ")) + quoted
             + QStringLiteral(" (") + columns + QLatin1Char(')');
-        insert(posOf(b), QStringLiteral("INSERT INTO ") + quoted + QLatin1Char(' '), kWrap);
+        insert(posOf(b), QStringLiteral("INSERT INTO ") + quoted + QLatin1Char(' '), kOpen);
     } else {
         insert(posOf(b), (temp ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE ")) + quoted
                              + QStringLiteral(" AS "),
-               kWrap);
+               kOpen);
     }
 }
 
@@ -476,42 +538,43 @@ bool Rewriter::copiedColumns(int select, QString &out)
                 out.append(QStringLiteral(" COLLATE CI_AS"));
         }
     };
-    bool any = false;
-    for (int i = firstItem(select); i >= 0; i = (*m_items)[size_t(i)].next) {
-        Item &item = (*m_items)[size_t(i)];
-        any = true;
-        if (item.star >= 0) {
-            const int qualifier = isSym(item.star - 1, u'.') ? item.star - 2 : -1;
-            if (item.value.scope < 0)
-                return false;
-            const Scope &scope = (*m_scopes)[size_t(item.value.scope)];
-            bool named = false;
-            for (int s = scope.from; s < scope.to; ++s) {
-                Source &source = (*m_sources)[size_t(s)];
-                if (qualifier >= 0 && !sourceNamed(source, qualifier))
-                    continue;
-                const CatalogTable *table = tableOf(source);
-                if (!table)
-                    return false;
-                for (const CatalogColumn &c : table->columns)
-                    add(c.name, c.declared);
-                named = true;
-            }
-            if (!named)
-                return false;
+    const QueryColumns &columns = queryColumns(select);
+    if (!columns.complete || columns.columns.empty())
+        return false;
+    for (const QueryColumn &c : columns.columns) {
+        if (c.name.isEmpty())
+            return false; // SQL Server wants a name for each
+        if (c.declared && !c.declared->declared.isEmpty()) {
+            add(c.name, c.declared->declared);
             continue;
         }
-        const int name = item.name >= 0 ? item.name : item.value.column;
-        if (name < 0)
-            return false;
-        const Kind kind = kindOf(item.value);
-        if (item.value.column >= 0 && !item.value.declared)
+        if (c.column && (!isValueType(c.type) || c.type == SqlType::Unknown))
             return false; // a column whose type is not known
-        const QString type = item.value.declared ? item.value.declared->declared
-                                                 : QString::fromLatin1(dates::typeName(kind)).toUpper();
-        add(unquoted(name), type);
+        switch (c.type) {
+        case SqlType::Char:
+        case SqlType::VarChar:
+        case SqlType::Text:
+            add(c.name, QStringLiteral("VARCHAR(8000)"));
+            break;
+        case SqlType::NChar:
+        case SqlType::NVarChar:
+        case SqlType::NText:
+            add(c.name, QStringLiteral("NVARCHAR(4000)"));
+            break;
+        case SqlType::Decimal:
+            add(c.name, QStringLiteral("NUMERIC(38, 10)"));
+            break;
+        case SqlType::None:
+        case SqlType::Unknown:
+        case SqlType::Null:
+            add(c.name, QString()); // any value
+            break;
+        default:
+            add(c.name, QString::fromLatin1(nameOf(c.type)).toUpper());
+            break;
+        }
     }
-    return any;
+    return true;
 }
 
 void Rewriter::alterAdd(int b, int e)
@@ -536,7 +599,7 @@ void Rewriter::alterAdd(int b, int e)
     }
 }
 
-void Rewriter::range(int b, int e, Operand *single, const std::vector<Kind> *fill)
+void Rewriter::range(int b, int e, Operand *single, const std::vector<SqlType> *fill)
 {
     QString limit;
     bool hadTop = false;
@@ -553,9 +616,14 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<Kind> *fil
     int turn = 0;
     Operand *prev = nullptr;
     int prevEnd = -1;
-    Operand left;     // the left side of a comparison waiting for its right
+    Operand left;     // the left side of a comparison or LIKE waiting for its right
     bool comparing = false;
+    bool liking = false;
     int operands = 0;
+    // The SELECTs of this level: the first, and the one whose branch of a
+    // compound (UNION, EXCEPT, INTERSECT) comes next.
+    int firstSelect = -1;
+    int lastSelect = -1;
     int k = b;
     while (k < e) {
         if (specEnd >= 0 && k >= specEnd) {
@@ -568,15 +636,22 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<Kind> *fil
             continue;
         }
         if (startsOperand(k)) {
+            if (lastSelect >= 0 && isSym(k, u'(') && kw(k + 1, Keyword::Select) && followsSetOperator(k)) {
+                m_ws.nextBranch[size_t(lastSelect)] = k + 1; // UNION (SELECT ...)
+                lastSelect = k + 1;
+            }
             Operand &x = read[turn];
             k = expression(k, e, x);
             if (++operands == 1 && single)
                 *single = x;
             if (comparing)
                 meet(left, x);
+            else if (liking)
+                likeOf(left, x);
             comparing = false;
+            liking = false;
             if (list >= 0 && itemStart) {
-                selectItem(list, x, k, e, fill && item < fill->size() ? (*fill)[item] : Kind::None);
+                selectItem(list, x, k, e, fill && item < fill->size() ? (*fill)[item] : SqlType::None);
                 itemStart = false;
             }
             prev = &x;
@@ -592,7 +667,14 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<Kind> *fil
             continue;
         }
         if (prevEnd == k && kw(k, Keyword::Not)) {
-            prevEnd = ++k; // X NOT BETWEEN, X NOT IN
+            prevEnd = ++k; // X NOT BETWEEN, X NOT IN, X NOT LIKE
+            continue;
+        }
+        if (prevEnd == k && kw(k, Keyword::Like)) {
+            left = *prev;
+            liking = true;
+            prevEnd = -1;
+            ++k;
             continue;
         }
         if (kw(k, Keyword::Between)) {
@@ -609,10 +691,17 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<Kind> *fil
         }
         prevEnd = -1;
         comparing = false;
+        liking = false;
         if (kw(k, Keyword::Select)) {
+            if (firstSelect < 0)
+                firstSelect = k;
+            else if (lastSelect >= 0 && followsSetOperator(k))
+                m_ws.nextBranch[size_t(lastSelect)] = k;
+            lastSelect = k;
             m_scope = outer;
             specEnd = scan(k + 1, e, [this](int j) { return isSetOperator(j); });
             selectScope(k, specEnd);
+            derivedAhead(m_scope);
             list = k;
             item = 0;
             itemStart = true;
@@ -643,11 +732,13 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<Kind> *fil
         ++k;
     }
     m_scope = outer;
+    if (firstSelect >= 0 && m_ws.nextBranch[size_t(firstSelect)] >= 0)
+        unionTypes(firstSelect);
     // Closed after what the level's own tokens closed at the same place.
     for (size_t i = branchesFrom; i < branchesAll.size(); ++i) {
         const BranchLimit &w = branchesAll[i];
-        insert(posOf(w.select), QStringLiteral("SELECT * FROM ("), kOpen);
-        insert(endOf(lastKept(w.select, w.last)), QStringLiteral(" LIMIT ") + w.count + QLatin1Char(')'), kClose);
+        wrap(w.select, lastKept(w.select, w.last), QStringLiteral("SELECT * FROM ("),
+             QStringLiteral(" LIMIT ") + w.count + QLatin1Char(')'));
     }
     branchesAll.resize(branchesFrom);
     if (!limit.isEmpty()) {
@@ -659,8 +750,11 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<Kind> *fil
         if (operands != 1 || single->first != b || single->last != lastKept(b, e - 1))
             *single = Operand();
         if (kw(b, Keyword::Select) && firstItem(b) >= 0) {
-            Item &first = (*m_items)[size_t(firstItem(b))];
-            single->kind = first.star >= 0 ? Kind::None : kindOf(first.value);
+            // a sub-query: what its first column gives
+            const QueryColumns &columns = queryColumns(b);
+            single->type = columns.columns.empty() ? SqlType::None : columns.columns.front().type;
+            single->declared = columns.columns.empty() ? nullptr : columns.columns.front().declared;
+            single->resolved = true;
         }
     }
 }
@@ -729,7 +823,7 @@ int Rewriter::selectHead(int k, int e, QString &limit, bool &hadTop, std::vector
 void Rewriter::finishLiterals()
 {
     for (int k = 0; k < m_n; ++k) {
-        if (isText(k) && !dropped(k))
+        if (isText(k) && !dropped(k) && !m_numbers.contains(k))
             literal(k);
     }
 }
@@ -808,6 +902,11 @@ Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns
                          const Catalog &catalog)
 {
     return detail::Rewriter(tsql, insertColumns, catalog, &tokens).run();
+}
+
+std::vector<SqlType> viewColumnTypes(const QString &definition, const Catalog &catalog)
+{
+    return detail::Rewriter(definition, {}, catalog).describe();
 }
 
 } // namespace ado::sqlite

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/sqlite/tsqltypes.h"
 #include "platform/db/tsqldates.h"
 #include "platform/db/tsqllexer.h"
 
@@ -22,8 +23,10 @@ struct Rewrite
         NoOp,             // SET NOCOUNT and the like: nothing to run
         IfExists,         // run `sql` only when `condition` (a SELECT) returns a row
         IfNotExists,      // run `sql` only when `condition` returns no row
-        Refused,          // SQL Server refuses it before it runs: `sql`
-                          // holds its message, `error` its native number
+        Refused,          // not run: `sql` holds SQL Server's message and
+                          // `error` its native number (SQL Server refuses
+                          // it before it runs), or the engine's own refusal
+                          // (0: a type it cannot tell decides its meaning)
     };
     Kind kind = Kind::Statement;
     QString sql;
@@ -66,6 +69,11 @@ struct CatalogColumn
     QString name;
     QString declared;                       // the declared type, e.g. "VARCHAR(15)"
     dates::Kind kind = dates::Kind::None;   // its date type, if any
+    // Its type when the declaration does not name it (a view's column
+    // computed by an expression); None: the one `declared` names.
+    SqlType type = SqlType::None;
+
+    SqlType typeOf() const { return type != SqlType::None ? type : typeOfName(declared); }
 };
 
 // The columns of a table or view, in their order.
@@ -101,19 +109,28 @@ using Catalog = std::function<const CatalogTable *(QStringView table)>;
 //   the date part of DATEADD/DATEDIFF/DATEPART/DATENAME becomes a literal
 //   (an unknown one, or one the date's type does not hold, gives
 //   Kind::Refused), the date of DATEPART/DATENAME a text reads as datetime2;
-// - a text literal (or a "?") is read as a date where it meets one, as SQL
-//   Server reads it under SET DATEFORMAT dmy (dates::readAs): compared with
-//   a date expression (a column of a date type of a table or view the
-//   statement names, by its alias too; ISNULL, COALESCE, NULLIF, CASE,
-//   DATEADD, MAX, MIN, GETDATE, CONVERT and CAST to a date type, a date
-//   plus days), in BETWEEN or IN with one, as an ISNULL or COALESCE
-//   replacement or CASE result beside one, as the date of DATEADD, CONVERTed
-//   or CAST to a date type without a style, or set or inserted into a date
-//   column. A date becomes its stored text, a refused text a call
+// - every value is typed as SQL Server types it: a column by the table,
+//   view (its computed columns by their expressions), derived table or CTE
+//   it comes from (a CTE named like a table hides the table; an alias hides
+//   its table's name), a UNION's column as the highest type among its
+//   branches, a function or operator by SQL Server's rules;
+// - where two types meet (a comparison, IN, BETWEEN, LIKE, a UNION, CASE,
+//   ISNULL, COALESCE, an assignment, + and -), the lower one is converted
+//   to the higher as SQL Server converts it: a text to a date as SQL Server
+//   reads it under SET DATEFORMAT dmy (dates::readAs; a literal or a "?"
+//   becomes the date's stored text, a refused literal a call
 //   tsql_date(text, type[, 'nvarchar']) that raises SQL Server's error when
-//   the statement runs. Elsewhere a literal stays the text it is;
+//   the statement runs, any other text goes through tsql_date), a number to
+//   a datetime as days from 1900-01-01 (refused into date and datetime2 with
+//   SQL Server's 206), a date to a text (LIKE, a text function, CONVERT or
+//   CAST to a text without a style) as SQL Server writes the date's type;
+//   a date plus or minus a text or another date goes through tsql_datemath;
+//   CONVERT's style applies to a date alone;
 // - any other value that reaches a date column by INSERT ... VALUES, INSERT
 //   ... SELECT or UPDATE ... SET is stored through tsql_asdate(value, type);
+// - where a type the rewrite cannot tell (a function it does not know, the
+//   rows of a function) decides what the statement means, the statement is
+//   refused, naming what it could not type;
 // - a literal holding letters (or ending in a blank) next to a comparison
 //   gets COLLATE CI_AS, so it compares as SQL Server's default collation
 //   also against an expression;
@@ -124,11 +141,17 @@ using Catalog = std::function<const CatalogTable *(QStringView table)>;
 // - INSERT [INTO] t VALUES/SELECT without a column list gets the list that
 //   insertColumns gives for t, so the values fill the columns other than
 //   the identity in their order, as SQL Server does;
-// - brackets and CASEs nested past what it follows give Kind::Refused.
+// - brackets and CASEs nested past what it follows, and types SQL Server
+//   refuses to meet, give Kind::Refused.
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns = {},
                          const Catalog &catalog = {});
 // The same for a statement already cut into tokens (tsql::tokenize of tsql).
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns,
                          const std::vector<tsql::Token> &tokens, const Catalog &catalog = {});
+
+// The types of the columns a view's definition ("CREATE VIEW v AS SELECT
+// ...", in SQL Server's dialect or the engine's own) gives, in their order,
+// as the rewrite types its expressions.
+std::vector<SqlType> viewColumnTypes(const QString &definition, const Catalog &catalog);
 
 } // namespace ado::sqlite

@@ -5,12 +5,16 @@
 // the tables, views and derived tables each SELECT reads.
 #include "platform/db/sqlite/tsqlrewriter.h"
 
+#include "platform/db/sqlite/tsqltypes.h"
 #include "platform/db/tsqldates.h"
 #include "platform/db/tsqllexer.h"
 
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <climits>
+#include <deque>
+#include <memory>
 #include <vector>
 
 namespace ado::sqlite::detail {
@@ -22,18 +26,26 @@ using dates::Kind;
 
 enum class Func { Other, IsNull, Left, Right, Convert, Cast, DatePartFirst };
 
+// What the rewrite knows of a function the engine has (tsqlexpressions.cpp).
+struct FunctionType;
+
 struct Edit
 {
     int pos;
     int del;
     unsigned char prio; // order of edits at one position: closers, openers, replacements
+    // What an opener or a closer encloses, in characters: at one position
+    // the wider opener comes first and the wider closer last, so that what
+    // encloses more stands outside; INT_MAX for one without a partner,
+    // which stands outside all. Of two alike, the later made encloses the
+    // other.
+    int span;
+    int seq;
     QString text;
 };
 
-// kCollate stays right after its literal, before what closes there; kWrap
-// opens around what kOpen opens at the same place (a value stored into a
-// date column around its tsql_add).
-enum : unsigned char { kCollate = 0, kClose = 1, kWrap = 2, kOpen = 3, kReplace = 4 };
+// kCollate stays right after its literal, before what closes there.
+enum : unsigned char { kCollate = 0, kClose = 1, kOpen = 3, kReplace = 4 };
 
 // Brackets and CASEs inside each other: the rewrite follows them one call
 // deeper each, so a text nested further is refused before it is followed.
@@ -83,6 +95,22 @@ inline bool sameName(QStringView a, QStringView b)
     return true;
 }
 
+// A name folded to one letter case, hashed: names alike but for letter
+// case (sameName) share it.
+inline size_t nameKey(QStringView name)
+{
+    size_t h = 1469598103934665603ULL;
+    for (const QChar c : name) {
+        char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            u = char16_t(u | 0x20);
+        else if (u >= 0x80)
+            u = c.toCaseFolded().unicode();
+        h = (h ^ u) * 1099511628211ULL;
+    }
+    return h;
+}
+
 // What the rewrite asks of a significant token most often, in one place:
 // its type, keyword and flags, and the character of a one-character symbol
 // (kPair for <>, <=, >=, !=, !<, !>).
@@ -104,26 +132,59 @@ struct Operand
     int first = -1; // its tokens
     int last = -1;
     int literal = -1; // the text literal it is, alone (in brackets too)
+    int number = -1;  // the number literal it is, alone
     int param = -1;   // the "?" it is
     // A column: its name token, the qualifier's (-1: none) and the scope it
     // was named in; its type is looked up when first asked for.
     int column = -1;
     int qualifier = -1;
     int scope = -1;
-    Kind kind = Kind::None;
+    SqlType type = SqlType::None;
     bool numeric = false; // numbers only
-    bool null = false;
     bool resolved = true;
 };
 
-// A table, view or derived table a statement reads or writes.
+// A table, view, derived table or CTE a statement reads or writes.
 struct Source
 {
     int name = -1;    // the last name token of a table or view
     int alias = -1;
     int derived = -1; // the SELECT of a derived table
+    int cte = -1;     // the CTE it names
+    // Rows whose columns the rewrite does not know (a function's).
+    bool opaque = false;
     const CatalogTable *table = nullptr;
     bool looked = false;
+    // The name a qualifier names it by (its alias, else its table's), and
+    // that name's nameKey.
+    QStringView own;
+    size_t key = 0;
+};
+
+// A common table expression: WITH name [(columns)] AS (query).
+struct Cte
+{
+    int name;
+    int list = -1;   // the "(" of its column list
+    int body = -1;   // the "(" of its query
+    int select = -1; // the SELECT of its query
+    bool typing = false;
+};
+
+// A column a query gives: its name (empty when it has none) and type.
+struct QueryColumn
+{
+    QStringView name;
+    SqlType type = SqlType::None;
+    const CatalogColumn *declared = nullptr;
+    bool column = false; // a column of a source, not an expression
+};
+
+struct QueryColumns
+{
+    std::vector<QueryColumn> columns;
+    // Every column is known (no star over rows the rewrite cannot see).
+    bool complete = true;
 };
 
 // The sources one SELECT (or UPDATE, DELETE) names, inside its parent's.
@@ -144,13 +205,48 @@ struct Item
     int next = -1; // the SELECT's next item
 };
 
+// What one rewrite works in, kept from one statement to the next so that
+// its vectors keep their room; a rewrite started inside another (a view's
+// columns typed while a statement names it) has its own.
+struct Workspace
+{
+    std::vector<Token> tokens;
+    std::vector<int> sig;
+    std::vector<int> close;
+    std::vector<char> dropped;
+    std::vector<Kind> dateTarget;
+    std::vector<Edit> edits;
+    std::vector<Source> sources;
+    std::vector<Scope> scopes;
+    std::vector<Item> items;
+    std::vector<int> firstItem;
+    std::vector<int> lastItem;
+    std::vector<Code> codes;
+    std::vector<int> caseEnd;
+    // By SELECT token: the SELECT of the next branch of its compound, or -1.
+    std::vector<int> nextBranch;
+    // By "(" token: the group was rewritten ahead (a derived table, before
+    // the list of the SELECT that reads it).
+    std::vector<char> ahead;
+    std::vector<Cte> ctes;
+    std::deque<std::pair<int, QueryColumns>> queries;
+    std::vector<SqlType> insertTypes;
+};
+
 class Rewriter
 {
 public:
     Rewriter(const QString &sql, const InsertColumns &insertColumns, const Catalog &catalog,
              const std::vector<Token> *given = nullptr);
+    ~Rewriter();
+    Rewriter(const Rewriter &) = delete;
+    Rewriter &operator=(const Rewriter &) = delete;
 
     Rewrite run();
+
+    // The types of the columns the first SELECT of the text gives (a view's
+    // definition), in their order.
+    std::vector<SqlType> describe();
 
 private:
     void finish(Rewrite &r);
@@ -290,12 +386,20 @@ private:
 
     void insert(int pos, QString text, unsigned char prio)
     {
-        edits().push_back(Edit{pos, 0, prio, std::move(text)});
+        edits().push_back(Edit{pos, 0, prio, INT_MAX, int(edits().size()), std::move(text)});
     }
 
     void replace(int pos, int len, QString text)
     {
-        edits().push_back(Edit{pos, len, kReplace, std::move(text)});
+        edits().push_back(Edit{pos, len, kReplace, 0, int(edits().size()), std::move(text)});
+    }
+
+    // `open` before token first and `close` after token last.
+    void wrap(int first, int last, QString open, QString close)
+    {
+        const int span = endOf(last) - posOf(first);
+        edits().push_back(Edit{posOf(first), 0, kOpen, span, int(edits().size()), std::move(open)});
+        edits().push_back(Edit{endOf(last), 0, kClose, span, int(edits().size()), std::move(close)});
     }
 
     // Removes tokens from..to with the blanks that follow them; keeps a blank
@@ -346,6 +450,10 @@ private:
     // ALTER TABLE t ADD col type ...: a text column takes the collation.
     void alterAdd(int b, int e);
 
+    // WITH name [(columns)] AS (query), ... at b: each CTE read; returns
+    // where the statement it serves starts, or b when it is none.
+    int commonTables(int b, int e);
+
     // --- sources and scopes -----------------------------------------------
 
     // The clause after a FROM ends at one of these (or its level's end).
@@ -359,7 +467,11 @@ private:
     // aliases, derived tables, joins.
     void parseSources(int k, int to);
 
-    void pushScope(int firstSource);
+    void pushScope(int firstSource)
+    {
+        m_scopes->push_back(Scope{firstSource, int(m_sources->size()), m_scope});
+        m_scope = int(m_scopes->size()) - 1;
+    }
 
     // The sources of the SELECT at `select` (its query up to `end`).
     void selectScope(int select, int end);
@@ -368,28 +480,97 @@ private:
     // those of its FROM clause.
     void writeScope(int k, int e);
 
-    bool sourceNamed(const Source &source, int name) const;
+    // The source is the one `name` (its nameKey `key`) names: by its alias
+    // when it has one (the table's own name is hidden then), else by its
+    // table's name.
+    static bool sourceNamed(const Source &source, QStringView name, size_t key)
+    {
+        return source.key == key && sameName(source.own, name);
+    }
+    // A source of the FROM clause, known by its alias or name from now on.
+    void addSource(Source &source);
 
     const CatalogTable *tableOf(Source &source);
 
-    // The column `name` of a source: false when the source does not say.
-    bool columnOf(Source &source, int name, Kind &kind, const CatalogColumn *&declared);
+    // The CTE a table name at k names, or -1.
+    int cteNamed(int k) const;
+
+    // The column `name` of a source into o (its type and declaration):
+    // false when the source has no such column.
+    bool columnOf(Source &source, int name, Operand &o);
+
+    // The columns a source gives, in their order.
+    QueryColumns sourceColumns(Source &source);
+
+    // The columns the query at `select` gives: those of its first SELECT,
+    // each of the highest type among the branches of its compound.
+    const QueryColumns &queryColumns(int select);
+    // The columns of one SELECT alone.
+    QueryColumns branchColumns(int select);
+    // The columns of a CTE, named by its column list when it has one.
+    const QueryColumns &cteColumns(int cte);
+    // A source that may have columns the rewrite cannot see.
+    bool sourceUnseen(Source &source);
 
     // The type of an operand; a column's is looked up in the sources of the
-    // scope it was named in, then of the scopes around it.
-    Kind kindOf(Operand &o);
+    // scope it was named in, then of the scopes around it: None when no
+    // source has it (the engine reports the name), Unknown when a source
+    // the rewrite cannot see into may.
+    SqlType typeOf(Operand &o) { return o.resolved ? o.type : columnType(o); }
+    SqlType columnType(Operand &o);
+    Kind kindOf(Operand &o) { return dateKindOf(typeOf(o)); }
 
-    // --- dates --------------------------------------------------------------
+    // --- where types meet ---------------------------------------------------
 
     // The literal or "?" that o is reads as a date of the kind.
     void pin(const Operand &o, Kind kind);
 
-    // Two operands compared: a text meeting a date reads as that date.
+    // o converted to the date type `to` as SQL Server converts it: a text
+    // read under DATEFORMAT dmy, a number as days from 1900-01-01 (refused
+    // into date and datetime2), a date of another date type as it is.
+    void convert(Operand &o, SqlType to);
+
+    // Two operands compared: both converted to the higher type.
     void meet(Operand &a, Operand &b);
 
-    // A value stored into a column of the kind: a literal is read as the
-    // kind, anything but a date of that kind goes through tsql_asdate.
-    void assign(Kind target, Operand &value);
+    // Values that meet as one (an IN list, BETWEEN, the results of a CASE
+    // or COALESCE): each converted to the highest type among them, which
+    // is returned.
+    SqlType meetAll(Operand *const *values, qsizetype count);
+
+    // A text literal beside a number of the type `to`: the number it
+    // writes, or a conversion that raises SQL Server's error.
+    void numberLiteral(Operand &o, SqlType to);
+
+    // A value stored into a column of the type: a date into a text column
+    // is its text, any value into a date column the date it is.
+    void assign(SqlType target, Operand &value);
+
+    // A date where a text is wanted (LIKE, a text function): its text as
+    // SQL Server writes a date of its type by default.
+    void asText(Operand &o);
+
+    // value LIKE pattern: both texts.
+    void likeOf(Operand &value, Operand &pattern);
+
+    // The branches of the compound whose first SELECT is `first`: the
+    // items at one place converted to the highest type among them.
+    void unionTypes(int first);
+
+    // The statement is not run (the first reason found): SQL Server
+    // refuses it before it runs with its native `error` and `message`, or
+    // the rewrite cannot give its meaning (error 0).
+    void refuse(int error, const QString &message)
+    {
+        if (!m_refusalText.isEmpty())
+            return;
+        m_refusal = error;
+        m_refusalText = message;
+    }
+    // The type of o decides the answer and the rewrite cannot tell it.
+    void cannotTell(const Operand &o);
+    // SQL Server's 206 for a type that cannot be converted to another.
+    void clash(SqlType from, SqlType to);
 
     // --- one level of a statement or group --------------------------------
 
@@ -404,17 +585,31 @@ private:
 
     // The tokens b..e of one level. `single`, when given, receives the
     // operand the level is when it is one (a group's inside), or the first
-    // item of the SELECT it is; `fill`, the date types the items of its
-    // SELECTs are stored into (INSERT ... SELECT).
-    void range(int b, int e, Operand *single = nullptr, const std::vector<Kind> *fill = nullptr);
+    // item of the SELECT it is; `fill`, the types of the columns the items
+    // of its SELECTs are stored into (INSERT ... SELECT).
+    void range(int b, int e, Operand *single = nullptr, const std::vector<SqlType> *fill = nullptr);
 
     // The first operand of one item of a SELECT's list, with the alias
     // after it (at k); stored into `target` when the SELECT fills a table.
-    void selectItem(int select, Operand &value, int k, int e, Kind target);
+    void selectItem(int select, Operand &value, int k, int e, SqlType target);
+
+    // The derived tables of the scope just made, rewritten before the list
+    // of the SELECT that reads them, so that its items know their types.
+    void derivedAhead(int scope);
 
     int firstItem(int select) const { return (*m_firstItem)[size_t(select)]; }
 
-    void addItem(const Item &item);
+    void addItem(const Item &item)
+    {
+        const int index = int(m_items->size());
+        m_items->push_back(item);
+        int &last = (*m_lastItem)[size_t(item.select)];
+        if (last >= 0)
+            (*m_items)[size_t(last)].next = index;
+        else
+            (*m_firstItem)[size_t(item.select)] = index;
+        last = index;
+    }
 
     // X [NOT] BETWEEN a AND b at k: the three compare as the highest type
     // among them.
@@ -439,6 +634,12 @@ private:
     bool isSetOperator(int k) const
     {
         return kw(k, Keyword::Union) || kw(k, Keyword::Except) || kw(k, Keyword::Intersect);
+    }
+
+    // UNION, UNION ALL, EXCEPT or INTERSECT stands right before k.
+    bool followsSetOperator(int k) const
+    {
+        return isSetOperator(k - 1) || (kw(k - 1, Keyword::All) && isSetOperator(k - 2));
     }
 
     // SELECT [ALL|DISTINCT] TOP n [PERCENT]: the TOP clause goes; its count
@@ -466,6 +667,10 @@ private:
     // plus or minus a number stays a date.
     int expression(int k, int e, Operand &out);
 
+    // a + b or a - b (op at `op`) where one is a date: the date arithmetic
+    // of SQL Server's datetime, its refusals for the other date types.
+    void dateArithmetic(Operand &a, int op, Operand &b, SqlType type);
+
     int term(int k, int e, Operand &out);
 
     int factor(int k, int e, Operand &out);
@@ -473,10 +678,16 @@ private:
     int primary(int k, int e, Operand &out);
 
     // A name with its qualifiers (a.b.c, [x].y): a column, or a function
-    // call when "(" follows.
+    // call when "(" follows. `out` comes fresh.
     int name(int k, int e, Operand &out);
 
-    void quoteTemp(int k);
+    // A #temp name quoted, so that the engine reads it as one name.
+    void quoteTemp(int k)
+    {
+        const Token &t = tk(k);
+        if (t.type == TokenType::Word && m_text[t.pos] == u'#')
+            replace(t.pos, t.len, join(u"\"", textOf(k), u"\""));
+    }
 
     bool named(int k, const char *name) const { return textOf(k).compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
 
@@ -486,14 +697,15 @@ private:
 
     int call(int first, int nameTok, int open, int e, Operand &out);
 
-    // SQL Server refuses the statement before it runs (the first reason found).
-    void refuse(int error, const QString &message)
-    {
-        if (m_refusal)
-            return;
-        m_refusal = error;
-        m_refusalText = message;
-    }
+    // The type of a call of f with its arguments, which meet as f has them.
+    void typeCall(const FunctionType &f, Arguments &args, Operand &out);
+
+    // CONVERT(type, value[, style]) or CAST(value AS type) to a text type:
+    // a style applies to a date alone, and a date without one is written
+    // as SQL Server writes its type by default. `styleFrom`..`styleTo` are
+    // the tokens of ", style" (-1: none); `closeAt` where a default style
+    // goes.
+    void convertToText(Operand &value, int styleFrom, int styleTo, int closeAt);
 
     // Tokens from..to become one literal of `text` (a type or a date part).
     void quoteRange(int from, int to, const QString &text);
@@ -535,6 +747,7 @@ private:
 
     void literal(int k);
 
+    Workspace &m_ws;
     const QString &m_src;
     QStringView m_text;
     std::vector<Token> *m_tok = nullptr;
@@ -544,7 +757,7 @@ private:
     std::vector<int> *m_caseEnd = nullptr;
     // Groups and CASEs nest deeper than the rewrite follows.
     bool m_tooDeep = false;
-    int m_refusal = 0; // SQL Server's native error of a refused statement
+    int m_refusal = 0; // the native error of a refused statement
     QString m_refusalText;
     std::vector<char> *m_dropped = nullptr;
     std::vector<Edit> *m_edits = nullptr;
@@ -563,6 +776,8 @@ private:
     std::vector<int> m_params; // the "?" tokens, in order
     std::vector<Kind> m_paramKinds;
     QString m_prelude;
+    // Text literals read as the numbers they meet.
+    QVarLengthArray<int, 4> m_numbers;
 };
 
 } // namespace ado::sqlite::detail

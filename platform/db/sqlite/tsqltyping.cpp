@@ -1,7 +1,11 @@
 #include "platform/db/sqlite/tsqlrewriter_p.h"
 
-// Where values come from and what they meet: the sources of each SELECT,
-// the type of a column, and a text read as the date it meets.
+#include <cmath>
+
+// Where values come from and what happens where they meet: the sources of
+// each SELECT (tables, views, derived tables, CTEs), the type of a column
+// and of what a query gives, and SQL Server's conversions where two types
+// meet.
 namespace ado::sqlite::detail {
 
 void Rewriter::parseSources(int k, int to)
@@ -21,11 +25,15 @@ void Rewriter::parseSources(int k, int to)
                 ++k;
                 continue;
             }
+            const int cte = last == k ? cteNamed(k) : -1;
             k = last + 1;
-            if (isSym(k, u'(') && !isHintGroup(k))
+            if (isSym(k, u'(') && !isHintGroup(k)) {
                 k = std::min(close(k), to) + 1; // a function's rows
-            else
+                source.opaque = true;
+            } else {
                 source.name = last;
+                source.cte = cte;
+            }
         } else {
             ++k;
             continue;
@@ -34,8 +42,8 @@ void Rewriter::parseSources(int k, int to)
             ++k;
         if (k < to && isAlias(k))
             source.alias = k++;
-        if (source.name >= 0 || source.derived >= 0)
-            m_sources->push_back(source);
+        if (source.name >= 0 || source.derived >= 0 || source.opaque)
+            addSource(source);
         // hints, ON conditions and join words up to the next source
         for (; k < to; ++k) {
             if (isSym(k, u'(')) {
@@ -46,12 +54,6 @@ void Rewriter::parseSources(int k, int to)
             }
         }
     }
-}
-
-void Rewriter::pushScope(int firstSource)
-{
-    m_scopes->push_back(Scope{firstSource, int(m_sources->size()), m_scope});
-    m_scope = int(m_scopes->size()) - 1;
 }
 
 void Rewriter::selectScope(int select, int end)
@@ -70,7 +72,8 @@ void Rewriter::writeScope(int k, int e)
     if (last >= 0) {
         Source source;
         source.name = last;
-        m_sources->push_back(source);
+        source.cte = last == k ? cteNamed(k) : -1;
+        addSource(source);
         k = last + 1;
     }
     const int clause = scan(k, e, [this](int j) { return kw(j, Keyword::From); });
@@ -79,34 +82,94 @@ void Rewriter::writeScope(int k, int e)
     pushScope(from);
 }
 
-bool Rewriter::sourceNamed(const Source &source, int name) const
+void Rewriter::derivedAhead(int scope)
+{
+    const Scope s = (*m_scopes)[size_t(scope)];
+    for (int i = s.from; i < s.to; ++i) {
+        const int derived = (*m_sources)[size_t(i)].derived;
+        if (derived < 1 || m_ws.ahead[size_t(derived - 1)])
+            continue;
+        m_ws.ahead[size_t(derived - 1)] = 1;
+        range(derived, std::min(close(derived - 1), m_n));
+    }
+}
+
+int Rewriter::commonTables(int b, int e)
+{
+    if (!kw(b, Keyword::With) || !isNamePart(b + 1))
+        return b;
+    // The list is read whole before any of it is rewritten: a WITH that
+    // is no list of CTEs is left to the rest of the rewrite.
+    QVarLengthArray<Cte, 4> found;
+    int k = b + 1;
+    for (;;) {
+        if (!isNamePart(k) || (code(k).flags & tsql::Reserved))
+            return b;
+        Cte cte{k};
+        int j = k + 1;
+        if (isSym(j, u'(')) {
+            cte.list = j;
+            j = close(j) + 1;
+        }
+        if (!kw(j, Keyword::As) || !isSym(j + 1, u'(') || close(j + 1) >= e)
+            return b;
+        cte.body = j + 1;
+        cte.select = kw(j + 2, Keyword::Select) ? j + 2 : -1;
+        found.append(cte);
+        k = close(j + 1) + 1;
+        if (!isSym(k, u','))
+            break;
+        ++k;
+    }
+    if (!(kw(k, Keyword::Select) || kw(k, Keyword::Insert) || kw(k, Keyword::Update) || kw(k, Keyword::Delete)))
+        return b;
+    // Each is visible from its own query on (a CTE may read itself).
+    for (const Cte &cte : found) {
+        m_ws.ctes.push_back(cte);
+        range(cte.body + 1, close(cte.body));
+    }
+    return k;
+}
+
+void Rewriter::addSource(Source &source)
 {
     const int own = source.alias >= 0 ? source.alias : source.name;
-    return own >= 0 && (sameName(unquoted(own), unquoted(name))
-                        || (source.name >= 0 && sameName(unquoted(source.name), unquoted(name))));
+    if (own >= 0) {
+        source.own = unquoted(own);
+        source.key = nameKey(source.own);
+    }
+    m_sources->push_back(source);
 }
 
 const CatalogTable *Rewriter::tableOf(Source &source)
 {
     if (!source.looked) {
         source.looked = true;
-        if (source.name >= 0 && m_catalog)
+        if (source.name >= 0 && source.cte < 0 && m_catalog)
             source.table = m_catalog(unquoted(source.name));
     }
     return source.table;
 }
 
-bool Rewriter::columnOf(Source &source, int name, Kind &kind, const CatalogColumn *&declared)
+int Rewriter::cteNamed(int k) const
 {
-    if (source.derived >= 0) {
-        for (int i = firstItem(source.derived); i >= 0; i = (*m_items)[size_t(i)].next) {
-            Item &item = (*m_items)[size_t(i)];
-            if (item.star >= 0)
-                continue;
-            const int own = item.name >= 0 ? item.name : item.value.column;
-            if (own >= 0 && sameName(unquoted(own), unquoted(name))) {
-                kind = kindOf(item.value);
-                declared = item.value.declared;
+    for (size_t i = 0; i < m_ws.ctes.size(); ++i) {
+        if (sameName(unquoted(m_ws.ctes[i].name), unquoted(k)))
+            return int(i);
+    }
+    return -1;
+}
+
+bool Rewriter::columnOf(Source &source, int name, Operand &o)
+{
+    if (source.opaque)
+        return false;
+    if (source.derived >= 0 || source.cte >= 0) {
+        const QueryColumns &columns = source.derived >= 0 ? queryColumns(source.derived) : cteColumns(source.cte);
+        for (const QueryColumn &c : columns.columns) {
+            if (!c.name.isEmpty() && sameName(c.name, unquoted(name))) {
+                o.type = c.type;
+                o.declared = c.declared;
                 return true;
             }
         }
@@ -116,27 +179,153 @@ bool Rewriter::columnOf(Source &source, int name, Kind &kind, const CatalogColum
     const CatalogColumn *column = table ? table->find(unquoted(name)) : nullptr;
     if (!column)
         return false;
-    kind = column->kind;
-    declared = column;
+    o.type = column->typeOf();
+    o.declared = column;
     return true;
 }
 
-Kind Rewriter::kindOf(Operand &o)
+QueryColumns Rewriter::sourceColumns(Source &source)
 {
-    if (o.resolved)
-        return o.kind;
-    o.resolved = true;
-    for (int s = o.scope; s >= 0; s = (*m_scopes)[size_t(s)].parent) {
-        const Scope &scope = (*m_scopes)[size_t(s)];
-        for (int i = scope.from; i < scope.to; ++i) {
-            Source &source = (*m_sources)[size_t(i)];
-            if (o.qualifier >= 0 && !sourceNamed(source, o.qualifier))
+    if (source.opaque)
+        return QueryColumns{{}, false};
+    if (source.derived >= 0)
+        return queryColumns(source.derived);
+    if (source.cte >= 0)
+        return cteColumns(source.cte);
+    QueryColumns out;
+    const CatalogTable *table = tableOf(source);
+    if (!table) {
+        out.complete = false;
+        return out;
+    }
+    for (const CatalogColumn &c : table->columns)
+        out.columns.push_back(QueryColumn{c.name, c.typeOf(), &c, true});
+    return out;
+}
+
+QueryColumns Rewriter::branchColumns(int select)
+{
+    QueryColumns out;
+    for (int i = firstItem(select); i >= 0; i = (*m_items)[size_t(i)].next) {
+        const Item item = (*m_items)[size_t(i)];
+        if (item.star >= 0) {
+            const int qualifier = isSym(item.star - 1, u'.') ? item.star - 2 : -1;
+            if (item.value.scope < 0) {
+                out.complete = false;
                 continue;
-            if (columnOf(source, o.column, o.kind, o.declared))
-                return o.kind;
+            }
+            const QStringView name = qualifier >= 0 ? unquoted(qualifier) : QStringView();
+            const size_t key = nameKey(name);
+            const Scope scope = (*m_scopes)[size_t(item.value.scope)];
+            bool named = false;
+            for (int s = scope.from; s < scope.to; ++s) {
+                Source &source = (*m_sources)[size_t(s)];
+                if (qualifier >= 0 && !sourceNamed(source, name, key))
+                    continue;
+                named = true;
+                const QueryColumns more = sourceColumns(source);
+                out.columns.insert(out.columns.end(), more.columns.begin(), more.columns.end());
+                out.complete = out.complete && more.complete;
+            }
+            out.complete = out.complete && named;
+            continue;
+        }
+        QueryColumn column;
+        const int own = item.name >= 0 ? item.name : item.value.column;
+        if (own >= 0)
+            column.name = unquoted(own);
+        Operand &value = (*m_items)[size_t(i)].value;
+        column.type = typeOf(value);
+        column.declared = value.declared;
+        column.column = value.column >= 0;
+        out.columns.push_back(column);
+    }
+    return out;
+}
+
+const QueryColumns &Rewriter::queryColumns(int select)
+{
+    for (const auto &known : m_ws.queries) {
+        if (known.first == select)
+            return known.second;
+    }
+    QueryColumns columns = branchColumns(select);
+    for (int branch = m_ws.nextBranch[size_t(select)]; branch >= 0; branch = m_ws.nextBranch[size_t(branch)]) {
+        const QueryColumns more = branchColumns(branch);
+        columns.complete = columns.complete && more.complete;
+        for (size_t i = 0; i < columns.columns.size() && i < more.columns.size(); ++i) {
+            QueryColumn &c = columns.columns[i];
+            const SqlType type = dominant(c.type, more.columns[i].type);
+            if (type != c.type)
+                c.declared = more.columns[i].declared;
+            c.type = type;
         }
     }
-    return o.kind;
+    m_ws.queries.emplace_back(select, std::move(columns));
+    return m_ws.queries.back().second;
+}
+
+const QueryColumns &Rewriter::cteColumns(int cte)
+{
+    const Cte c = m_ws.ctes[size_t(cte)];
+    // Read from its own query (a recursive CTE): its first SELECT, which
+    // the rest follow.
+    const int key = c.typing ? 2 * m_n + cte : m_n + cte;
+    for (const auto &known : m_ws.queries) {
+        if (known.first == key)
+            return known.second;
+    }
+    QueryColumns columns;
+    if (c.select < 0) {
+        columns.complete = false;
+    } else if (c.typing) {
+        columns = branchColumns(c.select);
+    } else {
+        m_ws.ctes[size_t(cte)].typing = true;
+        columns = queryColumns(c.select);
+        m_ws.ctes[size_t(cte)].typing = false;
+    }
+    if (c.list >= 0) {
+        size_t i = 0;
+        for (int k = c.list + 1; k < close(c.list) && i < columns.columns.size(); k += 2)
+            columns.columns[i++].name = unquoted(k);
+    }
+    m_ws.queries.emplace_back(key, std::move(columns));
+    return m_ws.queries.back().second;
+}
+
+bool Rewriter::sourceUnseen(Source &source)
+{
+    if (source.opaque)
+        return true;
+    if (source.derived >= 0)
+        return !queryColumns(source.derived).complete;
+    if (source.cte >= 0)
+        return !cteColumns(source.cte).complete;
+    return false; // a table the database has is known whole; one it lacks is the engine's error
+}
+
+SqlType Rewriter::columnType(Operand &o)
+{
+    o.resolved = true;
+    bool unseen = false;
+    const QStringView qualifier = o.qualifier >= 0 ? unquoted(o.qualifier) : QStringView();
+    const size_t key = o.qualifier >= 0 ? nameKey(qualifier) : 0;
+    for (int s = o.scope; s >= 0; s = (*m_scopes)[size_t(s)].parent) {
+        const Scope scope = (*m_scopes)[size_t(s)];
+        for (int i = scope.from; i < scope.to; ++i) {
+            Source &source = (*m_sources)[size_t(i)];
+            if (o.qualifier >= 0 && !sourceNamed(source, qualifier, key))
+                continue;
+            if (columnOf(source, o.column, o))
+                return o.type;
+            unseen = unseen || sourceUnseen(source);
+        }
+    }
+    // No source has it: the engine names it in its error, unless a source
+    // the rewrite cannot see into may have it.
+    o.type = unseen ? SqlType::Unknown : SqlType::None;
+    return o.type;
 }
 
 void Rewriter::pin(const Operand &o, Kind kind)
@@ -152,34 +341,229 @@ void Rewriter::pin(const Operand &o, Kind kind)
     }
 }
 
-void Rewriter::meet(Operand &a, Operand &b)
+void Rewriter::convert(Operand &o, SqlType to)
 {
-    const Kind ka = kindOf(a);
-    const Kind kb = kindOf(b);
-    pin(b, ka);
-    pin(a, kb);
+    if (!isDateType(to) || o.first < 0)
+        return;
+    const SqlType from = typeOf(o);
+    if (o.literal >= 0 || o.param >= 0) {
+        pin(o, dateKindOf(to));
+        o.type = to;
+        return;
+    }
+    if (from == SqlType::None || from == SqlType::Null || isDateType(from))
+        return;
+    if (from == SqlType::Unknown) {
+        cannotTell(o);
+        return;
+    }
+    const QLatin1String type(nameOf(to));
+    if (isTextType(from)) {
+        const bool national = from == SqlType::NChar || from == SqlType::NVarChar || from == SqlType::NText;
+        wrap(o.first, o.last, QStringLiteral("tsql_date("),
+             QStringLiteral(", '") + type + (national ? QStringLiteral("', 'nvarchar')") : QStringLiteral("')")));
+        o.type = to;
+        return;
+    }
+    if (!isNumberType(from) || (to != SqlType::DateTime && to != SqlType::SmallDateTime)) {
+        clash(from, to);
+        return;
+    }
+    // A number is days from 1900-01-01, its fraction the time.
+    if (o.number >= 0) {
+        bool ok = false;
+        const double days = textOf(o.number).toDouble(&ok);
+        dates::DateTime dt = dates::fromSeconds(dates::daysFromCivil(1900, 1, 1) * 86400
+                                                + qint64(std::floor(days * 86400.0 + 0.5)));
+        if (ok && std::fabs(days) < 3000000 && dates::fit(dateKindOf(to), dt)) {
+            char iso[dates::kIsoMax + 2];
+            iso[0] = '\'';
+            const int n = dates::formatIso(dt, iso + 1);
+            iso[n + 1] = '\'';
+            replace(posOf(o.number), tk(o.number).len, QString::fromLatin1(iso, n + 2));
+            o.type = to;
+            return;
+        }
+    }
+    wrap(o.first, o.last, QStringLiteral("tsql_asdate("), QStringLiteral(", '") + type + QStringLiteral("')"));
+    o.type = to;
 }
 
-void Rewriter::assign(Kind target, Operand &value)
+void Rewriter::meet(Operand &a, Operand &b)
 {
-    if (target == Kind::None || value.null || value.first < 0)
+    Operand *const values[] = {&a, &b};
+    meetAll(values, 2);
+}
+
+SqlType Rewriter::meetAll(Operand *const *values, qsizetype count)
+{
+    SqlType type = SqlType::None;
+    for (qsizetype i = 0; i < count; ++i)
+        type = dominant(type, typeOf(*values[i]));
+    if (type == SqlType::Unknown) {
+        // A value of a type the rewrite cannot tell meets another value:
+        // which is converted is not known.
+        const Operand *unknown = nullptr;
+        bool other = false;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (typeOf(*values[i]) == SqlType::Unknown)
+                unknown = unknown ? unknown : values[i];
+            else if (isValueType(values[i]->type) || values[i]->param >= 0)
+                other = true;
+        }
+        if (other)
+            cannotTell(*unknown);
+        return type;
+    }
+    if (isDateType(type)) {
+        for (qsizetype i = 0; i < count; ++i)
+            convert(*values[i], type);
+    } else if (isNumberType(type)) {
+        // A text literal beside a number is that number; beside a column
+        // the engine's own affinity reads it so already.
+        bool column = false;
+        for (qsizetype i = 0; i < count; ++i)
+            column = column || (isNumberType(values[i]->type) && values[i]->declared);
+        for (qsizetype i = 0; i < count && !column; ++i) {
+            if (values[i]->literal >= 0)
+                numberLiteral(*values[i], type);
+        }
+    }
+    return type;
+}
+
+void Rewriter::numberLiteral(Operand &o, SqlType to)
+{
+    const Token &t = tk(o.literal);
+    const int prefix = t.type == TokenType::NString ? 2 : 1;
+    if (t.len <= prefix || m_text[t.end() - 1] != u'\'')
+        return;
+    const QStringView inside = m_text.mid(t.pos + prefix, t.len - prefix - 1).trimmed();
+    const bool whole = to <= SqlType::BigInt;
+    bool ok = !inside.isEmpty();
+    for (qsizetype i = 0; i < inside.size() && ok; ++i) {
+        const QChar c = inside[i];
+        ok = c.isDigit() || ((c == u'-' || c == u'+') && i == 0 && inside.size() > 1) || (c == u'.' && !whole);
+    }
+    if (ok) {
+        replace(t.pos, t.len, inside.toString());
+    } else {
+        // SQL Server's conversion error when the statement runs
+        wrap(o.literal, o.literal, whole ? QStringLiteral("convert('int', ") : QStringLiteral("convert('numeric', "),
+             QStringLiteral(")"));
+    }
+    m_numbers.push_back(o.literal); // a number now: no date, no collation
+    o.literal = -1;
+    o.type = to;
+}
+
+void Rewriter::assign(SqlType target, Operand &value)
+{
+    if (value.first < 0)
+        return;
+    if (isTextType(target)) {
+        asText(value);
+        return;
+    }
+    if (!isDateType(target))
+        return;
+    const SqlType from = typeOf(value);
+    const QLatin1String type(nameOf(target));
+    if (from == SqlType::Null)
         return;
     if (value.literal >= 0 || value.param >= 0) {
         if (value.literal >= 0)
-            dateTarget(value.literal) = target;
+            dateTarget(value.literal) = dateKindOf(target);
         if (value.param >= 0)
             m_paramKinds[size_t(std::lower_bound(m_params.begin(), m_params.end(), value.param) - m_params.begin())] =
-                target;
+                dateKindOf(target);
+        value.type = target;
         return;
     }
-    if (kindOf(value) == target)
+    if (from == target)
         return;
-    insert(posOf(value.first), QStringLiteral("tsql_asdate("), kWrap);
-    insert(endOf(value.last), QStringLiteral(", '") + QLatin1String(dates::typeName(target)) + QStringLiteral("')"),
-           kClose);
+    if (from == SqlType::Unknown) {
+        cannotTell(value);
+        return;
+    }
+    if (isTextType(from)) {
+        convert(value, target);
+        return;
+    }
+    if (isNumberType(from) && target != SqlType::DateTime && target != SqlType::SmallDateTime) {
+        clash(from, target);
+        return;
+    }
+    // A date of another type, a number, or a value the rewrite does not
+    // follow: the engine makes it a value of the column's type.
+    wrap(value.first, value.last, QStringLiteral("tsql_asdate("), QStringLiteral(", '") + type + QStringLiteral("')"));
+    value.type = target;
 }
 
-void Rewriter::selectItem(int select, Operand &value, int k, int e, Kind target)
+void Rewriter::asText(Operand &o)
+{
+    const SqlType type = typeOf(o);
+    if (!isDateType(type) || o.first < 0)
+        return;
+    const char *style = type == SqlType::Date ? ", 23)" : (type == SqlType::DateTime2 ? ", 121)" : ", 0)");
+    wrap(o.first, o.last, QStringLiteral("convert('varchar(30)', "), QLatin1String(style));
+    o.type = SqlType::VarChar;
+}
+
+void Rewriter::likeOf(Operand &value, Operand &pattern)
+{
+    const SqlType a = typeOf(value);
+    const SqlType b = typeOf(pattern);
+    if (a == SqlType::Unknown || b == SqlType::Unknown) {
+        cannotTell(a == SqlType::Unknown ? value : pattern);
+        return;
+    }
+    asText(value);
+    asText(pattern);
+}
+
+void Rewriter::unionTypes(int first)
+{
+    QVarLengthArray<int, 8> branches;
+    for (int b = first; b >= 0; b = m_ws.nextBranch[size_t(b)]) {
+        for (int i = firstItem(b); i >= 0; i = (*m_items)[size_t(i)].next) {
+            if ((*m_items)[size_t(i)].star >= 0)
+                return; // its places follow the tables it expands
+        }
+        branches.append(firstItem(b));
+    }
+    // Place by place, while every branch has an item there.
+    for (;;) {
+        QVarLengthArray<Operand *, 8> values;
+        for (int &item : branches) {
+            if (item < 0)
+                return;
+            values.append(&(*m_items)[size_t(item)].value);
+        }
+        meetAll(values.data(), values.size());
+        for (int &item : branches)
+            item = (*m_items)[size_t(item)].next;
+    }
+}
+
+void Rewriter::cannotTell(const Operand &o)
+{
+    QString what = o.first >= 0 ? m_text.mid(posOf(o.first), endOf(o.last) - posOf(o.first)).toString().simplified()
+                                : QString();
+    if (what.size() > 80)
+        what = what.left(77) + QStringLiteral("...");
+    refuse(0, QStringLiteral("The embedded database cannot tell the type of %1, which decides what the statement "
+                             "means.")
+                  .arg(what));
+}
+
+void Rewriter::clash(SqlType from, SqlType to)
+{
+    refuse(206, QStringLiteral("Operand type clash: %1 is incompatible with %2")
+                    .arg(QLatin1String(nameOf(from)), QLatin1String(nameOf(to))));
+}
+
+void Rewriter::selectItem(int select, Operand &value, int k, int e, SqlType target)
 {
     Item item;
     item.select = select;
@@ -193,20 +577,8 @@ void Rewriter::selectItem(int select, Operand &value, int k, int e, Kind target)
         item.name = k;
     }
     if (item.star < 0)
-        assign(target, value);
+        assign(target, item.value);
     addItem(item);
-}
-
-void Rewriter::addItem(const Item &item)
-{
-    const int index = int(m_items->size());
-    m_items->push_back(item);
-    int &last = (*m_lastItem)[size_t(item.select)];
-    if (last >= 0)
-        (*m_items)[size_t(last)].next = index;
-    else
-        (*m_firstItem)[size_t(item.select)] = index;
-    last = index;
 }
 
 } // namespace ado::sqlite::detail

@@ -873,4 +873,31 @@ TEST(ConnectionDates, BoundTextsMeetingADateAreReadAsTheServerReadsThem)
     ado::Recordset text = cn.OpenBound(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE Maquina = ?"),
                                              {Variant(QStringLiteral("20/04/2025"))});
     EXPECT_EQ(text.field(0).Value().toLong(), 1);
+    // A date a CTE gives meets the bound text as the column would.
+    ado::Recordset cte = cn.OpenBound(
+        QStringLiteral("WITH c AS (SELECT Ingreso AS Dia FROM Control_Acceso) SELECT COUNT(*) FROM c WHERE Dia <= ?"),
+        {Variant(QStringLiteral("20/04/2025"))});
+    EXPECT_EQ(cte.field(0).Value().toLong(), 2);
+}
+
+// A statement is typed by the tables as they are when it runs: a table an
+// earlier statement of its text made types it then, and what was kept of
+// its rewrite does not outlive the table.
+TEST(ConnectionDates, EachTableTypesTheStatementsAfterIt)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ado::Connection cn;
+    cn.Open(db.connectionString());
+    const QString insert = QStringLiteral("INSERT INTO #N VALUES ('20250420')");
+    cn.Execute(QStringLiteral("CREATE TABLE #N (F DATETIME)\r\n") + insert);
+    cn.Execute(insert);
+    cn.Execute(insert);
+    EXPECT_EQ(cn.Execute(QStringLiteral("SELECT COUNT(*) FROM #N WHERE F = '20/04/2025'")).field(0).Value().toLong(), 3);
+    cn.Execute(QStringLiteral("DROP TABLE #N\r\nCREATE TABLE #N (F VARCHAR(20))\r\n") + insert);
+    cn.Execute(insert);
+    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT F FROM #N"));
+    ASSERT_EQ(rs.RecordCount(), 2);
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        EXPECT_EQ(rs.field(0).Value(), Variant(QStringLiteral("20250420")));
 }

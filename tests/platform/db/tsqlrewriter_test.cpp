@@ -280,9 +280,9 @@ TEST(TsqlRewriter, LiteralsMeetingDatesAreReadAsSqlServerReadsThem)
          "('20250401')"},
         {"UPDATE T SET NOTA = '20250420', FECHA = '20250420' WHERE ID = '20250420'",
          "UPDATE T SET NOTA = '20250420', FECHA = '2025-04-20 00:00:00' WHERE ID = '20250420'"},
-        {"INSERT INTO T (NOTA, [Fecha], DIA) VALUES ('20250420', '20250420', N'2025-04-20'), ('', '31/04/2025', 7)",
+        {"INSERT INTO T (NOTA, [Fecha], DIA) VALUES ('20250420', '20250420', N'2025-04-20'), ('', '31/04/2025', NULL)",
          "INSERT INTO T (NOTA, [Fecha], DIA) VALUES ('20250420', '2025-04-20 00:00:00', '2025-04-20 00:00:00'), "
-         "('', tsql_date('31/04/2025', 'datetime'), tsql_asdate(7, 'date'))"},
+         "('', tsql_date('31/04/2025', 'datetime'), NULL)"},
         {"INSERT INTO CON_ID VALUES ('20250420', '20250420')",
          "INSERT INTO CON_ID (\"NOTA\", \"FECHA\") VALUES ('20250420', '2025-04-20 00:00:00')"},
         // CONVERT and CAST without a style read the literal as the type does
@@ -293,8 +293,8 @@ TEST(TsqlRewriter, LiteralsMeetingDatesAreReadAsSqlServerReadsThem)
          "SELECT CONVERT('datetime', '20/04/2025', 103), convert('smalldatetime', '2025-04-20 10:00:00')"},
         // a date expression: the text beside it is a date
         {"SELECT * FROM T WHERE ISNULL(FECHA, GETDATE()) <= '20250420' AND COALESCE(NOTA, DIA) = '20250420'",
-         "SELECT * FROM T WHERE tsql_isnull(FECHA, GETDATE()) <= '2025-04-20 00:00:00' AND COALESCE(NOTA, DIA) = "
-         "'2025-04-20 00:00:00'"},
+         "SELECT * FROM T WHERE tsql_isnull(FECHA, GETDATE()) <= '2025-04-20 00:00:00' AND COALESCE(tsql_date(NOTA, "
+         "'date'), DIA) = '2025-04-20 00:00:00'"},
         {"SELECT * FROM T WHERE FECHA + 1 > '20250420' AND dbo.fn_solo_fecha(FECHA) <= '20/04/2025'",
          "SELECT * FROM T WHERE tsql_add(FECHA , 1) > '2025-04-20 00:00:00' AND fn_solo_fecha(FECHA) <= "
          "'2025-04-20 00:00:00'"},
@@ -302,18 +302,23 @@ TEST(TsqlRewriter, LiteralsMeetingDatesAreReadAsSqlServerReadsThem)
          "SELECT CASE WHEN ID = '1' THEN FECHA ELSE '2025-04-20 00:00:00' END, DATEADD('day', 1, "
          "'2025-05-04 00:00:00') FROM T"},
         {"SELECT x.N FROM (SELECT FECHA AS N FROM T) x JOIN U ON U.NOTA = x.N WHERE x.N > '20250420' AND U.FECHA = '20250420'",
-         "SELECT x.N FROM (SELECT FECHA AS N FROM T) x JOIN U ON U.NOTA = x.N WHERE x.N > '2025-04-20 00:00:00' AND "
-         "U.FECHA = '20250420'"},
+         "SELECT x.N FROM (SELECT FECHA AS N FROM T) x JOIN U ON tsql_date(U.NOTA, 'datetime') = x.N WHERE x.N > "
+         "'2025-04-20 00:00:00' AND U.FECHA = '20250420'"},
+        // a date matched by a pattern is its text
+        {"SELECT * FROM T WHERE FECHA LIKE '2025%' AND DIA NOT LIKE NOTA",
+         "SELECT * FROM T WHERE convert('varchar(30)', FECHA, 0) LIKE '2025%' AND convert('varchar(30)', DIA, 23) NOT "
+         "LIKE NOTA"},
         // other columns, expressions, patterns and tables keep their text
-        {"SELECT * FROM T WHERE NOTA <= '20250420' AND FECHA LIKE '2025%' AND YEAR(FECHA) = '2025'", nullptr},
+        {"SELECT * FROM T WHERE NOTA <= '20250420' AND NOTA LIKE '2025%' AND ID = '2025'", nullptr},
         {"SELECT * FROM U WHERE FECHA = '20/04/2025' AND NOTA = '5/3/2024 10:00'", nullptr},
         {"SELECT '5/3/2024', 'Vence: ' + '5/3/2024' FROM T", "SELECT '5/3/2024', tsql_add('Vence: ' , '5/3/2024') FROM T"},
-        {"SELECT * FROM T WHERE FECHA = (SELECT MAX(NOTA) FROM U WHERE NOTA > '20250420')", nullptr},
+        {"SELECT * FROM T WHERE FECHA = (SELECT MAX(NOTA) FROM U WHERE NOTA > '20250420')",
+         "SELECT * FROM T WHERE FECHA = tsql_date((SELECT MAX(NOTA) FROM U WHERE NOTA > '20250420'), 'datetime')"},
         // values of other types stored into a date column
         {"UPDATE T SET FECHA = ISNULL(FECHA, '20250420'), DIA = FECHA WHERE ID = 1",
          "UPDATE T SET FECHA = tsql_isnull(FECHA, '2025-04-20 00:00:00'), DIA = tsql_asdate(FECHA, 'date') WHERE ID = 1"},
         {"INSERT INTO T (ID, FECHA) SELECT NOTA, NOTA + '' FROM U UNION ALL SELECT ID, FECHA FROM T",
-         "INSERT INTO T (ID, FECHA) SELECT NOTA, tsql_asdate(tsql_add(NOTA , ''), 'datetime') FROM U UNION ALL "
+         "INSERT INTO T (ID, FECHA) SELECT NOTA, tsql_date(tsql_add(NOTA , ''), 'datetime') FROM U UNION ALL "
          "SELECT ID, FECHA FROM T"},
     };
     for (const Case &c : cases) {
@@ -342,6 +347,92 @@ TEST(TsqlRewriter, LiteralsMeetingDatesAreReadAsSqlServerReadsThem)
     EXPECT_EQ(rewriteStatement(QStringLiteral("SELECT x.*, FECHA AS F2 INTO E FROM T x"), columns, catalog).prelude,
               QStringLiteral("CREATE TABLE E (\"ID\" VARCHAR(10) COLLATE CI_AS, \"FECHA\" DATETIME, \"FECHA DESDE\" "
                              "DATETIME, \"DIA\" DATE, \"NOTA\" VARCHAR(30) COLLATE CI_AS, \"F2\" DATETIME)"));
+}
+
+// Values are typed through every relation a statement names (CTEs, derived
+// tables, the branches of a UNION) and, where two types meet, the lower is
+// converted to the higher as SQL Server converts it: a text column read as
+// a date, a number as days, a date written as its text where a text is
+// wanted, two dates added as days.
+TEST(TsqlRewriter, TypesMeetAsSqlServerConvertsThem)
+{
+    const ado::sqlite::Catalog catalog = dateTables;
+    const Case cases[] = {
+        // a CTE (with its column list, over another, named like a table)
+        {"WITH c (D) AS (SELECT NOTA FROM U), d AS (SELECT D FROM c) SELECT * FROM T JOIN d ON d.D = T.FECHA",
+         "WITH c (D) AS (SELECT NOTA FROM U), d AS (SELECT D FROM c) SELECT * FROM T JOIN d ON tsql_date(d.D, "
+         "'datetime') = T.FECHA"},
+        {"WITH U AS (SELECT FECHA FROM T) SELECT * FROM U WHERE FECHA = '20250420'",
+         "WITH U AS (SELECT FECHA FROM T) SELECT * FROM U WHERE FECHA = '2025-04-20 00:00:00'"},
+        // a derived table named after the list that reads it
+        {"SELECT CASE WHEN x.D > '20250420' THEN 1 END FROM (SELECT FECHA AS D FROM T) x",
+         "SELECT CASE WHEN x.D > '2025-04-20 00:00:00' THEN 1 END FROM (SELECT FECHA AS D FROM T) x"},
+        // the branches of a UNION meet at each place
+        {"SELECT FECHA FROM T UNION SELECT NOTA FROM U UNION SELECT '20250420'",
+         "SELECT FECHA FROM T UNION SELECT tsql_date(NOTA, 'datetime') FROM U UNION SELECT '2025-04-20 00:00:00'"},
+        // numbers and dates
+        {"SELECT * FROM T WHERE FECHA > 45765.5 AND FECHA IN (1, DIA)",
+         "SELECT * FROM T WHERE FECHA > '2025-04-20 12:00:00' AND FECHA IN ('1900-01-02 00:00:00', DIA)"},
+        {"SELECT FECHA - 1, NOTA + FECHA, FECHA - FECHA FROM T",
+         "SELECT tsql_datemath(FECHA , '-', 1, 'datetime'), tsql_datemath(tsql_date(NOTA, 'datetime') , '+', FECHA, "
+         "'datetime'), tsql_datemath(FECHA , '-', FECHA, 'datetime') FROM T"},
+        // a date where a text is wanted
+        {"SELECT LEFT(FECHA, 3), CONVERT(varchar(10), NOTA, 103), CAST(DIA AS varchar(10)) FROM T",
+         "SELECT tsql_left(convert('varchar(30)', FECHA, 0), 3), CONVERT('varchar(10)', NOTA), convert('varchar(10)', "
+         "DIA, 23) FROM T"},
+        // a text beside a number a function gives is that number
+        {"SELECT * FROM T WHERE YEAR(FECHA) = '2025' AND MONTH(FECHA) IN (N' 4', 'x')",
+         "SELECT * FROM T WHERE YEAR(FECHA) = 2025 AND MONTH(FECHA) IN (4, convert('int', 'x'))"},
+        // a date stored into a text column is its text
+        {"UPDATE T SET NOTA = FECHA, ID = NOTA", "UPDATE T SET NOTA = convert('varchar(30)', FECHA, 0), ID = NOTA"},
+        // an alias hides its table's name
+        {"SELECT * FROM U T JOIN T U ON U.ID = T.NOTA WHERE T.FECHA = '20250420' AND U.FECHA = '20250420'",
+         "SELECT * FROM U T JOIN T U ON U.ID = T.NOTA WHERE T.FECHA = '20250420' AND U.FECHA = "
+         "'2025-04-20 00:00:00'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tsql);
+        const Rewrite r = rewriteStatement(QString::fromUtf8(c.tsql), {}, catalog);
+        EXPECT_EQ(r.kind, Rewrite::Kind::Statement) << r.sql.toStdString();
+        EXPECT_EQ(r.sql, QString::fromUtf8(c.sqlite ? c.sqlite : c.tsql));
+    }
+}
+
+// Types SQL Server refuses to meet give its error before anything runs;
+// where a type the rewrite cannot tell would decide the meaning, the
+// statement is refused with a message that names it.
+TEST(TsqlRewriter, TypesThatCannotMeetAreRefused)
+{
+    const ado::sqlite::Catalog catalog = dateTables;
+    const struct
+    {
+        const char *tsql;
+        int error;
+        const char *message;
+    } cases[] = {
+        {"UPDATE T SET DIA = 7", 206, "Operand type clash: int is incompatible with date"},
+        {"INSERT INTO T (ID, DIA) SELECT ID, 1.5 FROM T", 206, "Operand type clash: numeric is incompatible with date"},
+        {"SELECT * FROM T WHERE DIA = 45765", 206, "Operand type clash: int is incompatible with date"},
+        {"SELECT DIA + 1 FROM T", 206, "Operand type clash: date is incompatible with int"},
+        {"SELECT DIA - FECHA FROM T", 8117, "Operand data type date is invalid for subtract operator."},
+        {"SELECT FECHA * 2 FROM T", 8117, "Operand data type datetime is invalid for multiply operator."},
+        {"SELECT * FROM T WHERE fn_nueva(ID) = '20250420'", 0,
+         "The embedded database cannot tell the type of fn_nueva(ID), which decides what the statement means."},
+        {"SELECT * FROM T CROSS APPLY fn_filas(T.ID) f WHERE f.X = T.FECHA", 0,
+         "The embedded database cannot tell the type of f.X, which decides what the statement means."},
+        {"SELECT CONVERT(varchar(10), fn_nueva(ID), 103) FROM T", 0,
+         "The embedded database cannot tell the type of fn_nueva(ID), which decides what the statement means."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tsql);
+        const Rewrite r = rewriteStatement(QString::fromUtf8(c.tsql), {}, catalog);
+        EXPECT_EQ(r.kind, Rewrite::Kind::Refused);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.sql, QString::fromUtf8(c.message));
+    }
+    // An unknown function that meets nothing decides nothing.
+    EXPECT_EQ(rewriteStatement(QStringLiteral("SELECT fn_nueva(ID) FROM T"), {}, catalog).kind,
+              Rewrite::Kind::Statement);
 }
 
 // The rewritten text runs on the embedded engine with our functions and

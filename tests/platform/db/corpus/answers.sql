@@ -20,3 +20,13 @@ INSERT INTO ZZ_F VALUES
     (5, '2025-04-21 08:00:00', NULL, NULL),
     (6, NULL, NULL, NULL);
 INSERT INTO ZZ_OTRA VALUES (3, '20250420'), (4, '21/04/2025');
+
+-- A view whose column is computed by an expression, as the engine stores
+-- a view written through it.
+CREATE VIEW ZZ_VF AS SELECT ID, tsql_isnull(F, getdate()) AS F FROM ZZ_F;
+
+-- A date of a table beside the same date kept as text in the settings.
+INSERT INTO MV_EJERCICIOS (PERIODO, DESCRIPCION, [FECHA DESDE], [FECHA HASTA], CERRADO) VALUES
+    (2025, 'Ejercicio 2025', '2025-01-01 00:00:00', '2025-12-31 00:00:00', 0);
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux, PoliticaNegocio) VALUES
+    ('DATOS', '[FECHA DESDE]', '01/01/2025', '', 0);

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/db/tsqldates.h"
+
+#include <QStringView>
+
+// SQL Server's data types as the rewrite tells them apart, with SQL Server's
+// data type precedence: where two types meet (a comparison, a UNION, an
+// assignment, an operator), the value of the lower type is converted to the
+// higher one.
+namespace ado::sqlite {
+
+// In the order of SQL Server's precedence from Null up (lowest first).
+enum class SqlType : unsigned char {
+    None,    // no value the rewrite follows (a condition, a list): nothing to decide
+    Unknown, // a value whose type the rewrite cannot tell
+    Null,    // NULL alone: it takes the type it meets
+    Binary,
+    VarBinary,
+    Char,
+    VarChar,
+    NChar,
+    NVarChar,
+    UniqueIdentifier,
+    Text,
+    NText,
+    Bit,
+    TinyInt,
+    SmallInt,
+    Int,
+    BigInt,
+    SmallMoney,
+    Money,
+    Decimal,
+    Real,
+    Float,
+    Time,
+    Date,
+    SmallDateTime,
+    DateTime,
+    DateTime2,
+};
+
+// The type a column or a CONVERT names ("VARCHAR(15)", "numeric(18,4)",
+// "datetime", "INTEGER"); letter case, blanks and lengths aside. Unknown for
+// an empty or unknown name.
+SqlType typeOfName(QStringView name);
+
+// The type SQL Server converts both to where a and b meet: the higher one.
+// None gives way to anything, Null to any type; Unknown wins over any
+// type, for nobody can tell which is higher.
+SqlType dominant(SqlType a, SqlType b);
+
+inline bool isTextType(SqlType t)
+{
+    return t >= SqlType::Char && t <= SqlType::NText && t != SqlType::UniqueIdentifier;
+}
+
+inline bool isNumberType(SqlType t)
+{
+    return t >= SqlType::Bit && t <= SqlType::Float;
+}
+
+inline bool isDateType(SqlType t)
+{
+    return t >= SqlType::Date;
+}
+
+// A type of value, rather than None or Null.
+inline bool isValueType(SqlType t)
+{
+    return t > SqlType::Null;
+}
+
+// The date kind of a date type (None for any other type), and back.
+dates::Kind dateKindOf(SqlType t);
+SqlType typeOfDateKind(dates::Kind kind);
+
+// SQL Server's name of the type, as its messages write it ("int",
+// "varchar", "datetime"); "" for None, Unknown and Null.
+const char *nameOf(SqlType t);
+
+} // namespace ado::sqlite
