@@ -1,6 +1,7 @@
 #include "app/sondaarranque.h"
 #include "costcentres/frmrepartecentros.h"
 #include "platform/lib/processsetup.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/qttranslations.h"
 #include "startup/inicio.h"
 
@@ -34,11 +35,17 @@ int main(int argc, char *argv[])
     // Loading the window starts the run (connection, settings, access
     // entry); closing it ends the run and the program.
     FrmReparteCentros ventana;
+    // A start-up that opened no connection has ended the program.
+    if (ui::ProgramEnded())
+        return ui::ProgramEndCode();
     // Without a window manager a maximised window keeps its designed size:
     // give it the screen's working area first.
     if (const QScreen *pantalla = ventana.screen())
         ventana.setGeometry(pantalla->availableGeometry());
     ventana.showMaximized();
     SondaArranque::vigila(&ventana);
-    return app.exec();
+    const int codigo = app.exec();
+    // The program ends as its windows go: ended from a dialog (a lost
+    // connection), it leaves with the code it was given.
+    return ui::ProgramEnded() ? ui::ProgramEndCode() : codigo;
 }

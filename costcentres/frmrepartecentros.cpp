@@ -283,6 +283,9 @@ void FrmReparteCentros::Form_Load()
 {
     QString sinCadena;
     IniciaSistema(false, QString(), sinCadena, 3);
+    // No connection opened: the program has ended, nothing more is loaded.
+    if (ui::ProgramEnded())
+        return;
 
     CargaSkin(this);
     gFunciones->PreparaFormulario(this);
@@ -550,18 +553,22 @@ void FrmReparteCentros::CampoValida(QLineEdit *Texto)
 
 bool FrmReparteCentros::teclaVentana(int key)
 {
+    // A key stands for its button, and only while the button may be pressed.
     switch (key) {
     case Qt::Key_F2:
-        cmdCCGlobal_Click();
+        if (m_cmdCCGlobal->isEnabled())
+            cmdCCGlobal_Click();
         return true;
     case Qt::Key_F5:
         ConsultarCampo();
         return true;
     case Qt::Key_F9:
-        CmdActualizar_Click();
+        if (m_cmdActualizar->isEnabled())
+            CmdActualizar_Click();
         return true;
     case Qt::Key_Escape:
-        cmdClose_Click();
+        if (m_cmdClose->isEnabled())
+            cmdClose_Click();
         return true;
     default:
         return false;

@@ -621,6 +621,9 @@ void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &Lrcs, const a
     Pasos::ejecuta(pasos, traduccion(), [&](const ErrInfo &error) {
         const bool perdida = (error.Number == ado::kErrUnspecified || error.Number == ado::kErrConnectionUnusable)
             && gCnn.errors().Count() >= 1;
+        // Once the program has ended, a lost link is not sought again.
+        if (perdida && ui::ProgramEnded())
+            return Accion::Salir;
         if (perdida) {
             ReintentaConectar();
             while (!gOpenFlag) {

@@ -3,10 +3,10 @@
 #include "platform/ftp/ftpsession.h"
 #include "platform/text/currency.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/rununderway.h"
 #include "sending/ajustesenvio.h"
 #include "sending/frmnotificacionrecepcioon.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
@@ -63,7 +63,7 @@ void cede()
     static QElapsedTimer ultima;
     if (ultima.isValid() && ultima.elapsed() < kCedeMs)
         return;
-    QCoreApplication::processEvents();
+    ui::letEventsRun();
     ultima.start();
 }
 

@@ -445,6 +445,7 @@ void FrmEnviar::optMetodoEnvio_Click(int Index)
     setWindowTitle(whatsapp ? QStringLiteral("Formulario Envio de Whatsapp") : QStringLiteral("Formulario Envio de eMail"));
     if (!whatsapp)
         return;
+    const CloseWhenIdle::Busy ocupada(m_cierre);
     frmEspera->show();
     frmEspera->raise();
     frmEspera->repaint();
@@ -456,15 +457,22 @@ void FrmEnviar::optMetodoEnvio_Click(int Index)
 void FrmEnviar::Form_KeyDown(int KeyCode)
 {
     const bool correo = optMetodoEnvio[0]->isChecked();
+    // A key stands for its button, and only while the button may be pressed.
+    const auto pulsa = [this](QPushButton *boton, void (FrmEnviar::*accion)()) {
+        if (boton->isEnabled())
+            (this->*accion)();
+    };
     switch (KeyCode) {
     case Qt::Key_F2:
-        correo ? cmdSend_Click() : cmdEnviarWhatsapp_Click();
+        correo ? pulsa(cmdSend, &FrmEnviar::cmdSend_Click)
+               : pulsa(cmdEnviarWhatsapp, &FrmEnviar::cmdEnviarWhatsapp_Click);
         break;
     case Qt::Key_F5:
-        correo ? CmdConsultar_Click() : cmdConsultarContacto_Click();
+        correo ? pulsa(CmdConsultar, &FrmEnviar::CmdConsultar_Click)
+               : pulsa(cmdConsultarContacto, &FrmEnviar::cmdConsultarContacto_Click);
         break;
     case Qt::Key_Escape:
-        correo ? cmdExit_Click() : cmdSalir_Click();
+        correo ? pulsa(cmdExit, &FrmEnviar::cmdExit_Click) : pulsa(cmdSalir, &FrmEnviar::cmdSalir_Click);
         break;
     default:
         break;
@@ -669,6 +677,9 @@ bool FrmEnviar::EnviarKorvexo()
                     pendientes << destinatario.trimmed();
             }
             for (const QString &destinatario : std::as_const(destinatarios)) {
+                // Ended from a dialog (a lost connection): no further mail.
+                if (ui::ProgramEnded())
+                    return false;
                 ponCampo(kPara, destinatario);
                 if (campo(kPara).trimmed().isEmpty())
                     continue;

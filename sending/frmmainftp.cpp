@@ -3,6 +3,7 @@
 #include "platform/lib/dialogoarchivo.h"
 #include "platform/text/variant.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/rununderway.h"
 #include "platform/ui/twips.h"
 #include "sending/ajustesftp.h"
 #include "sending/cftp.h"
@@ -179,8 +180,9 @@ void frmMainFTP::Muestra()
 
 void frmMainFTP::Cierra()
 {
+    // The runner's close, at the end of its job (a run of its own).
     if (compartida())
-        compartida()->close();
+        ui::closeByProgram(compartida());
 }
 
 frmMainFTP *frmMainFTP::abierta()

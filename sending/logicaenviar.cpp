@@ -9,6 +9,7 @@
 #include "platform/lib/safefile.h"
 #include "platform/text/win1252.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/rununderway.h"
 #include "sending/ajustesenvio.h"
 #include "sending/emailaux.h"
 #include "sending/relojes.h"
@@ -18,7 +19,6 @@
 #include "startup/modglobal.h"
 #include "startup/utilidades.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QUrl>
 
@@ -58,7 +58,7 @@ Pasos::AlFallar informado(const QString &rutina)
 
 void dejaCorrerEventos()
 {
-    QCoreApplication::processEvents();
+    ui::letEventsRun();
 }
 
 // An upload name is a file name in the program folder and on the server:

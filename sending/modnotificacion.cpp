@@ -1,6 +1,7 @@
 #include "sending/modnotificacion.h"
 
-#include <QCoreApplication>
+#include "platform/ui/rununderway.h"
+
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -144,7 +145,7 @@ void MostrarNotificacion(QWidget *frm, qint32 Ocultar, quint8 Opacidad, qint16 P
     };
     const auto pasoConEventos = [&](const Deslizamiento &paso) {
         aplica(paso);
-        QCoreApplication::processEvents();
+        ui::letEventsRun();
     };
 
     if (Ocultar != 0) {

@@ -4,13 +4,13 @@
 #include "platform/lib/pasos.h"
 #include "platform/text/win1252.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/rununderway.h"
 #include "sending/cftp.h"
 #include "sending/frmmainftp.h"
 #include "sending/frmnotificacionrecepcioon.h"
 #include "sending/modnotificacion.h"
 #include "startup/instalacion.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -284,10 +284,12 @@ bool Corrida::subeTodos()
     const QDir carpeta(DIRDESTINO.isEmpty() ? QStringLiteral(".") : DIRDESTINO);
     const QStringList nombres = carpeta.entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &nombre : nombres) {
+        if (ui::ProgramEnded())
+            return false;
         ARCHIVO = nombre;
         rotula(kSubiendo, QStringLiteral("Subiendo Información"), QStringLiteral("Subiendo ") + ARCHIVO);
         desliza();
-        QCoreApplication::processEvents();
+        ui::letEventsRun();
         QString local = DIRDESTINO + ARCHIVO;
         if (!m_ftp->FTPUploadFile(local, ARCHIVO)) {
             rotula(kSubiendo, QStringLiteral("Subiendo "), QStringLiteral("** FALLO  ") + ARCHIVO);
@@ -299,7 +301,7 @@ bool Corrida::subeTodos()
             }
             desliza();
         }
-        QCoreApplication::processEvents();
+        ui::letEventsRun();
     }
     return true;
 }
@@ -313,6 +315,8 @@ bool Corrida::subeLista()
     const QString n = QString::number(lineas.size());
     qsizetype i = 0;
     for (const QString &linea : lineas) {
+        if (ui::ProgramEnded())
+            return false;
         ++i;
         m_linea = linea;
         if (linea.trimmed().isEmpty())
@@ -320,7 +324,7 @@ bool Corrida::subeLista()
         const QString titulo = QStringLiteral("Subiendo ") + QString::number(i) + QStringLiteral(" de ") + n;
         rotula(kSubiendo, titulo, QStringLiteral("Subiendo ") + linea);
         desliza();
-        QCoreApplication::processEvents();
+        ui::letEventsRun();
         QString local = DIRDESTINO + linea;
         QString remoto = linea;
         if (m_ftp->FTPUploadFile(local, remoto)) {
@@ -340,7 +344,7 @@ bool Corrida::subeLista()
             }
             desliza();
         }
-        QCoreApplication::processEvents();
+        ui::letEventsRun();
     }
     m_linea.clear();
     return true;
@@ -379,6 +383,8 @@ void EjecutarComandoFTP(QString &Comando, bool &HayError)
     {
         ~Fin() { enMarcha = false; }
     } fin;
+    // The job is one run: the operator's input waits for its end.
+    const ui::RunUnderWay corridaEnMarcha;
     gFTPDesatendido = true;
     Corrida corrida(Comando, HayError);
     corrida.ejecuta();

@@ -23,17 +23,20 @@ Dll_Display::Dll_Display() = default;
 
 Dll_Display::~Dll_Display()
 {
-    // At process exit the application may already be gone, and a widget
-    // cannot be destroyed without it.
-    if (!QCoreApplication::instance())
-        (void)m_window.release();
+    // Released at shutdown while the application runs; after it, the window
+    // went with the event loop.
+    if (QCoreApplication::instance())
+        delete m_window;
 }
 
 Lbf_CtrlDisplay *Dll_Display::window()
 {
-    if (!m_window)
-        m_window = std::make_unique<Lbf_CtrlDisplay>();
-    return m_window.get();
+    if (!m_window) {
+        m_window = new Lbf_CtrlDisplay;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, m_window, &QObject::deleteLater);
+    }
+    return m_window;
 }
 
 QString Dll_Display::TextoSinNulo(const Variant &valor)
@@ -88,7 +91,7 @@ void Dll_Display::repinta(Lbf_CtrlDisplay *w)
 void Dll_Display::CartelCerrar()
 {
     window()->hide();
-    m_window.reset();
+    delete m_window;
 }
 
 void Dll_Display::setSiempre_Visible(bool vNewValue)

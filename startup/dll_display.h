@@ -3,17 +3,17 @@
 #include "platform/lib/autoinstance.h"
 #include "platform/ui/pendingevents.h"
 #include "platform/text/variant.h"
+#include "startup/lbf_ctrldisplay.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
-
-#include <memory>
-
-class Lbf_CtrlDisplay;
 
 // The progress notice: a borderless, translucent window with up to three
 // lines, a turning wheel and an optional cancel button. Every operation
-// makes the window first when there is none.
+// makes the window first when there is none. The window belongs to the
+// application, not to this object (which lives for the whole run): it goes
+// when the event loop ends, before the application does.
 class Dll_Display {
 public:
     Dll_Display();
@@ -39,14 +39,14 @@ public:
     void setSiempre_Visible(bool vNewValue);
 
     // For tests: the window, when one exists.
-    Lbf_CtrlDisplay *ventana() const { return m_window.get(); }
+    Lbf_CtrlDisplay *ventana() const { return m_window; }
 
 private:
     Lbf_CtrlDisplay *window();
     static QString TextoSinNulo(const Variant &valor);
     void repinta(Lbf_CtrlDisplay *w);
 
-    std::unique_ptr<Lbf_CtrlDisplay> m_window;
+    QPointer<Lbf_CtrlDisplay> m_window;
     QElapsedTimer m_ultimoPintado;
     // At most every few milliseconds: often enough for a click and the
     // wheel (a tick every 100 ms), while a run over thousands of lines does

@@ -1,5 +1,7 @@
 #include "platform/browser/webbrowser.h"
 
+#include "platform/ui/rununderway.h"
+
 #include <QEvent>
 #include <QMetaObject>
 #include <QTimer>
@@ -62,9 +64,11 @@ protected:
             return true;
         // The engine waits for this answer: the handler (which may show
         // modal windows, run transactions and reload this very page) runs
-        // once the engine's call has returned.
+        // once the engine's call has returned, and not before a run or a
+        // wait under way (this call may come from inside one) has ended.
         QMetaObject::invokeMethod(
-            m_owner, [handler = std::move(handler)] { handler(); }, Qt::QueuedConnection);
+            m_owner, [owner = m_owner, handler = std::move(handler)] { ui::whenIdle(owner, handler); },
+            Qt::QueuedConnection);
         return false;
     }
 

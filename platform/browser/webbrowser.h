@@ -32,8 +32,9 @@ public:
     // Asked before the browser leaves its page for `url` (a link the operator
     // clicked, or an address given to navigate()). Returning a handler
     // cancels the navigation; the handler then runs on the event loop right
-    // after the engine's call has returned, never inside it. Returning an
-    // empty function lets the browser load the address.
+    // after the engine's call has returned, never inside it, and never
+    // inside a run or a wait (ui::whenIdle). Returning an empty function lets
+    // the browser load the address.
     using BeforeNavigate = std::function<std::function<void()>(const QUrl &url)>;
     void setBeforeNavigate(BeforeNavigate callback);
 

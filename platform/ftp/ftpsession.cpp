@@ -24,6 +24,9 @@ const QString Session::kTransferUnderWayText = QStringLiteral("Hay una transfere
 
 namespace {
 
+// A request asked for from inside another wait, refused.
+const QString kNestedText = QStringLiteral("Otra espera a un servidor está en curso: el pedido no se hizo.");
+
 // Bytes gathered before they are handed to libcurl, and bytes received
 // before the server is asked to wait.
 constexpr qsizetype kFlush = 64 * 1024;
@@ -212,7 +215,7 @@ struct Session::Impl
             worker.cut();
             return -1;
         };
-        worker.run(
+        worker.finish(
             [this] {
                 // The connections live in the multi handle's cache: the
                 // easy handle goes first, the goodbyes with the multi one.
@@ -266,6 +269,10 @@ struct Session::Impl
 
     void failWith(CURLcode code)
     {
+        if (code == CURLE_RECURSIVE_API_CALL) {
+            setFailure(kTransferUnderWay, kNestedText);
+            return;
+        }
         if (code == CURLE_OPERATION_TIMEDOUT) {
             const QString text = stalled ? QStringLiteral("Sin avance durante %1 s en %2 con el servidor %3.")
                                                .arg(QString::number(stallSeconds), doingText(), server)
@@ -308,12 +315,23 @@ struct Session::Impl
         return QString();
     }
 
+    // Busy, or asked for from inside another wait (an event it handles),
+    // which a request of this session would hold past its limit.
+    bool refusedAsBusy()
+    {
+        if (busy())
+            setFailure(kTransferUnderWay, kTransferUnderWayText);
+        else if (net::CurlWorker::nestedRefused())
+            setFailure(kTransferUnderWay, kNestedText);
+        else
+            return false;
+        return true;
+    }
+
     bool ready()
     {
-        if (busy()) {
-            setFailure(kTransferUnderWay, kTransferUnderWayText);
+        if (refusedAsBusy())
             return false;
-        }
         if (!open) {
             setFailure(kNotConnected, kNotConnectedText);
             return false;
@@ -529,7 +547,12 @@ struct Session::Impl
             curl_multi_wakeup(multi);
             return -1;
         };
-        worker.run(drive, {watch, events});
+        if (!worker.run(drive, {watch, events})) {
+            // Asked for from inside another wait: nothing ran.
+            done = true;
+            result = CURLE_RECURSIVE_API_CALL;
+            return;
+        }
         if (stalled) {
             renew = true;
             // A transfer that ended well as the connection was cut stands.
@@ -793,10 +816,8 @@ void Session::setEventsWhileWaiting(bool on)
 
 bool Session::open(const QString &host, quint16 port, const QString &user, const QString &password)
 {
-    if (d->busy()) {
-        d->setFailure(kTransferUnderWay, kTransferUnderWayText);
+    if (d->refusedAsBusy())
         return false;
-    }
     d->closeRequested = false;
     d->teardown();
     initialiseLibcurl();

@@ -301,8 +301,10 @@ struct SmtpMail::Impl
     // when the mail's bytes moved (to tell the progress handler, with
     // `figures`), after its own events and, with `deadline`, at the stall
     // limit, where it cuts the connection once nothing moved for the stall
-    // time. False when called from inside the handler.
-    bool onWorker(const std::function<void()> &job, bool figures, bool deadline)
+    // time. False when called from inside the handler or another wait. A job
+    // that `ends` the connection runs also from inside another wait, on this
+    // thread and without its goodbye.
+    bool onWorker(const std::function<void()> &job, bool figures, bool deadline, bool ends = false)
     {
         const auto watch = [this, figures, deadline] {
             int next = -1;
@@ -330,7 +332,7 @@ struct SmtpMail::Impl
             }
             return next;
         };
-        return worker.run(job, {watch, events});
+        return ends ? worker.finish(job, {watch, events}) : worker.run(job, {watch, events});
     }
 
     // Closes the connection and the handles. A connection that is sound
@@ -350,7 +352,7 @@ struct SmtpMail::Impl
                     if (easy)
                         curl_easy_cleanup(easy);
                 },
-                false, true);
+                false, true, true);
         }
         multi = nullptr;
         easy = nullptr;
@@ -362,7 +364,7 @@ struct SmtpMail::Impl
     void dropConnection()
     {
         worker.cut();
-        if (multi && !onWorker([this] { curl_multi_cleanup(multi); }, false, false))
+        if (multi && !onWorker([this] { curl_multi_cleanup(multi); }, false, false, true))
             return;
         multi = curl_multi_init();
     }
@@ -392,7 +394,7 @@ struct SmtpMail::Impl
             return CURLE_FAILED_INIT;
         CURLcode result = CURLE_FAILED_INIT;
         if (!onWorker([this, &result] { result = drive(); }, true, true))
-            return CURLE_FAILED_INIT;
+            return CURLE_RECURSIVE_API_CALL;
         if (result != CURLE_OK || stalled.load())
             dropConnection();
         return result;
@@ -558,6 +560,11 @@ struct SmtpMail::Impl
             if (sending && mailStarted)
                 return false;
             throw Error(kNoConnection, failure);
+        }
+        if (code == CURLE_RECURSIVE_API_CALL) {
+            // Asked for from inside another wait on a server: nothing went.
+            failure = QStringLiteral("Otra espera a un servidor está en curso: el pedido a %1 no se hizo.").arg(server);
+            return false;
         }
         failure = net::curlText(code);
         if (noConnection(code)) {

@@ -1,5 +1,7 @@
 #include "platform/net/curlworker.h"
 
+#include "platform/ui/rununderway.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QTimer>
@@ -108,6 +110,8 @@ struct CurlWorker::Impl
     {
         QAbstractEventDispatcher *events =
             waiting.events && QCoreApplication::instance() ? QAbstractEventDispatcher::instance() : nullptr;
+        // What is handled meanwhile starts no other wait and no dialog.
+        const ui::WaitUnderWay wait;
         // Made when the watch first asks for a time while events run.
         std::unique_ptr<QTimer> timer;
         std::unique_lock<std::mutex> lock(mutex);
@@ -134,7 +138,7 @@ struct CurlWorker::Impl
                     timer->stop();
                 }
                 lock.unlock();
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+                ui::letEventsRun(QEventLoop::WaitForMoreEvents);
                 lock.lock();
             } else if (next >= 0) {
                 done.wait_for(lock, std::chrono::milliseconds(next), [this] { return finished.load() || woken; });
@@ -183,6 +187,10 @@ CurlWorker::~CurlWorker()
 
 bool CurlWorker::run(const std::function<void()> &job, const Waiting &waiting)
 {
+    // A request asked for from inside another wait would hold that wait
+    // past its own limit: it is refused, as one of the same worker is.
+    if (ui::WaitUnderWay::active())
+        return false;
     std::unique_lock<std::mutex> lock(d->mutex);
     if (d->running)
         return false;
@@ -213,6 +221,27 @@ bool CurlWorker::run(const std::function<void()> &job, const Waiting &waiting)
 bool CurlWorker::run(const std::function<void()> &job)
 {
     return run(job, Waiting());
+}
+
+bool CurlWorker::finish(const std::function<void()> &job, const Waiting &waiting)
+{
+    if (!ui::WaitUnderWay::active())
+        return run(job, waiting);
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        if (d->running)
+            return false;
+    }
+    // Nothing of this worker runs: the job may run here, with nothing left
+    // to wait for on the cut sockets.
+    cut();
+    job();
+    return true;
+}
+
+bool CurlWorker::nestedRefused()
+{
+    return ui::WaitUnderWay::active();
 }
 
 bool CurlWorker::busy() const

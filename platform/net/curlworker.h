@@ -50,11 +50,22 @@ public:
     // Runs `job` on the worker's thread and returns when it has ended; an
     // exception it raises is raised again here. False, with nothing run,
     // when a job of this worker is under way already (a call from the watch
-    // or from an event handled meanwhile). Each run() lifts the refusal of
-    // new sockets that an earlier cut() set. `job` must not touch windows.
+    // or from an event handled meanwhile), or when any other wait is under
+    // way on the calling thread (ui::WaitUnderWay: a call from an event that
+    // wait handles), which this one would hold past its limits. Each run()
+    // lifts the refusal of new sockets that an earlier cut() set. `job` must
+    // not touch windows.
     bool run(const std::function<void()> &job, const Waiting &waiting);
     // The same, the calling thread sleeping until the job's end.
     bool run(const std::function<void()> &job);
+    // For a job that ends a connection (its goodbye, the cleanup of the
+    // handles): as run(); where run() would refuse because another wait is
+    // under way, the sockets are cut and the job runs on the calling thread
+    // at once. False, with nothing run, only while a job of this worker is
+    // under way.
+    bool finish(const std::function<void()> &job, const Waiting &waiting);
+    // A run() from here would be refused as nested in another wait.
+    static bool nestedRefused();
     bool busy() const;
     // From the job: the calling thread wakes and calls the watch soon.
     void wake();

@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 
-CloseWhenIdle::Busy::Busy(CloseWhenIdle &owner) : m_owner(owner)
+CloseWhenIdle::Busy::Busy(CloseWhenIdle &owner) : m_owner(owner), m_run(owner.m_window.data())
 {
     ++m_owner.m_depth;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/rununderway.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -8,7 +10,8 @@ class QCloseEvent;
 // Keeps a window from being closed, and so deleted, while one of its
 // operations is under way: a close asked for meanwhile (from an event that a
 // wait on a server lets run) is put off until the outermost operation has
-// ended, and done then.
+// ended, and done then. Each operation is a run (RunUnderWay) owned by the
+// window: the operator's input waits for its end.
 //
 //   void Ventana::closeEvent(QCloseEvent *e) {
 //       if (m_cierre.postpone(e)) return;   // closes when the work ends
@@ -34,6 +37,7 @@ public:
 
     private:
         CloseWhenIdle &m_owner;
+        ui::RunUnderWay m_run;
     };
 
     bool busy() const { return m_depth > 0; }

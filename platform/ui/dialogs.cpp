@@ -2,6 +2,9 @@
 
 #include "platform/ui/qtdialogs.h"
 
+#include <QApplication>
+#include <QWidget>
+
 #include <cstdlib>
 
 namespace ui {
@@ -18,6 +21,12 @@ std::function<void(int)> &endHandler()
 {
     static std::function<void(int)> handler;
     return handler;
+}
+
+std::optional<int> &endCode()
+{
+    static std::optional<int> code;
+    return code;
 }
 
 } // namespace
@@ -50,10 +59,33 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title, con
 
 void EndProgram(int code)
 {
-    if (auto &handler = endHandler())
+    if (auto &handler = endHandler()) {
         handler(code);
-    else
+        return;
+    }
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
         std::exit(code);
+    if (endCode())
+        return;
+    endCode() = code;
+    // Hidden, not closed: no window's closing handling runs.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows)
+        w->hide();
+    // Leaves every event loop under way, and makes any later one return at
+    // once.
+    QCoreApplication::exit(code);
+}
+
+bool ProgramEnded()
+{
+    return endCode().has_value();
+}
+
+int ProgramEndCode()
+{
+    return endCode().value_or(0);
 }
 
 std::function<void(int)> setEndProgramHandler(std::function<void(int)> handler)

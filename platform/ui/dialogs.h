@@ -62,9 +62,15 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title = QS
                                 const QString &defaultText = QString(), bool masked = false);
 
 // Ends the program at once, as the classic "End" statement: no window's
-// closing handling runs. Tests install a handler to observe it; the default
-// handler exits the process with the code.
+// closing handling runs. Tests install a handler to observe it. Without one
+// the program's windows are hidden and its event loops left, so that main()
+// returns `code` and the program ends as after its last window closed;
+// meanwhile no further dialog is shown (each gives its Cancel, No or OK
+// answer at once). Without an application the process exits with `code`.
 void EndProgram(int code = 0);
 std::function<void(int)> setEndProgramHandler(std::function<void(int)> handler);
+// EndProgram has ended the program (not through a handler), and its code.
+bool ProgramEnded();
+int ProgramEndCode();
 
 } // namespace ui

@@ -5,6 +5,7 @@
 #include "platform/text/win1252.h"
 #include "platform/ui/scripteddialogs.h"
 #include "tests/common/despertares.h"
+#include "tests/common/puertomudo.h"
 #include "tests/common/servidorftp.h"
 
 #include <QDir>
@@ -777,6 +778,44 @@ TEST_F(ClienteFtpAlLimite, WaitingOnASilentServerWakesOnlyForTheLimit)
     EXPECT_TRUE(ftp.GetLastErrorMessage().contains("Sin avance durante 2 s en el inicio de sesión"))
         << ftp.GetLastErrorMessage().toStdString();
     EXPECT_LT(despertares, 40);
+}
+
+// A request asked for by an event that another request's wait handles (a
+// second client, to a second silent server) is refused at once as busy: the
+// outer request ends at its own limit, with its own text, instead of
+// waiting behind the inner one and running into libcurl's later limits.
+TEST_F(ClienteFtpAlLimite, UnPedidoDentroDeOtraEsperaNoLaAlarga)
+{
+    PuertoMudo mudo1;
+    PuertoMudo mudo2;
+    ASSERT_NE(mudo1.puerto(), 0);
+    ASSERT_NE(mudo2.puerto(), 0);
+    ftp::Session::setConnectTo({QStringLiteral("mudo1.prueba:21:127.0.0.1:%1").arg(mudo1.puerto()),
+                                QStringLiteral("mudo2.prueba:21:127.0.0.1:%1").arg(mudo2.puerto())});
+    cFTP exterior;
+    cFTP interior;
+    bool interiorAbrio = true;
+    qint64 interiorMs = -1;
+    QString interiorError;
+    // Late in the outer wait: run inside it, the inner request would take
+    // the outer one past libcurl's own limit, a second behind the stall.
+    QTimer::singleShot(1200, &exterior, [&] {
+        QElapsedTimer r;
+        r.start();
+        interiorAbrio = interior.OpenConnection("mudo2.prueba", ServidorFtp::kUsuario, ServidorFtp::kPassword, "21");
+        interiorMs = r.elapsed();
+        interiorError = interior.GetLastErrorMessage();
+    });
+
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_FALSE(exterior.OpenConnection("mudo1.prueba", ServidorFtp::kUsuario, ServidorFtp::kPassword, "21"));
+    EXPECT_LT(reloj.elapsed(), kLimiteMs + 800);
+    EXPECT_TRUE(exterior.GetLastErrorMessage().contains("Sin avance durante 2 s en el inicio de sesión"))
+        << exterior.GetLastErrorMessage().toStdString();
+    EXPECT_FALSE(interiorAbrio);
+    EXPECT_LT(interiorMs, 200);
+    EXPECT_TRUE(interiorError.contains("Otra espera a un servidor está en curso")) << interiorError.toStdString();
 }
 
 // A listing that never ends is read up to a limit far beyond any real

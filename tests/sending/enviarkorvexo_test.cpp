@@ -1,5 +1,6 @@
 #include "sending/frmenviar.h"
 
+#include "costcentres/frmrepartecentros.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/ftp/ftpsession.h"
 #include "platform/lib/componentes.h"
@@ -8,6 +9,7 @@
 #include "platform/text/win1252.h"
 #include "sending/enviokorvexo.h"
 #include "sending/logicaenviar.h"
+#include "sending/swftpc.h"
 #include "startup/configuracion.h"
 #include "startup/modglobal.h"
 #include "tests/common/despertares.h"
@@ -23,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -779,6 +782,95 @@ TEST_F(SubidaDelLink, UnErrorQueSaleDeLaCorridaSeReintenta)
     EXPECT_EQ(m_smtp.recibidos(), 1);
     EXPECT_EQ(m_smtp.conexiones(), 2);
     EXPECT_TRUE(gEnviar->pSalir);
+}
+
+// --- one run -------------------------------------------------------------------------
+
+// While the link is uploaded, each time the upload's notice slides in, `tecla`
+// runs from the windows' events: the operator acting on a window while the
+// run waits.
+class TeclasDuranteLaSubida
+{
+public:
+    explicit TeclasDuranteLaSubida(QObject *contexto, std::function<void()> tecla)
+    {
+        m_anterior = SWFTPc::setSeguimiento([this, contexto, tecla](const QString &, const QString &, const QString &) {
+            ++veces;
+            QTimer::singleShot(0, contexto, tecla);
+        });
+    }
+    ~TeclasDuranteLaSubida() { SWFTPc::setSeguimiento(std::move(m_anterior)); }
+    TeclasDuranteLaSubida(const TeclasDuranteLaSubida &) = delete;
+    TeclasDuranteLaSubida &operator=(const TeclasDuranteLaSubida &) = delete;
+
+    int veces = 0;
+
+private:
+    SWFTPc::Seguimiento m_anterior;
+};
+
+// [F2] pressed again on the form while its run waits is dropped, as on the
+// disabled button it stands for: the customer gets the mail once and the
+// log has one row.
+TEST_F(SubidaDelLink, UnSegundoF2DuranteLaCorridaNoEnviaOtraVez)
+{
+    const QString a = archivo(QStringLiteral("factura.pdf"), "%PDF factura");
+    const QString b = archivo(QStringLiteral("anexo.pdf"), "%PDF anexo");
+    FrmEnviar &f = cargaSinMensaje();
+    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
+    f.txtAttach->setText(a + QLatin1Char(';') + b);
+    f.show();
+    {
+        TeclasDuranteLaSubida f2(&f, [&f] { QTest::keyClick(&f, Qt::Key_F2); });
+        f.cmdSend_Click();
+        EXPECT_GE(f2.veces, 1);
+    }
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(m_smtp.recibidos(), 1);
+    const QList<Fila> filas = registro();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas.at(0).Status, QStringLiteral("OK"));
+    EXPECT_EQ(prompts(), QStringList());
+}
+
+// [Esc] on the main window, or its close, while a send run uploads its link
+// waits for the run: the mail goes and is logged on the open connection,
+// and the window closes, ending the program's run, once the send is over.
+TEST_F(SubidaDelLink, LaVentanaPrincipalEsperaAlFinDeLaCorrida)
+{
+    const QString a = archivo(QStringLiteral("factura.pdf"), "%PDF factura");
+    const QString b = archivo(QStringLiteral("anexo.pdf"), "%PDF anexo");
+    FrmReparteCentros principal;
+    principal.show();
+    // What the window said while it loaded on this bare database.
+    m_dialogos->clear();
+    FrmEnviar &f = cargaSinMensaje();
+    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
+    f.txtAttach->setText(a + QLatin1Char(';') + b);
+    f.show();
+    {
+        TeclasDuranteLaSubida fin(&principal, [&principal] {
+            QTest::keyClick(&principal, Qt::Key_Escape);
+            principal.close();
+        });
+        f.cmdSend_Click();
+        EXPECT_GE(fin.veces, 1);
+    }
+
+    EXPECT_TRUE(principal.isVisible());
+    ASSERT_TRUE(gDB->gOpenFlag);
+    EXPECT_EQ(m_smtp.recibidos(), 1);
+    const QList<Fila> filas = registro();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas.at(0).Status, QStringLiteral("OK"));
+    EXPECT_EQ(prompts(), QStringList());
+
+    // The close asked for is done once the run is over.
+    for (int i = 0; i < 100 && principal.isVisible(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(principal.isVisible());
+    EXPECT_FALSE(gDB.exists());
 }
 
 // --- the page mailing --------------------------------------------------------------

@@ -307,6 +307,35 @@ TEST_F(FrmEnviarTest, EscapeCierraYConservaLasVariables)
     EXPECT_TRUE(gEnviar->pSalir);
 }
 
+// A key stands for its button only while the button may be pressed: [F2],
+// [F5] and [Esc] do nothing while theirs are disabled.
+TEST_F(FrmEnviarTest, UnaTeclaNoPulsaUnBotonDeshabilitado)
+{
+    gConsulta->setContestador([](const Lib_ClsCons3::Pedido &) {
+        ADD_FAILURE() << "lookup opened";
+        return Lib_ClsCons3::Eleccion();
+    });
+    FrmEnviar &f = carga();
+    f.show();
+    for (QPushButton *b : {f.cmdSend, f.CmdConsultar, f.cmdExit})
+        b->setEnabled(false);
+    for (const Qt::Key tecla : {Qt::Key_F2, Qt::Key_F5, Qt::Key_Escape})
+        QTest::keyClick(&f, tecla);
+    EXPECT_EQ(m_dialogos->count(), 0);
+    EXPECT_TRUE(FrmEnviar::cargado());
+    EXPECT_EQ(m_db.cuenta("select count(*) from TA_CONFIGURACION where Clave like 'UM_%'"), 0);
+
+    f.optMetodoEnvio_Click(1);
+    f.txtParaWhatsapp->setText(QStringLiteral("3415550101"));
+    f.txtMensajeWhatsapp->setPlainText(QStringLiteral("hola"));
+    for (QPushButton *b : {f.cmdEnviarWhatsapp, f.cmdConsultarContacto, f.cmdSalir})
+        b->setEnabled(false);
+    for (const Qt::Key tecla : {Qt::Key_F2, Qt::Key_F5, Qt::Key_Escape})
+        QTest::keyClick(&f, tecla);
+    EXPECT_TRUE(m_abiertos.isEmpty());
+    EXPECT_TRUE(FrmEnviar::cargado());
+}
+
 TEST_F(FrmEnviarTest, RegistroDeCorreoEnviadoYFallido)
 {
     usuario("Otro", "ana@x.example", "ana@x.example");

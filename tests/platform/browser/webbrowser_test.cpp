@@ -1,8 +1,13 @@
 #include "platform/browser/webbrowser.h"
 
+#include "platform/net/curlworker.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -10,6 +15,9 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -95,6 +103,41 @@ TEST_F(WebBrowserTest, ClaimedLinkIsCancelledAndItsHandlerRunsAfterTheEngineCall
                     .endsWith("_EDIT_|*01|05/03/2025 10:30:00|*02| |*03|50%|*04|"))
         << WebBrowser::addressText(asked.last()).toStdString();
     EXPECT_EQ(browser.url(), QUrl::fromLocalFile(pagePath));
+}
+
+// A link claimed while a request waits on a server: its handler, which may
+// open a modal window (here one read for most of a second), runs once the
+// wait is over, not inside it, so the request ends in its own time.
+TEST_F(WebBrowserTest, AClaimedLinksHandlerWaitsForTheWaitUnderWay)
+{
+    bool waiting = false;
+    bool ranInsideTheWait = false;
+    int handled = 0;
+    browser.setBeforeNavigate([&](const QUrl &url) -> std::function<void()> {
+        if (!WebBrowser::addressText(url).contains("_EDIT_"))
+            return {};
+        return [&] {
+            ranInsideTheWait = waiting;
+            QEventLoop dialog;
+            QTimer::singleShot(800, &dialog, &QEventLoop::quit);
+            dialog.exec();
+            ++handled;
+        };
+    });
+
+    net::CurlWorker worker;
+    click("l1");
+    QElapsedTimer clock;
+    clock.start();
+    waiting = true;
+    EXPECT_TRUE(worker.run([] { std::this_thread::sleep_for(std::chrono::milliseconds(2000)); }, {{}, true}));
+    waiting = false;
+    EXPECT_LT(clock.elapsed(), 2500);
+    for (int i = 0; i < 200 && handled == 0; ++i)
+        QTest::qWait(25);
+
+    EXPECT_EQ(handled, 1);
+    EXPECT_FALSE(ranInsideTheWait);
 }
 
 TEST_F(WebBrowserTest, UnclaimedLinkLoadsAndRemoteAddressesAreRefused)

@@ -109,6 +109,36 @@ TEST(CurlWorker, LosEventosDelLlamadorCorrenSiLoPide)
     }
 }
 
+// A request asked for by an event that another request's wait handles is
+// refused at once, with nothing run: run inside, it would hold the outer
+// request past its own limits. Once the wait is over a request runs again.
+TEST(CurlWorker, UnPedidoDesdeDentroDeOtraEsperaSeRechaza)
+{
+    net::CurlWorker exterior;
+    net::CurlWorker interior;
+    bool aceptado = true;
+    bool corrio = false;
+    qint64 rechazoMs = -1;
+    QTimer::singleShot(50, [&] {
+        QElapsedTimer r;
+        r.start();
+        aceptado = interior.run([&] {
+            corrio = true;
+            std::this_thread::sleep_for(600ms);
+        }, {{}, true});
+        rechazoMs = r.elapsed();
+    });
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_TRUE(exterior.run([] { std::this_thread::sleep_for(400ms); }, {{}, true}));
+    EXPECT_LT(reloj.elapsed(), 650);
+    EXPECT_FALSE(aceptado);
+    EXPECT_FALSE(corrio);
+    EXPECT_LT(rechazoMs, 100);
+    EXPECT_TRUE(interior.run([&] { corrio = true; }, {{}, true}));
+    EXPECT_TRUE(corrio);
+}
+
 // A server that never greets: the request waits for the reply until cut()
 // ends it, and libcurl then closes the connection without waiting on it.
 TEST(CurlWorker, CortarTerminaLaEsperaYElCierre)
