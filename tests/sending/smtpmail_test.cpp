@@ -1,6 +1,7 @@
 #include "platform/mail/headers.h"
 #include "platform/mail/smtpmail.h"
 
+#include "tests/common/puertomudo.h"
 #include "tests/common/servidorftp.h"
 #include "tests/common/servidorsmtp.h"
 
@@ -481,6 +482,56 @@ TEST_F(SmtpMailTest, UnaRespuestaFinalQueNoLlegaNoDetieneLosEventos)
 // The server confirms the first mail only after the stall time: that mail
 // fails, and its late reply never answers the next mail, which goes out
 // whole on a fresh connection.
+// A mail object asked to connect by an event that another one's wait
+// handles is refused at once, saying so: the outer connection gives up at
+// its own limit, with its own text.
+TEST_F(SmtpMailTest, UnPedidoDentroDeOtraEsperaNoLaAlarga)
+{
+    PuertoMudo mudo1;
+    PuertoMudo mudo2;
+    ASSERT_NE(mudo1.puerto(), 0);
+    ASSERT_NE(mudo2.puerto(), 0);
+    mail::SmtpMail::setConnectTo({QStringLiteral("mudo1.example:25:127.0.0.1:%1").arg(mudo1.puerto()),
+                                  QStringLiteral("mudo2.example:25:127.0.0.1:%1").arg(mudo2.puerto())});
+    const auto nuevo = [] {
+        auto correo = mail::SmtpMail::create();
+        if (correo) {
+            correo->setSecurity(Security::None);
+            correo->setStallTimeout(2);
+            correo->setEventsWhileWaiting(true);
+        }
+        return correo;
+    };
+    auto exterior = nuevo();
+    auto interior = nuevo();
+    ASSERT_TRUE(exterior && interior);
+    bool interiorConecto = true;
+    qint64 interiorMs = -1;
+    QTimer::singleShot(1200, [&] {
+        QElapsedTimer r;
+        r.start();
+        try {
+            interiorConecto = interior->Conectar(QStringLiteral("mudo2.example"), kUsuario, kClave, 25);
+        } catch (const mail::Error &) {
+        }
+        interiorMs = r.elapsed();
+    });
+
+    QElapsedTimer reloj;
+    reloj.start();
+    QString texto;
+    try {
+        exterior->Conectar(QStringLiteral("mudo1.example"), kUsuario, kClave, 25);
+    } catch (const mail::Error &e) {
+        texto = e.description();
+    }
+    EXPECT_LT(reloj.elapsed(), 2800);
+    EXPECT_TRUE(texto.contains(QStringLiteral("no saludó en 2 s"))) << texto.toStdString();
+    EXPECT_FALSE(interiorConecto);
+    EXPECT_LT(interiorMs, 200);
+    EXPECT_TRUE(interior->lastFailure().contains(QStringLiteral("Otra espera"))) << interior->lastFailure().toStdString();
+}
+
 TEST_F(SmtpMailTest, UnaConfirmacionTardiaNoRespondeAlCorreoSiguiente)
 {
     ServidorSmtp::Opciones opciones = conLogin(ServidorSmtp::Tls::Ninguno);
