@@ -16,37 +16,14 @@
 #include "platform/lib/apppaths.h"
 #include "platform/ui/dialogs.h"
 #include "startup/inicio.h"
+#include "tests/costcentres/procesoprueba.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
-namespace {
-
-void escribe(const QString &linea)
-{
-    std::fputs((linea + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
-
-class DialogosImpresos : public ui::Dialogs
-{
-public:
-    int msgBox(const QString &prompt, int style, const QString &title) override
-    {
-        QString texto = prompt;
-        texto.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
-        escribe(QStringLiteral("MSG ") + title + QLatin1Char('|') + texto);
-        return (style & 7) == ui::vbYesNo ? ui::vbYes : ui::vbOK;
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-};
-
-} // namespace
+using procesoprueba::escribe;
 
 int main(int argc, char **argv)
 {
@@ -61,14 +38,7 @@ int main(int argc, char **argv)
     QTemporaryDir programa;
     if (!programa.isValid())
         return 2;
-    AppPaths::setProgramFolder(programa.path());
-    qputenv("TEMP", programa.path().toUtf8());
-    ui::setDialogs(std::make_unique<DialogosImpresos>());
-
-    setLineaComandos({QStringLiteral("reparte-centros"),
-                      QStringLiteral("@server=sqlite;@dbname=%1;@usuario=admin;@Password=;@UsuarioLogeado=admin;"
-                                     "@Caja=1;")
-                          .arg(args.at(1))});
+    procesoprueba::prepara(programa, args.at(1), ui::vbYes);
     QString sinCadena;
     IniciaSistema(false, QString(), sinCadena, 3);
 

@@ -10,13 +10,14 @@
 //      "arranque": the file is refused at start-up; the retry question is
 //      answered No.
 //      "escape": [Esc] on the main window.
-// Prints "MSG <title>|<text>" for every message shown (line ends as "\n").
+// Prints "MSG <title>|<text>" for every message shown (line ends as "\n");
+// a question is answered No, any other message OK.
 #include "costcentres/frmrepartecentros.h"
 #include "data/db_dll.h"
-#include "platform/lib/apppaths.h"
 #include "platform/ui/dialogs.h"
 #include "startup/dll_display.h"
 #include "startup/inicio.h"
+#include "tests/costcentres/procesoprueba.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,36 +27,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-namespace {
-
-class DialogosImpresos : public ui::Dialogs
-{
-public:
-    int msgBox(const QString &prompt, int style, const QString &title) override
-    {
-        QString texto = prompt;
-        texto.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
-        std::fputs(("MSG " + title + QLatin1Char('|') + texto + QLatin1Char('\n')).toUtf8().constData(), stdout);
-        std::fflush(stdout);
-        switch (style & 7) {
-        case ui::vbYesNo:
-            return ui::vbNo;
-        case ui::vbOKOnly:
-            return ui::vbOK;
-        case ui::vbAbortRetryIgnore:
-            return ui::vbAbort;
-        default:
-            return ui::vbCancel;
-        }
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-};
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -72,13 +43,7 @@ int main(int argc, char *argv[])
     QTemporaryDir programa;
     if (!programa.isValid())
         return 2;
-    AppPaths::setProgramFolder(programa.path());
-    qputenv("TEMP", programa.path().toUtf8());
-    ui::setDialogs(std::make_unique<DialogosImpresos>());
-    setLineaComandos({QStringLiteral("reparte-centros"),
-                      QStringLiteral("@server=sqlite;@dbname=%1;@usuario=admin;@Password=;@UsuarioLogeado=admin;"
-                                     "@Caja=1;")
-                          .arg(base)});
+    procesoprueba::prepara(programa, base, ui::vbNo);
 
     FrmReparteCentros ventana;
     if (ui::ProgramEnded())

@@ -700,6 +700,18 @@ protected:
         return f;
     }
 
+    // The form with its message box hidden, for `para`, with two files
+    // attached: the link's upload sends both.
+    FrmEnviar &cargaConDosArchivos(const QString &para)
+    {
+        const QString a = archivo(QStringLiteral("factura.pdf"), "%PDF factura");
+        const QString b = archivo(QStringLiteral("anexo.pdf"), "%PDF anexo");
+        FrmEnviar &f = cargaSinMensaje();
+        f.ponCampo(QStringLiteral("Para"), para);
+        f.txtAttach->setText(a + QLatin1Char(';') + b);
+        return f;
+    }
+
     ServidorFtp m_ftp;
     ServidorSmtp m_smtp{seguro()};
     Relojes::Fuente m_servidorAnterior;
@@ -758,17 +770,13 @@ TEST_F(SubidaDelLink, SegundoArchivoSinPuntoTerminaLaCorrida)
 
 TEST_F(SubidaDelLink, UnErrorQueSaleDeLaCorridaSeReintenta)
 {
-    const QString a = archivo(QStringLiteral("factura.pdf"), "%PDF factura");
-    const QString b = archivo(QStringLiteral("anexo.pdf"), "%PDF anexo");
     int lecturas = 0;
     Relojes::setServidor([&lecturas] {
         if (lecturas++ == 0)
             throw std::runtime_error("se perdio la conexion");
         return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 2));
     });
-    FrmEnviar &f = cargaSinMensaje();
-    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
-    f.txtAttach->setText(a + QLatin1Char(';') + b);
+    FrmEnviar &f = cargaConDosArchivos(QStringLiteral("b@y.example"));
     m_dialogos->answer(ui::vbOK);
     m_dialogos->answer(ui::vbRetry);
     f.cmdSend_Click();
@@ -814,11 +822,7 @@ private:
 // log has one row.
 TEST_F(SubidaDelLink, UnSegundoF2DuranteLaCorridaNoEnviaOtraVez)
 {
-    const QString a = archivo(QStringLiteral("factura.pdf"), "%PDF factura");
-    const QString b = archivo(QStringLiteral("anexo.pdf"), "%PDF anexo");
-    FrmEnviar &f = cargaSinMensaje();
-    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
-    f.txtAttach->setText(a + QLatin1Char(';') + b);
+    FrmEnviar &f = cargaConDosArchivos(QStringLiteral("b@y.example"));
     f.show();
     {
         TeclasDuranteLaSubida f2(&f, [&f] { QTest::keyClick(&f, Qt::Key_F2); });
@@ -839,15 +843,11 @@ TEST_F(SubidaDelLink, UnSegundoF2DuranteLaCorridaNoEnviaOtraVez)
 // and the window closes, ending the program's run, once the send is over.
 TEST_F(SubidaDelLink, LaVentanaPrincipalEsperaAlFinDeLaCorrida)
 {
-    const QString a = archivo(QStringLiteral("factura.pdf"), "%PDF factura");
-    const QString b = archivo(QStringLiteral("anexo.pdf"), "%PDF anexo");
     FrmReparteCentros principal;
     principal.show();
     // What the window said while it loaded on this bare database.
     m_dialogos->clear();
-    FrmEnviar &f = cargaSinMensaje();
-    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
-    f.txtAttach->setText(a + QLatin1Char(';') + b);
+    FrmEnviar &f = cargaConDosArchivos(QStringLiteral("b@y.example"));
     f.show();
     {
         TeclasDuranteLaSubida fin(&principal, [&principal] {
