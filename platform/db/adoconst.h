@@ -31,6 +31,7 @@ constexpr qint32 kNativeDuplicateKey = 2627;
 constexpr qint32 kNativeDuplicateIndex = 2601;  // duplicate key in a unique index
 constexpr qint32 kNativeConstraint = 547;
 constexpr qint32 kNativeStatementTerminated = 3621; // notice after a failed statement
+constexpr qint32 kNativeSingleUser = 924; // the database is open elsewhere and takes one user (machine) at a time
 
 // Object state.
 constexpr int adStateClosed = 0;

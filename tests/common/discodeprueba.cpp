@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <cstring>
 
@@ -10,13 +12,18 @@ namespace {
 std::atomic<int> g_codigo{0};
 std::atomic<int> g_rechazadas{0};
 std::atomic<int> g_compartidos{0};
+std::atomic<int> g_parada{-1};
+std::atomic<int> g_vez{0};
 sqlite3_vfs *g_real = nullptr;
 sqlite3_vfs g_vfs;
+
+using Llamada = DiscoDePrueba::Llamada;
 
 // A file of the real filesystem behind ours.
 struct Archivo
 {
     sqlite3_file base;
+    int tipo; // SQLITE_OPEN_MAIN_DB, SQLITE_OPEN_MAIN_JOURNAL or other
     sqlite3_file *real() { return reinterpret_cast<sqlite3_file *>(this + 1); }
 };
 
@@ -25,13 +32,35 @@ Archivo *de(sqlite3_file *f)
     return reinterpret_cast<Archivo *>(f);
 }
 
+void llega(Llamada llamada)
+{
+    int esperada = static_cast<int>(llamada);
+    if (g_parada.load() == esperada && g_vez.fetch_sub(1) == 1 && g_parada.compare_exchange_strong(esperada, -1))
+        ::raise(SIGSTOP);
+}
+
+void llega(sqlite3_file *f, Llamada base, Llamada diario)
+{
+    if (de(f)->tipo == SQLITE_OPEN_MAIN_DB)
+        llega(base);
+    else if (de(f)->tipo == SQLITE_OPEN_MAIN_JOURNAL)
+        llega(diario);
+}
+
 int escribe(sqlite3_file *f, const void *datos, int cantidad, sqlite3_int64 desde)
 {
     if (const int codigo = g_codigo.load()) {
         ++g_rechazadas;
         return codigo == SQLITE_FULL ? SQLITE_FULL : SQLITE_IOERR_WRITE;
     }
+    llega(f, Llamada::EscribeBase, Llamada::EscribeDiario);
     return de(f)->real()->pMethods->xWrite(de(f)->real(), datos, cantidad, desde);
+}
+
+int sincroniza(sqlite3_file *f, int flags)
+{
+    llega(f, Llamada::SincronizaBase, Llamada::SincronizaDiario);
+    return de(f)->real()->pMethods->xSync(de(f)->real(), flags);
 }
 
 int cierra(sqlite3_file *f)
@@ -47,7 +76,7 @@ const sqlite3_io_methods kMetodos = {
     [](sqlite3_file *f, void *d, int n, sqlite3_int64 o) { return de(f)->real()->pMethods->xRead(de(f)->real(), d, n, o); },
     escribe,
     [](sqlite3_file *f, sqlite3_int64 n) { return de(f)->real()->pMethods->xTruncate(de(f)->real(), n); },
-    [](sqlite3_file *f, int flags) { return de(f)->real()->pMethods->xSync(de(f)->real(), flags); },
+    sincroniza,
     [](sqlite3_file *f, sqlite3_int64 *n) { return de(f)->real()->pMethods->xFileSize(de(f)->real(), n); },
     [](sqlite3_file *f, int l) {
         if (l == SQLITE_LOCK_SHARED)
@@ -73,10 +102,20 @@ int abre(sqlite3_vfs *, sqlite3_filename nombre, sqlite3_file *f, int flags, int
 {
     Archivo *a = de(f);
     a->base.pMethods = nullptr;
+    a->tipo = flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL);
+    if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_CREATE))
+        llega(Llamada::CreaDiario);
     const int rc = g_real->xOpen(g_real, nombre, a->real(), flags, salida);
     if (rc == SQLITE_OK)
         a->base.pMethods = &kMetodos;
     return rc;
+}
+
+int borra(sqlite3_vfs *, const char *nombre, int sincronizaCarpeta)
+{
+    if (nombre && std::strstr(nombre, "-journal"))
+        llega(Llamada::BorraDiario);
+    return g_real->xDelete(g_real, nombre, sincronizaCarpeta);
 }
 
 void fallaEscritura(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -104,6 +143,7 @@ DiscoDePrueba::DiscoDePrueba()
     g_vfs.zName = "rc-disco-fallido";
     g_vfs.szOsFile = static_cast<int>(sizeof(Archivo)) + g_real->szOsFile;
     g_vfs.xOpen = abre;
+    g_vfs.xDelete = borra;
     g_vfs.pNext = nullptr;
     m_ok = sqlite3_vfs_register(&g_vfs, 1) == SQLITE_OK
            && sqlite3_auto_extension(reinterpret_cast<EntradaExtension>(registraFuncion)) == SQLITE_OK;
@@ -133,4 +173,30 @@ int DiscoDePrueba::rechazadas() const
 int DiscoDePrueba::bloqueosCompartidos()
 {
     return g_compartidos.exchange(0);
+}
+
+void DiscoDePrueba::detenEn(Llamada llamada, int vez)
+{
+    g_vez = vez;
+    g_parada = static_cast<int>(llamada);
+}
+
+bool DiscoDePrueba::llamadaDe(const char *nombre, Llamada *llamada)
+{
+    static const struct
+    {
+        const char *nombre;
+        Llamada llamada;
+    } kNombres[] = {
+        {"crea-diario", Llamada::CreaDiario},         {"escribe-diario", Llamada::EscribeDiario},
+        {"sincroniza-diario", Llamada::SincronizaDiario}, {"escribe-base", Llamada::EscribeBase},
+        {"sincroniza-base", Llamada::SincronizaBase}, {"borra-diario", Llamada::BorraDiario},
+    };
+    for (const auto &n : kNombres) {
+        if (std::strcmp(n.nombre, nombre) == 0) {
+            *llamada = n.llamada;
+            return true;
+        }
+    }
+    return false;
 }

@@ -12,9 +12,14 @@
 // - It counts the shared locks taken on database files: with the rollback
 //   journal each is a read of the file's header, a round trip on a network
 //   drive.
+// - It stops the process (SIGSTOP) at a chosen call, right before the call
+//   reaches the real filesystem: as a machine whose link froze with the
+//   call under way.
 class DiscoDePrueba
 {
 public:
+    enum class Llamada { CreaDiario, EscribeDiario, SincronizaDiario, EscribeBase, SincronizaBase, BorraDiario };
+
     DiscoDePrueba();
     ~DiscoDePrueba();
     DiscoDePrueba(const DiscoDePrueba &) = delete;
@@ -27,6 +32,10 @@ public:
     int rechazadas() const;
     // Shared locks taken on database files since the last call.
     int bloqueosCompartidos();
+    // The process stops at the `vez`-th call of that kind from now (once).
+    void detenEn(Llamada llamada, int vez);
+    // The kind named in a test's text ("escribe-base", ...); false when none.
+    static bool llamadaDe(const char *nombre, Llamada *llamada);
 
 private:
     bool m_ok = false;

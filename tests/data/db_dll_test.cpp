@@ -745,7 +745,8 @@ TEST_F(DBDll, UnaBaseEnUnidadDeRedSeAvisaUnaVezEnPantallaYEnElLog)
     const QStringList lineas = log.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lineas.size(), 1) << log.toStdString();
     EXPECT_TRUE(lineas[0].contains(QStringLiteral(" Rutina: - OpenServerADODB Mensaje La base de datos ") + m_db.path()
-                                   + QStringLiteral(" está en una unidad de red (nfs4)")))
+                                   + QStringLiteral(" está en una unidad de red: esta base se abre desde un equipo a "
+                                                    "la vez.")))
         << lineas[0].toStdString();
     EXPECT_TRUE(lineas[0].endsWith(QStringLiteral("use SQL Server. Respondió : "))) << lineas[0].toStdString();
     int enPantalla = 0;

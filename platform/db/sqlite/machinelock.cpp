@@ -1,9 +1,16 @@
 #include "platform/db/sqlite/machinelock.h"
 
+#include "platform/db/sqlite/fencedvfs.h"
+#include "platform/db/sqlite/machinerecord.h"
+#include "platform/db/sqlite/machinetakeover.h"
+
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSysInfo>
-#include <QTemporaryFile>
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -26,6 +33,10 @@ namespace ado::sqlite {
 namespace {
 
 using namespace std::chrono_literals;
+using record::Claim;
+using record::Fd;
+using record::Reading;
+using record::Record;
 
 struct Settings
 {
@@ -52,49 +63,7 @@ Settings currentSettings()
     return settings();
 }
 
-// What a record says: the machine and the programs of it that have the
-// file open.
-struct Record
-{
-    QString name;
-    QByteArray id;
-    std::vector<qint64> programs;
-
-    bool names(const MachineIdentity &m) const { return !id.isEmpty() && id == m.id && name == m.name; }
-
-    QByteArray text() const
-    {
-        QByteArray out = "equipo=" + name.toUtf8() + "\nid=" + id + "\nprogramas=";
-        for (size_t i = 0; i < programs.size(); ++i)
-            out += (i ? " " : "") + QByteArray::number(programs[i]);
-        return out + '\n';
-    }
-
-    static Record parse(const QByteArray &text)
-    {
-        Record r;
-        for (const QByteArray &line : text.split('\n')) {
-            const qsizetype eq = line.indexOf('=');
-            if (eq < 0)
-                continue;
-            const QByteArray key = line.left(eq);
-            const QByteArray value = line.mid(eq + 1).trimmed();
-            if (key == "equipo") {
-                r.name = QString::fromUtf8(value);
-            } else if (key == "id") {
-                r.id = value;
-            } else if (key == "programas") {
-                for (const QByteArray &pid : value.split(' ')) {
-                    bool ok = false;
-                    const qint64 n = pid.toLongLong(&ok);
-                    if (ok && n > 0)
-                        r.programs.push_back(n);
-                }
-            }
-        }
-        return r;
-    }
-};
+constexpr qint64 kNanosPerMs = 1000000;
 
 bool alive(qint64 pid)
 {
@@ -114,116 +83,167 @@ std::vector<qint64> runningWithThis(const std::vector<qint64> &programs)
     return out;
 }
 
-// A file descriptor closed with its scope.
-class Fd
+bool names(const Record &r, const MachineIdentity &m)
 {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
+    return r.id == m.id && r.name == m.name;
+}
 
-private:
-    int m_fd;
+QString nameOr(const QString &name)
+{
+    return name.isEmpty() ? QStringLiteral("(sin nombre)") : name;
+}
+
+// "tres minutos", "45 segundos": how long a record takes to go stale.
+QString duration(std::chrono::milliseconds span)
+{
+    static const char *const kWords[] = {"", "un", "dos", "tres", "cuatro", "cinco",
+                                         "seis", "siete", "ocho", "nueve", "diez"};
+    const qint64 ms = span.count();
+    if (ms >= 60000 && ms % 60000 == 0) {
+        const qint64 minutes = ms / 60000;
+        const QString count = minutes <= 10 ? QString::fromLatin1(kWords[minutes]) : QString::number(minutes);
+        return count + (minutes == 1 ? QStringLiteral(" minuto") : QStringLiteral(" minutos"));
+    }
+    const qint64 seconds = std::max<qint64>(1, (ms + 999) / 1000);
+    return QString::number(seconds) + (seconds == 1 ? QStringLiteral(" segundo") : QStringLiteral(" segundos"));
+}
+
+QString recordError(const QString &file, int error)
+{
+    return QStringLiteral("No se puede usar el registro %1, que dice qué equipo tiene abierta la base de datos: %2.")
+        .arg(file, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// How the record of another machine reads to the operator who is refused.
+struct Refusals
+{
+    QString database;
+    QString record;
+    QString wait; // the stale time, in words
+
+    QString heldBy(const QString &machine) const
+    {
+        return QStringLiteral("La base de datos %1 está en una unidad de red y la tiene abierta el equipo %2: esta "
+                              "base se abre desde un equipo a la vez. Cierre el programa en el equipo %2, o, si ese "
+                              "equipo se apagó o perdió la red, espere %3 desde que se detuvo, y vuelva a intentarlo.")
+            .arg(database, nameOr(machine), wait);
+    }
+    QString heldByNamesake(const QString &machine) const
+    {
+        return QStringLiteral("La base de datos %1 está en una unidad de red y la tiene abierta otro equipo que "
+                              "también se llama %2, con otra identificación de equipo que este: esta base se abre "
+                              "desde un equipo a la vez. Cierre el programa en ese otro equipo, o, si ese equipo se "
+                              "detuvo o era este mismo antes de cambiar de identificación, espere %3 desde que se "
+                              "detuvo, y vuelva a intentarlo.")
+            .arg(database, machine, wait);
+    }
+    QString incomplete() const
+    {
+        return QStringLiteral("El registro %1, que dice qué equipo tiene abierta la base de datos %2, está "
+                              "incompleto: el programa que lo escribía se detuvo a mitad. Si ningún equipo tiene "
+                              "abierta la base, podrá abrirse cuando el registro lleve %3 sin cambios; vuelva a "
+                              "intentarlo entonces.")
+            .arg(record, database, wait);
+    }
+    QString fromTheFuture(const QString &machine, qint64 modifiedMs) const
+    {
+        return QStringLiteral("El registro %1, que dice que el equipo %2 tiene abierta la base de datos %3, tiene "
+                              "fecha futura (%4): el reloj del servidor de archivos cambió. Cierre el programa en el "
+                              "equipo %2, o, si ese equipo ya no la usa, vuelva a intentarlo desde este mismo "
+                              "programa dentro de %5.")
+            .arg(record, nameOr(machine), database,
+                 QDateTime::fromMSecsSinceEpoch(modifiedMs).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), wait);
+    }
+    QString outdated(const QString &machine) const
+    {
+        return QStringLiteral("La base de datos %1 está en una unidad de red y otro equipo la está usando: su "
+                              "registro %2 nombra al equipo %3, que ya no la tiene, y se está rehaciendo. Vuelva a "
+                              "intentarlo en un momento; si ningún equipo la usa, podrá abrirse %4 después.")
+            .arg(database, record, nameOr(machine), wait);
+    }
+    QString beingTaken(const QString &machine) const
+    {
+        return QStringLiteral("La base de datos %1 está en una unidad de red y la está tomando el equipo %2, porque el "
+                              "equipo que la tenía dejó de renovar su registro: esta base se abre desde un equipo a la "
+                              "vez. Cierre el programa en el equipo %2, o vuelva a intentarlo en un momento.")
+            .arg(database, nameOr(machine));
+    }
+    QString unreadable() const
+    {
+        return QStringLiteral("No se puede leer la base de datos %1, que está en una unidad de red.").arg(database);
+    }
+    QString beingOpened(const QString &machine) const
+    {
+        return QStringLiteral("La base de datos %1 está en una unidad de red y la está abriendo el equipo %2: esta "
+                              "base se abre desde un equipo a la vez. Cierre el programa en el equipo %2, o vuelva a "
+                              "intentarlo en un momento.")
+            .arg(database, nameOr(machine));
+    }
+    QString notTaken(const QString &why) const
+    {
+        return QStringLiteral("La base de datos %1 está en una unidad de red y no se pudo tomar del equipo que dejó de "
+                              "renovar su registro: %2. Vuelva a intentarlo.")
+            .arg(database, why);
+    }
 };
 
-// The record is rewritten by the programs of the holding machine one at a
-// time: a lock on the record's file, which reaches at least the programs of
-// one machine. Waits a few seconds at most.
-bool lockRecord(int fd)
+// When this program first saw a record (or claim) as it still is: one
+// that stays the same for the stale time by this machine's own clock is
+// stale, whatever its date says.
+std::mutex &sightingsMutex()
 {
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    for (int attempt = 0; attempt < 250; ++attempt) {
-        if (::fcntl(fd, F_SETLK, &lock) == 0)
-            return true;
-        if (errno != EACCES && errno != EAGAIN && errno != EINTR)
-            return errno == ENOLCK; // a filesystem without locks: go on unlocked
-        std::this_thread::sleep_for(20ms);
+    static std::mutex m;
+    return m;
+}
+
+std::map<QByteArray, std::pair<Reading, qint64>> &sightings()
+{
+    static std::map<QByteArray, std::pair<Reading, qint64>> s;
+    return s;
+}
+
+qint64 unchangedForMs(const QByteArray &path, const Reading &now)
+{
+    const std::lock_guard lock(sightingsMutex());
+    auto &[seen, since] = sightings()[path];
+    if (!seen.sameAs(now)) {
+        seen = now;
+        since = Lease::now();
     }
-    return false;
+    return (Lease::now() - since) / kNanosPerMs;
 }
 
-QByteArray readAll(int fd)
+// The copy token of the file now at `path` (through a connection of its
+// own, so that no handle of this process is closed under the engine's
+// locks); nothing when it cannot be read.
+std::optional<quint32> tokenOfFile(const QString &path)
 {
-    QByteArray out;
-    char buffer[4096];
-    off_t at = 0;
-    while (out.size() < 65536) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        out.append(buffer, n);
-        at += n;
+    sqlite3 *db = nullptr;
+    std::optional<quint32> token;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        unsigned char header[kTokenOffset + 4] = {};
+        const qint64 size = databaseFileSize(db);
+        if (size >= 0 && size < qint64(sizeof header))
+            token = 0; // no header yet: never taken over
+        else if (size >= 0 && readDatabaseFile(db, header, int(sizeof header), 0))
+            token = headerToken(header);
     }
-    return out;
+    sqlite3_close_v2(db);
+    return token;
 }
 
-bool writeAll(int fd, const QByteArray &text)
+quint32 freshToken(quint32 old)
 {
-    if (::ftruncate(fd, 0) != 0)
-        return false;
-    qsizetype done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::pwrite(fd, text.constData() + done, size_t(text.size() - done), done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return ::fsync(fd) == 0;
+    quint32 token = 0;
+    while (token == 0 || token == old)
+        token = QRandomGenerator::system()->generate();
+    return token;
 }
 
-// The descriptor still stands for the record's path (a program that closed
-// last may have removed it meanwhile).
-bool stillThere(int fd, const QByteArray &path)
+std::function<void()> &renewalHook()
 {
-    struct stat open = {};
-    struct stat named = {};
-    return ::fstat(fd, &open) == 0 && ::stat(path.constData(), &named) == 0 && open.st_dev == named.st_dev
-           && open.st_ino == named.st_ino;
-}
-
-qint64 millis(const struct timespec &t)
-{
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-// The time as the filesystem of `folder` keeps it: the time of a file just
-// made there, so that another machine's clock does not count.
-qint64 fileSystemNow(const QString &pattern)
-{
-    QTemporaryFile probe(pattern);
-    struct stat st = {};
-    if (probe.open() && ::fstat(probe.handle(), &st) == 0)
-        return millis(st.st_mtim);
-    struct timespec now = {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return millis(now);
-}
-
-QString refusedBy(const QString &databaseFile, const QString &machine)
-{
-    return QStringLiteral("La base de datos %1 está en una unidad de red y la tiene abierta el equipo %2. En una unidad "
-                          "de red la base de datos se abre desde un equipo a la vez; para trabajar desde varios "
-                          "equipos, use SQL Server.")
-        .arg(databaseFile, machine.isEmpty() ? QStringLiteral("(sin nombre)") : machine);
-}
-
-QString recordError(const QString &record, int error)
-{
-    return QStringLiteral("No se puede usar el registro del equipo %1: %2")
-        .arg(record, QString::fromLocal8Bit(std::strerror(error)));
+    static std::function<void()> hook;
+    return hook;
 }
 
 } // namespace
@@ -255,8 +275,14 @@ std::pair<std::chrono::milliseconds, std::chrono::milliseconds> setMachineLockTi
     const std::lock_guard lock(settingsMutex());
     const auto previous = std::make_pair(settings().renew, settings().stale);
     settings().renew = renew;
-    settings().stale = stale;
+    settings().stale = std::max(stale, 3 * renew + 1ms);
     return previous;
+}
+
+void setRenewalHook(std::function<void()> hook)
+{
+    const std::lock_guard lock(settingsMutex());
+    renewalHook() = std::move(hook);
 }
 
 // This program's hold on one record, shared by its connections to the
@@ -264,9 +290,12 @@ std::pair<std::chrono::milliseconds, std::chrono::milliseconds> setMachineLockTi
 class MachineLock::Holder
 {
 public:
-    Holder(QString databaseFile, QString record, MachineIdentity me, std::chrono::milliseconds renew)
-        : m_databaseFile(std::move(databaseFile)), m_record(std::move(record)), m_path(QFile::encodeName(m_record)),
-          m_me(std::move(me)), m_renew(renew)
+    Holder(QString databaseFile, MachineIdentity me, const Settings &s)
+        : m_file(std::move(databaseFile)), m_record(m_file + QStringLiteral("-equipo")),
+          m_recordPath(QFile::encodeName(m_record)), m_claimPath(m_recordPath + "-toma"), m_me(std::move(me)),
+          m_renew(s.renew), m_stale(s.stale), m_leaseSpan((s.stale - 2 * s.renew).count() * kNanosPerMs),
+          m_lease(std::make_shared<Lease>()),
+          m_say{m_file, m_record, duration(s.stale)}
     {
     }
 
@@ -285,102 +314,249 @@ public:
     Holder(const Holder &) = delete;
     Holder &operator=(const Holder &) = delete;
 
-    // Writes this machine into the record, or says who holds it.
-    bool take(const std::chrono::milliseconds stale, QString *refusal)
+    bool take(QString *refusal)
     {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            Fd created(::open(m_path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0664));
-            if (created) {
-                if (lockRecord(created.get()) && writeAll(created.get(), ours({}).text()))
-                    return start();
-                *refusal = recordError(m_record, errno);
+        // Another machine opening or taking the file at the same moment
+        // (its claim stands) is waited for a little, so that the refusal
+        // can name it as the machine that has the file.
+        int moved = 0;
+        for (int busy = 0; busy < 15 && moved < 6;) {
+            const Outcome o = attemptTake(refusal);
+            if (o == Outcome::Held) {
+                m_thread = std::thread([this] { renewLoop(); });
+                return true;
+            }
+            if (o == Outcome::Refused)
                 return false;
+            if (o == Outcome::Busy) {
+                ++busy;
+                std::this_thread::sleep_for(200ms);
+            } else {
+                ++moved;
+                std::this_thread::sleep_for(100ms); // the record or the file moved: judge again
             }
-            if (errno != EEXIST) {
-                *refusal = recordError(m_record, errno);
-                return false;
-            }
-            Fd existing(::open(m_path.constData(), O_RDWR | O_CLOEXEC));
-            if (!existing) {
-                if (errno == ENOENT)
-                    continue; // removed meanwhile: made anew
-                *refusal = recordError(m_record, errno);
-                return false;
-            }
-            if (!lockRecord(existing.get())) {
-                *refusal = recordError(m_record, EAGAIN);
-                return false;
-            }
-            if (!stillThere(existing.get(), m_path))
-                continue;
-            const Record held = Record::parse(readAll(existing.get()));
-            if (held.id.isEmpty() && attempt < 4) {
-                // Being written by its holder: read again.
-                std::this_thread::sleep_for(100ms);
-                continue;
-            }
-            if (held.names(m_me)) {
-                if (!writeAll(existing.get(), ours(held.programs).text())) {
-                    *refusal = recordError(m_record, errno);
-                    return false;
-                }
-                return start();
-            }
-            struct stat st = {};
-            if (::fstat(existing.get(), &st) != 0) {
-                *refusal = recordError(m_record, errno);
-                return false;
-            }
-            const qint64 age = fileSystemNow(m_record + QStringLiteral("-XXXXXX")) - millis(st.st_mtim);
-            if (age < stale.count()) {
-                *refusal = refusedBy(m_databaseFile, held.name);
-                return false;
-            }
-            // Nobody renewed it: taken over by a record of this machine put
-            // in its place whole, then read back after a moment, in case
-            // another machine did the same at the same time.
-            if (!replace(ours({}).text())) {
-                *refusal = recordError(m_record, errno);
-                return false;
-            }
-            std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(m_renew / 4, 500ms));
-            QFile check(m_record);
-            const Record now = check.open(QIODevice::ReadOnly) ? Record::parse(check.readAll()) : Record();
-            if (now.names(m_me))
-                return start();
-            *refusal = refusedBy(m_databaseFile, now.name);
-            return false;
         }
-        *refusal = recordError(m_record, EAGAIN);
+        if (refusal->isEmpty())
+            *refusal = recordError(m_record, EAGAIN);
         return false;
     }
 
-    bool lost() const { return m_lost; }
+    bool lost() const { return !m_lease->valid(); }
+    const std::shared_ptr<Lease> &lease() const { return m_lease; }
+    quint32 token() const { return m_token; }
+    const QString &file() const { return m_file; }
 
 private:
-    Record ours(const std::vector<qint64> &programs) const
+    enum class Outcome { Held, Refused, Again, Busy };
+    enum class Take { Free, OwnMachine, Copy };
+
+    Outcome attemptTake(QString *refusal)
     {
-        Record r;
-        r.name = m_me.name;
-        r.id = m_me.id;
-        r.programs = runningWithThis(programs);
-        return r;
+        Reading seen;
+        if (!record::read(m_recordPath, &seen)) {
+            *refusal = recordError(m_record, errno);
+            return Outcome::Refused;
+        }
+        const std::optional<quint32> token = tokenOfFile(m_file);
+        if (!token) {
+            *refusal = m_say.unreadable();
+            return Outcome::Refused;
+        }
+        if (!seen.exists)
+            return claimAndTake(seen, *token, Take::Free, {}, refusal);
+
+        std::optional<Record> held = Record::parse(seen.bytes);
+        for (int i = 0; !held && i < 4; ++i) {
+            // Being written by its holder: read again.
+            std::this_thread::sleep_for(100ms);
+            if (!record::read(m_recordPath, &seen)) {
+                *refusal = recordError(m_record, errno);
+                return Outcome::Refused;
+            }
+            if (!seen.exists)
+                return Outcome::Again;
+            held = Record::parse(seen.bytes);
+        }
+        const qint64 ageMs = record::fileServerNowMs(m_file) - seen.modifiedMs;
+        const bool future = ageMs < -2000;
+        const bool stale = (!future && ageMs >= m_stale.count()) || unchangedForMs(m_recordPath, seen) >= m_stale.count();
+        if (!held) {
+            if (stale)
+                return claimAndTake(seen, *token, Take::Copy, {}, refusal);
+            *refusal = m_say.incomplete();
+            return Outcome::Refused;
+        }
+        if (held->token != *token) {
+            // Written late by a machine that worked on an earlier copy.
+            if (stale)
+                return claimAndTake(seen, *token, Take::Copy, {}, refusal);
+            *refusal = m_say.outdated(held->name);
+            return Outcome::Refused;
+        }
+        if (held->free())
+            return claimAndTake(seen, *token, Take::Free, {}, refusal);
+        if (names(*held, m_me)) {
+            if (!future && ageMs < m_leaseSpan / kNanosPerMs)
+                return join(*token, ageMs, refusal);
+            return claimAndTake(seen, *token, Take::OwnMachine, held->programs, refusal);
+        }
+        if (stale)
+            return claimAndTake(seen, *token, Take::Copy, {}, refusal);
+        if (future)
+            *refusal = m_say.fromTheFuture(held->name, seen.modifiedMs);
+        else if (held->name == m_me.name)
+            *refusal = m_say.heldByNamesake(held->name);
+        else
+            *refusal = m_say.heldBy(held->name);
+        return Outcome::Refused;
     }
 
-    bool replace(const QByteArray &text)
+    // Another program of this machine has the file: this one joins it, by
+    // a write that lands well before the record could be judged stale.
+    Outcome join(quint32 token, qint64 ageMs, QString *refusal)
     {
-        const QByteArray temporary = m_path + '.' + QByteArray::number(::getpid());
-        Fd fd(::open(temporary.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0664));
-        const bool ok = fd && writeAll(fd.get(), text) && ::rename(temporary.constData(), m_path.constData()) == 0;
-        if (!ok)
-            ::unlink(temporary.constData());
-        return ok;
+        const qint64 start = Lease::now();
+        const record::MachineMutex mutex(m_record, m_me.id);
+        if (!mutex.held())
+            return refuse(refusal, recordError(m_record, errno));
+        Reading now;
+        if (!record::read(m_recordPath, &now))
+            return refuse(refusal, recordError(m_record, errno));
+        std::optional<Record> held = Record::parse(now.bytes);
+        if (!held || !names(*held, m_me) || held->token != token || held->free())
+            return Outcome::Again;
+        if (::access(m_claimPath.constData(), F_OK) == 0)
+            return busy(refusal, token);
+        held->programs = runningWithThis(held->programs);
+        ++held->renewals;
+        if (!record::replace(m_recordPath, held->text()))
+            return refuse(refusal, recordError(m_record, errno));
+        const qint64 marginMs = m_stale.count() - m_renew.count() - ageMs;
+        if ((Lease::now() - start) / kNanosPerMs >= marginMs)
+            return Outcome::Again;
+        hold(start, token, held->programs);
+        return Outcome::Held;
     }
 
-    bool start()
+    // Takes the file under a claim: as it is (nobody has it, or only
+    // programs of this machine that stopped renewing it), or through a
+    // fresh copy (another machine stopped renewing it).
+    Outcome claimAndTake(const Reading &seen, quint32 token, Take how, const std::vector<qint64> &ownPrograms,
+                         QString *refusal)
     {
-        m_thread = std::thread([this] { renewLoop(); });
+        const qint64 start = Lease::now();
+        const quint32 newToken = how == Take::Copy ? freshToken(token) : token;
+        const QByteArray claim = Claim{m_me.name, m_me.id, newToken}.text();
+        if (!record::createExclusive(m_claimPath, claim)) {
+            if (errno != EEXIST)
+                return refuse(refusal, recordError(m_record + QStringLiteral("-toma"), errno));
+            if (!breakStaleClaim())
+                return busy(refusal, token);
+            if (!record::createExclusive(m_claimPath, claim))
+                return errno == EEXIST ? busy(refusal, token)
+                                       : refuse(refusal, recordError(m_record + QStringLiteral("-toma"), errno));
+        }
+        m_lease->holdUntil(start + m_leaseSpan);
+        const Outcome o = takeClaimed(seen, token, newToken, how, ownPrograms, refusal);
+        // A claim left by a take that ran out of time is broken by the next.
+        if (m_lease->valid())
+            ::unlink(m_claimPath.constData());
+        if (o != Outcome::Held)
+            m_lease->holdUntil(0);
+        return o;
+    }
+
+    Outcome takeClaimed(const Reading &seen, quint32 token, quint32 newToken, Take how,
+                        const std::vector<qint64> &ownPrograms, QString *refusal)
+    {
+        // Nothing moved since the record was judged.
+        Reading again;
+        if (!record::read(m_recordPath, &again) || !again.sameAs(seen) || tokenOfFile(m_file) != token)
+            return Outcome::Again;
+        takeover::restoreRescue(m_file, token);
+        if (how == Take::Copy) {
+            QString why;
+            if (!takeover::replaceWithCopy(m_file, token, newToken, [this] { return keepClaim(); }, &why))
+                return refuse(refusal, m_say.notTaken(why));
+        }
+        Record mine;
+        mine.name = m_me.name;
+        mine.id = m_me.id;
+        mine.token = newToken;
+        mine.programs = runningWithThis(how == Take::OwnMachine ? ownPrograms : std::vector<qint64>{});
+        const qint64 start = Lease::now();
+        const record::MachineMutex mutex(m_record, m_me.id);
+        if (!m_lease->valid() || !record::replace(m_recordPath, mine.text()))
+            return refuse(refusal, m_say.notTaken(recordError(m_record, errno)));
+        if (Lease::now() >= m_lease->until())
+            return Outcome::Again;
+        hold(start, newToken, mine.programs);
+        return Outcome::Held;
+    }
+
+    // A claim of a machine that stopped while taking the file is broken;
+    // the copy it was making goes with it.
+    bool breakStaleClaim()
+    {
+        Reading claim;
+        if (!record::read(m_claimPath, &claim))
+            return false;
+        if (!claim.exists)
+            return true;
+        const qint64 ageMs = record::fileServerNowMs(m_file) - claim.modifiedMs;
+        if (ageMs < m_stale.count() && unchangedForMs(m_claimPath, claim) < m_stale.count())
+            return false;
+        const QByteArray aside =
+            m_claimPath + "-rota" + QByteArray::number(::getpid()) + '-' + QByteArray::number(QRandomGenerator::system()->generate());
+        if (::rename(m_claimPath.constData(), aside.constData()) != 0)
+            return errno == ENOENT;
+        ::unlink(aside.constData());
+        if (const std::optional<Claim> c = Claim::parse(claim.bytes); c && c->token != 0)
+            takeover::removeCopy(m_file, c->token);
         return true;
+    }
+
+    // Called along a long takeover: the claim is renewed as the record is.
+    bool keepClaim()
+    {
+        const qint64 start = Lease::now();
+        if (!m_lease->valid())
+            return false;
+        if (start + (m_leaseSpan - m_renew.count() * kNanosPerMs) < m_lease->until())
+            return true;
+        Fd fd(::open(m_claimPath.constData(), O_RDWR | O_CLOEXEC));
+        Reading now;
+        if (!fd || !record::read(fd.get(), &now))
+            return m_lease->valid();
+        const std::optional<Claim> c = Claim::parse(now.bytes);
+        if (c && c->id == m_me.id && record::writeAgain(fd.get(), now.bytes) && Lease::now() < m_lease->until())
+            m_lease->holdUntil(start + m_leaseSpan);
+        return m_lease->valid();
+    }
+
+    void hold(qint64 start, quint32 token, const std::vector<qint64> &programs)
+    {
+        m_token = token;
+        m_programs = programs;
+        m_lease->holdUntil(start + m_leaseSpan);
+    }
+
+    Outcome refuse(QString *refusal, const QString &why)
+    {
+        *refusal = why;
+        return Outcome::Refused;
+    }
+
+    // Another machine's claim stands: it is taking the file over (its copy
+    // has a token of its own) or opening it.
+    Outcome busy(QString *refusal, quint32 fileToken)
+    {
+        Reading claim;
+        const std::optional<Claim> c =
+            record::read(m_claimPath, &claim) ? Claim::parse(claim.bytes) : std::optional<Claim>();
+        const QString machine = c ? c->name : QString();
+        *refusal = c && c->token == fileToken ? m_say.beingOpened(machine) : m_say.beingTaken(machine);
+        return Outcome::Busy;
     }
 
     void renewLoop()
@@ -391,67 +567,93 @@ private:
             if (m_stop)
                 break;
             lock.unlock();
-            const bool kept = renew();
+            renew();
             lock.lock();
-            if (!kept) {
-                m_lost = true;
+            if (m_lease->ended() || !m_lease->valid()) {
+                m_lease->end();
                 break;
             }
         }
     }
 
-    // False when the record names another machine now.
-    bool renew()
+    // Rewrites the record; the lease is extended from the renewal's start
+    // when the write was done before the lease ran out. A record that names
+    // another machine while the lease holds was written late by a machine
+    // that lost the file (no machine takes over a record renewed in time):
+    // this machine's record goes back.
+    void renew()
     {
-        Fd fd(::open(m_path.constData(), O_RDWR | O_CLOEXEC));
-        if (!fd) {
-            if (errno != ENOENT)
-                return true; // the link may come back: the next turn tries again
-            // Removed: made anew, unless another machine made it first.
-            Fd created(::open(m_path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0664));
-            if (created) {
-                if (lockRecord(created.get()))
-                    writeAll(created.get(), ours({}).text());
-                return true;
-            }
-            return errno != EEXIST;
+        const qint64 start = Lease::now();
+        const record::MachineMutex mutex(m_record, m_me.id);
+        Reading now;
+        if (!mutex.held() || !record::read(m_recordPath, &now))
+            return; // the link may come back: the next turn tries again
+        Record mine;
+        const std::optional<Record> held = Record::parse(now.bytes);
+        if (held && names(*held, m_me) && held->token == m_token) {
+            mine = *held;
+        } else {
+            mine.name = m_me.name;
+            mine.id = m_me.id;
+            mine.token = m_token;
+            mine.programs = m_programs;
+            mine.renewals = held ? held->renewals : 0;
         }
-        if (!lockRecord(fd.get()) || !stillThere(fd.get(), m_path))
-            return true;
-        const Record held = Record::parse(readAll(fd.get()));
-        if (!held.names(m_me))
-            return false;
-        writeAll(fd.get(), ours(held.programs).text());
-        return true;
+        mine.programs = runningWithThis(mine.programs);
+        ++mine.renewals;
+        if (!m_lease->valid())
+            return;
+        if (const std::function<void()> hook = renewalHookNow())
+            hook();
+        if (!record::replace(m_recordPath, mine.text()))
+            return;
+        if (Lease::now() < m_lease->until()) {
+            m_programs = mine.programs;
+            m_lease->holdUntil(start + m_leaseSpan);
+        } else {
+            m_lease->end();
+        }
     }
 
-    // The last program of this machine removes the record.
+    static std::function<void()> renewalHookNow()
+    {
+        const std::lock_guard lock(settingsMutex());
+        return renewalHook();
+    }
+
+    // The last program of this machine leaves the record saying nobody has
+    // the file.
     void release() noexcept
     {
-        if (m_lost)
+        if (!m_lease->valid())
             return;
-        Fd fd(::open(m_path.constData(), O_RDWR | O_CLOEXEC));
-        if (!fd || !lockRecord(fd.get()) || !stillThere(fd.get(), m_path))
+        const record::MachineMutex mutex(m_record, m_me.id);
+        Reading now;
+        if (!mutex.held() || !record::read(m_recordPath, &now) || !now.exists)
             return;
-        Record held = Record::parse(readAll(fd.get()));
-        if (!held.names(m_me))
+        std::optional<Record> held = Record::parse(now.bytes);
+        if (!held || !names(*held, m_me) || held->token != m_token || !m_lease->valid())
             return;
-        std::vector<qint64> others = runningWithThis(held.programs);
+        std::vector<qint64> others = runningWithThis(held->programs);
         others.pop_back(); // this program
-        if (others.empty()) {
-            ::unlink(m_path.constData());
-            return;
-        }
-        held.programs = others;
-        writeAll(fd.get(), held.text());
+        held->programs = others;
+        ++held->renewals;
+        record::replace(m_recordPath, held->text());
+        m_lease->end();
     }
 
-    const QString m_databaseFile;
+    const QString m_file;
     const QString m_record;
-    const QByteArray m_path;
+    const QByteArray m_recordPath;
+    const QByteArray m_claimPath;
     const MachineIdentity m_me;
     const std::chrono::milliseconds m_renew;
-    std::atomic<bool> m_lost{false};
+    const std::chrono::milliseconds m_stale;
+    const qint64 m_leaseSpan; // nanoseconds
+    const std::shared_ptr<Lease> m_lease;
+    const Refusals m_say;
+    quint32 m_token = 0;
+    std::vector<qint64> m_programs;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
@@ -473,23 +675,30 @@ std::map<QString, std::weak_ptr<MachineLock::Holder>> &registry()
     return r;
 }
 
+QString canonical(const QString &databaseFile)
+{
+    const QFileInfo info(databaseFile);
+    const QString path = info.canonicalFilePath();
+    return path.isEmpty() ? info.absoluteFilePath() : path;
+}
+
 } // namespace
 
 QString MachineLock::recordFile(const QString &databaseFile)
 {
-    return QFileInfo(databaseFile).absoluteFilePath() + QStringLiteral("-equipo");
+    return canonical(databaseFile) + QStringLiteral("-equipo");
 }
 
 std::shared_ptr<MachineLock> MachineLock::acquire(const QString &databaseFile, QString *refusal)
 {
-    const QString record = recordFile(databaseFile);
+    const QString file = canonical(databaseFile);
+    const QString record = file + QStringLiteral("-equipo");
     const std::lock_guard lock(registryMutex());
     std::weak_ptr<Holder> &slot = registry()[record];
     std::shared_ptr<Holder> holder = slot.lock();
     if (!holder || holder->lost()) {
-        const Settings s = currentSettings();
-        holder = std::make_shared<Holder>(databaseFile, record, thisMachine(), s.renew);
-        if (!holder->take(s.stale, refusal)) {
+        holder = std::make_shared<Holder>(file, thisMachine(), currentSettings());
+        if (!holder->take(refusal)) {
             registry().erase(record);
             return nullptr;
         }
@@ -505,6 +714,19 @@ MachineLock::~MachineLock() = default;
 bool MachineLock::lost() const
 {
     return m_holder->lost();
+}
+
+int MachineLock::open(int flags, sqlite3 **db, QString *error) const
+{
+    const FencedOpen fenced(m_holder->lease());
+    const int rc = sqlite3_open_v2(QFile::encodeName(m_holder->file()).constData(), db, flags, fencedVfsName());
+    if (rc == SQLITE_OK && fileToken(*db) != m_holder->token()) {
+        *error = QStringLiteral("La base de datos %1 cambió mientras se abría: otro equipo la tomó. Vuelva a "
+                                "intentarlo.")
+                     .arg(m_holder->file());
+        return SQLITE_BUSY;
+    }
+    return rc;
 }
 
 } // namespace ado::sqlite

@@ -158,11 +158,25 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
     const QFileInfo info(settings.sqliteFile);
     if (settings.sqliteFile.isEmpty() || !info.exists() || !info.isFile())
         fail(QString());
+    // On a network drive, this machine's hold on the file comes first.
+    QString refusal;
+    if (isNetworkFileSystem(probeFileSystem(settings.sqliteFile))) {
+        m_machineLock = MachineLock::acquire(settings.sqliteFile, &refusal);
+        if (!m_machineLock) {
+            errs.add(item(kErrUnspecified, refusal, kNativeSingleUser, QStringLiteral("HY000")));
+            fail(refusal);
+        }
+    }
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(settings.sqliteFile).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    constexpr int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    const int rc = m_machineLock
+                       ? m_machineLock->open(flags, &db, &refusal)
+                       : sqlite3_open_v2(QFile::encodeName(settings.sqliteFile).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        if (!refusal.isEmpty())
+            errs.add(item(kErrUnspecified, refusal, kNativeSingleUser, QStringLiteral("HY000")));
+        const QString why =
+            !refusal.isEmpty() ? refusal : QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
         fail(why);
     }
@@ -530,8 +544,7 @@ void SqliteBackend::requireLink(Errors &errs)
     // record in time): nothing more is written from here.
     if (m_db && m_machineLock && m_machineLock->lost()) {
         breakLink();
-        ErrorItem e = lostLink();
-        e.description += QStringLiteral(" Another machine took over the database on the network drive.");
+        const ErrorItem e = holdLost();
         errs.add(e);
         throwItem(e);
     }
@@ -751,6 +764,11 @@ void SqliteBackend::setDefaultDatabase(const QString &name, Errors &errs)
 
 void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs, const QString *message)
 {
+    // A write refused because this machine's hold on the file ran out.
+    if ((code & 0xff) == SQLITE_IOERR && m_machineLock && m_machineLock->lost()) {
+        errs.add(holdLost());
+        return;
+    }
     ado::sqlite::addEngineError(errs, code, message ? *message : QString::fromUtf8(sqlite3_errmsg(m_db)), sql,
                                 QFileInfo(m_settings.sqliteFile).completeBaseName(), m_columnsAdded, m_timedOut);
 }
@@ -824,18 +842,9 @@ bool SqliteBackend::execPlain(const char *sql, Errors &errs)
 
 bool SqliteBackend::setJournalMode(const QString &file, Errors &errs)
 {
-    const FileSystemType fileSystem = probeFileSystem(file);
     m_rollbackJournal = false;
-    if (!isNetworkFileSystem(fileSystem))
+    if (!m_machineLock)
         return execPlain("PRAGMA journal_mode = WAL", errs);
-
-    // One machine at a time, before anything is written.
-    QString refusal;
-    m_machineLock = MachineLock::acquire(file, &refusal);
-    if (!m_machineLock) {
-        errs.add(item(kErrUnspecified, refusal, 0, QStringLiteral("HY000")));
-        return false;
-    }
 
     armDeadline();
     QByteArray mode;
@@ -863,12 +872,10 @@ bool SqliteBackend::setJournalMode(const QString &file, Errors &errs)
     static QSet<QString> noted;
     if (!noted.contains(file)) {
         noted.insert(file);
-        const QString where = fileSystem.name.isEmpty() ? QStringLiteral("0x") + QString::number(fileSystem.magic, 16)
-                                                        : QString::fromUtf8(fileSystem.name);
-        m_openNotice = QStringLiteral("La base de datos %1 está en una unidad de red (%2): se abre con "
-                                      "journal_mode=DELETE en lugar de WAL, y desde un equipo a la vez. Para "
-                                      "trabajar desde varios equipos, use SQL Server.")
-                           .arg(file, where);
+        m_openNotice = QStringLiteral("La base de datos %1 está en una unidad de red: esta base se abre desde un "
+                                      "equipo a la vez. Mientras este equipo la tenga abierta, los demás equipos no "
+                                      "podrán abrirla. Para trabajar desde varios equipos a la vez, use SQL Server.")
+                           .arg(file);
     }
     return true;
 }

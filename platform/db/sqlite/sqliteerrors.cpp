@@ -109,6 +109,14 @@ ErrorItem lostLink()
                 0, QStringLiteral("08S01"));
 }
 
+ErrorItem holdLost()
+{
+    ErrorItem e = lostLink();
+    e.description += QStringLiteral(" This machine's hold on the database on the network drive ran out; another "
+                                    "machine may have taken the database over.");
+    return e;
+}
+
 void addTruncation(Errors &errs)
 {
     errs.add(item(kErrDataOverflow, kTruncated, kNativeTruncation, QStringLiteral("22001")));

@@ -16,6 +16,10 @@ ErrorItem item(qint32 number, const QString &description, qint32 native, const Q
 // A link that is gone: the data class takes SQL state 08S01 as a lost
 // connection.
 ErrorItem lostLink();
+// The same, where this machine's hold on a file on a network drive ran out
+// or another machine took the file over: nothing more is read or written
+// from here.
+ErrorItem holdLost();
 
 // A value too long for its column (8152), with SQL Server's note that ends
 // the statement.

@@ -1,16 +1,21 @@
 // A database file on a network drive is open on one machine at a time. The
 // other machines are processes of their own (rc-equipo), each taking itself
-// for the machine it is told; this process is "EQUIPO-B".
+// for the machine it is told; this process is "EQUIPO-B" where it opens the
+// file itself.
 #include "platform/db/sqlite/machinelock.h"
 
 #include "platform/db/adoconst.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlite/fencedvfs.h"
+#include "platform/db/sqlite/machinerecord.h"
 #include "platform/db/sqlite/networkshare.h"
+#include "platform/db/sqlite/sqliteextensions.h"
 #include "tests/platform/db/sqlitetestfile.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,8 +23,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <signal.h>
 #include <sys/stat.h>
 #include <utime.h>
+
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -29,28 +41,70 @@ using namespace std::chrono_literals;
 class OtroEquipo
 {
 public:
-    OtroEquipo(const QString &archivo, const QString &equipo)
+    // `tiempos`: its renewal and stale times in ms, when not the defaults;
+    // `entorno`: variables of its own.
+    OtroEquipo(const QString &archivo, const QString &equipo, const QStringList &tiempos = {},
+               const QStringList &entorno = {})
     {
         m_p.setProgram(QStringLiteral(RC_EQUIPO));
-        m_p.setArguments({archivo, equipo});
+        m_p.setArguments(QStringList{archivo, equipo} + tiempos);
+        m_p.setEnvironment(QProcess::systemEnvironment() + entorno);
         m_p.start();
-        m_apertura = linea(30000);
     }
     ~OtroEquipo() { termina(); }
 
     // "ABIERTA", or "RECHAZADA <text>".
-    const QString &apertura() const { return m_apertura; }
-    QString ejecuta(const QString &sql)
+    const QString &apertura()
     {
-        m_p.write((QStringLiteral("sql ") + sql + QLatin1Char('\n')).toUtf8());
-        return linea(30000);
+        if (m_apertura.isEmpty())
+            m_apertura = respuesta();
+        return m_apertura;
     }
+    QString ejecuta(const QString &sql) { return orden(QStringLiteral("sql ") + sql); }
+    QString orden(const QString &texto)
+    {
+        envia(texto);
+        return respuesta();
+    }
+    void envia(const QString &texto)
+    {
+        m_p.write((texto + QLatin1Char('\n')).toUtf8());
+        m_p.waitForBytesWritten(5000);
+    }
+    QString respuesta(int ms = 30000)
+    {
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!m_p.canReadLine() && reloj.elapsed() < ms && m_p.state() != QProcess::NotRunning)
+            m_p.waitForReadyRead(200);
+        return m_p.canReadLine() ? QString::fromUtf8(m_p.readLine()).trimmed()
+                                 : QStringLiteral("sin respuesta: ") + QString::fromUtf8(m_p.readAllStandardError());
+    }
+    // The process stopped itself (SIGSTOP) within `ms`.
+    bool esperaDetenido(int ms)
+    {
+        QElapsedTimer reloj;
+        reloj.start();
+        while (reloj.elapsed() < ms) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(m_p.processId()));
+            if (stat.open(QIODevice::ReadOnly)) {
+                const QByteArray texto = stat.readAll();
+                const qsizetype fin = texto.lastIndexOf(')');
+                if (fin > 0 && texto.mid(fin + 2, 1) == "T")
+                    return true;
+            }
+            QThread::msleep(20);
+        }
+        return false;
+    }
+    void continua() { ::kill(static_cast<pid_t>(m_p.processId()), SIGCONT); }
     // Closes the file and ends.
     void termina()
     {
         if (m_p.state() == QProcess::NotRunning)
             return;
-        m_p.write("fin\n");
+        continua();
+        envia(QStringLiteral("fin"));
         m_p.closeWriteChannel();
         if (!m_p.waitForFinished(10000))
             m_p.kill();
@@ -64,14 +118,6 @@ public:
     }
 
 private:
-    QString linea(int ms)
-    {
-        while (!m_p.canReadLine() && m_p.waitForReadyRead(ms)) {
-        }
-        return m_p.canReadLine() ? QString::fromUtf8(m_p.readLine()).trimmed()
-                                 : QStringLiteral("sin respuesta: ") + QString::fromUtf8(m_p.readAllStandardError());
-    }
-
     QProcess m_p;
     QString m_apertura;
 };
@@ -100,6 +146,22 @@ private:
     ado::sqlite::FileSystemProbe m_sonda;
 };
 
+// The record's times for this process while it lives.
+class Tiempos
+{
+public:
+    Tiempos(std::chrono::milliseconds renovacion, std::chrono::milliseconds vencido)
+        : m_antes(ado::sqlite::setMachineLockTimes(renovacion, vencido))
+    {
+    }
+    ~Tiempos() { ado::sqlite::setMachineLockTimes(m_antes.first, m_antes.second); }
+    Tiempos(const Tiempos &) = delete;
+    Tiempos &operator=(const Tiempos &) = delete;
+
+private:
+    std::pair<std::chrono::milliseconds, std::chrono::milliseconds> m_antes;
+};
+
 // The open's refusal, or "" when the file opened.
 QString abre(ado::Connection &cn, const QString &cadena)
 {
@@ -117,6 +179,54 @@ QString registro(const QString &archivo)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+void escribe(const QString &archivo, const QByteArray &texto)
+{
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(texto);
+}
+
+void fecha(const QString &archivo, qint64 segundosDesdeAhora)
+{
+    struct utimbuf t = {};
+    t.actime = t.modtime = QDateTime::currentSecsSinceEpoch() + segundosDesdeAhora;
+    ASSERT_EQ(::utime(QFile::encodeName(archivo).constData(), &t), 0);
+}
+
+// The record of a machine that has the file (token 0: never taken over).
+QByteArray registroDe(const QString &equipo, const QByteArray &id)
+{
+    ado::sqlite::record::Record r;
+    r.name = equipo;
+    r.id = id;
+    r.programs = {1};
+    return r.text();
+}
+
+// Reads the file as the program reads it (through its journal's name),
+// without writing.
+QString consulta(const QString &archivo, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    QString out;
+    if (sqlite3_open_v2(QFile::encodeName(archivo).constData(), &db, SQLITE_OPEN_READONLY,
+                        ado::sqlite::fencedVfsName())
+            == SQLITE_OK
+        && ado::sqlite::registerExtensions(db) == SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                out += (out.isEmpty() ? QString() : QStringLiteral("|"))
+                       + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        } else {
+            out = QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 } // namespace
 
 TEST(MachineLock, OnANetworkDriveTheFileIsOpenOnOneMachineAtATime)
@@ -128,10 +238,14 @@ TEST(MachineLock, OnANetworkDriveTheFileIsOpenOnOneMachineAtATime)
     ASSERT_EQ(a1.apertura(), QStringLiteral("ABIERTA"));
     EXPECT_TRUE(registro(file.path()).startsWith(QStringLiteral("equipo=EQUIPO-A\n"))) << registro(file.path()).toStdString();
 
-    // Machine B is refused with the holder's name, and writes nothing.
+    // Machine B is refused with the holder's name and what to do, and
+    // writes nothing.
     ado::Connection cn;
     const QString rechazo = abre(cn, file.connectionString());
     EXPECT_TRUE(rechazo.contains(QStringLiteral("la tiene abierta el equipo EQUIPO-A"))) << rechazo.toStdString();
+    EXPECT_TRUE(rechazo.contains(QStringLiteral("Cierre el programa en el equipo EQUIPO-A"))) << rechazo.toStdString();
+    EXPECT_TRUE(rechazo.contains(QStringLiteral("espere tres minutos"))) << rechazo.toStdString();
+    EXPECT_EQ(cn.errors()[0].nativeError, ado::kNativeSingleUser);
     EXPECT_EQ(cn.State(), ado::adStateClosed);
 
     // A second program of machine A works beside the first.
@@ -140,11 +254,12 @@ TEST(MachineLock, OnANetworkDriveTheFileIsOpenOnOneMachineAtATime)
     EXPECT_EQ(a2.ejecuta(QStringLiteral("INSERT INTO CUENTAS VALUES ('9.1', 'De A', 1)")), QStringLiteral("LISTO"));
     EXPECT_EQ(a1.ejecuta(QStringLiteral("INSERT INTO CUENTAS VALUES ('9.2', 'De A', 1)")), QStringLiteral("LISTO"));
 
-    // The first to close leaves the record to the other; the last removes it.
+    // The first to close leaves the record to the other; the last leaves it
+    // saying nobody has the file.
     a1.termina();
     EXPECT_TRUE(abre(cn, file.connectionString()).contains(QStringLiteral("EQUIPO-A")));
     a2.termina();
-    EXPECT_TRUE(registro(file.path()).isEmpty());
+    EXPECT_TRUE(registro(file.path()).contains(QStringLiteral("\nprogramas=\n"))) << registro(file.path()).toStdString();
     EXPECT_EQ(abre(cn, file.connectionString()), QString());
     EXPECT_TRUE(registro(file.path()).startsWith(QStringLiteral("equipo=EQUIPO-B\n")));
     EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM CUENTAS")), QStringLiteral("5"));
@@ -154,7 +269,7 @@ TEST(MachineLock, OnANetworkDriveTheFileIsOpenOnOneMachineAtATime)
     EXPECT_TRUE(a3.apertura().startsWith(QStringLiteral("RECHAZADA "))) << a3.apertura().toStdString();
     EXPECT_TRUE(a3.apertura().contains(QStringLiteral("EQUIPO-B"))) << a3.apertura().toStdString();
     cn.Close();
-    EXPECT_TRUE(registro(file.path()).isEmpty());
+    EXPECT_TRUE(registro(file.path()).contains(QStringLiteral("\nprogramas=\n")));
 }
 
 TEST(MachineLock, ARecordItsHolderStoppedRenewingIsTakenOverAfterAWhile)
@@ -162,7 +277,7 @@ TEST(MachineLock, ARecordItsHolderStoppedRenewingIsTakenOverAfterAWhile)
     SqliteTestFile file;
     ASSERT_TRUE(file.ok()) << file.error().toStdString();
     const ComoEquipoB b;
-    const auto tiempos = ado::sqlite::setMachineLockTimes(100ms, 3min);
+    const Tiempos tiempos(100ms, 3min);
 
     // Machine A stops at once, its record left behind.
     OtroEquipo a(file.path(), QStringLiteral("EQUIPO-A"));
@@ -171,38 +286,230 @@ TEST(MachineLock, ARecordItsHolderStoppedRenewingIsTakenOverAfterAWhile)
     ado::Connection cn;
     EXPECT_TRUE(abre(cn, file.connectionString()).contains(QStringLiteral("EQUIPO-A")));
 
-    // Unrenewed for longer than the stale time: taken over.
-    const QByteArray ruta = QFile::encodeName(ado::sqlite::MachineLock::recordFile(file.path()));
-    struct utimbuf antes = {};
-    antes.actime = antes.modtime = QDateTime::currentSecsSinceEpoch() - 4 * 60;
-    ASSERT_EQ(::utime(ruta.constData(), &antes), 0);
+    // Unrenewed for longer than the stale time: taken over, on a copy of
+    // the file of its own.
+    const QString ruta = ado::sqlite::MachineLock::recordFile(file.path());
+    fecha(ruta, -4 * 60);
+    struct stat antes = {};
+    ASSERT_EQ(::stat(QFile::encodeName(file.path()).constData(), &antes), 0);
     EXPECT_EQ(abre(cn, file.connectionString()), QString());
     EXPECT_TRUE(registro(file.path()).startsWith(QStringLiteral("equipo=EQUIPO-B\n")));
+    struct stat despues = {};
+    ASSERT_EQ(::stat(QFile::encodeName(file.path()).constData(), &despues), 0);
+    EXPECT_NE(antes.st_ino, despues.st_ino);
+    EXPECT_NE(consulta(file.path(), QStringLiteral("PRAGMA application_id")), QStringLiteral("0"));
 
     // Renewed while open.
-    ASSERT_EQ(::utime(ruta.constData(), &antes), 0);
+    fecha(ruta, -4 * 60);
     QThread::msleep(600);
-    struct stat st = {};
-    ASSERT_EQ(::stat(ruta.constData(), &st), 0);
-    EXPECT_GT(st.st_mtime, antes.modtime + 60);
+    EXPECT_GT(QFileInfo(ruta).lastModified().toSecsSinceEpoch(), QDateTime::currentSecsSinceEpoch() - 60);
 
-    // A machine that took the record over meanwhile (this one stopped
-    // renewing it in time): nothing more is run here, as on a lost link.
-    QFile otro(QString::fromLocal8Bit(ruta));
-    ASSERT_TRUE(otro.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    otro.write("equipo=EQUIPO-C\nid=EQUIPO-C\nprogramas=1\n");
-    otro.close();
+    // A record written over it by a machine that lost the file earlier (a
+    // late write: no machine takes over a record renewed in time) is put
+    // back, and this machine goes on.
+    escribe(ruta, registroDe(QStringLiteral("EQUIPO-C"), "EQUIPO-C"));
     QThread::msleep(600);
-    try {
-        cn.Execute(QStringLiteral("INSERT INTO CUENTAS VALUES ('9.3', 'De B', 1)"));
-        ADD_FAILURE() << "written after the record was taken over";
-    } catch (const ado::DbError &e) {
-        EXPECT_EQ(cn.errors()[0].sqlState, QStringLiteral("08S01"));
-        EXPECT_TRUE(e.description().contains(QStringLiteral("Another machine took over")))
-            << e.description().toStdString();
-    }
+    EXPECT_TRUE(registro(file.path()).startsWith(QStringLiteral("equipo=EQUIPO-B\n"))) << registro(file.path()).toStdString();
+    cn.Execute(QStringLiteral("INSERT INTO CUENTAS VALUES ('9.3', 'De B', 1)"));
     cn.Close();
-    EXPECT_TRUE(registro(file.path()).startsWith(QStringLiteral("equipo=EQUIPO-C\n")));
-    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM CUENTAS")), QStringLiteral("3"));
-    ado::sqlite::setMachineLockTimes(tiempos.first, tiempos.second);
+    EXPECT_EQ(consulta(file.path(), QStringLiteral("SELECT COUNT(*) FROM CUENTAS")), QStringLiteral("4"));
+}
+
+// Machine A's link freezes (its process stops) at a chosen moment of
+// writing a line, as apply to group writes one, or while it only renews
+// its record; machine B takes the file over once A's record is stale and
+// writes; A comes back. Each machine reports each line written or failed:
+// the file stays whole, every line reported written is in it and no line
+// reported failed is.
+struct Congelamiento
+{
+    const char *caso;
+    const char *orden; // rc-equipo's "detener" order
+    bool enUnaLinea;
+};
+
+class EquipoCongelado : public ::testing::TestWithParam<Congelamiento>
+{
+};
+
+TEST_P(EquipoCongelado, NoEscribeNadaEnLaBaseDelQueLaTomo)
+{
+    const Congelamiento &c = GetParam();
+    SqliteTestFile file;
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE PARTES (ID INTEGER NOT NULL, PARTE INTEGER NOT NULL, EQUIPO "
+                                         "VARCHAR(20) NOT NULL, TEXTO VARCHAR(2000), PRIMARY KEY (ID, PARTE, EQUIPO))")))
+        << file.error().toStdString();
+    const QStringList tiempos{QStringLiteral("100"), QStringLiteral("3000")};
+    std::map<std::pair<QString, int>, QString> informadas;
+
+    OtroEquipo a(file.path(), QStringLiteral("EQUIPO-A"), tiempos);
+    ASSERT_EQ(a.apertura(), QStringLiteral("ABIERTA"));
+    for (int id = 1; id <= 3; ++id)
+        informadas[{QStringLiteral("EQUIPO-A"), id}] = a.orden(QStringLiteral("linea %1").arg(id));
+    ASSERT_EQ(a.orden(QStringLiteral("detener ") + QString::fromLatin1(c.orden)), QStringLiteral("LISTO"));
+    if (c.enUnaLinea)
+        a.envia(QStringLiteral("linea 4"));
+    ASSERT_TRUE(a.esperaDetenido(15000)) << a.respuesta(100).toStdString();
+
+    // B is refused while A's record is fresh, and takes the file over once
+    // it is stale.
+    std::unique_ptr<OtroEquipo> b;
+    QElapsedTimer reloj;
+    reloj.start();
+    while (reloj.elapsed() < 20000) {
+        b = std::make_unique<OtroEquipo>(file.path(), QStringLiteral("EQUIPO-B"), tiempos);
+        if (b->apertura() == QLatin1String("ABIERTA"))
+            break;
+        EXPECT_TRUE(b->apertura().contains(QStringLiteral("EQUIPO-A"))) << b->apertura().toStdString();
+        QThread::msleep(150);
+    }
+    ASSERT_EQ(b->apertura(), QStringLiteral("ABIERTA"));
+    for (int id = 101; id <= 103; ++id)
+        informadas[{QStringLiteral("EQUIPO-B"), id}] = b->orden(QStringLiteral("linea %1").arg(id));
+
+    // A comes back: the call it had under way lands, and nothing more is
+    // written from it.
+    a.continua();
+    if (c.enUnaLinea)
+        informadas[{QStringLiteral("EQUIPO-A"), 4}] = a.respuesta();
+    for (int id = 5; id <= 6; ++id) {
+        const QString r = a.orden(QStringLiteral("linea %1").arg(id));
+        informadas[{QStringLiteral("EQUIPO-A"), id}] = r;
+        EXPECT_TRUE(r.startsWith(QStringLiteral("ERROR 08S01 "))) << r.toStdString();
+    }
+    QThread::msleep(400);
+    for (int id = 104; id <= 106; ++id)
+        informadas[{QStringLiteral("EQUIPO-B"), id}] = b->orden(QStringLiteral("linea %1").arg(id));
+    EXPECT_TRUE(registro(file.path()).startsWith(QStringLiteral("equipo=EQUIPO-B\n"))) << registro(file.path()).toStdString();
+    a.termina();
+    b->termina();
+
+    EXPECT_EQ(consulta(file.path(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    for (const auto &[linea, respuesta] : informadas) {
+        SCOPED_TRACE((linea.first + QLatin1Char(' ') + QString::number(linea.second) + QStringLiteral(": ") + respuesta)
+                         .toStdString());
+        if (linea.first == QLatin1String("EQUIPO-B") || linea.second <= 3) {
+            EXPECT_EQ(respuesta, QStringLiteral("LISTO"));
+        }
+        const QString partes =
+            consulta(file.path(), QStringLiteral("SELECT COUNT(*) FROM PARTES WHERE EQUIPO = '%1' AND ID = %2")
+                                      .arg(linea.first)
+                                      .arg(linea.second));
+        EXPECT_EQ(partes, respuesta == QLatin1String("LISTO") ? QStringLiteral("4") : QStringLiteral("0"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MachineLock, EquipoCongelado,
+    ::testing::Values(Congelamiento{"AntesDeHacerSuDiario", "crea-diario 1", true},
+                      Congelamiento{"AntesDeEscribirSuDiario", "escribe-diario 1", true},
+                      Congelamiento{"AntesDeAsegurarSuDiario", "sincroniza-diario 1", true},
+                      Congelamiento{"AntesDeEscribirLaPrimeraPagina", "escribe-base 1", true},
+                      Congelamiento{"EntreLasPaginas", "escribe-base 3", true},
+                      Congelamiento{"AntesDeAsegurarLaBase", "sincroniza-base 1", true},
+                      Congelamiento{"AntesDeBorrarSuDiario", "borra-diario 1", true},
+                      Congelamiento{"AntesDeRenovarSuRegistro", "renovacion", false}),
+    [](const ::testing::TestParamInfo<Congelamiento> &info) { return std::string(info.param.caso); });
+
+// What an operator who is refused reads: who has the file, or what is
+// wrong with its record, and what to do.
+TEST(MachineLock, ARefusalSaysWhoHasTheFileOrWhatIsWrongWithItsRecord)
+{
+    struct Caso
+    {
+        const char *caso;
+        std::function<void(const QString &record, const QString &database)> prepara;
+        QStringList dice;
+    };
+    const QString ahora = QDateTime::currentDateTime().addSecs(3600).toString(QStringLiteral("dd/MM/yyyy"));
+    const Caso casos[] = {
+        {"held by another machine",
+         [](const QString &r, const QString &) { escribe(r, registroDe(QStringLiteral("EQUIPO-A"), "EQUIPO-A")); },
+         {QStringLiteral("la tiene abierta el equipo EQUIPO-A"), QStringLiteral("espere tres minutos")}},
+        {"held by another machine of this one's name",
+         [](const QString &r, const QString &) { escribe(r, registroDe(QStringLiteral("EQUIPO-B"), "otro-id")); },
+         {QStringLiteral("otro equipo que también se llama EQUIPO-B"), QStringLiteral("otra identificación")}},
+        {"a record cut while it was written",
+         [](const QString &r, const QString &) { escribe(r, QByteArray()); },
+         {QStringLiteral("está incompleto"), QStringLiteral("tres minutos sin cambios")}},
+        {"a record cut half-way",
+         [](const QString &r, const QString &) { escribe(r, registroDe(QStringLiteral("EQUIPO-A"), "EQUIPO-A").left(20)); },
+         {QStringLiteral("está incompleto")}},
+        {"a record dated in the future",
+         [](const QString &r, const QString &) {
+             escribe(r, registroDe(QStringLiteral("EQUIPO-A"), "EQUIPO-A"));
+             fecha(r, 3600);
+         },
+         {QStringLiteral("fecha futura (") + ahora, QStringLiteral("equipo EQUIPO-A"),
+          QStringLiteral("dentro de tres minutos")}},
+        {"another machine taking the file",
+         [](const QString &r, const QString &) {
+             escribe(r, registroDe(QStringLiteral("EQUIPO-A"), "EQUIPO-A"));
+             fecha(r, -4 * 60);
+             escribe(r + QStringLiteral("-toma"), ado::sqlite::record::Claim{QStringLiteral("EQUIPO-C"), "EQUIPO-C", 7}.text());
+         },
+         {QStringLiteral("la está tomando el equipo EQUIPO-C")}},
+    };
+    const ComoEquipoB b;
+    // As on sshfs, which answers "file exists" as "Operation not permitted".
+    ado::sqlite::record::setExistingFileError(EPERM);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caso);
+        SqliteTestFile file;
+        ASSERT_TRUE(file.ok()) << file.error().toStdString();
+        const QString record = ado::sqlite::MachineLock::recordFile(file.path());
+        c.prepara(record, file.path());
+        ado::Connection cn;
+        const QString rechazo = abre(cn, file.connectionString());
+        for (const QString &texto : c.dice)
+            EXPECT_TRUE(rechazo.contains(texto)) << rechazo.toStdString();
+        EXPECT_FALSE(rechazo.contains(QStringLiteral("(sin nombre)"))) << rechazo.toStdString();
+        EXPECT_FALSE(rechazo.contains(QStringLiteral("Operation not permitted"))) << rechazo.toStdString();
+        EXPECT_EQ(cn.State(), ado::adStateClosed);
+    }
+    ado::sqlite::record::setExistingFileError(0);
+}
+
+// Two machines that open the file at the same moment: one has it, and the
+// other reads its name, also where the filesystem answers "file exists" to
+// the loser as "Operation not permitted" (sshfs).
+TEST(MachineLock, TwoMachinesOpeningAtOnceOneHasItAndTheOtherReadsItsName)
+{
+    for (const bool eperm : {false, true}) {
+        for (int ronda = 0; ronda < 3; ++ronda) {
+            SCOPED_TRACE((QStringLiteral("EPERM %1, round %2").arg(eperm).arg(ronda)).toStdString());
+            SqliteTestFile file;
+            ASSERT_TRUE(file.ok()) << file.error().toStdString();
+            const QStringList entorno =
+                eperm ? QStringList{QStringLiteral("RC_EQUIPO_ERROR_EXISTE=EPERM")} : QStringList{};
+            OtroEquipo a(file.path(), QStringLiteral("EQUIPO-A"), {}, entorno);
+            OtroEquipo b(file.path(), QStringLiteral("EQUIPO-B"), {}, entorno);
+            const bool ganaA = a.apertura() == QLatin1String("ABIERTA");
+            OtroEquipo &perdedor = ganaA ? b : a;
+            EXPECT_NE(ganaA, b.apertura() == QLatin1String("ABIERTA")) << a.apertura().toStdString() << " / "
+                                                                         << b.apertura().toStdString();
+            const QString ganador = ganaA ? QStringLiteral("EQUIPO-A") : QStringLiteral("EQUIPO-B");
+            EXPECT_TRUE(perdedor.apertura().contains(QStringLiteral("la tiene abierta el equipo ") + ganador))
+                << perdedor.apertura().toStdString();
+        }
+    }
+}
+
+// A record dated in the future (the file server's clock went back) goes
+// stale once this program has seen it unchanged for the stale time.
+TEST(MachineLock, ARecordDatedInTheFutureGoesStaleOnceSeenUnchanged)
+{
+    SqliteTestFile file;
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    const ComoEquipoB b;
+    const Tiempos tiempos(100ms, 1500ms);
+    const QString record = ado::sqlite::MachineLock::recordFile(file.path());
+    escribe(record, registroDe(QStringLiteral("EQUIPO-A"), "EQUIPO-A"));
+    fecha(record, 3600);
+    ado::Connection cn;
+    EXPECT_TRUE(abre(cn, file.connectionString()).contains(QStringLiteral("fecha futura")));
+    QThread::msleep(1700);
+    EXPECT_EQ(abre(cn, file.connectionString()), QString());
+    EXPECT_TRUE(registro(file.path()).startsWith(QStringLiteral("equipo=EQUIPO-B\n")));
 }

@@ -83,9 +83,13 @@ TEST(NetworkShare, AFileOnANetworkDriveRunsWithTheRollbackJournalAndSaysSoOnce)
     // The file left write-ahead logging, also for the other programs.
     EXPECT_EQ(journalOfFile(file.path()), 1);
     EXPECT_FALSE(QFile::exists(file.path() + QStringLiteral("-shm")));
+    // The notice says what the operator needs to know, not how the engine
+    // runs the file.
     EXPECT_TRUE(cn.openNotice().contains(file.path())) << cn.openNotice().toStdString();
-    EXPECT_TRUE(cn.openNotice().contains(QStringLiteral("nfs4")));
+    EXPECT_TRUE(cn.openNotice().contains(QStringLiteral("esta base se abre desde un equipo a la vez")));
     EXPECT_TRUE(cn.openNotice().contains(QStringLiteral("SQL Server")));
+    EXPECT_FALSE(cn.openNotice().contains(QStringLiteral("nfs4")));
+    EXPECT_FALSE(cn.openNotice().contains(QStringLiteral("journal_mode")));
     cn.Execute(QStringLiteral("BEGIN TRANSACTION\r\nDELETE FROM LINEAS\r\nCOMMIT TRANSACTION"));
     cn.Close();
 

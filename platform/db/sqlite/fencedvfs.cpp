@@ -1,0 +1,480 @@
+#include "platform/db/sqlite/fencedvfs.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <time.h>
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <utility>
+
+namespace ado::sqlite {
+
+namespace {
+
+// Room for the file object of the VFS underneath (the system's, or a test
+// filesystem wrapped around it).
+constexpr int kInnerRoom = 4096;
+
+struct Shim
+{
+    sqlite3_file base;
+    sqlite3_file *inner = nullptr;
+    std::shared_ptr<Lease> lease;
+    bool gated = false; // a database file or journal of a hold
+    bool mainFile = false;
+    quint32 token = 0;
+    char *path = nullptr; // the journal's own name, when not sqlite's
+    const char *journalName = nullptr; // of a database file: sqlite's name of its journal
+};
+
+constexpr size_t innerOffset()
+{
+    return (sizeof(Shim) + 15) & ~size_t(15);
+}
+
+Shim *shim(sqlite3_file *f)
+{
+    return reinterpret_cast<Shim *>(f);
+}
+
+sqlite3_file *inner(sqlite3_file *f)
+{
+    return shim(f)->inner;
+}
+
+bool mayChange(sqlite3_file *f)
+{
+    const Shim *s = shim(f);
+    return !s->gated || (s->lease && s->lease->valid());
+}
+
+sqlite3_vfs g_vfs;
+std::once_flag g_registered;
+thread_local std::shared_ptr<Lease> t_opening;
+
+// The database files open through the VFS, by the address of the name
+// sqlite gives their journal: it hands that same address to xAccess and
+// xDelete.
+std::mutex &journalsMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_map<const char *, Shim *> &journals()
+{
+    static std::unordered_map<const char *, Shim *> j;
+    return j;
+}
+
+struct JournalOf
+{
+    std::shared_ptr<Lease> lease;
+    quint32 token = 0;
+};
+
+bool journalOf(const char *name, JournalOf *out)
+{
+    const std::lock_guard lock(journalsMutex());
+    const auto found = journals().find(name);
+    if (found == journals().end())
+        return false;
+    out->lease = found->second->lease;
+    out->token = found->second->token;
+    return true;
+}
+
+sqlite3_vfs *below()
+{
+    return sqlite3_vfs_find(nullptr);
+}
+
+QByteArray journalPath(const char *sqliteName, quint32 token)
+{
+    QByteArray path(sqliteName);
+    if (token != 0)
+        path += QByteArray::number(token, 16).rightJustified(8, '0');
+    return path;
+}
+
+void destroy(Shim *s)
+{
+    if (s->mainFile && s->journalName) {
+        const std::lock_guard lock(journalsMutex());
+        journals().erase(s->journalName);
+    }
+    sqlite3_free(s->path);
+    s->~Shim();
+}
+
+int shimClose(sqlite3_file *f)
+{
+    sqlite3_file *in = inner(f);
+    const int rc = in->pMethods ? in->pMethods->xClose(in) : SQLITE_OK;
+    destroy(shim(f));
+    return rc;
+}
+
+int shimRead(sqlite3_file *f, void *out, int amount, sqlite3_int64 offset)
+{
+    return inner(f)->pMethods->xRead(inner(f), out, amount, offset);
+}
+
+int shimWrite(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset)
+{
+    if (!mayChange(f))
+        return SQLITE_IOERR_WRITE;
+    return inner(f)->pMethods->xWrite(inner(f), data, amount, offset);
+}
+
+int shimTruncate(sqlite3_file *f, sqlite3_int64 size)
+{
+    if (!mayChange(f))
+        return SQLITE_IOERR_TRUNCATE;
+    return inner(f)->pMethods->xTruncate(inner(f), size);
+}
+
+int shimSync(sqlite3_file *f, int flags)
+{
+    if (!mayChange(f))
+        return SQLITE_IOERR_FSYNC;
+    return inner(f)->pMethods->xSync(inner(f), flags);
+}
+
+int shimFileSize(sqlite3_file *f, sqlite3_int64 *size)
+{
+    return inner(f)->pMethods->xFileSize(inner(f), size);
+}
+
+int shimLock(sqlite3_file *f, int level)
+{
+    return inner(f)->pMethods->xLock(inner(f), level);
+}
+
+int shimUnlock(sqlite3_file *f, int level)
+{
+    return inner(f)->pMethods->xUnlock(inner(f), level);
+}
+
+int shimCheckReservedLock(sqlite3_file *f, int *out)
+{
+    return inner(f)->pMethods->xCheckReservedLock(inner(f), out);
+}
+
+int shimFileControl(sqlite3_file *f, int op, void *arg)
+{
+    // A size hint may grow the file.
+    if (op == SQLITE_FCNTL_SIZE_HINT && !mayChange(f))
+        return SQLITE_IOERR_TRUNCATE;
+    return inner(f)->pMethods->xFileControl(inner(f), op, arg);
+}
+
+int shimSectorSize(sqlite3_file *f)
+{
+    return inner(f)->pMethods->xSectorSize(inner(f));
+}
+
+int shimDeviceCharacteristics(sqlite3_file *f)
+{
+    return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
+}
+
+int shimShmMap(sqlite3_file *f, int region, int size, int extend, void volatile **out)
+{
+    const sqlite3_io_methods *m = inner(f)->pMethods;
+    if (m->iVersion < 2 || !m->xShmMap)
+        return SQLITE_IOERR_SHMMAP;
+    if (extend && !mayChange(f))
+        return SQLITE_IOERR_SHMMAP;
+    return m->xShmMap(inner(f), region, size, extend, out);
+}
+
+int shimShmLock(sqlite3_file *f, int offset, int n, int flags)
+{
+    const sqlite3_io_methods *m = inner(f)->pMethods;
+    return m->iVersion < 2 || !m->xShmLock ? SQLITE_IOERR_SHMLOCK : m->xShmLock(inner(f), offset, n, flags);
+}
+
+void shimShmBarrier(sqlite3_file *f)
+{
+    const sqlite3_io_methods *m = inner(f)->pMethods;
+    if (m->iVersion >= 2 && m->xShmBarrier)
+        m->xShmBarrier(inner(f));
+}
+
+int shimShmUnmap(sqlite3_file *f, int deleteFlag)
+{
+    const sqlite3_io_methods *m = inner(f)->pMethods;
+    return m->iVersion < 2 || !m->xShmUnmap ? SQLITE_OK : m->xShmUnmap(inner(f), deleteFlag);
+}
+
+int shimFetch(sqlite3_file *f, sqlite3_int64 offset, int amount, void **out)
+{
+    const sqlite3_io_methods *m = inner(f)->pMethods;
+    if (m->iVersion < 3 || !m->xFetch) {
+        *out = nullptr;
+        return SQLITE_OK;
+    }
+    return m->xFetch(inner(f), offset, amount, out);
+}
+
+int shimUnfetch(sqlite3_file *f, sqlite3_int64 offset, void *p)
+{
+    const sqlite3_io_methods *m = inner(f)->pMethods;
+    return m->iVersion < 3 || !m->xUnfetch ? SQLITE_OK : m->xUnfetch(inner(f), offset, p);
+}
+
+const sqlite3_io_methods kMethods = {
+    3,           shimClose,    shimRead,      shimWrite,        shimTruncate,  shimSync,
+    shimFileSize, shimLock,    shimUnlock,    shimCheckReservedLock, shimFileControl, shimSectorSize,
+    shimDeviceCharacteristics, shimShmMap,    shimShmLock,      shimShmBarrier, shimShmUnmap, shimFetch,
+    shimUnfetch,
+};
+
+quint32 readToken(sqlite3_file *f)
+{
+    unsigned char bytes[4] = {};
+    if (f->pMethods->xRead(f, bytes, 4, kTokenOffset) != SQLITE_OK)
+        return 0; // a file too short for a header: never taken over
+    return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | quint32(bytes[3]);
+}
+
+int shimOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
+{
+    Shim *s = new (f) Shim;
+    s->base.pMethods = nullptr;
+    s->inner = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(f) + innerOffset());
+    s->inner->pMethods = nullptr;
+    sqlite3_vfs *real = below();
+    if (!real || real->szOsFile > kInnerRoom) {
+        destroy(s);
+        return SQLITE_CANTOPEN;
+    }
+    const char *realName = name;
+    if (flags & SQLITE_OPEN_MAIN_DB) {
+        s->gated = true;
+        s->mainFile = true;
+        s->lease = t_opening;
+    } else if (flags & SQLITE_OPEN_MAIN_JOURNAL) {
+        JournalOf of;
+        if (name && journalOf(name, &of)) {
+            s->gated = true;
+            s->lease = of.lease;
+            s->token = of.token;
+            if ((flags & SQLITE_OPEN_CREATE) && !mayChange(f)) {
+                destroy(s);
+                return SQLITE_CANTOPEN;
+            }
+            if (of.token != 0) {
+                const QByteArray path = journalPath(name, of.token);
+                s->path = static_cast<char *>(sqlite3_malloc(int(path.size()) + 1));
+                if (!s->path) {
+                    destroy(s);
+                    return SQLITE_NOMEM;
+                }
+                std::memcpy(s->path, path.constData(), size_t(path.size()) + 1);
+                realName = s->path;
+            }
+        }
+    }
+    const int rc = real->xOpen(real, realName, s->inner, flags, outFlags);
+    if (rc != SQLITE_OK || !s->inner->pMethods) {
+        if (s->inner->pMethods)
+            s->inner->pMethods->xClose(s->inner);
+        destroy(s);
+        return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
+    }
+    if (s->mainFile) {
+        s->token = readToken(s->inner);
+        s->journalName = sqlite3_filename_journal(name);
+        if (s->journalName) {
+            const std::lock_guard lock(journalsMutex());
+            journals()[s->journalName] = s;
+        }
+    }
+    s->base.pMethods = &kMethods;
+    return SQLITE_OK;
+}
+
+int shimDelete(sqlite3_vfs *, const char *name, int syncDir)
+{
+    sqlite3_vfs *real = below();
+    JournalOf of;
+    if (!name || !journalOf(name, &of))
+        return real->xDelete(real, name, syncDir);
+    if (!of.lease || !of.lease->valid())
+        return SQLITE_IOERR_DELETE;
+    const int rc = real->xDelete(real, journalPath(name, of.token).constData(), syncDir);
+    // Taken away before the commit deleted it: the commit did not happen.
+    return rc == SQLITE_IOERR_DELETE_NOENT ? SQLITE_IOERR_DELETE : rc;
+}
+
+int shimAccess(sqlite3_vfs *, const char *name, int flags, int *out)
+{
+    sqlite3_vfs *real = below();
+    JournalOf of;
+    if (name && journalOf(name, &of) && of.token != 0)
+        return real->xAccess(real, journalPath(name, of.token).constData(), flags, out);
+    return real->xAccess(real, name, flags, out);
+}
+
+int shimFullPathname(sqlite3_vfs *, const char *name, int size, char *out)
+{
+    sqlite3_vfs *real = below();
+    return real->xFullPathname(real, name, size, out);
+}
+
+void *shimDlOpen(sqlite3_vfs *, const char *name)
+{
+    sqlite3_vfs *real = below();
+    return real->xDlOpen(real, name);
+}
+
+void shimDlError(sqlite3_vfs *, int size, char *out)
+{
+    sqlite3_vfs *real = below();
+    real->xDlError(real, size, out);
+}
+
+void (*shimDlSym(sqlite3_vfs *, void *handle, const char *symbol))(void)
+{
+    sqlite3_vfs *real = below();
+    return real->xDlSym(real, handle, symbol);
+}
+
+void shimDlClose(sqlite3_vfs *, void *handle)
+{
+    sqlite3_vfs *real = below();
+    real->xDlClose(real, handle);
+}
+
+int shimRandomness(sqlite3_vfs *, int size, char *out)
+{
+    sqlite3_vfs *real = below();
+    return real->xRandomness(real, size, out);
+}
+
+int shimSleep(sqlite3_vfs *, int micros)
+{
+    sqlite3_vfs *real = below();
+    return real->xSleep(real, micros);
+}
+
+int shimCurrentTime(sqlite3_vfs *, double *out)
+{
+    sqlite3_vfs *real = below();
+    return real->xCurrentTime(real, out);
+}
+
+int shimGetLastError(sqlite3_vfs *, int size, char *out)
+{
+    sqlite3_vfs *real = below();
+    return real->xGetLastError ? real->xGetLastError(real, size, out) : 0;
+}
+
+int shimCurrentTimeInt64(sqlite3_vfs *, sqlite3_int64 *out)
+{
+    sqlite3_vfs *real = below();
+    if (real->iVersion >= 2 && real->xCurrentTimeInt64)
+        return real->xCurrentTimeInt64(real, out);
+    double days = 0;
+    const int rc = real->xCurrentTime(real, &days);
+    *out = sqlite3_int64(days * 86400000.0);
+    return rc;
+}
+
+void registerVfs()
+{
+    sqlite3_vfs *real = sqlite3_vfs_find(nullptr);
+    g_vfs = sqlite3_vfs{};
+    g_vfs.iVersion = 2;
+    g_vfs.szOsFile = int(innerOffset()) + kInnerRoom;
+    g_vfs.mxPathname = real ? real->mxPathname : 512;
+    g_vfs.zName = "rc-unidad-de-red";
+    g_vfs.xOpen = shimOpen;
+    g_vfs.xDelete = shimDelete;
+    g_vfs.xAccess = shimAccess;
+    g_vfs.xFullPathname = shimFullPathname;
+    g_vfs.xDlOpen = shimDlOpen;
+    g_vfs.xDlError = shimDlError;
+    g_vfs.xDlSym = shimDlSym;
+    g_vfs.xDlClose = shimDlClose;
+    g_vfs.xRandomness = shimRandomness;
+    g_vfs.xSleep = shimSleep;
+    g_vfs.xCurrentTime = shimCurrentTime;
+    g_vfs.xGetLastError = shimGetLastError;
+    g_vfs.xCurrentTimeInt64 = shimCurrentTimeInt64;
+    sqlite3_vfs_register(&g_vfs, 0);
+}
+
+sqlite3_file *mainFile(sqlite3 *db)
+{
+    sqlite3_file *f = nullptr;
+    if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+        return nullptr;
+    return f;
+}
+
+} // namespace
+
+qint64 Lease::now()
+{
+    struct timespec t = {};
+    ::clock_gettime(CLOCK_BOOTTIME, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+const char *fencedVfsName()
+{
+    std::call_once(g_registered, registerVfs);
+    return g_vfs.zName;
+}
+
+FencedOpen::FencedOpen(std::shared_ptr<Lease> lease)
+{
+    t_opening = std::move(lease);
+}
+
+FencedOpen::~FencedOpen()
+{
+    t_opening.reset();
+}
+
+bool readDatabaseFile(sqlite3 *db, void *out, int size, qint64 offset)
+{
+    sqlite3_file *f = mainFile(db);
+    return f && f->pMethods->xRead(f, out, size, offset) == SQLITE_OK;
+}
+
+qint64 databaseFileSize(sqlite3 *db)
+{
+    sqlite3_file *f = mainFile(db);
+    sqlite3_int64 size = 0;
+    return f && f->pMethods->xFileSize(f, &size) == SQLITE_OK ? qint64(size) : -1;
+}
+
+quint32 fileToken(sqlite3 *db)
+{
+    sqlite3_file *f = mainFile(db);
+    if (f && f->pMethods == &kMethods)
+        return shim(f)->token;
+    return f ? readToken(f) : 0;
+}
+
+quint32 headerToken(const unsigned char *header)
+{
+    const unsigned char *b = header + kTokenOffset;
+    return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
+}
+
+QString journalFile(const QString &databaseFile, quint32 token)
+{
+    return QFile::decodeName(journalPath(QFile::encodeName(databaseFile + QStringLiteral("-journal")).constData(), token));
+}
+
+} // namespace ado::sqlite

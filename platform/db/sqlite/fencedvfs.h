@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <atomic>
+#include <memory>
+
+struct sqlite3;
+
+// The filesystem layer under the connections to a database file on a
+// network drive. Such a file is changed from one machine at a time, under a
+// hold that the machine renews (MachineLock). A machine that lost its hold
+// without knowing it (its link or its process froze for minutes) may still
+// have calls under way, or start new ones, when it comes back; none of them
+// may reach the file the machine that took over works on:
+// - Once the hold's lease has run out by this machine's own clock, nothing
+//   more is written, synced, truncated or deleted, and no journal is made.
+// - The rollback journal is named after the copy token of the file (its
+//   application id; "<file>-journal" for a file never taken over). The
+//   machine that takes a file over puts a fresh copy with a token of its
+//   own in the file's place: a late write through an open handle reaches
+//   the old copy, and a journal made or deleted by name belongs to the old
+//   token, which no one reads any more.
+// - The journal's deletion is a transaction's commit. A journal gone before
+//   the commit deleted it was taken away by the machine taking the file
+//   over, which rolled it back into its copy: the commit fails, as the
+//   transaction did not count.
+namespace ado::sqlite {
+
+// How long a hold may change the file: until a moment of the boot clock,
+// which keeps counting while the machine sleeps or the process is stopped.
+class Lease
+{
+public:
+    static qint64 now(); // nanoseconds of the boot clock
+
+    bool valid() const { return !m_ended.load() && now() < m_until.load(); }
+    bool ended() const { return m_ended.load(); }
+    qint64 until() const { return m_until.load(); }
+    void holdUntil(qint64 until) { m_until.store(until); }
+    // For good: the hold was lost.
+    void end() { m_ended.store(true); }
+
+private:
+    std::atomic<qint64> m_until{0};
+    std::atomic<bool> m_ended{false};
+};
+
+// The name of the VFS (registered on first use). It passes every call to
+// the process's default VFS of the moment.
+const char *fencedVfsName();
+
+// While it lives, the database file that sqlite3_open_v2 opens through the
+// fenced VFS on this thread is changed under `lease` (and nothing is
+// written through a file opened without one).
+class FencedOpen
+{
+public:
+    explicit FencedOpen(std::shared_ptr<Lease> lease);
+    ~FencedOpen();
+    FencedOpen(const FencedOpen &) = delete;
+    FencedOpen &operator=(const FencedOpen &) = delete;
+};
+
+// Reads `size` bytes at `offset` of the connection's database file through
+// its own handle, without a lock (a handle of the process's own would drop
+// the engine's locks when closed). False when fewer bytes are there.
+bool readDatabaseFile(sqlite3 *db, void *out, int size, qint64 offset);
+// The size of the connection's database file; -1 when it cannot be read.
+qint64 databaseFileSize(sqlite3 *db);
+
+// The copy token of the file a connection has open (0: never taken over).
+quint32 fileToken(sqlite3 *db);
+// The token in a database header's first 100 bytes.
+quint32 headerToken(const unsigned char *header);
+constexpr int kTokenOffset = 68;
+
+// The rollback journal of `databaseFile` under `token`.
+QString journalFile(const QString &databaseFile, quint32 token);
+
+} // namespace ado::sqlite

@@ -1,0 +1,276 @@
+#include "platform/db/sqlite/machinerecord.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace ado::sqlite::record {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray sum(const QByteArray &text)
+{
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(16);
+}
+
+// "key=value" lines closed by a line with the sum of those before it.
+QByteArray sealed(const QByteArray &body)
+{
+    return body + "suma=" + sum(body) + '\n';
+}
+
+std::optional<std::vector<std::pair<QByteArray, QByteArray>>> unsealed(const QByteArray &text)
+{
+    const qsizetype at = text.lastIndexOf("suma=");
+    if (at < 0 || (at > 0 && text[at - 1] != '\n') || !text.endsWith('\n'))
+        return std::nullopt;
+    const QByteArray body = text.left(at);
+    if (text.mid(at + 5).trimmed() != sum(body))
+        return std::nullopt;
+    std::vector<std::pair<QByteArray, QByteArray>> fields;
+    for (const QByteArray &line : body.split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            fields.emplace_back(line.left(eq), line.mid(eq + 1).trimmed());
+    }
+    return fields;
+}
+
+QByteArray hex(quint32 token)
+{
+    return QByteArray::number(token, 16);
+}
+
+quint32 fromHex(const QByteArray &text, bool *ok)
+{
+    return text.toUInt(ok, 16);
+}
+
+qint64 millis(const struct timespec &t)
+{
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+} // namespace
+
+Fd::~Fd()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QByteArray Record::text() const
+{
+    QByteArray body = "equipo=" + name.toUtf8() + "\nid=" + id + "\nprogramas=";
+    for (size_t i = 0; i < programs.size(); ++i)
+        body += (i ? " " : "") + QByteArray::number(programs[i]);
+    body += "\ncopia=" + hex(token) + "\nrenovada=" + QByteArray::number(renewals) + '\n';
+    return sealed(body);
+}
+
+std::optional<Record> Record::parse(const QByteArray &text)
+{
+    const auto fields = unsealed(text);
+    if (!fields)
+        return std::nullopt;
+    Record r;
+    bool haveToken = false;
+    for (const auto &[key, value] : *fields) {
+        if (key == "equipo") {
+            r.name = QString::fromUtf8(value);
+        } else if (key == "id") {
+            r.id = value;
+        } else if (key == "programas") {
+            for (const QByteArray &pid : value.split(' ')) {
+                bool ok = false;
+                const qint64 n = pid.toLongLong(&ok);
+                if (ok && n > 0)
+                    r.programs.push_back(n);
+            }
+        } else if (key == "copia") {
+            r.token = fromHex(value, &haveToken);
+        } else if (key == "renovada") {
+            r.renewals = value.toULongLong();
+        }
+    }
+    if (r.id.isEmpty() || !haveToken)
+        return std::nullopt;
+    return r;
+}
+
+QByteArray Claim::text() const
+{
+    return sealed("equipo=" + name.toUtf8() + "\nid=" + id + "\ncopia=" + hex(token) + '\n');
+}
+
+std::optional<Claim> Claim::parse(const QByteArray &text)
+{
+    const auto fields = unsealed(text);
+    if (!fields)
+        return std::nullopt;
+    Claim c;
+    bool haveToken = false;
+    for (const auto &[key, value] : *fields) {
+        if (key == "equipo")
+            c.name = QString::fromUtf8(value);
+        else if (key == "id")
+            c.id = value;
+        else if (key == "copia")
+            c.token = fromHex(value, &haveToken);
+    }
+    if (c.id.isEmpty() || !haveToken)
+        return std::nullopt;
+    return c;
+}
+
+bool read(int fd, Reading *out)
+{
+    *out = Reading();
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    out->exists = true;
+    out->modifiedMs = millis(st.st_mtim);
+    out->inode = quint64(st.st_ino);
+    char buffer[4096];
+    off_t at = 0;
+    while (out->bytes.size() < 65536) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        out->bytes.append(buffer, n);
+        at += n;
+    }
+    return true;
+}
+
+bool read(const QByteArray &path, Reading *out)
+{
+    *out = Reading();
+    Fd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        return errno == ENOENT;
+    return read(fd.get(), out);
+}
+
+bool writeAll(int fd, const QByteArray &text)
+{
+    return ::ftruncate(fd, 0) == 0 && writeAgain(fd, text);
+}
+
+bool replace(const QByteArray &path, const QByteArray &text)
+{
+    const QByteArray temporary = path + "-nuevo" + QByteArray::number(::getpid()) + '-'
+                                 + QByteArray::number(QRandomGenerator::global()->generate());
+    Fd fd(::open(temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0664));
+    if (!fd)
+        return false;
+    if (writeAgain(fd.get(), text) && ::rename(temporary.constData(), path.constData()) == 0)
+        return true;
+    const int error = errno;
+    ::unlink(temporary.constData());
+    errno = error;
+    return false;
+}
+
+bool writeAgain(int fd, const QByteArray &text)
+{
+    qsizetype done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pwrite(fd, text.constData() + done, size_t(text.size() - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return ::fsync(fd) == 0;
+}
+
+std::atomic<int> g_existingFileError{0};
+
+void setExistingFileError(int error)
+{
+    g_existingFileError = error;
+}
+
+bool createExclusive(const QByteArray &path, const QByteArray &text)
+{
+    Fd fd(::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0664));
+    if (!fd) {
+        // Some filesystems (sshfs) answer "file exists" with another error.
+        const int error = errno == EEXIST && g_existingFileError ? g_existingFileError.load() : errno;
+        struct stat st = {};
+        errno = (error == EEXIST || ((error == EPERM || error == EACCES) && ::stat(path.constData(), &st) == 0))
+                    ? EEXIST
+                    : error;
+        return false;
+    }
+    if (writeAll(fd.get(), text))
+        return true;
+    const int error = errno;
+    ::unlink(path.constData());
+    errno = error;
+    return false;
+}
+
+MachineMutex::MachineMutex(const QString &record, const QByteArray &machineId)
+    : m_fd([&] {
+          const QByteArray key = QCryptographicHash::hash(record.toUtf8() + '\n' + machineId, QCryptographicHash::Sha1);
+          const QByteArray path = QFile::encodeName(QDir::tempPath()) + "/rc-equipo-" + key.toHex().left(20) + ".bloqueo";
+          const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+          if (fd >= 0)
+              ::fchmod(fd, 0666); // the programs of every user of this machine
+          return fd;
+      }())
+{
+    for (int attempt = 0; m_fd && attempt < 250; ++attempt) {
+        if (::flock(m_fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            m_held = true;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    errno = EAGAIN;
+}
+
+qint64 fileServerNowMs(const QString &besideFile)
+{
+    QTemporaryFile probe(besideFile + QStringLiteral("-XXXXXX"));
+    struct stat st = {};
+    if (probe.open() && ::fstat(probe.handle(), &st) == 0)
+        return millis(st.st_mtim);
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return millis(now);
+}
+
+void syncFolder(const QString &file)
+{
+    Fd folder(::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder)
+        ::fsync(folder.get());
+}
+
+} // namespace ado::sqlite::record

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+// The files beside a database on a network drive that say which machine
+// has it open, and how they are read and written. Only POSIX calls that
+// every network filesystem serves are used: reads and writes at an offset,
+// O_EXCL creation, rename and unlink; locks only among the programs of one
+// machine.
+namespace ado::sqlite::record {
+
+// A file descriptor closed with its scope.
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd();
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// What the record says: the machine, the programs of it that have the file
+// open (none: nobody has it), the copy token of the file they work on and
+// how many times it was renewed. A sum over the rest tells a whole record
+// from one cut or mixed by writes that met.
+struct Record
+{
+    QString name;
+    QByteArray id;
+    std::vector<qint64> programs;
+    quint32 token = 0;
+    quint64 renewals = 0;
+
+    bool free() const { return programs.empty(); }
+    QByteArray text() const;
+    // Nothing when the text is no whole record.
+    static std::optional<Record> parse(const QByteArray &text);
+};
+
+// The claim of a machine taking the file: made with O_EXCL, so one machine
+// at a time; names it and the token of the copy it makes, if any.
+struct Claim
+{
+    QString name;
+    QByteArray id;
+    quint32 token = 0;
+
+    QByteArray text() const;
+    static std::optional<Claim> parse(const QByteArray &text);
+};
+
+// A file as read once: its bytes, its modification time as the file server
+// keeps it and its identity; two readings with equal bytes and times show a
+// file nobody wrote in between.
+struct Reading
+{
+    bool exists = false;
+    QByteArray bytes;
+    qint64 modifiedMs = 0;
+    quint64 inode = 0;
+
+    bool sameAs(const Reading &other) const
+    {
+        return exists == other.exists && bytes == other.bytes && modifiedMs == other.modifiedMs
+               && inode == other.inode;
+    }
+};
+
+// Reads a small file whole; errno is kept when it cannot be read (and
+// `exists` is false for ENOENT).
+bool read(const QByteArray &path, Reading *out);
+// Reads what `fd` has open.
+bool read(int fd, Reading *out);
+
+// Replaces what `fd` has in place (truncate, write, sync).
+bool writeAll(int fd, const QByteArray &text);
+// Writes the same bytes again over what `fd` has (a reader never sees them
+// cut), so that the file's time is now.
+bool writeAgain(int fd, const QByteArray &text);
+// Puts a file with `text` in the place of `path` whole (a new file renamed
+// over it): a reader sees the old text or the new one, never a cut one.
+bool replace(const QByteArray &path, const QByteArray &text);
+// Makes `path` with O_EXCL: false with errno EEXIST when it was there (also
+// where a filesystem answers "file exists" as EPERM or EACCES).
+bool createExclusive(const QByteArray &path, const QByteArray &text);
+// Test seam: the filesystem answers an O_EXCL creation of a file that is
+// there with `error` (sshfs answers EPERM); 0 restores the system's answer.
+void setExistingFileError(int error);
+
+// The programs of one machine rewrite its record one at a time: a lock on a
+// file of the machine's own temporary folder, named after the record and
+// the machine, so that no other machine's lock (held by one that froze) can
+// stand in the way. Waits a few seconds at most.
+class MachineMutex
+{
+public:
+    MachineMutex(const QString &record, const QByteArray &machineId);
+    bool held() const { return m_held; }
+
+private:
+    Fd m_fd;
+    bool m_held = false;
+};
+
+// The time as the file server keeps it: the time of a file just made in
+// the folder of `besideFile`, so that no machine's own clock counts.
+qint64 fileServerNowMs(const QString &besideFile);
+
+// Syncs the folder of `file`, so that a rename or a new name in it lasts.
+void syncFolder(const QString &file);
+
+} // namespace ado::sqlite::record

@@ -1,0 +1,191 @@
+#include "platform/db/sqlite/machinetakeover.h"
+
+#include "platform/db/sqlite/fencedvfs.h"
+#include "platform/db/sqlite/machinerecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace ado::sqlite::takeover {
+
+namespace {
+
+using record::Fd;
+
+QString hex8(quint32 token)
+{
+    return QString::number(token, 16).rightJustified(8, QLatin1Char('0'));
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Copies what `in` has open into a new `path` with `mode`; false with errno.
+bool copyInto(int in, const QByteArray &path, mode_t mode, const std::function<bool()> &goOn)
+{
+    Fd out(::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!out)
+        return false;
+    std::vector<char> buffer(1 << 20);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(in, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (!goOn()) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(out.get(), buffer.data() + done, size_t(n - done), at + done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+        at += n;
+    }
+    return ::fchmod(out.get(), mode & 07777) == 0 && ::fsync(out.get()) == 0;
+}
+
+// Rolls the copy back with the journal beside it, if any, and gives it its
+// token.
+bool seal(const QByteArray &copy, quint32 token, QString *error)
+{
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(copy.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray sql = "PRAGMA journal_mode = DELETE; PRAGMA application_id = "
+                               + QByteArray::number(qint32(token)) + ';';
+        rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK)
+        *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_close_v2(db);
+    if (rc == SQLITE_OK && QFileInfo::exists(QFile::decodeName(copy + "-journal"))) {
+        *error = QStringLiteral("el diario de la copia quedó sin deshacer");
+        return false;
+    }
+    return rc == SQLITE_OK;
+}
+
+// Every journal and rescue file of the database's former copies.
+void removeFormerJournals(const QString &databaseFile)
+{
+    const QFileInfo info(databaseFile);
+    const QString journals = info.fileName() + QStringLiteral("-journal");
+    const QString rescues = info.fileName() + QStringLiteral("-equipo-rescate");
+    QDir folder = info.absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.startsWith(journals) || name.startsWith(rescues))
+            ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+    }
+}
+
+} // namespace
+
+QString rescueFile(const QString &databaseFile, quint32 token)
+{
+    return databaseFile + QStringLiteral("-equipo-rescate") + hex8(token);
+}
+
+QString copyFile(const QString &databaseFile, quint32 token)
+{
+    return databaseFile + QStringLiteral("-equipo-copia") + hex8(token);
+}
+
+void removeCopy(const QString &databaseFile, quint32 token)
+{
+    const QByteArray copy = QFile::encodeName(copyFile(databaseFile, token));
+    ::unlink(copy.constData());
+    ::unlink((copy + "-journal").constData());
+}
+
+void restoreRescue(const QString &databaseFile, quint32 token)
+{
+    const QByteArray rescue = QFile::encodeName(rescueFile(databaseFile, token));
+    if (::rename(rescue.constData(), QFile::encodeName(journalFile(databaseFile, token)).constData()) == 0)
+        record::syncFolder(databaseFile);
+}
+
+bool replaceWithCopy(const QString &databaseFile, quint32 oldToken, quint32 newToken,
+                     const std::function<bool()> &goOn, QString *error)
+{
+    const QByteArray file = QFile::encodeName(databaseFile);
+    const QByteArray journal = QFile::encodeName(journalFile(databaseFile, oldToken));
+    const QByteArray rescue = QFile::encodeName(rescueFile(databaseFile, oldToken));
+    const QByteArray copy = QFile::encodeName(copyFile(databaseFile, newToken));
+
+    // The file as the old holder left it.
+    Fd in(::open(file.constData(), O_RDONLY | O_CLOEXEC));
+    struct stat st = {};
+    unsigned char header[100] = {};
+    const bool read = in && ::fstat(in.get(), &st) == 0;
+    const ssize_t got = read ? ::pread(in.get(), header, sizeof header, 0) : -1;
+    if (got < 0 || (got == sizeof header ? headerToken(header) : 0) != oldToken) {
+        *error = QStringLiteral("la base de datos cambió mientras se tomaba");
+        return false;
+    }
+
+    // 1. The old holder's journal, taken away by its name.
+    if (!goOn()) {
+        *error = QStringLiteral("se agotó el tiempo para tomarla");
+        return false;
+    }
+    bool rescued = false;
+    if (::rename(journal.constData(), rescue.constData()) == 0) {
+        rescued = true;
+        record::syncFolder(databaseFile);
+    } else if (errno != ENOENT) {
+        *error = QStringLiteral("no se puede apartar su diario: ") + systemError(errno);
+        return false;
+    }
+    const auto fail = [&](const QString &why) {
+        removeCopy(databaseFile, newToken);
+        if (rescued && goOn())
+            ::rename(rescue.constData(), journal.constData());
+        *error = why;
+        return false;
+    };
+
+    // 2. The copy, rolled back to the last commit that counted.
+    if (!copyInto(in.get(), copy, st.st_mode, goOn))
+        return fail(QStringLiteral("no se puede copiar: ") + systemError(errno));
+    if (rescued) {
+        Fd saved(::open(rescue.constData(), O_RDONLY | O_CLOEXEC));
+        if (!saved || !copyInto(saved.get(), copy + "-journal", st.st_mode, goOn))
+            return fail(QStringLiteral("no se puede copiar su diario: ") + systemError(errno));
+    }
+    QString why;
+    if (!seal(copy, newToken, &why))
+        return fail(QStringLiteral("no se puede preparar la copia: ") + why);
+
+    // 3. The copy in the file's place.
+    if (!goOn())
+        return fail(QStringLiteral("se agotó el tiempo para tomarla"));
+    if (::rename(copy.constData(), file.constData()) != 0)
+        return fail(QStringLiteral("no se puede poner la copia en su lugar: ") + systemError(errno));
+    record::syncFolder(databaseFile);
+    removeFormerJournals(databaseFile);
+    return true;
+}
+
+} // namespace ado::sqlite::takeover

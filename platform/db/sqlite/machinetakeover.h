@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+// How a machine takes over a database file on a network drive from a
+// machine that stopped renewing its hold. That machine may come back and
+// finish calls it had under way: the file it had open is left to it, and a
+// fresh copy with a token of its own takes the file's place.
+//
+// 1. The old holder's journal is taken away by name (renamed to the rescue
+//    file of its token): if its commit deleted the journal first, the commit
+//    counted and is in the file; if not, its commit fails from now on.
+// 2. The file is copied as it is, and the rescued journal, if any, is rolled
+//    back into the copy: the copy holds the last commit that counted. A late
+//    page write of the old holder, landing while the file is read, is in
+//    that journal (a page is journaled and synced before it is written), so
+//    the rollback puts back what it replaced.
+// 3. The copy gets its token and is renamed over the file; the rescue file
+//    and every journal of older tokens go.
+// A takeover that stopped half-way is taken up by the next one: the rescue
+// file of a token is looked for first, and the copy files of the claim it
+// breaks are removed before anything else.
+namespace ado::sqlite::takeover {
+
+// Files beside `databaseFile`.
+QString rescueFile(const QString &databaseFile, quint32 token);
+QString copyFile(const QString &databaseFile, quint32 token);
+
+// Puts a copy of `databaseFile`, whose token is `oldToken`, with `newToken`
+// in its place.
+// `goOn` is asked before every write; false stops the takeover, which then
+// leaves the file and its journal as they were. False with `error` set
+// when it did not happen.
+bool replaceWithCopy(const QString &databaseFile, quint32 oldToken, quint32 newToken,
+                     const std::function<bool()> &goOn, QString *error);
+
+// Removes the copy that a takeover under `token` left when it stopped.
+void removeCopy(const QString &databaseFile, quint32 token);
+
+// A takeover of the file under `token` stopped after it took the journal
+// away: the journal is put back by its name, for whoever opens the file
+// next to roll back.
+void restoreRescue(const QString &databaseFile, quint32 token);
+
+} // namespace ado::sqlite::takeover
