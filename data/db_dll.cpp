@@ -215,6 +215,26 @@ QString preguntaReintento(const ado::ErrorItem &error)
         + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
 }
 
+// An embedded database on a network drive that another machine has open (or
+// is taking) refuses the open with a text of its own: who has it, or what is
+// wrong with its record, and what to do. It is shown as it is, logged, and
+// the open is tried again when the operator has done it.
+bool esRechazoDeOtroEquipo(const ado::Errors &errores)
+{
+    return errores.Count() >= 1 && errores[0].nativeError == ado::kNativeSingleUser;
+}
+
+int avisaRechazoDeOtroEquipo(const DB_Dll &db, const QString &rutina)
+{
+    const QString rechazo = db.gCnn.errors()[0].description;
+    const int respuesta = ui::MsgBox(rechazo + kCRLF + kCRLF
+                                         + QStringLiteral("Pulse Reintentar cuando lo haya hecho, o Cancelar para no "
+                                                          "abrirla."),
+                                     ui::vbRetryCancel + ui::vbExclamation, QStringLiteral("Base de Datos en Uso"));
+    AgregaLineaLog(rutaLogErrores(db), LineaLogErrores(TextoRutina(rutina), rechazo, respuesta));
+    return respuesta;
+}
+
 // The question after a lost connection that did not come back; always the
 // main instance's database and server.
 QString preguntaConexionPerdida()
@@ -458,6 +478,14 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, qint32 lCursor, const QStri
                 ui::MsgBox(sinPassword(error.Description), ui::vbOKOnly, QString());
             gOpenFlag = false;
             return Accion::Salir;
+        }
+        if (esRechazoDeOtroEquipo(gCnn.errors())) {
+            if (avisaRechazoDeOtroEquipo(*this, QStringLiteral("OpenServerADODB")) != ui::vbRetry) {
+                gOpenFlag = false;
+                return Accion::Salir;
+            }
+            gCnn.errors().Clear();
+            return Accion::Repetir;
         }
         const QString pregunta = preguntaReintento(gCnn.errors()[0]);
         if (ui::MsgBox(pregunta, ui::vbYesNo + ui::vbCritical, QStringLiteral(" Error de Conexion a Base de Datos"))

@@ -1,6 +1,8 @@
 #include "data/db_dll.h"
 
 #include "platform/db/adoconst.h"
+#include "platform/db/sqlite/machinelock.h"
+#include "platform/db/sqlite/machinerecord.h"
 #include "platform/db/sqlite/networkshare.h"
 #include "platform/lib/apppaths.h"
 #include "platform/lib/dialogoarchivo.h"
@@ -759,6 +761,102 @@ TEST_F(DBDll, UnaBaseEnUnidadDeRedSeAvisaUnaVezEnPantallaYEnElLog)
         }
     }
     EXPECT_EQ(enPantalla, 1);
+}
+
+// The embedded file on a network drive that another machine has open: the
+// operator reads who has it and what to do in a box of its own, not in the
+// connection error's, the refusal goes into the log with the answer, and
+// Reintentar opens the file once the other machine closed it.
+TEST_F(DBDll, UnaBaseQueTieneOtroEquipoSeAvisaAparteYSeReintenta)
+{
+    class Operador : public ui::ScriptedDialogs
+    {
+    public:
+        std::function<void(int)> alAvisar; // with the count of refusals shown
+        int msgBox(const QString &prompt, int style, const QString &title) override
+        {
+            if (title == QLatin1String("Base de Datos en Uso") && alAvisar)
+                alAvisar(++m_avisos);
+            return ScriptedDialogs::msgBox(prompt, style, title);
+        }
+
+    private:
+        int m_avisos = 0;
+    };
+    const auto registro = [this](bool abierta) {
+        ado::sqlite::record::Record r;
+        r.name = QStringLiteral("EQUIPO-A");
+        r.id = "EQUIPO-A";
+        if (abierta)
+            r.programs = {1};
+        QFile f(ado::sqlite::MachineLock::recordFile(m_db.path()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(r.text());
+    };
+    const struct
+    {
+        const char *caso;
+        int respuestas[2];
+        bool abre;
+    } casos[] = {
+        {"retried after EQUIPO-A closed the program", {ui::vbRetry, ui::vbRetry}, true},
+        {"cancelled", {ui::vbCancel, 0}, false},
+    };
+    const auto anterior = ado::sqlite::setFileSystemProbe([](const QString &) {
+        return ado::sqlite::FileSystemType{0x6969, QByteArrayLiteral("nfs4")};
+    });
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        registro(true);
+        auto operador = std::make_unique<Operador>();
+        Operador *visto = operador.get();
+        for (const int respuesta : c.respuestas) {
+            if (respuesta)
+                visto->answer(respuesta);
+        }
+        // EQUIPO-A closes the program while the second refusal is shown.
+        visto->alAvisar = [&](int aviso) {
+            if (aviso == 2)
+                registro(false);
+        };
+        auto previos = ui::setDialogs(std::move(operador));
+        QTemporaryDir carpeta;
+        gDB.release();
+        DB_Dll &db = *gDB;
+        db.gLogErr = carpeta.path() + QStringLiteral("/log.txt");
+        datosPrueba(db);
+        db.OpenServerADODB(false, 3, QString(), false, true);
+        EXPECT_EQ(db.gOpenFlag, c.abre);
+        EXPECT_EQ(db.gCnn.State(), c.abre ? ado::adStateOpen : ado::adStateClosed);
+
+        int avisos = 0;
+        for (const auto &mostrado : visto->shown()) {
+            EXPECT_FALSE(mostrado.prompt.contains(QStringLiteral("Estado de Sql"))) << mostrado.prompt.toStdString();
+            EXPECT_FALSE(mostrado.prompt.contains(QStringLiteral("Nuevamente"))) << mostrado.prompt.toStdString();
+            if (mostrado.title != QLatin1String("Base de Datos en Uso"))
+                continue;
+            ++avisos;
+            EXPECT_EQ(mostrado.style, ui::vbRetryCancel + ui::vbExclamation);
+            EXPECT_TRUE(mostrado.prompt.startsWith(QStringLiteral("La base de datos ") + m_db.path()
+                                                   + QStringLiteral(" está en una unidad de red y la tiene abierta "
+                                                                    "el equipo EQUIPO-A")))
+                << mostrado.prompt.toStdString();
+            EXPECT_TRUE(mostrado.prompt.contains(QStringLiteral("Pulse Reintentar"))) << mostrado.prompt.toStdString();
+        }
+        EXPECT_EQ(avisos, c.abre ? 2 : 1);
+        const QStringList lineas =
+            Win1252::readFile(db.gLogErr).value_or(QString()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_GE(lineas.size(), 1);
+        EXPECT_TRUE(lineas[0].contains(QStringLiteral(" Rutina: - OpenServerADODB Mensaje La base de datos ")))
+            << lineas[0].toStdString();
+        EXPECT_TRUE(lineas[0].contains(QStringLiteral("la tiene abierta el equipo EQUIPO-A"))) << lineas[0].toStdString();
+        EXPECT_TRUE(lineas[0].endsWith(c.abre ? QStringLiteral("Respondió : Reintentar")
+                                              : QStringLiteral("Respondió : Cancelar")))
+            << lineas[0].toStdString();
+        gDB.release();
+        ui::setDialogs(std::move(previos));
+    }
+    ado::sqlite::setFileSystemProbe(anterior);
 }
 
 // ----------------------------------------------------- literals and names
