@@ -68,9 +68,16 @@ void ReadCache::attach(sqlite3 *db)
         m_schemaVersion = nullptr;
     }
     sqlite3_stmt *mode = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK && sqlite3_step(mode) == SQLITE_ROW)
-        m_walIndex = sqlite3_stricmp(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0)), "wal") == 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK && sqlite3_step(mode) == SQLITE_ROW) {
+        const char *name = reinterpret_cast<const char *>(sqlite3_column_text(mode, 0));
+        m_walIndex = sqlite3_stricmp(name, "wal") == 0;
+        m_fileHeader = sqlite3_stricmp(name, "delete") == 0 || sqlite3_stricmp(name, "truncate") == 0
+                       || sqlite3_stricmp(name, "persist") == 0;
+    }
     sqlite3_finalize(mode);
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &m_mainFile) != SQLITE_OK || !m_mainFile
+        || !m_mainFile->pMethods)
+        m_mainFile = nullptr;
 }
 
 void ReadCache::detach() noexcept
@@ -83,6 +90,8 @@ void ReadCache::detach() noexcept
     m_db = nullptr;
     m_walIndex = false;
     m_walShared = nullptr;
+    m_fileHeader = false;
+    m_mainFile = nullptr;
     m_haveHeader = false;
     m_collecting = false;
     m_statementTables.clear();
@@ -98,6 +107,7 @@ int ReadCache::authorize(void *self, int action, const char *a1, const char *a2,
         && (sqlite3_stricmp(a1, "journal_mode") == 0 || sqlite3_stricmp(a1, "locking_mode") == 0)) {
         me->m_walIndex = false;
         me->m_walShared = nullptr;
+        me->m_fileHeader = false;
         me->m_haveHeader = false;
     }
     if (!me->m_collecting)
@@ -202,6 +212,66 @@ bool ReadCache::walIndexHeader(unsigned char *header)
     return header[kIsInit] != 0 && std::memcmp(first, second, kWalIndexHeader) == 0;
 }
 
+// The file's header as a committer on this machine left it: the engine
+// writes its first page, change counter raised, before the commit ends.
+// Only the programs of one machine write a file with the rollback journal
+// (on a network drive the file is open on one machine at a time), and they
+// share the machine's view of the file.
+bool ReadCache::fileHeader(unsigned char *header)
+{
+    std::memset(header, 0, kWalIndexHeader);
+    return m_mainFile && m_mainFile->pMethods->xRead(m_mainFile, header, kFileHeader, kFileHeaderAt) == SQLITE_OK;
+}
+
+bool ReadCache::sharedHeader(unsigned char *header)
+{
+    if (m_walIndex)
+        return walIndexHeader(header);
+    return m_fileHeader && fileHeader(header);
+}
+
+quint32 ReadCache::changeCounter(const unsigned char *header) const
+{
+    if (m_walIndex) {
+        quint32 counter = 0;
+        constexpr int kChangeCounter = 8;
+        std::memcpy(&counter, header + kChangeCounter, sizeof counter);
+        return counter;
+    }
+    return quint32(header[0]) << 24 | quint32(header[1]) << 16 | quint32(header[2]) << 8 | quint32(header[3]);
+}
+
+bool ReadCache::schemaVersionUnchanged(qint64 *version)
+{
+    unsigned char header[kWalIndexHeader];
+    if (!m_haveHeader || !sharedHeader(header) || std::memcmp(header, m_lastHeader, kWalIndexHeader) != 0)
+        return false;
+    *version = m_lastSchemaVersion;
+    return true;
+}
+
+void ReadCache::beforeHeldRead()
+{
+    m_heldHeaderRead = !m_walIndex && m_fileHeader && m_dataVersion && fileHeader(m_heldHeader);
+}
+
+void ReadCache::inHeldRead(qint64 schemaVersion)
+{
+    if (!m_heldHeaderRead)
+        return;
+    m_heldHeaderRead = false;
+    // The data version joins the read the caller holds open.
+    const bool read = sqlite3_step(m_dataVersion) == SQLITE_ROW;
+    const qint64 dataVersion = read ? sqlite3_column_int64(m_dataVersion, 0) : 0;
+    sqlite3_reset(m_dataVersion);
+    if (!read)
+        return;
+    std::memcpy(m_lastHeader, m_heldHeader, kWalIndexHeader);
+    m_lastDataVersion = dataVersion;
+    m_lastSchemaVersion = schemaVersion;
+    m_haveHeader = true;
+}
+
 bool ReadCache::versions(qint64 *data, qint64 *schema)
 {
     if (!m_dataVersion)
@@ -209,7 +279,7 @@ bool ReadCache::versions(qint64 *data, qint64 *schema)
     // The header is read before the versions are asked: a commit in
     // between only makes the next call ask again.
     unsigned char header[kWalIndexHeader];
-    const bool haveHeader = m_walIndex && walIndexHeader(header);
+    const bool haveHeader = sharedHeader(header);
     if (haveHeader && m_haveHeader && std::memcmp(header, m_lastHeader, kWalIndexHeader) == 0) {
         if (data)
             *data = m_lastDataVersion;
@@ -339,8 +409,7 @@ void ReadCache::writeLockTaken()
     // Nobody else commits while the lock is held: when the header is still
     // the one last seen, the version then is the version now.
     unsigned char header[kWalIndexHeader];
-    m_ownWrite = m_walIndex && m_haveHeader && walIndexHeader(header)
-                 && std::memcmp(header, m_lastHeader, kWalIndexHeader) == 0;
+    m_ownWrite = m_haveHeader && sharedHeader(header) && std::memcmp(header, m_lastHeader, kWalIndexHeader) == 0;
 }
 
 void ReadCache::committed()
@@ -352,14 +421,13 @@ void ReadCache::committed()
     // other count (another writer right after us, the log started again)
     // leaves it to the next check to ask.
     unsigned char header[kWalIndexHeader];
-    constexpr int kChangeCounter = 8;
-    quint32 before = 0;
-    quint32 after = 0;
-    if (!walIndexHeader(header))
+    if (!sharedHeader(header))
         return;
-    std::memcpy(&before, m_lastHeader + kChangeCounter, sizeof before);
-    std::memcpy(&after, header + kChangeCounter, sizeof after);
-    if (after == before + 1)
+    // The file's header also holds the schema cookie: a commit of ours that
+    // changed the schema leaves the version to be asked.
+    constexpr int kSchemaCookie = 16;
+    if (changeCounter(header) == changeCounter(m_lastHeader) + 1
+        && (m_walIndex || std::memcmp(header + kSchemaCookie, m_lastHeader + kSchemaCookie, 4) == 0))
         std::memcpy(m_lastHeader, header, kWalIndexHeader);
 }
 

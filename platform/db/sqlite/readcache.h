@@ -12,6 +12,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_file;
 struct sqlite3_stmt;
 
 namespace ado::sqlite {
@@ -26,8 +27,11 @@ namespace ado::sqlite {
 //   (another connection redefined a view it reads);
 // - no other connection has committed since the read the result came from
 //   (PRAGMA data_version, read inside that same read before the query's
-//   first step; in WAL mode asked again only when the log's shared index
-//   shows a commit since the last time it was asked);
+//   first step; asked again only when a header every committer changes
+//   shows a commit since the last time it was asked: in WAL mode the log's
+//   shared index, with the rollback journal the file's own header, whose
+//   change counter each commit raises and which this machine's programs see
+//   at once, read without a lock);
 // - nothing happened that undoes changes or alters the schema: a rollback,
 //   a schema change or a change not seen row by row drops every result.
 // Only statements that read tables and call no function outside a fixed set
@@ -76,6 +80,14 @@ public:
     // The schema version as every connection sees it (PRAGMA
     // schema_version); false when it cannot be read.
     bool schemaVersion(qint64 *version);
+    // The schema version, when the shared header shows that nobody
+    // committed since it was last read: known without a lock.
+    bool schemaVersionUnchanged(qint64 *version);
+    // Around the caller's own read that it holds open with the schema
+    // version's row (rollback journal): the header is read before the read
+    // begins, and the versions in it are taken as those of that header.
+    void beforeHeldRead();
+    void inHeldRead(qint64 schemaVersion);
 
     // This connection took the write lock (BEGIN IMMEDIATE) and committed
     // its transaction: a commit of its own leaves the data version as it
@@ -101,6 +113,11 @@ private:
     // null); in the read a cursor holds open, as they were when it began.
     bool versions(qint64 *data, qint64 *schema);
     bool walIndexHeader(unsigned char *header);
+    bool fileHeader(unsigned char *header);
+    // The header of whichever of the two the connection runs with.
+    bool sharedHeader(unsigned char *header);
+    // The commits the header counts.
+    quint32 changeCounter(const unsigned char *header) const;
 
     struct Entry
     {
@@ -125,6 +142,15 @@ private:
     // not after the journal or locking mode was changed on the connection.
     static constexpr int kWalIndexHeader = 48;
     bool m_walIndex = false;
+    // With the rollback journal: the file's header from its change counter
+    // to its schema cookie (bytes 24 to 43), read through the connection's
+    // own handle; not after the journal or locking mode was changed.
+    static constexpr int kFileHeaderAt = 24;
+    static constexpr int kFileHeader = 20;
+    bool m_fileHeader = false;
+    bool m_heldHeaderRead = false;
+    unsigned char m_heldHeader[kWalIndexHeader] = {};
+    sqlite3_file *m_mainFile = nullptr;
     // The first region of the shared index, mapped for as long as the
     // connection stays in WAL mode.
     const volatile void *m_walShared = nullptr;

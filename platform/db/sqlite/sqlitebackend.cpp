@@ -260,14 +260,21 @@ bool SqliteBackend::followSchema(bool holdRead)
     // the schema moved, and what it reads is learnt again then.
     qint64 version = 0;
     bool read = false;
-    if (holdRead && m_rollbackJournal && m_tranCount == 0 && !m_holdingRead) {
+    const bool ownRead = holdRead && m_rollbackJournal && m_tranCount == 0 && !m_holdingRead;
+    if (ownRead && m_readCache.schemaVersionUnchanged(&version)) {
+        // Nobody committed since the version was read (the file's header
+        // says so): known without a lock.
+        read = true;
+    } else if (ownRead) {
         // With the rollback journal every read of the file takes its lock
         // anew (a round trip on a network drive): the version's row keeps
         // this read open, and the reads that follow join it.
+        m_readCache.beforeHeldRead();
         read = sqlite3_step(m_schemaRead) == SQLITE_ROW;
         if (read) {
             version = sqlite3_column_int64(m_schemaRead, 0);
             m_holdingRead = true;
+            m_readCache.inHeldRead(version);
         } else {
             sqlite3_reset(m_schemaRead);
         }

@@ -100,7 +100,8 @@ TEST(NetworkShare, AFileOnANetworkDriveRunsWithTheRollbackJournalAndSaysSoOnce)
 
 // With the rollback journal every lock on the file reads its header again,
 // a round trip to a network drive: a statement takes the file's lock once,
-// the check for another workstation's change of the schema included.
+// the check for another program's change of the schema included, and a
+// kept lookup none while the file's header shows that nobody committed.
 TEST(NetworkShare, AStatementTakesTheFilesLockOnce)
 {
     DiscoDePrueba disco;
@@ -117,11 +118,11 @@ TEST(NetworkShare, AStatementTakesTheFilesLockOnce)
         int bloqueos;
     } casos[] = {
         {"a lookup", "SELECT NOMBRE FROM CUENTAS WHERE CUENTA = '1.1'", 1},
-        {"the same lookup, kept", "SELECT NOMBRE FROM CUENTAS WHERE CUENTA = '1.1'", 1},
+        {"the same lookup, kept", "SELECT NOMBRE FROM CUENTAS WHERE CUENTA = '1.1'", 0},
         {"a line's text", "BEGIN TRANSACTION\r\nDELETE FROM LINEAS WHERE ID = 1\r\nINSERT INTO LINEAS (ID, CENTRO, "
                           "CUENTA, IMPORTE) VALUES (1, 'A', '1.1', 10)", 1},
         {"its commit", "COMMIT TRANSACTION", 0},
-        {"a write alone", "UPDATE CUENTAS SET NIVEL = 2 WHERE CUENTA = '1.1'", 2},
+        {"a write alone", "UPDATE CUENTAS SET NIVEL = 2 WHERE CUENTA = '1.1'", 1},
     };
     disco.bloqueosCompartidos();
     for (const auto &c : casos) {
