@@ -529,7 +529,7 @@ private:
         if (!fd || !record::read(fd.get(), &now))
             return m_lease->valid();
         const std::optional<Claim> c = Claim::parse(now.bytes);
-        if (c && c->id == m_me.id && record::writeAgain(fd.get(), now.bytes) && Lease::now() < m_lease->until())
+        if (c && c->id == m_me.id && record::overwrite(fd.get(), now.bytes) && Lease::now() < m_lease->until())
             m_lease->holdUntil(start + m_leaseSpan);
         return m_lease->valid();
     }

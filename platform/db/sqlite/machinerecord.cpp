@@ -138,6 +138,28 @@ std::optional<Claim> Claim::parse(const QByteArray &text)
     return c;
 }
 
+qint64 readAt(int fd, char *out, qint64 size, qint64 offset)
+{
+    for (;;) {
+        const ssize_t n = ::pread(fd, out, size_t(size), off_t(offset));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+bool writeAt(int fd, const char *data, qint64 size, qint64 offset)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = ::pwrite(fd, data + done, size_t(size - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 bool read(int fd, Reading *out)
 {
     *out = Reading();
@@ -148,17 +170,13 @@ bool read(int fd, Reading *out)
     out->modifiedMs = millis(st.st_mtim);
     out->inode = quint64(st.st_ino);
     char buffer[4096];
-    off_t at = 0;
     while (out->bytes.size() < 65536) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const qint64 n = readAt(fd, buffer, sizeof buffer, out->bytes.size());
         if (n < 0)
             return false;
         if (n == 0)
             break;
         out->bytes.append(buffer, n);
-        at += n;
     }
     return true;
 }
@@ -172,11 +190,6 @@ bool read(const QByteArray &path, Reading *out)
     return read(fd.get(), out);
 }
 
-bool writeAll(int fd, const QByteArray &text)
-{
-    return ::ftruncate(fd, 0) == 0 && writeAgain(fd, text);
-}
-
 bool replace(const QByteArray &path, const QByteArray &text)
 {
     const QByteArray temporary = path + "-nuevo" + QByteArray::number(::getpid()) + '-'
@@ -184,7 +197,7 @@ bool replace(const QByteArray &path, const QByteArray &text)
     Fd fd(::open(temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0664));
     if (!fd)
         return false;
-    if (writeAgain(fd.get(), text) && ::rename(temporary.constData(), path.constData()) == 0)
+    if (overwrite(fd.get(), text) && ::rename(temporary.constData(), path.constData()) == 0)
         return true;
     const int error = errno;
     ::unlink(temporary.constData());
@@ -192,18 +205,9 @@ bool replace(const QByteArray &path, const QByteArray &text)
     return false;
 }
 
-bool writeAgain(int fd, const QByteArray &text)
+bool overwrite(int fd, const QByteArray &text)
 {
-    qsizetype done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::pwrite(fd, text.constData() + done, size_t(text.size() - done), done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return ::fsync(fd) == 0;
+    return writeAt(fd, text.constData(), text.size(), 0) && ::fsync(fd) == 0;
 }
 
 std::atomic<int> g_existingFileError{0};
@@ -225,7 +229,7 @@ bool createExclusive(const QByteArray &path, const QByteArray &text)
                     : error;
         return false;
     }
-    if (writeAll(fd.get(), text))
+    if (overwrite(fd.get(), text))
         return true;
     const int error = errno;
     ::unlink(path.constData());

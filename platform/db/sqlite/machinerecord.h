@@ -76,17 +76,21 @@ struct Reading
     }
 };
 
+// pread and pwrite that go on after a signal: readAt gives the bytes read
+// (0 at the end, -1 on an error); writeAt writes them all or fails.
+qint64 readAt(int fd, char *out, qint64 size, qint64 offset);
+bool writeAt(int fd, const char *data, qint64 size, qint64 offset);
+
 // Reads a small file whole; errno is kept when it cannot be read (and
 // `exists` is false for ENOENT).
 bool read(const QByteArray &path, Reading *out);
 // Reads what `fd` has open.
 bool read(int fd, Reading *out);
 
-// Replaces what `fd` has in place (truncate, write, sync).
-bool writeAll(int fd, const QByteArray &text);
-// Writes the same bytes again over what `fd` has (a reader never sees them
-// cut), so that the file's time is now.
-bool writeAgain(int fd, const QByteArray &text);
+// Writes `text` at the start of what `fd` has and syncs it (bytes after it
+// stay). Written again over the same bytes, a reader never sees them cut and
+// the file's time becomes now.
+bool overwrite(int fd, const QByteArray &text);
 // Puts a file with `text` in the place of `path` whole (a new file renamed
 // over it): a reader sees the old text or the new one, never a cut one.
 bool replace(const QByteArray &path, const QByteArray &text);

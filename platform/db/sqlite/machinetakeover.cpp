@@ -40,11 +40,8 @@ bool copyInto(int in, const QByteArray &path, mode_t mode, const std::function<b
     if (!out)
         return false;
     std::vector<char> buffer(1 << 20);
-    off_t at = 0;
-    for (;;) {
-        const ssize_t n = ::pread(in, buffer.data(), buffer.size(), at);
-        if (n < 0 && errno == EINTR)
-            continue;
+    for (qint64 at = 0;;) {
+        const qint64 n = record::readAt(in, buffer.data(), qint64(buffer.size()), at);
         if (n < 0)
             return false;
         if (n == 0)
@@ -53,14 +50,8 @@ bool copyInto(int in, const QByteArray &path, mode_t mode, const std::function<b
             errno = ETIMEDOUT;
             return false;
         }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::pwrite(out.get(), buffer.data() + done, size_t(n - done), at + done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            done += w;
-        }
+        if (!record::writeAt(out.get(), buffer.data(), n, at))
+            return false;
         at += n;
     }
     return ::fchmod(out.get(), mode & 07777) == 0 && ::fsync(out.get()) == 0;
