@@ -8,13 +8,13 @@
 #include <QTemporaryFile>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace ado::sqlite::record {
@@ -238,21 +238,36 @@ bool createExclusive(const QByteArray &path, const QByteArray &text)
 }
 
 MachineMutex::MachineMutex(const QString &record, const QByteArray &machineId)
-    : m_fd([&] {
-          const QByteArray key = QCryptographicHash::hash(record.toUtf8() + '\n' + machineId, QCryptographicHash::Sha1);
-          const QByteArray path = QFile::encodeName(QDir::tempPath()) + "/rc-equipo-" + key.toHex().left(20) + ".bloqueo";
-          const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    : m_fd([] {
+          // One file for every record: a byte of it for each.
+          const QByteArray path = QFile::encodeName(QDir::tempPath()) + "/rc-equipos.bloqueo";
+          const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
           if (fd >= 0)
               ::fchmod(fd, 0666); // the programs of every user of this machine
           return fd;
       }())
 {
-    for (int attempt = 0; m_fd && attempt < 250; ++attempt) {
-        if (::flock(m_fd.get(), LOCK_EX | LOCK_NB) == 0) {
+    const QByteArray key = QCryptographicHash::hash(record.toUtf8() + '\n' + machineId, QCryptographicHash::Sha1);
+    quint64 at = 0;
+    std::memcpy(&at, key.constData(), sizeof at);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(at % (quint64(1) << 40));
+    lock.l_len = 1;
+    // A lock of the open file itself, so that two holds of one program
+    // exclude each other too. Where the file cannot be written, the
+    // rewrites go on without taking turns.
+    if (!m_fd) {
+        m_held = true;
+        return;
+    }
+    for (int attempt = 0; attempt < 250; ++attempt) {
+        if (::fcntl(m_fd.get(), F_OFD_SETLK, &lock) == 0) {
             m_held = true;
             return;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR)
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
             break;
         std::this_thread::sleep_for(20ms);
     }

@@ -102,9 +102,9 @@ bool createExclusive(const QByteArray &path, const QByteArray &text);
 void setExistingFileError(int error);
 
 // The programs of one machine rewrite its record one at a time: a lock on a
-// file of the machine's own temporary folder, named after the record and
-// the machine, so that no other machine's lock (held by one that froze) can
-// stand in the way. Waits a few seconds at most.
+// byte, chosen by the record and the machine, of a file in the machine's own
+// temporary folder, so that no other machine's lock (held by one that
+// froze) can stand in the way. Waits a few seconds at most.
 class MachineMutex
 {
 public:
