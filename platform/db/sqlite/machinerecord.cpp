@@ -239,11 +239,24 @@ bool createExclusive(const QByteArray &path, const QByteArray &text)
 
 MachineMutex::MachineMutex(const QString &record, const QByteArray &machineId)
     : m_fd([] {
-          // One file for every record: a byte of it for each.
+          // One file for every record: a byte of it for each. The folder is
+          // shared by every user, and anyone may have put the name there
+          // first: a link is never followed, and only the file made here is
+          // opened up to the programs of every user of this machine.
           const QByteArray path = QFile::encodeName(QDir::tempPath()) + "/rc-equipos.bloqueo";
-          const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-          if (fd >= 0)
-              ::fchmod(fd, 0666); // the programs of every user of this machine
+          int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+          if (fd >= 0) {
+              ::fchmod(fd, 0666);
+              return fd;
+          }
+          if (errno != EEXIST)
+              return -1;
+          fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+          struct stat st = {};
+          if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+              ::close(fd);
+              return -1;
+          }
           return fd;
       }())
 {

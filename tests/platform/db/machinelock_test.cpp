@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -512,4 +513,54 @@ TEST(MachineLock, ARecordDatedInTheFutureGoesStaleOnceSeenUnchanged)
     QThread::msleep(1700);
     EXPECT_EQ(abre(cn, file.connectionString()), QString());
     EXPECT_TRUE(registro(file.path()).startsWith(QStringLiteral("equipo=EQUIPO-B\n")));
+}
+
+// The turns of the programs of one machine are taken on a file of the
+// shared temporary folder, where any user can put a name first: a link
+// there is never followed, and a file this program did not make keeps its
+// owner's mode.
+TEST(MachineLock, TheTurnsFileOfTheTemporaryFolderIsNeverFollowedNorOpenedUp)
+{
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    const QByteArray antes = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(carpeta.path()));
+    const QString turnos = carpeta.filePath(QStringLiteral("rc-equipos.bloqueo"));
+    const QString ajeno = carpeta.filePath(QStringLiteral("ajeno"));
+    struct Caso
+    {
+        const char *nombre;
+        bool enlace;
+    };
+    for (const Caso &caso : {Caso{"un enlace a un archivo ajeno", true}, Caso{"un archivo ajeno", false}}) {
+        SCOPED_TRACE(caso.nombre);
+        QFile::remove(turnos);
+        QFile::remove(ajeno);
+        const QString creado = caso.enlace ? ajeno : turnos;
+        {
+            QFile f(creado);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(creado).constData(), 0600), 0);
+        if (caso.enlace) {
+            ASSERT_TRUE(QFile::link(ajeno, turnos));
+        }
+        const ado::sqlite::record::MachineMutex turno(carpeta.filePath(QStringLiteral("base.db-equipo")), "id");
+        EXPECT_TRUE(turno.held());
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(creado).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    QFile::remove(turnos);
+    {
+        const ado::sqlite::record::MachineMutex turno(carpeta.filePath(QStringLiteral("base.db-equipo")), "id");
+        EXPECT_TRUE(turno.held());
+    }
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(turnos).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u) << "the first program makes it for every user of the machine";
+    if (antes.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", antes);
 }
