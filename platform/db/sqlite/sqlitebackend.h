@@ -109,6 +109,9 @@ private:
     };
     Prepared prepare(const QString &sql, Errors &errs, const QString &context, Keep keep = Keep::Always);
     static void release(const Prepared &p);
+    // The first column of every row of a query whose ?1 is `argument`
+    // (trimmed); raises the engine's error.
+    QStringList firstColumn(const QString &sql, const QString &argument, Errors &errs);
     void clearStatementCache() noexcept;
     // The open cursor reading `stmt`, or nullptr.
     Cursor *cursorOf(sqlite3_stmt *stmt) const;

@@ -35,6 +35,26 @@ ColumnInfo numberColumn(const char *name, int type)
 
 } // namespace
 
+QStringList SqliteBackend::firstColumn(const QString &sql, const QString &argument, Errors &errs)
+{
+    const int before = errs.Count();
+    const Prepared prepared = prepare(sql, errs, sql);
+    if (!prepared)
+        throwIfNew(errs, before);
+    sqlite3_stmt *stmt = prepared.stmt;
+    const QByteArray bound = argument.trimmed().toUtf8();
+    sqlite3_bind_text(stmt, 1, bound.constData(), static_cast<int>(bound.size()), SQLITE_TRANSIENT);
+    QStringList values;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        values << columnText(stmt, 0);
+    if (rc != SQLITE_DONE)
+        addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
+    release(prepared);
+    throwIfNew(errs, before);
+    return values;
+}
+
 ResultSet SqliteBackend::schemaTables(Errors &errs)
 {
     requireLink(errs);
@@ -43,10 +63,11 @@ ResultSet SqliteBackend::schemaTables(Errors &errs)
                   textColumn("TABLE_TYPE")};
     const QString sql = QStringLiteral(
         "SELECT name, type FROM sqlite_schema WHERE type IN ('table', 'view') ORDER BY name COLLATE NOCASE");
-    const Prepared preparedStmt = prepare(sql, errs, sql);
-    if (!preparedStmt)
-        throw DbError(errs.Item(errs.Count() - 1).number, errs.Item(errs.Count() - 1).description, kProvider);
-    sqlite3_stmt *stmt = preparedStmt.stmt;
+    const int before = errs.Count();
+    const Prepared prepared = prepare(sql, errs, sql);
+    if (!prepared)
+        throwIfNew(errs, before);
+    sqlite3_stmt *stmt = prepared.stmt;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const QString name = columnText(stmt, 0);
@@ -58,11 +79,8 @@ ResultSet SqliteBackend::schemaTables(Errors &errs)
     }
     if (rc != SQLITE_DONE)
         addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
-    release(preparedStmt);
-    if (rc != SQLITE_DONE) {
-        const ErrorItem &e = errs.Item(errs.Count() - 1);
-        throwItem(e);
-    }
+    release(prepared);
+    throwIfNew(errs, before);
     return rs;
 }
 
@@ -81,36 +99,20 @@ ResultSet SqliteBackend::schemaColumns(const QString &table, Errors &errs)
                   numberColumn("NUMERIC_PRECISION", adSmallInt),
                   numberColumn("NUMERIC_SCALE", adSmallInt)};
     // The stored names (matched without regard to case), then their columns.
-    const QString tablesSql = QStringLiteral(
-        "SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') AND (?1 = '' OR name = ?1 COLLATE NOCASE) "
-        "ORDER BY name COLLATE NOCASE");
+    const QStringList names = firstColumn(
+        QStringLiteral("SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') AND (?1 = '' OR name = ?1 "
+                       "COLLATE NOCASE) ORDER BY name COLLATE NOCASE"),
+        table, errs);
     const QString columnsSql = QStringLiteral("SELECT cid, name, type, \"notnull\", pk FROM pragma_table_info(?1)");
-    auto failed = [&]() {
-        const ErrorItem &e = errs.Item(errs.Count() - 1);
-        throwItem(e);
-    };
-    const Prepared preparedTables = prepare(tablesSql, errs, tablesSql);
-    if (!preparedTables)
-        failed();
-    sqlite3_stmt *tables = preparedTables.stmt;
-    const QByteArray wanted = table.trimmed().toUtf8();
-    sqlite3_bind_text(tables, 1, wanted.constData(), static_cast<int>(wanted.size()), SQLITE_TRANSIENT);
-    QStringList names;
-    int rc;
-    while ((rc = sqlite3_step(tables)) == SQLITE_ROW)
-        names << columnText(tables, 0);
-    if (rc != SQLITE_DONE)
-        addEngineError(sqlite3_extended_errcode(m_db), tablesSql, errs);
-    release(preparedTables);
-    if (rc != SQLITE_DONE)
-        failed();
-    const Prepared preparedCols = prepare(columnsSql, errs, columnsSql);
-    if (!preparedCols)
-        failed();
-    sqlite3_stmt *cols = preparedCols.stmt;
-    for (const QString &name : std::as_const(names)) {
+    const int before = errs.Count();
+    const Prepared prepared = prepare(columnsSql, errs, columnsSql);
+    if (!prepared)
+        throwIfNew(errs, before);
+    sqlite3_stmt *cols = prepared.stmt;
+    for (const QString &name : names) {
         const QByteArray n = name.toUtf8();
         sqlite3_bind_text(cols, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+        int rc;
         while ((rc = sqlite3_step(cols)) == SQLITE_ROW) {
             const QByteArray decl(reinterpret_cast<const char *>(sqlite3_column_text(cols, 2)));
             DeclaredType t = parseDeclaredType(decl.constData());
@@ -130,39 +132,21 @@ ResultSet SqliteBackend::schemaColumns(const QString &table, Errors &errs)
                                    ? Variant(static_cast<qint16>(t.scale))
                                    : Variant::null()});
         }
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
             addEngineError(sqlite3_extended_errcode(m_db), columnsSql, errs);
-        release(preparedCols);
-        if (rc != SQLITE_DONE)
-            failed();
+            break;
+        }
+        sqlite3_reset(cols);
     }
+    release(prepared);
+    throwIfNew(errs, before);
     return rs;
 }
 
 QStringList SqliteBackend::primaryKey(const QString &table, Errors &errs)
 {
     requireLink(errs);
-    const QString sql = QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
-    const Prepared preparedStmt = prepare(sql, errs, sql);
-    if (!preparedStmt) {
-        const ErrorItem &e = errs.Item(errs.Count() - 1);
-        throwItem(e);
-    }
-    sqlite3_stmt *stmt = preparedStmt.stmt;
-    const QByteArray name = table.trimmed().toUtf8();
-    sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    QStringList key;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        key << columnText(stmt, 0);
-    if (rc != SQLITE_DONE)
-        addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
-    release(preparedStmt);
-    if (rc != SQLITE_DONE) {
-        const ErrorItem &e = errs.Item(errs.Count() - 1);
-        throwItem(e);
-    }
-    return key;
+    return firstColumn(QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk"), table, errs);
 }
 
 } // namespace ado::sqlite
