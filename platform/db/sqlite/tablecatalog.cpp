@@ -55,7 +55,6 @@ CatalogTable readTable(sqlite3 *db, QStringView name, const Catalog &catalog)
             column.name = text(stmt, 0);
             column.declared = text(stmt, 1).trimmed();
             column.type = typeOfName(column.declared);
-            column.kind = dates::kindOfType(column.declared);
             computed = computed || column.declared.isEmpty();
             table.columns.push_back(std::move(column));
         }
@@ -71,10 +70,8 @@ CatalogTable readTable(sqlite3 *db, QStringView name, const Catalog &catalog)
             --t_viewDepth;
             for (size_t i = 0; i < table.columns.size() && i < types.size(); ++i) {
                 CatalogColumn &column = table.columns[i];
-                if (column.declared.isEmpty() && types[i] != SqlType::None) {
+                if (column.declared.isEmpty() && types[i] != SqlType::None)
                     column.type = types[i];
-                    column.kind = dateKindOf(types[i]);
-                }
             }
         }
     }

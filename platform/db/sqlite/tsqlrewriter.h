@@ -68,7 +68,6 @@ struct CatalogColumn
 {
     QString name;
     QString declared;                       // the declared type, e.g. "VARCHAR(15)"
-    dates::Kind kind = dates::Kind::None;   // its date type, if any
     // Its type when the declaration does not name it (a view's column
     // computed by an expression); None: the one `declared` names.
     SqlType type = SqlType::None;

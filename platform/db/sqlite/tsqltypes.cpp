@@ -115,23 +115,6 @@ dates::Kind dateKindOf(SqlType t)
     }
 }
 
-SqlType typeOfDateKind(dates::Kind kind)
-{
-    switch (kind) {
-    case dates::Kind::Date:
-        return SqlType::Date;
-    case dates::Kind::SmallDateTime:
-        return SqlType::SmallDateTime;
-    case dates::Kind::DateTime:
-        return SqlType::DateTime;
-    case dates::Kind::DateTime2:
-        return SqlType::DateTime2;
-    case dates::Kind::None:
-        break;
-    }
-    return SqlType::None;
-}
-
 const char *nameOf(SqlType t)
 {
     return kTypeNames[size_t(t)];

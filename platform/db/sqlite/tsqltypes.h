@@ -72,9 +72,8 @@ inline bool isValueType(SqlType t)
     return t > SqlType::Null;
 }
 
-// The date kind of a date type (None for any other type), and back.
+// The date kind of a date type (None for any other type).
 dates::Kind dateKindOf(SqlType t);
-SqlType typeOfDateKind(dates::Kind kind);
 
 // SQL Server's name of the type, as its messages write it ("int",
 // "varchar", "datetime"); "" for None, Unknown and Null.

@@ -232,17 +232,16 @@ TEST(TsqlRewriter, InsertWithoutColumnListGetsTheColumnsTheValuesFill)
 // NOTA and ID texts), U (NOTA, and a FECHA of text), CON_ID (NOTA, FECHA).
 const ado::sqlite::CatalogTable *dateTables(QStringView name)
 {
-    using ado::dates::Kind;
     using ado::sqlite::CatalogTable;
-    const auto column = [](const char *n, const char *type, Kind kind) {
-        return ado::sqlite::CatalogColumn{QString::fromLatin1(n), QString::fromLatin1(type), kind};
+    const auto column = [](const char *n, const char *type) {
+        return ado::sqlite::CatalogColumn{QString::fromLatin1(n), QString::fromLatin1(type)};
     };
-    static const CatalogTable t{{column("ID", "VARCHAR(10)", Kind::None), column("FECHA", "DATETIME", Kind::DateTime),
-                                 column("FECHA DESDE", "DATETIME", Kind::DateTime), column("DIA", "DATE", Kind::Date),
-                                 column("NOTA", "VARCHAR(30)", Kind::None)}};
-    static const CatalogTable u{{column("NOTA", "VARCHAR(30)", Kind::None), column("FECHA", "VARCHAR(10)", Kind::None)}};
-    static const CatalogTable conId{{column("NOTA", "VARCHAR(30)", Kind::None),
-                                     column("FECHA", "DATETIME", Kind::DateTime)}};
+    static const CatalogTable t{{column("ID", "VARCHAR(10)"), column("FECHA", "DATETIME"),
+                                 column("FECHA DESDE", "DATETIME"), column("DIA", "DATE"),
+                                 column("NOTA", "VARCHAR(30)")}};
+    static const CatalogTable u{{column("NOTA", "VARCHAR(30)"), column("FECHA", "VARCHAR(10)")}};
+    static const CatalogTable conId{{column("NOTA", "VARCHAR(30)"),
+                                     column("FECHA", "DATETIME")}};
     if (name.compare(u"T", Qt::CaseInsensitive) == 0)
         return &t;
     if (name.compare(u"U", Qt::CaseInsensitive) == 0)
