@@ -232,12 +232,6 @@ void Rewriter::dateArithmetic(Operand &a, int op, Operand &b, SqlType type)
         }
         return;
     }
-    if (plus && ((isDateType(ta) && isNumberType(tb)) || (isNumberType(ta) && isDateType(tb)))) {
-        // a date plus days: the engine's + decides by its operands
-        wrap(a.first, b.last, QStringLiteral("tsql_add("), QStringLiteral(")"));
-        replace(posOf(op), 1, QStringLiteral(","));
-        return;
-    }
     // A text becomes the date, and two dates count as their days.
     if (!isNumberType(ta))
         convert(a, type);

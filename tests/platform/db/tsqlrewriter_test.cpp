@@ -295,7 +295,7 @@ TEST(TsqlRewriter, LiteralsMeetingDatesAreReadAsSqlServerReadsThem)
          "SELECT * FROM T WHERE tsql_isnull(FECHA, GETDATE()) <= '2025-04-20 00:00:00' AND COALESCE(tsql_date(NOTA, "
          "'date'), DIA) = '2025-04-20 00:00:00'"},
         {"SELECT * FROM T WHERE FECHA + 1 > '20250420' AND dbo.fn_solo_fecha(FECHA) <= '20/04/2025'",
-         "SELECT * FROM T WHERE tsql_add(FECHA , 1) > '2025-04-20 00:00:00' AND fn_solo_fecha(FECHA) <= "
+         "SELECT * FROM T WHERE tsql_datemath(FECHA , '+', 1, 'datetime') > '2025-04-20 00:00:00' AND fn_solo_fecha(FECHA) <= "
          "'2025-04-20 00:00:00'"},
         {"SELECT CASE WHEN ID = '1' THEN FECHA ELSE '20250420' END, DATEADD(day, 1, '2025-04-05') FROM T",
          "SELECT CASE WHEN ID = '1' THEN FECHA ELSE '2025-04-20 00:00:00' END, DATEADD('day', 1, "
@@ -342,7 +342,7 @@ TEST(TsqlRewriter, LiteralsMeetingDatesAreReadAsSqlServerReadsThem)
                                           columns, catalog);
     EXPECT_EQ(into.prelude, QStringLiteral("CREATE TEMP TABLE \"#C\" (\"FECHA\" DATETIME, \"N\" VARCHAR(30) COLLATE "
                                            "CI_AS, \"D\" DATETIME)"));
-    EXPECT_EQ(into.sql, QStringLiteral("INSERT INTO \"#C\" SELECT FECHA, NOTA AS N, tsql_add(FECHA , 1) AS D FROM T"));
+    EXPECT_EQ(into.sql, QStringLiteral("INSERT INTO \"#C\" SELECT FECHA, NOTA AS N, tsql_datemath(FECHA , '+', 1, 'datetime') AS D FROM T"));
     EXPECT_EQ(rewriteStatement(QStringLiteral("SELECT x.*, FECHA AS F2 INTO E FROM T x"), columns, catalog).prelude,
               QStringLiteral("CREATE TABLE E (\"ID\" VARCHAR(10) COLLATE CI_AS, \"FECHA\" DATETIME, \"FECHA DESDE\" "
                              "DATETIME, \"DIA\" DATE, \"NOTA\" VARCHAR(30) COLLATE CI_AS, \"F2\" DATETIME)"));
