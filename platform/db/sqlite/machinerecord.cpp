@@ -1,7 +1,6 @@
 #include "platform/db/sqlite/machinerecord.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -237,13 +236,29 @@ bool createExclusive(const QByteArray &path, const QByteArray &text)
     return false;
 }
 
+namespace {
+
+QByteArray &turnsFolder()
+{
+    static QByteArray folder;
+    return folder;
+}
+
+} // namespace
+
+void setTurnsFolder(const QByteArray &folder)
+{
+    turnsFolder() = folder;
+}
+
 MachineMutex::MachineMutex(const QString &record, const QByteArray &machineId)
     : m_fd([] {
           // One file for every record: a byte of it for each. The folder is
           // shared by every user, and anyone may have put the name there
           // first: a link is never followed, and only the file made here is
           // opened up to the programs of every user of this machine.
-          const QByteArray path = QFile::encodeName(QDir::tempPath()) + "/rc-equipos.bloqueo";
+          const QByteArray folder = turnsFolder().isEmpty() ? QByteArrayLiteral("/tmp") : turnsFolder();
+          const QByteArray path = folder + "/rc-equipos.bloqueo";
           int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
           if (fd >= 0) {
               ::fchmod(fd, 0666);

@@ -100,11 +100,15 @@ bool createExclusive(const QByteArray &path, const QByteArray &text);
 // Test seam: the filesystem answers an O_EXCL creation of a file that is
 // there with `error` (sshfs answers EPERM); 0 restores the system's answer.
 void setExistingFileError(int error);
+// Test seam: the folder of the machine's turns file; empty restores /tmp.
+void setTurnsFolder(const QByteArray &folder);
 
 // The programs of one machine rewrite its record one at a time: a lock on a
 // byte, chosen by the record and the machine, of a file in the machine's own
 // temporary folder, so that no other machine's lock (held by one that
-// froze) can stand in the way. Waits a few seconds at most.
+// froze) can stand in the way. The folder is /tmp, the one every user of
+// the machine shares, never TMPDIR, which may be a user's own. Waits a few
+// seconds at most.
 class MachineMutex
 {
 public:

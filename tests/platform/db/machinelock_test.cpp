@@ -516,15 +516,24 @@ TEST(MachineLock, ARecordDatedInTheFutureGoesStaleOnceSeenUnchanged)
 }
 
 // The turns of the programs of one machine are taken on a file of the
-// shared temporary folder, where any user can put a name first: a link
-// there is never followed, and a file this program did not make keeps its
-// owner's mode.
+// temporary folder every user shares (not a user's own TMPDIR), where any
+// user can put a name first: a link there is never followed, and a file
+// this program did not make keeps its owner's mode.
 TEST(MachineLock, TheTurnsFileOfTheTemporaryFolderIsNeverFollowedNorOpenedUp)
 {
     QTemporaryDir carpeta;
     ASSERT_TRUE(carpeta.isValid());
     const QByteArray antes = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(carpeta.path()));
+    const QString propia = carpeta.filePath(QStringLiteral("propia"));
+    ASSERT_TRUE(QDir().mkpath(propia));
+    qputenv("TMPDIR", QFile::encodeName(propia));
+    {
+        const ado::sqlite::record::MachineMutex turno(carpeta.filePath(QStringLiteral("base.db-equipo")), "id");
+        EXPECT_TRUE(turno.held());
+    }
+    EXPECT_FALSE(QFile::exists(propia + QStringLiteral("/rc-equipos.bloqueo")))
+        << "a user's own temporary folder is not the one every user of the machine shares";
+    ado::sqlite::record::setTurnsFolder(QFile::encodeName(carpeta.path()));
     const QString turnos = carpeta.filePath(QStringLiteral("rc-equipos.bloqueo"));
     const QString ajeno = carpeta.filePath(QStringLiteral("ajeno"));
     struct Caso
@@ -559,6 +568,7 @@ TEST(MachineLock, TheTurnsFileOfTheTemporaryFolderIsNeverFollowedNorOpenedUp)
     struct stat st = {};
     ASSERT_EQ(::stat(QFile::encodeName(turnos).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0666u) << "the first program makes it for every user of the machine";
+    ado::sqlite::record::setTurnsFolder({});
     if (antes.isNull())
         qunsetenv("TMPDIR");
     else
