@@ -323,6 +323,7 @@ public:
         for (int busy = 0; busy < 15 && moved < 6;) {
             const Outcome o = attemptTake(refusal);
             if (o == Outcome::Held) {
+                refusal->clear(); // what an earlier attempt found no longer holds
                 m_thread = std::thread([this] { renewLoop(); });
                 return true;
             }
