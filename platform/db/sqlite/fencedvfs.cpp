@@ -1,6 +1,7 @@
 #include "platform/db/sqlite/fencedvfs.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -241,7 +242,7 @@ quint32 readToken(sqlite3_file *f)
     unsigned char bytes[4] = {};
     if (f->pMethods->xRead(f, bytes, 4, kTokenOffset) != SQLITE_OK)
         return 0; // a file too short for a header: never taken over
-    return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | quint32(bytes[3]);
+    return qFromBigEndian<quint32>(bytes);
 }
 
 int shimOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
@@ -468,8 +469,7 @@ quint32 fileToken(sqlite3 *db)
 
 quint32 headerToken(const unsigned char *header)
 {
-    const unsigned char *b = header + kTokenOffset;
-    return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
+    return qFromBigEndian<quint32>(header + kTokenOffset);
 }
 
 QString journalFile(const QString &databaseFile, quint32 token)

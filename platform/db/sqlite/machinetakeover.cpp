@@ -130,8 +130,8 @@ bool replaceWithCopy(const QString &databaseFile, quint32 oldToken, quint32 newT
     struct stat st = {};
     unsigned char header[100] = {};
     const bool read = in && ::fstat(in.get(), &st) == 0;
-    const ssize_t got = read ? ::pread(in.get(), header, sizeof header, 0) : -1;
-    if (got < 0 || (got == sizeof header ? headerToken(header) : 0) != oldToken) {
+    const qint64 got = read ? record::readAt(in.get(), reinterpret_cast<char *>(header), sizeof header, 0) : -1;
+    if (got < 0 || (got == qint64(sizeof header) ? headerToken(header) : 0) != oldToken) {
         *error = QStringLiteral("la base de datos cambió mientras se tomaba");
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/db/sqlite/readcache.h"
 
+#include <QtEndian>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -188,9 +190,8 @@ int ReadCache::tableId(const char *table)
 bool ReadCache::walIndexHeader(unsigned char *header)
 {
     if (!m_walShared) {
-        sqlite3_file *file = nullptr;
-        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
-            || !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+        sqlite3_file *file = m_mainFile;
+        if (!file || !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
             return false;
         volatile void *region = nullptr;
         if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || !region)
@@ -238,7 +239,7 @@ quint32 ReadCache::changeCounter(const unsigned char *header) const
         std::memcpy(&counter, header + kChangeCounter, sizeof counter);
         return counter;
     }
-    return quint32(header[0]) << 24 | quint32(header[1]) << 16 | quint32(header[2]) << 8 | quint32(header[3]);
+    return qFromBigEndian<quint32>(header);
 }
 
 bool ReadCache::schemaVersionUnchanged(qint64 *version)
