@@ -138,6 +138,7 @@ QString rtfToPlain(const QString &rtf)
                 i += 4;
                 if (skipFallback > 0) {
                     --skipFallback;
+                    afterText = true; // it stands for the character just written
                     continue;
                 }
                 if (ok) {
@@ -162,6 +163,7 @@ QString rtfToPlain(const QString &rtf)
         ++i;
         if (skipFallback > 0) {
             --skipFallback;
+            afterText = true; // it stands for the character just written
             continue;
         }
         put(QString(c));

@@ -328,6 +328,10 @@ TEST(RichText, PlainLinesOfARichText)
         // follows a control word or a paragraph mark only lays out the file.
         {"{\\rtf1\\ansi\\deff0 Reparación de bomba\r\n Cambio del retén", "Reparación de bomba\nCambio del retén"},
         {"{\\rtf1\\ansi\r\n\\pard Uno\\par\r\nDos\nTres}", "Uno\nDos\nTres"},
+        // Also right after a character written by its number, whatever its
+        // fallback.
+        {"{\\rtf1\\ansi\\uc1 Bomba del sof\\u225?\r\n Cambio", "Bomba del sofá\nCambio"},
+        {"{\\rtf1\\ansi\\uc1 Ajuste del sof\\u225\\'e1\r\n Fin", "Ajuste del sofá\nFin"},
     };
     for (const Caso &c : casos)
         EXPECT_EQ(report::rtfToPlain(QString::fromUtf8(c.rtf)), QString::fromUtf8(c.plain)) << c.rtf;
