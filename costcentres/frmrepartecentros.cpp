@@ -553,22 +553,19 @@ void FrmReparteCentros::CampoValida(QLineEdit *Texto)
 
 bool FrmReparteCentros::teclaVentana(int key)
 {
-    // A key stands for its button, and only while the button may be pressed.
+    // A key stands for its button: a click, which a disabled button ignores.
     switch (key) {
     case Qt::Key_F2:
-        if (m_cmdCCGlobal->isEnabled())
-            cmdCCGlobal_Click();
+        m_cmdCCGlobal->click();
         return true;
     case Qt::Key_F5:
         ConsultarCampo();
         return true;
     case Qt::Key_F9:
-        if (m_cmdActualizar->isEnabled())
-            CmdActualizar_Click();
+        m_cmdActualizar->click();
         return true;
     case Qt::Key_Escape:
-        if (m_cmdClose->isEnabled())
-            cmdClose_Click();
+        m_cmdClose->click();
         return true;
     default:
         return false;

@@ -457,22 +457,16 @@ void FrmEnviar::optMetodoEnvio_Click(int Index)
 void FrmEnviar::Form_KeyDown(int KeyCode)
 {
     const bool correo = optMetodoEnvio[0]->isChecked();
-    // A key stands for its button, and only while the button may be pressed.
-    const auto pulsa = [this](QPushButton *boton, void (FrmEnviar::*accion)()) {
-        if (boton->isEnabled())
-            (this->*accion)();
-    };
+    // A key stands for its button: a click, which a disabled button ignores.
     switch (KeyCode) {
     case Qt::Key_F2:
-        correo ? pulsa(cmdSend, &FrmEnviar::cmdSend_Click)
-               : pulsa(cmdEnviarWhatsapp, &FrmEnviar::cmdEnviarWhatsapp_Click);
+        (correo ? cmdSend : cmdEnviarWhatsapp)->click();
         break;
     case Qt::Key_F5:
-        correo ? pulsa(CmdConsultar, &FrmEnviar::CmdConsultar_Click)
-               : pulsa(cmdConsultarContacto, &FrmEnviar::cmdConsultarContacto_Click);
+        (correo ? CmdConsultar : cmdConsultarContacto)->click();
         break;
     case Qt::Key_Escape:
-        correo ? pulsa(cmdExit, &FrmEnviar::cmdExit_Click) : pulsa(cmdSalir, &FrmEnviar::cmdSalir_Click);
+        (correo ? cmdExit : cmdSalir)->click();
         break;
     default:
         break;

@@ -90,7 +90,6 @@ void Dll_Display::repinta(Lbf_CtrlDisplay *w)
 
 void Dll_Display::CartelCerrar()
 {
-    window()->hide();
     delete m_window;
 }
 

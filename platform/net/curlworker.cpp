@@ -110,7 +110,7 @@ struct CurlWorker::Impl
     {
         QAbstractEventDispatcher *events =
             waiting.events && QCoreApplication::instance() ? QAbstractEventDispatcher::instance() : nullptr;
-        // What is handled meanwhile starts no other wait and no dialog.
+        // What is handled meanwhile starts no other request to a server.
         const ui::WaitUnderWay wait;
         // Made when the watch first asks for a time while events run.
         std::unique_ptr<QTimer> timer;

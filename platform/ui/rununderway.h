@@ -10,8 +10,9 @@ class QWidget;
 // A command of a window that waits on servers (a send, an upload, an FTP
 // command, a batch job) runs as one piece: the windows keep painting and
 // their timers keep running, but nothing the operator does reaches them
-// before the run ends, and nothing handled meanwhile starts another wait or
-// a modal dialog.
+// before the run ends; a request to a server asked for meanwhile is refused
+// as busy, and the actions put off with whenIdle() (a page link's handler,
+// a held close) wait for the end.
 namespace ui {
 
 // A run under way, for its scope (runs nest; the outermost one counts).

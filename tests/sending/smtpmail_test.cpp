@@ -479,9 +479,6 @@ TEST_F(SmtpMailTest, UnaRespuestaFinalQueNoLlegaNoDetieneLosEventos)
     }
 }
 
-// The server confirms the first mail only after the stall time: that mail
-// fails, and its late reply never answers the next mail, which goes out
-// whole on a fresh connection.
 // A mail object asked to connect by an event that another one's wait
 // handles is refused at once, saying so: the outer connection gives up at
 // its own limit, with its own text.
@@ -532,6 +529,9 @@ TEST_F(SmtpMailTest, UnPedidoDentroDeOtraEsperaNoLaAlarga)
     EXPECT_TRUE(interior->lastFailure().contains(QStringLiteral("Otra espera"))) << interior->lastFailure().toStdString();
 }
 
+// The server confirms the first mail only after the stall time: that mail
+// fails, and its late reply never answers the next mail, which goes out
+// whole on a fresh connection.
 TEST_F(SmtpMailTest, UnaConfirmacionTardiaNoRespondeAlCorreoSiguiente)
 {
     ServidorSmtp::Opciones opciones = conLogin(ServidorSmtp::Tls::Ninguno);
