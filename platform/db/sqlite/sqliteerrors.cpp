@@ -82,6 +82,14 @@ int conversionRefusal(const QString &msg)
         return 245;
     if (msg == QLatin1String("Error converting data type varchar to numeric."))
         return 8114;
+    // A number past what its type holds; a date moved past the year 9999;
+    // a type longer than any.
+    if (msg.startsWith(QLatin1String("Arithmetic overflow error converting expression to data type ")))
+        return 8115;
+    if (msg.startsWith(QLatin1String("Adding a value to a '")) && msg.endsWith(QLatin1String("' column caused an overflow.")))
+        return 517;
+    if (msg.startsWith(QLatin1String("The size (")) && msg.contains(QLatin1String(" exceeds the maximum allowed for any data type")))
+        return 131;
     return 0;
 }
 
@@ -211,8 +219,11 @@ void addEngineError(Errors &errs, int code, const QString &msg, const QString &s
                      QStringLiteral("Column name or number of supplied values does not match table definition."), 213,
                      QStringLiteral("21S01"));
         } else if (const int refusal = conversionRefusal(msg)) {
-            e = item(kErrCantConvert, msg, refusal,
-                     refusal == 241 || refusal == 242 ? QStringLiteral("22007") : QStringLiteral("22018"));
+            const char *state = refusal == 241 || refusal == 242 || refusal == 517 ? "22007"
+                                : refusal == 8115                                 ? "22003"
+                                : refusal == 131                                  ? "42000"
+                                                                                  : "22018";
+            e = item(kErrCantConvert, msg, refusal, QString::fromLatin1(state));
         } else if (msg.startsWith(QLatin1String("duplicate column name: "))) {
             e = item(kErrCommandText,
                      objectPart("Column names in each table must be unique. Column name '%1' is specified more "

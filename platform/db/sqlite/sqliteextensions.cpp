@@ -23,6 +23,7 @@ SQLITE_EXTENSION_INIT3
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <string_view>
 
 namespace ado::sqlite {
@@ -315,19 +316,51 @@ void dateError(sqlite3_context *ctx)
     sqlite3_result_error(ctx, "Conversion failed when converting date and/or time from character string.", -1);
 }
 
+// SQL Server's error for a number that does not fit the type it is
+// converted to (8115).
+void overflowError(sqlite3_context *ctx, const char *type)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "Arithmetic overflow error converting expression to data type %s.", type);
+    sqlite3_result_error(ctx, buf, -1);
+}
+
+// A number as days from 1900-01-01 (the fraction is the time), as SQL
+// Server converts a number to datetime: false when the day lies outside
+// datetime's years 1753 to 9999.
+bool dateOfDays(double days, DateTime &out)
+{
+    constexpr double kFirst = -53690; // 1753-01-01
+    constexpr double kEnd = 2958464;  // 10000-01-01
+    if (!(days >= kFirst && days < kEnd))
+        return false;
+    const qint64 base = dates::daysFromCivil(1900, 1, 1) * 86400;
+    out = dates::fromSeconds(base + qint64(std::llround(days * 86400.0)));
+    return out.year >= 1753 && out.year <= 9999;
+}
+
 // A date from a value: ISO or regional text, or a number of days since
 // 1900-01-01 (the fraction is the time), as SQL Server reads a number.
 bool dateOf(sqlite3_value *v, DateTime &out)
 {
-    if (isNumber(v)) {
-        const double days = sqlite3_value_double(v);
-        const qint64 base = dates::daysFromCivil(1900, 1, 1) * 86400;
-        out = dates::fromSeconds(base + qint64(std::llround(days * 86400.0)));
-        return out.year >= 1 && out.year <= 9999;
-    }
+    if (isNumber(v))
+        return dateOfDays(sqlite3_value_double(v), out);
     if (sqlite3_value_type(v) != SQLITE_TEXT)
         return false;
     return dates::parse(textOf(v).view(), out);
+}
+
+// The date argument of a date function: false, with SQL Server's error
+// set, when it is no date (a number out of datetime's range overflows).
+bool dateArgument(sqlite3_context *ctx, sqlite3_value *v, DateTime &out)
+{
+    if (dateOf(v, out))
+        return true;
+    if (isNumber(v))
+        overflowError(ctx, "datetime");
+    else
+        dateError(ctx);
+    return false;
 }
 
 // A function's text argument i as a Qt text.
@@ -378,8 +411,8 @@ void fnAsDate(sqlite3_context *ctx, int, sqlite3_value **argv)
     DateTime dt;
     dates::Reading reading = dates::Reading::Date;
     if (isNumber(argv[0])) {
-        if (!dateOf(argv[0], dt))
-            reading = dates::Reading::OutOfRange;
+        if (!dateOf(argv[0], dt) || !dates::fit(kind, dt))
+            return overflowError(ctx, dates::typeName(kind));
     } else if (!dates::parseStored(textOf(argv[0]).view(), dt)) {
         reading = dates::readAs(kind, qtText(argv, 0), dt);
     }
@@ -496,7 +529,9 @@ void fnCharindex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 void resultChars(sqlite3_context *ctx, const Text &t, qint64 first, qint64 count)
 {
     qint64 from = std::max<qint64>(first, 1);
-    const qint64 to = first + count; // exclusive
+    qint64 to; // exclusive
+    if (__builtin_add_overflow(first, count, &to))
+        to = std::numeric_limits<qint64>::max();
     if (to <= from)
         return resultText(ctx, "", 0);
     const int a = byteOffset(t.data, t.bytes, from - 1);
@@ -544,9 +579,9 @@ void fnReplicate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (n < 0)
         return sqlite3_result_null(ctx);
     const Text t = textOf(argv[0]);
-    const qint64 total = qint64(t.bytes) * n;
-    if (total > 100000000)
+    if (t.bytes > 0 && n > 100000000 / t.bytes)
         return sqlite3_result_error_toobig(ctx);
+    const qint64 total = qint64(t.bytes) * n;
     char *out = static_cast<char *>(sqlite3_malloc64(sqlite3_uint64(total) + 1));
     if (!out)
         return sqlite3_result_error_nomem(ctx);
@@ -617,7 +652,10 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         const qint64 r = x % p;
         if (!truncate && 2 * (r < 0 ? -r : r) >= p)
             q += x < 0 ? -1 : 1;
-        return sqlite3_result_int64(ctx, q * p);
+        qint64 rounded;
+        if (__builtin_mul_overflow(q, p, &rounded))
+            return overflowError(ctx, "bigint");
+        return sqlite3_result_int64(ctx, rounded);
     }
     sqlite3_result_double(ctx, roundDecimal(sqlite3_value_double(argv[0]), digits, truncate));
 }
@@ -669,8 +707,8 @@ void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
     DateTime dt;
-    if (!dateOf(argv[0], dt))
-        return dateError(ctx);
+    if (!dateArgument(ctx, argv[0], dt))
+        return;
     sqlite3_result_int(ctx, Part == 0 ? dt.year : (Part == 1 ? dt.month : dt.day));
 }
 
@@ -680,8 +718,8 @@ void fnSoloFecha(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
     DateTime dt;
-    if (!dateOf(argv[0], dt))
-        return dateError(ctx);
+    if (!dateArgument(ctx, argv[0], dt))
+        return;
     dt.hour = dt.minute = dt.second = dt.msec = 0;
     resultIso(ctx, dt);
 }
@@ -763,7 +801,8 @@ void fnDatePartOf(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, text, dates::datePartText(part, dt, text));
 }
 
-// DATEADD(part, n, date): n is cut to a whole number, as SQL Server does.
+// DATEADD(part, n, date): n is cut to a whole number, which must fit an
+// int, as SQL Server does; the milliseconds stay.
 void fnDateadd(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[1]) || isNull(argv[2]))
@@ -771,48 +810,51 @@ void fnDateadd(sqlite3_context *ctx, int, sqlite3_value **argv)
     const Unit unit = unitOf(argv[0]);
     if (unit == Unit::Unknown)
         return unitError(ctx, argv[0]);
+    const double number = std::trunc(sqlite3_value_double(argv[1]));
+    if (!(number >= -2147483648.0 && number <= 2147483647.0))
+        return overflowError(ctx, "int");
     DateTime dt;
-    if (!dateOf(argv[2], dt))
-        return dateError(ctx);
-    const qint64 n = qint64(std::trunc(sqlite3_value_double(argv[1])));
-    qint64 seconds = 0;
-    switch (unit) {
-    case Unit::Year:
-    case Unit::Quarter:
-    case Unit::Month: {
+    if (!dateArgument(ctx, argv[2], dt))
+        return;
+    const qint64 n = qint64(number);
+    const char *const overflow = "Adding a value to a 'datetime' column caused an overflow.";
+    if (unit == Unit::Year || unit == Unit::Quarter || unit == Unit::Month) {
         const qint64 months = unit == Unit::Year ? n * 12 : (unit == Unit::Quarter ? n * 3 : n);
         const qint64 index = qint64(dt.year) * 12 + (dt.month - 1) + months;
         if (index < 12 || index >= 10000 * 12)
-            return sqlite3_result_error(ctx, "Adding a value to a 'datetime' column caused an overflow.", -1);
+            return sqlite3_result_error(ctx, overflow, -1);
         dt.year = int(index / 12);
         dt.month = int(index % 12) + 1;
         dt.day = std::min(dt.day, dates::daysInMonth(dt.year, dt.month));
         return resultIso(ctx, dt);
     }
+    qint64 unitMs = 1;
+    switch (unit) {
     case Unit::Day:
-        seconds = n * 86400;
+        unitMs = 86400000;
         break;
     case Unit::Week:
-        seconds = n * 7 * 86400;
+        unitMs = 7 * 86400000LL;
         break;
     case Unit::Hour:
-        seconds = n * 3600;
+        unitMs = 3600000;
         break;
     case Unit::Minute:
-        seconds = n * 60;
+        unitMs = 60000;
         break;
     case Unit::Second:
-        seconds = n;
+        unitMs = 1000;
         break;
-    case Unit::Millisecond:
-        seconds = (dt.msec + n) / 1000 - ((dt.msec + n) % 1000 < 0 ? 1 : 0);
-        break;
-    case Unit::Unknown:
+    default:
         break;
     }
-    const DateTime out = dates::fromSeconds(dates::toSeconds(dt) + seconds);
+    // At most 2^31 weeks in milliseconds: far inside 64 bits.
+    const qint64 ms = dt.msec + n * unitMs;
+    const qint64 seconds = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+    DateTime out = dates::fromSeconds(dates::toSeconds(dt) + seconds);
+    out.msec = int(ms - seconds * 1000);
     if (out.year < 1 || out.year > 9999)
-        return sqlite3_result_error(ctx, "Adding a value to a 'datetime' column caused an overflow.", -1);
+        return sqlite3_result_error(ctx, overflow, -1);
     resultIso(ctx, out);
 }
 
@@ -830,8 +872,8 @@ void fnDatediff(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (unit == Unit::Unknown)
         return unitError(ctx, argv[0]);
     DateTime a, b;
-    if (!dateOf(argv[1], a) || !dateOf(argv[2], b))
-        return dateError(ctx);
+    if (!dateArgument(ctx, argv[1], a) || !dateArgument(ctx, argv[2], b))
+        return;
     const qint64 sa = dates::toSeconds(a);
     const qint64 sb = dates::toSeconds(b);
     qint64 result = 0;
@@ -878,6 +920,8 @@ struct TargetType
 {
     TypeKind kind = TypeKind::Unknown;
     int length = 30;   // text: characters (-1 = no limit)
+    double asked = 0;     // text: the length as written
+    bool tooLong = false; // text: a length past the type's maximum
     int scale = 0;     // decimal: digits after the point
     bool padded = false; // char/nchar
     char name[24] = {};
@@ -912,10 +956,15 @@ TargetType parseType(std::string_view text)
             }
             int v = 0;
             bool any = false;
+            double written = 0;
             while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-                v = v * 10 + (text[i++] - '0');
+                written = written * 10 + (text[i] - '0');
+                // past any type's maximum: kept at a bound
+                v = std::min(v * 10 + (text[i++] - '0'), 100000000);
                 any = true;
             }
+            if (count == 0)
+                t.asked = written;
             if (!any)
                 break;
             args[count++] = v;
@@ -930,6 +979,7 @@ TargetType parseType(std::string_view text)
             t.length = -1;
         else if (args[0] > 0)
             t.length = args[0];
+        t.tooLong = t.length > (name[0] == 'n' ? 4000 : 8000);
     } else if (name == "int" || name == "bigint" || name == "smallint" || name == "tinyint") {
         t.kind = TypeKind::Integer;
     } else if (name == "decimal" || name == "numeric") {
@@ -1035,6 +1085,13 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         std::snprintf(buf, sizeof buf, "Type %s is not a defined system type.", type.name);
         return sqlite3_result_error(ctx, buf, -1);
     }
+    if (type.tooLong) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf,
+                      "The size (%.0f) given to the type '%s' exceeds the maximum allowed for any data type (%d).",
+                      type.asked, type.name, type.name[0] == 'n' ? 4000 : 8000);
+        return sqlite3_result_error(ctx, buf, -1);
+    }
     sqlite3_value *v = argv[1];
     if (isNull(v))
         return sqlite3_result_null(ctx);
@@ -1056,8 +1113,12 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     case TypeKind::Integer: {
         if (valueType == SQLITE_INTEGER)
             return sqlite3_result_int64(ctx, sqlite3_value_int64(v));
-        if (valueType == SQLITE_FLOAT)
-            return sqlite3_result_int64(ctx, qint64(std::trunc(sqlite3_value_double(v))));
+        if (valueType == SQLITE_FLOAT) {
+            const double x = std::trunc(sqlite3_value_double(v));
+            if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0))
+                return overflowError(ctx, type.name);
+            return sqlite3_result_int64(ctx, qint64(x));
+        }
         Number n;
         const std::string_view s = textOf(v).view();
         if (!parseNumber(s, n) || !n.isInteger)
@@ -1105,6 +1166,10 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             const dates::Reading reading = dates::readAs(kind, qtText(argv, 1), dt);
             if (reading != dates::Reading::Date)
                 return refuse(ctx, reading, kind, false);
+            ok = true;
+        } else if (isNumber(v)) {
+            if (!dateOf(v, dt))
+                return overflowError(ctx, type.name);
             ok = true;
         } else {
             ok = dateOf(v, dt);
@@ -1188,7 +1253,10 @@ void fnAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (looksLikeIsoDate(other)) {
         DateTime dt;
         if (dates::parse(other, dt)) {
-            const qint64 seconds = std::llround(sqlite3_value_double(number) * 86400.0);
+            const double days = sqlite3_value_double(number);
+            if (!(std::fabs(days) < 4e6))
+                return overflowError(ctx, "datetime");
+            const qint64 seconds = std::llround(days * 86400.0);
             const DateTime out = dates::fromSeconds(dates::toSeconds(dt) + seconds);
             if (out.year < 1 || out.year > 9999)
                 return sqlite3_result_error(ctx, "Arithmetic overflow error converting expression to data type datetime.", -1);

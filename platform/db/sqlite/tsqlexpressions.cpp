@@ -499,13 +499,20 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
                     else
                         convert(args[1], SqlType::DateTime);
                 }
+                // what is added below the type's precision rounds as the
+                // type rounds (1/300 of a second, the minute)
+                const bool fraction = part == dates::DatePart::Millisecond
+                                      || (part == dates::DatePart::Second && out.type == SqlType::SmallDateTime);
+                if (fraction && c < m_n && (out.type == SqlType::DateTime || out.type == SqlType::SmallDateTime))
+                    wrap(first, c, QStringLiteral("tsql_asdate("),
+                         QStringLiteral(", '") + QLatin1String(nameOf(out.type)) + QStringLiteral("')"));
             } else {
-                // the dates of DATEDIFF: a text or a number reads as a
-                // datetime
+                // the dates of DATEDIFF: a text reads as datetime2, a
+                // number as a datetime
                 out.type = SqlType::Int;
                 for (Operand &date : args) {
                     if (!isDateType(typeOf(date)))
-                        convert(date, SqlType::DateTime);
+                        convert(date, isNumberType(typeOf(date)) ? SqlType::DateTime : SqlType::DateTime2);
                 }
             }
             return after;

@@ -107,7 +107,8 @@ using Catalog = std::function<const CatalogTable *(QStringView table)>;
 //   CONVERT(type, ...) and CAST(x AS type) become convert('type', ...);
 //   the date part of DATEADD/DATEDIFF/DATEPART/DATENAME becomes a literal
 //   (an unknown one, or one the date's type does not hold, gives
-//   Kind::Refused), the date of DATEPART/DATENAME a text reads as datetime2;
+//   Kind::Refused), a text as the date of DATEPART/DATENAME/DATEDIFF
+//   reads as datetime2 and of DATEADD as datetime;
 // - every value is typed as SQL Server types it: a column by the table,
 //   view (its computed columns by their expressions), derived table or CTE
 //   it comes from (a CTE named like a table hides the table; an alias hides

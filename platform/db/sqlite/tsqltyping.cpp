@@ -373,8 +373,9 @@ void Rewriter::convert(Operand &o, SqlType to)
     if (o.number >= 0) {
         bool ok = false;
         const double days = textOf(o.number).toDouble(&ok);
-        dates::DateTime dt = dates::fromSeconds(dates::daysFromCivil(1900, 1, 1) * 86400
-                                                + qint64(std::floor(days * 86400.0 + 0.5)));
+        dates::DateTime dt;
+        if (ok && std::fabs(days) < 3000000)
+            dt = dates::fromSeconds(dates::daysFromCivil(1900, 1, 1) * 86400 + qint64(std::floor(days * 86400.0 + 0.5)));
         if (ok && std::fabs(days) < 3000000 && dates::fit(dateKindOf(to), dt)) {
             char iso[dates::kIsoMax + 2];
             iso[0] = '\'';

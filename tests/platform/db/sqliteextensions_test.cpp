@@ -220,6 +220,73 @@ TEST_F(SqliteExtensions, DateFunctions)
     EXPECT_TRUE(iso.match(db.scalar(QStringLiteral("SELECT getdate()"))).hasMatch());
 }
 
+TEST_F(SqliteExtensions, DateaddKeepsTheMilliseconds)
+{
+    const Scalar cases[] = {
+        {"dateadd('day', 1, '2024-01-01 10:00:00.500')", "2024-01-02 10:00:00.500"},
+        {"dateadd('week', -1, '2024-01-01 10:00:00.500')", "2023-12-25 10:00:00.500"},
+        {"dateadd('hour', 1, '2024-01-01 10:00:00.500')", "2024-01-01 11:00:00.500"},
+        {"dateadd('minute', 1, '2024-01-01 10:00:00.500')", "2024-01-01 10:01:00.500"},
+        {"dateadd('second', -1, '2024-01-01 10:00:00.500')", "2024-01-01 09:59:59.500"},
+        {"dateadd('ms', 250, '2024-01-01 10:00:00.500')", "2024-01-01 10:00:00.750"},
+        {"dateadd('ms', 500, '2024-01-01 10:00:00.500')", "2024-01-01 10:00:01"},
+        {"dateadd('ms', -501, '2024-01-01 00:00:00.500')", "2023-12-31 23:59:59.999"},
+        {"dateadd('month', 1, '2024-01-01 10:00:00.500')", "2024-02-01 10:00:00.500"},
+        {"datediff('ms', '2024-01-01 10:00:00.500', dateadd('hour', 1, '2024-01-01 10:00:00.500'))", "3600000"},
+    };
+    expectScalars(db, cases, std::size(cases));
+}
+
+// Numbers past what their type holds give SQL Server's errors, never a
+// value made of an overflow (the sanitizers' run of these tests shows it).
+TEST_F(SqliteExtensions, NumbersOutOfRangeGiveSqlServersErrors)
+{
+    const char *const datetime = "ERROR: Arithmetic overflow error converting expression to data type datetime.";
+    const char *const added = "ERROR: Adding a value to a 'datetime' column caused an overflow.";
+    const Scalar cases[] = {
+        {"datepart('year', 1568704594440)", datetime},
+        {"datepart('year', -4.6e129)", datetime},
+        {"datepart('year', -53690)", "1753"},
+        {"datepart('year', -53691)", datetime},
+        {"datepart('year', 2958463.99)", "9999"},
+        {"datepart('year', 2958464)", datetime},
+        {"year(1e300)", datetime},
+        {"fn_solo_fecha(-1e20)", datetime},
+        {"datediff('day', 0, 9e18)", datetime},
+        {"dateadd('day', 1, 1e300)", datetime},
+        {"dateadd('second', 3000000000, '2024-01-01')",
+         "ERROR: Arithmetic overflow error converting expression to data type int."},
+        {"dateadd('year', 922337203685477580, '2024-01-01')",
+         "ERROR: Arithmetic overflow error converting expression to data type int."},
+        {"dateadd('day', 1e300, '2024-01-01')", "ERROR: Arithmetic overflow error converting expression to data type int."},
+        {"dateadd('year', 2147483647, '2024-01-01')", added},
+        {"dateadd('week', -2147483648, '2024-01-01')", added},
+        {"dateadd('ms', 2147483647, '2024-01-01')", "2024-01-25 20:31:23.647"},
+        {"tsql_asdate(1e300, 'datetime')", datetime},
+        {"tsql_asdate(-1e300, 'smalldatetime')",
+         "ERROR: Arithmetic overflow error converting expression to data type smalldatetime."},
+        {"tsql_asdate(-53691, 'smalldatetime')",
+         "ERROR: Arithmetic overflow error converting expression to data type smalldatetime."},
+        {"convert('datetime', 1e300)", datetime},
+        {"convert('int', 1e300)", "ERROR: Arithmetic overflow error converting expression to data type int."},
+        {"convert('bigint', -9.3e18)", "ERROR: Arithmetic overflow error converting expression to data type bigint."},
+        {"convert('varchar(99999999999)', 'a')",
+         "ERROR: The size (99999999999) given to the type 'varchar' exceeds the maximum allowed for any data type "
+         "(8000)."},
+        {"convert('nvarchar(4001)', 'a')",
+         "ERROR: The size (4001) given to the type 'nvarchar' exceeds the maximum allowed for any data type (4000)."},
+        {"convert('varchar(8000)', 'a')", "a"},
+        {"convert('varchar(max)', 'a')", "a"},
+        {"tsql_add('2024-01-01 00:00:00', 1e300)", datetime},
+        {"round(9223372036854775807, -1)", "ERROR: Arithmetic overflow error converting expression to data type bigint."},
+        {"round(-9223372036854775807, -18)", "-9000000000000000000"},
+        {"substring('abc', 9223372036854775807, 9223372036854775807)", ""},
+        {"substring('abc', 2, 9223372036854775807)", "bc"},
+        {"replicate('ab', 9223372036854775807)", "ERROR: string or blob too big"},
+    };
+    expectScalars(db, cases, std::size(cases));
+}
+
 TEST_F(SqliteExtensions, ConvertWithStyles)
 {
     const Scalar cases[] = {

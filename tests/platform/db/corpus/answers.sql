@@ -30,3 +30,15 @@ INSERT INTO MV_EJERCICIOS (PERIODO, DESCRIPCION, [FECHA DESDE], [FECHA HASTA], C
     (2025, 'Ejercicio 2025', '2025-01-01 00:00:00', '2025-12-31 00:00:00', 0);
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux, PoliticaNegocio) VALUES
     ('DATOS', '[FECHA DESDE]', '01/01/2025', '', 0);
+
+-- Batches: L with two rows, E empty.
+CREATE TABLE L (Id INT, N VARCHAR(10) COLLATE CI_AS);
+INSERT INTO L VALUES (1, 'a'), (2, 'b');
+CREATE TABLE E (Id INT);
+
+-- Numbers and dates at their edges: a datetime and a datetime2 with
+-- milliseconds.
+CREATE TABLE ZT3 (ID INT, V VARCHAR(20) COLLATE CI_AS, N INT);
+INSERT INTO ZT3 VALUES (1, '5', 5), (2, '05', 7), (3, '9', 8);
+CREATE TABLE ZD (ID INT, F DATETIME, D2 DATETIME2, D DATE);
+INSERT INTO ZD VALUES (1, '2024-01-01 10:00:00.500', '2024-01-01 10:00:00.500', '2024-01-01 00:00:00');
