@@ -279,8 +279,13 @@ QString Rewriter::apply(int from, int to) const
             continue;
         int pos = e.pos;
         int del = e.del;
-        if (pos < cur) { // inside a removed stretch: keep what remains of it
-            del = std::max(0, pos + del - cur);
+        if (pos < cur) {
+            // Inside a removed stretch: an edit wholly inside goes with it
+            // (a dropped style's own edits), one reaching past it keeps
+            // what remains.
+            if (pos + del <= cur)
+                continue;
+            del = pos + del - cur;
             pos = cur;
         }
         out.append(m_text.mid(cur, pos - cur));
