@@ -262,7 +262,10 @@ std::vector<Piece> topLevelStatements(QStringView text, const std::vector<Token>
                     if (topLevel)
                         wantCatch = false;
                 }
-            } else if (topLevel && (t.is(Keyword::If) || t.is(Keyword::While) || t.is(Keyword::Else))) {
+            } else if (topLevel && (t.is(Keyword::If) || t.is(Keyword::While) || t.is(Keyword::Else))
+                       && !(t.is(Keyword::If) && plain.significant > 0)) {
+                // an IF inside a statement (DROP TABLE IF EXISTS T) is
+                // part of it and runs nothing after it
                 ++wantBody;
             }
         }
@@ -432,7 +435,13 @@ QString serverOnlyWord(QStringView statement, const std::vector<Token> &tokens)
             const bool guard = k == 0 && is(exists, Keyword::Exists) && exists + 1 < words.size()
                                && words[exists + 1]->type == TokenType::Symbol
                                && statement[words[exists + 1]->pos] == u'(';
-            if (!guard)
+            // DROP ... IF EXISTS name, ALTER TABLE T DROP ... IF EXISTS name
+            const bool dropIfExists = is(k + 1, Keyword::Exists) && k + 2 < words.size()
+                                      && !(words[k + 2]->type == TokenType::Symbol
+                                           && statement[words[k + 2]->pos] == u'(')
+                                      && std::any_of(words.begin(), words.begin() + qsizetype(k),
+                                                     [](const Token *w) { return w->is(Keyword::Drop); });
+            if (!guard && !dropIfExists)
                 return word(k);
             break;
         }

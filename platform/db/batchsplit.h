@@ -46,7 +46,8 @@ QStringList splitBatch(const QString &batch, std::vector<std::vector<tsql::Token
 
 // The first word of a statement (a piece that splitBatch returned, with its
 // tokens) that only a server can run: control of flow (IF other than
-// "IF [NOT] EXISTS (...)" guarding one statement, ELSE, BEGIN ... END,
+// "IF [NOT] EXISTS (...)" guarding one statement and the IF EXISTS of
+// "DROP ... IF EXISTS name", ELSE, BEGIN ... END,
 // WHILE, BREAK, CONTINUE, GOTO, RETURN, WAITFOR, BEGIN TRY ... CATCH),
 // THROW, RAISERROR or DECLARE; empty when there is none.
 QString serverOnlyWord(QStringView statement, const std::vector<tsql::Token> &tokens);

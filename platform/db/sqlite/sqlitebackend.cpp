@@ -1078,6 +1078,12 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
             }
             break;
         }
+        case Rewrite::Kind::FailsIfExists: {
+            bool exists = false;
+            if (runCondition(r.condition, exists, errs) && exists)
+                errs.add(refusal(r, "The statement was not run."));
+            break;
+        }
         case Rewrite::Kind::Statement:
             m_columnsAdded = r.columnsAdded;
             if (!r.prelude.isEmpty())

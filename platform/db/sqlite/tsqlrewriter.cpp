@@ -174,6 +174,8 @@ Rewrite Rewriter::run()
             return r;
         }
     }
+    if ((kw(0, Keyword::Drop) || (kw(0, Keyword::Alter) && kw(1, Keyword::Table))) && dropStatement(r))
+        return r;
     statement(0, m_n, true);
     finishLiterals();
     if (edits().empty()) {
@@ -184,6 +186,59 @@ Rewrite Rewriter::run()
     }
     finish(r);
     return r;
+}
+
+bool Rewriter::dropStatement(Rewrite &r)
+{
+    if (kw(0, Keyword::Drop)) {
+        const bool ifExists = m_n > 3 && kw(2, Keyword::If) && kw(3, Keyword::Exists);
+        if (ifExists && (named(1, "PROCEDURE") || named(1, "PROC") || named(1, "FUNCTION"))) {
+            r.kind = Rewrite::Kind::NoOp;
+            return true;
+        }
+        return false;
+    }
+    // ALTER TABLE t DROP [COLUMN | CONSTRAINT] IF EXISTS name
+    const int table = tableName(2, m_n);
+    int k = table + 1;
+    if (table < 0 || !kw(k, Keyword::Drop))
+        return false;
+    ++k;
+    const bool column = named(k, "COLUMN");
+    if (column || kw(k, Keyword::Constraint))
+        ++k;
+    if (!kw(k, Keyword::If) || !kw(k + 1, Keyword::Exists) || k + 2 >= m_n || lastKept(k + 2, m_n - 1) != k + 2
+        || !isNamePart(k + 2))
+        return false;
+    const QString tableText = literalOf(unquoted(table).toString());
+    const QString name = unquoted(k + 2).toString();
+    if (column) {
+        drop(k, k + 1);
+        statement(0, m_n, true);
+        finishLiterals();
+        sortEdits();
+        r.kind = Rewrite::Kind::IfExists;
+        r.condition = QStringLiteral("SELECT 1 FROM pragma_table_info(%1) WHERE name = %2 COLLATE NOCASE")
+                          .arg(tableText, literalOf(name));
+        r.sql = apply(0, int(m_src.size()));
+        finish(r);
+        return true;
+    }
+    // The definition names the constraint: CONSTRAINT and the name, with
+    // brackets, quotes, parentheses, commas and line ends as blanks.
+    QString definition = QStringLiteral("' ' || upper(sql) || ' '");
+    for (const char *blank : {"'['", "']'", "'\"'", "'`'", "'('", "','", "char(9)", "char(10)", "char(13)"})
+        definition = QStringLiteral("replace(%1, %2, ' ')").arg(definition, QLatin1String(blank));
+    for (int i = 0; i < 4; ++i)
+        definition = QStringLiteral("replace(%1, '  ', ' ')").arg(definition);
+    r.kind = Rewrite::Kind::FailsIfExists;
+    r.condition = QStringLiteral("SELECT 1 FROM (SELECT type, name, sql FROM sqlite_schema UNION ALL "
+                                 "SELECT type, name, sql FROM sqlite_temp_schema) "
+                                 "WHERE type = 'table' AND name = %1 COLLATE NOCASE AND instr(%2, %3) > 0")
+                      .arg(tableText, definition, literalOf(QStringLiteral(" CONSTRAINT ") + name.toUpper() + u' '));
+    r.sql = QStringLiteral("The embedded database cannot drop the constraint '%1' of table '%2'.")
+                .arg(name, unquoted(table));
+    return true;
 }
 
 std::vector<SqlType> Rewriter::describe()
@@ -315,6 +370,12 @@ void Rewriter::statement(int b, int e, bool whole)
         update(b, e);
     } else if (kw(b, Keyword::Select)) {
         selectInto(b, e, whole);
+    } else if (kw(b, Keyword::Drop) && b + 1 < e && named(b + 1, "INDEX")) {
+        // DROP INDEX [IF EXISTS] i ON t: the engine names an index alone
+        const int on = topLevelKeyword(b + 2, e, Keyword::On);
+        if (on > b + 2)
+            drop(on, e - 1);
+        range(b, e);
     } else if (kw(b, Keyword::Alter) && kw(b + 1, Keyword::Table)) {
         alterAdd(b, e);
         range(b, e);

@@ -23,6 +23,9 @@ struct Rewrite
         NoOp,             // SET NOCOUNT and the like: nothing to run
         IfExists,         // run `sql` only when `condition` (a SELECT) returns a row
         IfNotExists,      // run `sql` only when `condition` returns no row
+        FailsIfExists,    // when `condition` returns a row the statement
+                          // fails with `sql` as its message (the engine
+                          // cannot do what it asks); else nothing to run
         Refused,          // not run: `sql` holds SQL Server's message and
                           // `error` its native number (SQL Server refuses
                           // it before it runs), or the engine's own refusal
@@ -138,6 +141,12 @@ using Catalog = std::function<const CatalogTable *(QStringView table)>;
 //   BEGIN/COMMIT/ROLLBACK TRAN[SACTION] give their kinds; a lone BEGIN or
 //   END (a block of statements, never a transaction in SQL Server) is NoOp;
 //   IF [NOT] EXISTS (SELECT ...) statement gives IfExists/IfNotExists;
+// - DROP TABLE, VIEW, TRIGGER or INDEX [IF EXISTS] runs as the engine
+//   writes it (an index named without its ON table); DROP PROCEDURE or
+//   FUNCTION IF EXISTS is NoOp (the engine holds none that a text made);
+//   ALTER TABLE t DROP COLUMN IF EXISTS c gives IfExists, and DROP
+//   [CONSTRAINT] IF EXISTS c FailsIfExists on the table's definition
+//   naming the constraint (the engine drops no constraint);
 // - INSERT [INTO] t VALUES/SELECT without a column list gets the list that
 //   insertColumns gives for t, so the values fill the columns other than
 //   the identity in their order, as SQL Server does;

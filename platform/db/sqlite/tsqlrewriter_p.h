@@ -251,6 +251,10 @@ public:
 private:
     void finish(Rewrite &r);
 
+    // DROP ... [IF EXISTS] and ALTER TABLE t DROP ... IF EXISTS: true when
+    // it settled the statement into r; false leaves it to statement().
+    bool dropStatement(Rewrite &r);
+
     // SQLite ends a block comment at its first "*/", where SQL Server nests
     // them: a nested one would leave its tail as text to run.
     void blankNestedComments();

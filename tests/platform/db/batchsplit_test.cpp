@@ -151,6 +151,12 @@ TEST(BatchSplit, FindsWhatOnlyAServerRuns)
         {"throw 50001, 'x', 1", "THROW"},
         {"DECLARE @n INT", "DECLARE"},
         {"RAISERROR ('x', 16, 1)", "RAISERROR"},
+        {"DROP TABLE IF EXISTS T", ""},
+        {"drop procedure if exists dbo.p", ""},
+        {"ALTER TABLE T DROP CONSTRAINT IF EXISTS C", ""},
+        {"IF EXISTS (SELECT 1 FROM U) DROP VIEW IF EXISTS V", ""},
+        {"DROP TABLE IF EXISTS (SELECT 1)", "IF"},
+        {"SELECT 1 IF EXISTS T", "IF"},
     };
     for (const Caso &c : cases) {
         SCOPED_TRACE(c.text);
@@ -268,6 +274,17 @@ TEST(BatchSplit, StartsAStatementOnTheSameLineWhereTheOneBeforeCannotGoOn)
         {"GRANT SELECT ON T TO u SELECT 1 IF EXISTS (SELECT 1) SELECT 2",
          {"GRANT SELECT ON T TO u", "SELECT 1", "IF EXISTS (SELECT 1) SELECT 2"}},
         {"BEGIN SELECT 1 END SELECT 2", {"BEGIN SELECT 1 END", "SELECT 2"}},
+        // the IF of DROP ... IF EXISTS runs nothing after it
+        {"DROP TABLE IF EXISTS ZQ; CREATE TABLE ZQ (a int); INSERT INTO ZQ VALUES (7); SELECT a FROM ZQ",
+         {"DROP TABLE IF EXISTS ZQ", "CREATE TABLE ZQ (a int)", "INSERT INTO ZQ VALUES (7)", "SELECT a FROM ZQ"}},
+        {"DROP TABLE IF EXISTS #x SELECT 5 AS a INTO #x SELECT a FROM #x",
+         {"DROP TABLE IF EXISTS #x", "SELECT 5 AS a INTO #x", "SELECT a FROM #x"}},
+        {"DROP VIEW IF EXISTS V\r\nDROP INDEX IF EXISTS I ON T DROP PROCEDURE IF EXISTS p\r\nSELECT 1",
+         {"DROP VIEW IF EXISTS V", "DROP INDEX IF EXISTS I ON T", "DROP PROCEDURE IF EXISTS p", "SELECT 1"}},
+        {"ALTER TABLE T DROP CONSTRAINT IF EXISTS C ALTER TABLE T DROP COLUMN IF EXISTS A\r\nSELECT 1",
+         {"ALTER TABLE T DROP CONSTRAINT IF EXISTS C", "ALTER TABLE T DROP COLUMN IF EXISTS A", "SELECT 1"}},
+        {"IF EXISTS (SELECT 1 FROM U) DROP TABLE IF EXISTS T SELECT 1",
+         {"IF EXISTS (SELECT 1 FROM U) DROP TABLE IF EXISTS T", "SELECT 1"}},
     };
     for (const Caso &c : cases) {
         SCOPED_TRACE(c.text);

@@ -177,6 +177,15 @@ TEST(TsqlRewriter, StatementKinds)
          "select Usuario from Aux_MV_Cpte where Usuario = 'PC|X' COLLATE CI_AS and Tipo = 'XX' COLLATE CI_AS"},
         {"IF EXISTS (SELECT TOP 1 * FROM T WITH(NOLOCK)) DELETE T WHERE A=1", K::IfExists, "DELETE FROM T WHERE A=1",
          "SELECT * FROM T LIMIT 1 "},
+        {"DROP TABLE IF EXISTS dbo.T", K::Statement, "DROP TABLE IF EXISTS T", ""},
+        {"DROP VIEW IF EXISTS [V]", K::Statement, "DROP VIEW IF EXISTS [V]", ""},
+        {"DROP INDEX IF EXISTS I ON dbo.T", K::Statement, "DROP INDEX IF EXISTS I ", ""},
+        {"DROP INDEX I ON T;", K::Statement, "DROP INDEX I ", ""},
+        {"DROP PROCEDURE IF EXISTS dbo.p", K::NoOp, "", ""},
+        {"drop proc if exists p", K::NoOp, "", ""},
+        {"DROP FUNCTION IF EXISTS fn_x", K::NoOp, "", ""},
+        {"ALTER TABLE dbo.T DROP COLUMN IF EXISTS [A]", K::IfExists, "ALTER TABLE T DROP COLUMN [A]",
+         "SELECT 1 FROM pragma_table_info('T') WHERE name = 'A' COLLATE NOCASE"},
     };
     for (const KindCase &c : cases) {
         SCOPED_TRACE(c.tsql);
@@ -184,6 +193,40 @@ TEST(TsqlRewriter, StatementKinds)
         EXPECT_EQ(r.kind, c.kind);
         EXPECT_EQ(r.sql, QString::fromUtf8(c.sql));
         EXPECT_EQ(r.condition, QString::fromUtf8(c.condition));
+    }
+}
+
+// ALTER TABLE ... DROP CONSTRAINT IF EXISTS: the engine drops no constraint,
+// so the statement fails where the table's definition names it and does
+// nothing elsewhere.
+TEST(TsqlRewriter, DropConstraintIfExistsFailsWhereTheConstraintIs)
+{
+    SqliteHandle db;
+    ASSERT_EQ(db.registered(), SQLITE_OK);
+    ASSERT_EQ(db.exec(QStringLiteral("CREATE TABLE T (A INT CONSTRAINT [CK_A] CHECK (A > 0),\n"
+                                     "  B INT, CONSTRAINT\tpk_t PRIMARY KEY (B));"
+                                     "CREATE TEMP TABLE \"#t\" (A INT, CONSTRAINT \"u_t\" UNIQUE (A))")),
+              QString());
+    struct Case
+    {
+        const char *tsql;
+        bool named;
+    };
+    const Case cases[] = {
+        {"ALTER TABLE T DROP CONSTRAINT IF EXISTS CK_A", true},
+        {"ALTER TABLE dbo.t DROP CONSTRAINT IF EXISTS [PK_T]", true},
+        {"ALTER TABLE #t DROP CONSTRAINT IF EXISTS U_T", true},
+        {"ALTER TABLE T DROP IF EXISTS pk_t", true},
+        {"ALTER TABLE T DROP CONSTRAINT IF EXISTS CK", false},
+        {"ALTER TABLE T DROP CONSTRAINT IF EXISTS B", false},
+        {"ALTER TABLE U DROP CONSTRAINT IF EXISTS CK_A", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tsql);
+        const Rewrite r = rewriteStatement(QString::fromUtf8(c.tsql));
+        ASSERT_EQ(r.kind, Rewrite::Kind::FailsIfExists);
+        EXPECT_TRUE(r.sql.startsWith(QLatin1String("The embedded database cannot drop the constraint "))) << r.sql.toStdString();
+        EXPECT_EQ(db.column(r.condition), c.named ? QStringList{QStringLiteral("1")} : QStringList());
     }
 }
 
