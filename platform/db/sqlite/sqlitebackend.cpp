@@ -100,8 +100,9 @@ struct SqliteBackend::Batch
     // What of the text only a server runs (THROW, a block, WHILE, ...):
     // then nothing of it runs. Empty for a text the engine runs.
     QString refused;
-    // A statement nested past what the rewrite follows: SQL Server's
-    // compile error, and then nothing of the text runs either.
+    // SQL Server's compile error (a statement nested past what the rewrite
+    // follows, a syntax error in any statement): nothing of the text runs
+    // either.
     std::optional<ErrorItem> compileError;
     std::vector<Rewrite> statements;
     // Per statement: its literals as bound values, when it has that form.
@@ -131,6 +132,7 @@ SqliteBackend::SqliteBackend() = default;
 SqliteBackend::~SqliteBackend()
 {
     close();
+    sqlite3_close_v2(m_syntaxDb);
 }
 
 QString SqliteBackend::providerName() const
@@ -972,6 +974,15 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
         batch->bound.push_back(std::move(bound));
         batch->statements.push_back(std::move(r));
     }
+    // SQL Server compiles a batch whole: a syntax error anywhere runs
+    // nothing of it. A text of one statement fails at its own start.
+    if (batch->statements.size() > 1)
+        batch->compileError = syntaxError(*batch);
+    if (batch->compileError) {
+        batch->statements.clear();
+        batch->bound.clear();
+        batch->pieces.clear();
+    }
     if (!keep)
         return batch;
     if (m_batches.size() >= kBatchCacheSize || m_batchChars + sql.size() > kBatchCacheChars) {
@@ -981,6 +992,67 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
     m_batches.insert(sql, batch);
     m_batchChars += sql.size();
     return batch;
+}
+
+std::optional<ErrorItem> SqliteBackend::syntaxError(const Batch &batch)
+{
+    if (!m_syntaxDb) {
+        if (sqlite3_open_v2(":memory:", &m_syntaxDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK
+            || registerExtensions(m_syntaxDb) != SQLITE_OK) {
+            // Not to be had: each statement meets its own error as it runs.
+            sqlite3_close_v2(m_syntaxDb);
+            m_syntaxDb = nullptr;
+            return std::nullopt;
+        }
+    }
+    const auto parses = [this](const QString &text, std::optional<ErrorItem> &error) {
+        // A statement the engine keeps compiled parsed already.
+        if (text.isEmpty() || m_statements.contains(text))
+            return true;
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        const int rc =
+            sqlite3_prepare_v3(m_syntaxDb, utf8.constData(), int(utf8.size()), 0, &stmt, &tail);
+        sqlite3_finalize(stmt);
+        if (rc == SQLITE_OK) {
+            const QByteArray rest = QByteArray(tail).trimmed();
+            if (rest.isEmpty() || rest == ";")
+                return true;
+            // Two statements in one: as prepare() reports it when it runs.
+            error = item(kErrCommandText, QStringLiteral("Incorrect syntax near ';'."), 102, QStringLiteral("42000"));
+            return false;
+        }
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_syntaxDb));
+        if (!isSyntaxError(message))
+            return true; // a name it does not hold: resolved as it runs
+        Errors errs;
+        ado::sqlite::addEngineError(errs, sqlite3_extended_errcode(m_syntaxDb), message, text, QString(), false,
+                                    false);
+        error = errs[0];
+        return false;
+    };
+    std::optional<ErrorItem> error;
+    for (const Rewrite &r : batch.statements) {
+        switch (r.kind) {
+        case Rewrite::Kind::Statement:
+            if (!parses(r.prelude, error) || !parses(r.sql, error))
+                return error;
+            break;
+        case Rewrite::Kind::IfExists:
+        case Rewrite::Kind::IfNotExists:
+            if (!parses(r.condition, error) || !parses(r.sql, error))
+                return error;
+            break;
+        case Rewrite::Kind::FailsIfExists:
+            if (!parses(r.condition, error))
+                return error;
+            break;
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)

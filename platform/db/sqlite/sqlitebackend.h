@@ -119,6 +119,9 @@ private:
     void detachCursors() noexcept;
     void finalizeOwnStatements() noexcept;
     std::shared_ptr<const Batch> batchFor(const QString &sql);
+    // The error of the first statement of a batch that the engine's parser
+    // refuses, as running it would report it; none when every one parses.
+    std::optional<ErrorItem> syntaxError(const Batch &batch);
 
     // Runs one rewritten statement, with values for its "?" when given;
     // false after adding its errors.
@@ -186,6 +189,10 @@ private:
     static int progressCallback(void *self);
 
     sqlite3 *m_db = nullptr;
+    // An empty database of its own, where a batch's statements are parsed
+    // before any of them runs: a syntax error there does not hang on the
+    // tables the database holds.
+    sqlite3 *m_syntaxDb = nullptr;
     bool m_broken = false;
     bool m_utf8 = true; // the file's texts are UTF-8
     QString m_openNotice;

@@ -100,6 +100,14 @@ QString objectPart(const char *format, const QString &name)
 
 } // namespace
 
+bool isSyntaxError(const QString &msg)
+{
+    // The parser's own forms: `near "X": syntax error`, `incomplete input`
+    // (the text ends inside a statement), `unrecognized token: "X"`.
+    return msg.endsWith(QLatin1String(": syntax error")) || msg == QLatin1String("incomplete input")
+           || msg.startsWith(QLatin1String("unrecognized token: "));
+}
+
 ErrorItem item(qint32 number, const QString &description, qint32 native, const QString &state)
 {
     ErrorItem e;

@@ -25,6 +25,10 @@ ErrorItem holdLost();
 // the statement.
 void addTruncation(Errors &errs);
 
+// The engine's parser refused the text (`msg` is its message): a syntax
+// error, not a name or a type that the database does not hold.
+bool isSyntaxError(const QString &msg);
+
 // The engine's error `code` (extended) with its text `msg`, for the
 // statement `sql`, as SQL Server reports it: the entry and, after a
 // constraint error, "The statement has been terminated.". `dbName`: the

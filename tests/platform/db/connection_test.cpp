@@ -532,6 +532,17 @@ TEST_F(Connection, TextsLeaveTheirRowsOrNothing)
          "INSERT INTO LINEAS (ID,CENTRO,CUENTA,IMPORTE) VALUES (1,'B','1.1',6)\r\n"
          "INSERT INTO LINEAS (ID,CENTRO,CUENTA,IMPORTE) VALUES (1,'C','1.1',4)\r\nCOMMIT TRANSACTION",
          false, cuentas, "1B 1C"},
+        {"a syntax error in a later statement runs none of the text",
+         "BEGIN TRANSACTION\r\nDELETE LINEAS WHERE ID=1\r\nUPDATE CUENTAS SET NOMBRE = 'x' WHERE\r\nCOMMIT TRANSACTION",
+         true, cuentas, "1A"},
+        {"a parenthesis left open in the last statement runs none of the text",
+         "DELETE FROM CUENTAS WHERE CUENTA = '5.1' SELECT COUNT(* FROM LINEAS", true, cuentas, "1A"},
+        {"a table the text makes is no syntax error in the statements after",
+         "CREATE TABLE NUEVA (A INT)\r\nINSERT INTO NUEVA VALUES (1)\r\n"
+         "INSERT INTO LINEAS (ID, CENTRO, CUENTA) SELECT A + 1, 'N', '1.2' FROM NUEVA",
+         false, cuentas, "1A 2N"},
+        {"a missing table found as it runs leaves the statement before done",
+         "DELETE FROM CUENTAS WHERE CUENTA = '5.1'\r\nSELECT * FROM NOEXISTE", true, "1.1:Caja 1.2:Bancos", "1A"},
         {"the script runner's text, then its commit",
          "BEGIN TRANSACTION \r\r\rINSERT INTO CUENTAS VALUES ('6.1', 'Ventas', 2)\r"
          "INSERT INTO LINEAS (ID,CENTRO,CUENTA) VALUES (3,'A','6.1')\r\rCOMMIT TRANSACTION",
@@ -554,6 +565,18 @@ TEST_F(Connection, TextsLeaveTheirRowsOrNothing)
                                                 "(SELECT * FROM LINEAS ORDER BY ID, CENTRO)")),
                   QString::fromUtf8(c.lineas));
     }
+}
+
+// A recordset opened on a text reads it as a text: a syntax error in it
+// runs none of it either.
+TEST_F(Connection, RecordsetOnATextWithASyntaxErrorRunsNothing)
+{
+    ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'A', '1.1')")));
+    ado::Recordset rs;
+    EXPECT_THROW(rs.Open(QStringLiteral("DELETE FROM LINEAS\r\nSELECT CUENTA FROM CUENTAS WHERE"), cn), ado::DbError);
+    ASSERT_GE(cn.errors().Count(), 1);
+    EXPECT_EQ(cn.errors()[0].nativeError, 102);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM LINEAS")), QStringLiteral("1"));
 }
 
 TEST_F(Connection, TransactionsThroughTheApiAndUnmatchedEnds)
