@@ -8,6 +8,36 @@
 
 namespace report {
 
+namespace {
+
+// The text as it may reach a page: line ends and tabs stay; every other
+// control character (C0, DEL, C1), whichever way the rich text wrote it, and
+// each half of a surrogate pair that has no other half go.
+QString printable(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate()) {
+            if (i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+                out += c;
+                out += text.at(++i);
+            }
+            continue;
+        }
+        if (c.isLowSurrogate())
+            continue;
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\t' || (u >= 0x20 && u < 0x7F) || u > 0x9F)
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 bool isRtf(const QString &text)
 {
     qsizetype i = 0;
@@ -170,6 +200,7 @@ QString rtfToPlain(const QString &rtf)
         afterText = true;
     }
     flush();
+    out = printable(out);
     // The last paragraph mark ends the text, it adds no empty line.
     while (out.endsWith(QLatin1Char('\n')))
         out.chop(1);

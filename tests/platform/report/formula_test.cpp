@@ -336,3 +336,44 @@ TEST(RichText, PlainLinesOfARichText)
     for (const Caso &c : casos)
         EXPECT_EQ(report::rtfToPlain(QString::fromUtf8(c.rtf)), QString::fromUtf8(c.plain)) << c.rtf;
 }
+
+// What the plain reading gives is printed and exported: it keeps line ends
+// and tabs, and no other control character, nor half of a surrogate pair,
+// reaches the page, however the rich text writes it.
+TEST(RichText, PlainReadingPrintsNoControlCharacter)
+{
+    struct Case
+    {
+        const char *name;
+        QString rtf;
+        QString plain;
+    };
+    const auto rtf = [](const char *cuerpo) {
+        return QStringLiteral("{\\rtf1\\ansi\\uc1 ") + QString::fromUtf8(cuerpo) + QLatin1Char('}');
+    };
+    const Case cases[] = {
+        {"NUL in hex", rtf("A\\'00B"), QStringLiteral("AB")},
+        {"ESC", rtf("A\\'1bB"), QStringLiteral("AB")},
+        {"bell", rtf("A\\'07B"), QStringLiteral("AB")},
+        {"0x81, no character in Windows-1252", rtf("A\\'81B"), QStringLiteral("AB")},
+        {"\\u0", rtf("A\\u0?B"), QStringLiteral("AB")},
+        {"\\u7", rtf("A\\u7?B"), QStringLiteral("AB")},
+        {"\\u- without a number", rtf("A\\u-?B"), QStringLiteral("AB")},
+        {"\\u that overflows", rtf("A\\u99999999999?B"), QStringLiteral("AB")},
+        {"C1 by number", rtf("A\\u133?B"), QStringLiteral("AB")},
+        {"raw control bytes", rtf("A\x01\x08\x0b\x0c\x1b\x7f""B"), QStringLiteral("AB")},
+        {"raw C1", QStringLiteral("{\\rtf1 A") + QChar(0x85) + QStringLiteral("B}"), QStringLiteral("AB")},
+        {"lone high surrogate", rtf("A\\u55357?B"), QStringLiteral("AB")},
+        {"lone low surrogate", rtf("A\\u-8704?B"), QStringLiteral("AB")},
+        {"pair the wrong way round", rtf("A\\u56832?\\u55357?B"), QStringLiteral("AB")},
+        {"a last paragraph mark before a control", rtf("Uno\\par \\'01"), QStringLiteral("Uno")},
+        // What reads right stays.
+        {"paragraph and tab", rtf("Uno\\par Dos\\tab Tres"), QStringLiteral("Uno\nDos\tTres")},
+        {"raw tab", rtf("Uno\tDos"), QStringLiteral("Uno\tDos")},
+        {"\\'e9", rtf("caf\\'e9"), QStringLiteral("caf\u00e9")},
+        {"surrogate pair", rtf("A\\u55357?\\u56832?B"), QStringLiteral("A\U0001F600B")},
+        {"surrogate pair, signed", rtf("A\\u-10179?\\u-8704?B"), QStringLiteral("A\U0001F600B")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(report::rtfToPlain(c.rtf), c.plain) << c.name;
+}
