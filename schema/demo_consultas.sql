@@ -192,6 +192,33 @@ INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, FECHA, NOMBRE, IMPORTE, COMENT
      0),
     ('OC', '000900000034X', 'P0902', '2025-04-10 00:00:00', 'Pinturerías Centro SRL', 3300, 'Sin aprobar', 0, 0, 0, 0);
 
+-- Their lines, and the net amount and VAT of the invoice and the credit
+-- note, so that each prints whole: the lines make the net amount, or the
+-- total where the voucher has no VAT of its own (the delivery note and the
+-- orders).
+UPDATE C_MV_CPTE SET
+    IMPORTE_S_IVA = CASE IDCOMPROBANTE WHEN '000900000011A' THEN 99586.78 WHEN '000900000012A' THEN 15123.97
+                                       ELSE 2644.63 END,
+    AlicIva = 21,
+    ImporteIva = CASE IDCOMPROBANTE WHEN '000900000011A' THEN 20913.22 WHEN '000900000012A' THEN 3176.03
+                                    ELSE 555.37 END
+WHERE (TC = 'FCC' AND IDCOMPROBANTE IN ('000900000011A', '000900000012A'))
+   OR (TC = 'NCC' AND IDCOMPROBANTE = '000900000004A');
+INSERT INTO C_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, CUENTA, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD, IMPORTE, TOTAL)
+VALUES
+    ('FCC', '000900000011A', 'P0901', '2001', 'Chapa laminada en frío 1 mm', 'UN', 2, 38420, 76840),
+    ('FCC', '000900000011A', 'P0901', '2004', 'Caño estructural 40 x 40 x 1,6', 'UN', 1, 22746.78, 22746.78),
+    ('FCC', '000900000012A', 'P0902', '4001', 'Pintura antióxido gris 4 l', 'UN', 1, 11468.97, 11468.97),
+    ('FCC', '000900000012A', 'P0902', '4003', 'Diluyente sintético 1 l', 'UN', 1, 3655, 3655),
+    ('NCC', '000900000004A', 'P0901', '2004', 'Caño estructural 40 x 40 x 1,6', 'UN', 1, 2644.63, 2644.63),
+    ('RMC', '000900000021R', 'P0902', '4001', 'Pintura antióxido gris 4 l', 'UN', 1, 14645, 14645),
+    ('RMC', '000900000021R', 'P0902', '4003', 'Diluyente sintético 1 l', 'UN', 1, 3655, 3655),
+    ('OC', '000900000031X', 'P0901', '2001', 'Chapa laminada en frío 1 mm', 'UN', 10, 9500, 95000),
+    ('OC', '000900000032X', 'P0902', '4002', 'Esmalte sintético negro 4 l', 'UN', 1, 21000, 21000),
+    ('OC', '000900000033X', 'P0901', '1001', 'Tornillo hexagonal 3/8 x 1"', 'UN', 100, 38.7, 3870),
+    ('OC', '000900000033X', 'P0901', '1004', 'Tuerca hexagonal 3/8"', 'UN', 200, 17.65, 3530),
+    ('OC', '000900000034X', 'P0902', '4003', 'Diluyente sintético 1 l', 'UN', 1, 3300, 3300);
+
 -- The receiving report of the first purchase order, and a delivery note of
 -- the transport trip "TTE", not yet reviewed, applied to the first invoice.
 INSERT INTO MV_STOCK (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, FECHA, IDDEPOSITO, CUENTAPROVEEDOR, IDVIAJE,

@@ -86,6 +86,12 @@ INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, FECHA, NOMBRE, UNEGOCIO, IMPOR
     ('FCC', '000400000503A', 'P0001', '2025-04-06 00:00:00', 'Aceros del Litoral S.A.', '   1', 4000, 3305.79, 21,
      694.21);
 
+INSERT INTO C_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, CUENTA, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD, IMPORTE, TOTAL)
+VALUES
+    ('FCC', '000400000501A', 'P0001', 'CHA-304', 'Chapa inoxidable 304 de 1 mm', 'UN', 20, 1000, 20000),
+    ('FCC', '000400000502A', 'P0001', 'ELE-06', 'Electrodos de 2,5 mm (caja)', 'CJ', 2, 2479.34, 4958.68),
+    ('FCC', '000400000503A', 'P0001', 'RET-45', 'Retén hidráulico 45 mm', 'UN', 1, 3305.79, 3305.79);
+
 -- What the receipts and the payment apply: the first receipt settles one
 -- invoice and part of another, beside the credit note it takes as payment;
 -- the second settles its invoice; the payment settles two supplier invoices
