@@ -16,6 +16,7 @@
 #include "startup/modglobal.h"
 #include "tests/common/conexionprincipal.h"
 #include "tests/common/pdftools.h"
+#include "tests/platform/db/qtprinters.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -212,17 +213,34 @@ protected:
     }
 
     // What the lines of a printed form add up to: the amounts that end the
-    // lines after the column heading `cabecera`, up to the line of
-    // "Subtotal"; and the subtotal, VAT and total printed below them.
+    // lines after the column heading `cabecera` (by default the first line
+    // that opens with "Código" or "Artículo" and "Descripción"), up to the
+    // line of "Subtotal" or of the total; the subtotal, every amount printed
+    // between the subtotal and the total (its label and amount: the taxes),
+    // any line there without an amount, and the total. `iva` is the first
+    // tax whose label opens with "IVA".
     struct Suma
     {
         Currency lineas;
         int importes = 0;
+        QStringList textoLineas;
         std::optional<Currency> subtotal, iva, total;
+        QList<std::pair<QString, Currency>> impuestos;
+        QStringList sinImporte;
+        Currency sumaImpuestos() const
+        {
+            Currency t;
+            for (const auto &i : impuestos)
+                t = t + i.second;
+            return t;
+        }
     };
-    Suma suma(const QString &pdf, const QString &cabecera) const
+    Suma suma(const QString &pdf, const QString &cabecera = QString()) const
     {
         static const QRegularExpression importe(QStringLiteral("(-?[0-9.]+,[0-9]{2})$"));
+        static const QRegularExpression subtotal(QStringLiteral("(^| )Subtotal( |$)"));
+        static const QRegularExpression total(QStringLiteral("(^| )Total -?[0-9.]+,[0-9]{2}$"));
+        static const QRegularExpression encabezado(QStringLiteral("(Código|Artículo) Descripción .*"));
         const auto valor = [](const QString &linea) -> std::optional<Currency> {
             const QRegularExpressionMatch m = importe.match(linea);
             return m.hasMatch() ? Currency::parse(m.captured(1), Regional::current()) : std::nullopt;
@@ -231,25 +249,60 @@ protected:
         for (const QString &l : lineasEnSuLugar(pdf))
             lineas << l.simplified();
         Suma s;
-        qsizetype i = lineas.indexOf(cabecera);
+        qsizetype i = cabecera.isEmpty() ? lineas.indexOf(encabezado) : lineas.indexOf(cabecera);
         if (i < 0)
             return s;
-        for (++i; i < lineas.size() && !lineas.at(i).contains(QLatin1String("Subtotal ")); ++i) {
+        for (++i; i < lineas.size() && !subtotal.match(lineas.at(i)).hasMatch() && !total.match(lineas.at(i)).hasMatch();
+             ++i) {
             if (const std::optional<Currency> v = valor(lineas.at(i))) {
                 s.lineas = s.lineas + *v;
                 ++s.importes;
             }
+            if (!lineas.at(i).isEmpty())
+                s.textoLineas << lineas.at(i);
         }
         for (; i < lineas.size(); ++i) {
             const QString &l = lineas.at(i);
-            if (l.contains(QLatin1String("Subtotal ")) && !s.subtotal)
-                s.subtotal = valor(l);
-            else if (l.startsWith(QLatin1String("IVA ")) && !s.iva)
-                s.iva = valor(l);
-            else if (l.startsWith(QLatin1String("Total ")) && !s.total)
-                s.total = valor(l);
+            const std::optional<Currency> v = valor(l);
+            if (subtotal.match(l).hasMatch() && !s.subtotal) {
+                s.subtotal = v;
+            } else if (total.match(l).hasMatch()) {
+                s.total = v;
+                break;
+            } else if (v && s.subtotal) {
+                const QString rotulo = l.left(importe.match(l).capturedStart(1)).trimmed();
+                s.impuestos.append({rotulo, *v});
+                if (rotulo.startsWith(QLatin1String("IVA")) && !s.iva)
+                    s.iva = v;
+            } else if (s.subtotal && !l.isEmpty()) {
+                s.sinImporte << l;
+            }
         }
         return s;
+    }
+
+    // What a voucher stores of its amounts: its total, and its net amount
+    // when it stores one.
+    struct Guardado
+    {
+        std::optional<Currency> importe, neto;
+    };
+    static Guardado guardado(const Cpte &c)
+    {
+        ado::Recordset rs = gDB->gCnn.Execute(
+            QStringLiteral("SELECT IMPORTE, IMPORTE_S_IVA FROM %1 WHERE TC = '%2' AND IDCOMPROBANTE = '%3'%4")
+                .arg(QLatin1String(c.compra ? "C_MV_CPTE" : "V_MV_CPTE"), c.tc, c.id,
+                     c.compra ? QStringLiteral(" AND CUENTA = '%1'").arg(c.cuenta) : QString()));
+        Guardado g;
+        if (rs.Eof())
+            return g;
+        const auto importe = [&](int i) -> std::optional<Currency> {
+            const Variant v = rs.field(i).Value();
+            return v.isMissing() ? std::nullopt : std::optional<Currency>(v.toCurrency());
+        };
+        g.importe = importe(0);
+        g.neto = importe(1);
+        return g;
     }
 
     // Prints one voucher (a receipt or payment through its print data) to
@@ -743,6 +796,183 @@ TEST_F(ImprimirDemo, SaleDocumentsAddUp)
         ASSERT_TRUE(s.subtotal && s.iva && s.total) << todas.toStdString();
         EXPECT_EQ(s.lineas, *s.subtotal) << todas.toStdString();
         EXPECT_EQ(*s.subtotal + *s.iva, *s.total) << todas.toStdString();
+    }
+    gCantidadDecimales = decimales;
+}
+
+// Every demo voucher printed as the voucher mailing prints it, each copy
+// read back as an accountant reads it: the lines add up to the subtotal (on
+// an invoice B whose prices carry VAT, to the total), the subtotal and every
+// tax printed below it make the total, and subtotal and total are the
+// voucher's own. A form without a subtotal adds its lines to the total; a
+// delivery note prints quantities and no amount. An order's partial copies
+// print some of its lines under the whole order's totals. Receipts and
+// payments add up what they apply and pay (tests of their own).
+TEST_F(ImprimirDemo, EveryDemoVoucherAddsUpOnPaper)
+{
+    const QString decimales = std::exchange(gCantidadDecimales, QStringLiteral("2"));
+    const QList<Cpte> cptes = comprobantesDemo(QStringLiteral("SELECT TC, IDCOMPROBANTE FROM %1 ORDER BY TC, IDCOMPROBANTE"));
+    ASSERT_GE(cptes.size(), 100);
+    const QStringList recibos = {QStringLiteral("CB"), QStringLiteral("CBCT"), QStringLiteral("CBFP"),
+                                 QStringLiteral("PG"),  QStringLiteral("PGFP"), QStringLiteral("OPG")};
+    int copias = 0, parciales = 0;
+    for (const Cpte &c : cptes) {
+        if (recibos.contains(c.tc))
+            continue;
+        SCOPED_TRACE((c.tc + QLatin1Char(' ') + c.id).toStdString());
+        for (const QString &pdf : salidas())
+            QFile::remove(QDir(m_salida).filePath(pdf));
+        m_dialogs->clear();
+        gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
+        imprime(c.tc, c.id, gReporte->DestinoArchivo(), c.compra ? c.cuenta : QString());
+        EXPECT_EQ(m_dialogs->count(), 0) << (m_dialogs->count() ? m_dialogs->last().prompt.toStdString() : "");
+        const QStringList pdfs = salidas();
+        ASSERT_FALSE(pdfs.isEmpty());
+        const Guardado g = guardado(c);
+        Suma entera;
+        for (qsizetype k = 0; k < pdfs.size(); ++k) {
+            SCOPED_TRACE(pdfs.at(k).toStdString());
+            guardaMuestra(pdfs.at(k), c.tc, k == 0 ? c.id : c.id + QStringLiteral("-%1").arg(k + 1));
+            ++copias;
+            const Suma s = suma(pdfs.at(k));
+            const std::string papel = lineasEnSuLugar(pdfs.at(k)).join(QLatin1Char('\n')).toStdString();
+            if (!s.total) {
+                EXPECT_EQ(c.tc, QStringLiteral("RM")) << "no total on paper:\n" << papel;
+                EXPECT_EQ(s.importes, 0) << papel;
+                EXPECT_FALSE(s.subtotal) << papel;
+                continue;
+            }
+            EXPECT_GE(s.importes, 1) << papel;
+            EXPECT_EQ(s.total, g.importe) << papel;
+            EXPECT_EQ(s.sinImporte, QStringList()) << papel;
+            if (g.neto) {
+                ASSERT_TRUE(s.subtotal) << papel;
+                EXPECT_EQ(*s.subtotal, *g.neto) << papel;
+                EXPECT_EQ(*s.subtotal + s.sumaImpuestos(), *s.total) << papel;
+            } else {
+                EXPECT_FALSE(s.subtotal) << papel;
+                EXPECT_TRUE(s.impuestos.isEmpty()) << papel;
+            }
+            if (c.tc == QLatin1String("NP") && k > 0) {
+                ++parciales;
+                for (const QString &l : s.textoLineas)
+                    EXPECT_TRUE(entera.textoLineas.contains(l)) << l.toStdString() << " not in the whole order";
+                EXPECT_LT(s.importes, entera.importes) << papel;
+                continue;
+            }
+            if (k == 0)
+                entera = s;
+            const bool preciosConIva = !c.compra && c.id.endsWith(QLatin1Char('B')) && s.lineas == *s.total;
+            if (!preciosConIva) {
+                EXPECT_EQ(s.lineas, g.neto ? *s.subtotal : *s.total) << papel;
+            }
+        }
+    }
+    EXPECT_GE(copias, 100);
+    EXPECT_GE(parciales, 2);
+    gCantidadDecimales = decimales;
+}
+
+// Each sale form prints every kind of line a voucher holds (articles,
+// tasks with their hours, other concepts) and every amount of its total
+// (each VAT rate, internal taxes, the VAT surcharge), so that it adds up:
+// an invoice A and an order X given a task, an other concept with VAT and
+// all the taxes, printed through each form. Forms of letter X print an
+// other concept without its VAT, as their lines. The delivery notes and the
+// consumption sheet print the task with its hours.
+TEST_F(ImprimirDemo, EverySaleFormPrintsEveryLineAndEveryTax)
+{
+    const QString decimales = std::exchange(gCantidadDecimales, QStringLiteral("2"));
+    // Tasks: 90 minutes at 1.000 an hour; other concept 1.000 without VAT,
+    // 1.210 with it. The invoice A: lines 2.000 + 1.500 + 1.000.
+    const QString agregados = QStringLiteral(
+        "INSERT INTO MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, DESCRIPCION, descripcionadicional, "
+        "HORAS, VALORHORA, valorHora_S_Iva, TOTAL) VALUES ('%1', '%2', 0, 'T-MONT', 'Montaje en obra', '', 90, 1000, "
+        "1000, 1500);"
+        "INSERT INTO MV_CPTE_OBSERV (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_OBS, OBSERVACION, IMPORTE, IMPORTE_S_IVA) "
+        "VALUES ('%1', '%2', 0, 'OC', 'Flete a obra', 1210, 1000);"
+        "UPDATE MV_CPTE SET IMPORTE_S_IVA = %3, AlicIva = 21, ImporteIva = %4, AlicIva2 = 10.5, ImporteIva2 = 105, "
+        "AlicIva3 = 27, ImpIVA3 = 27, AlicIva4 = 5, ImpIVA4 = 10, ImporteImpuestosInternos = 50, AlicIvaRec = 10.5, "
+        "ImporteIvaRec = 20, IMPORTE = %3 + %4 + 212 WHERE TC = '%1' AND IDCOMPROBANTE = '%2'");
+    // The invoice A: net 4.500, VAT 21 % 735; the order X: net 9.772,73, VAT
+    // 21 % 1.842,27.
+    ejecuta(agregados.arg(QStringLiteral("FC"), QStringLiteral("001400000001A"), QStringLiteral("4500"),
+                          QStringLiteral("735")));
+    ejecuta(agregados.arg(QStringLiteral("NP"), QStringLiteral("000900000001X"), QStringLiteral("9772.73"),
+                          QStringLiteral("1842.27")));
+    const QStringList impuestos = {QStringLiteral("IVA 10,5 % 105,00"), QStringLiteral("IVA 27 % 27,00"),
+                                   QStringLiteral("IVA 5 % 10,00"), QStringLiteral("Impuestos internos 50,00"),
+                                   QStringLiteral("IVA recargo 10,5 % 20,00")};
+    const struct
+    {
+        const char *formulario, *tc, *id;
+        QStringList lineas;  // whole lines of the paper
+        bool importes;       // the form prints amounts
+    } casos[] = {
+        {"FC.RPT", "FC", "001400000001A",
+         {QStringLiteral("T-MONT Montaje en obra hs 01:30 1.000,00 1.500,00"), QStringLiteral("Flete a obra 1.000,00"),
+          QStringLiteral("Subtotal 4.500,00"), QStringLiteral("IVA 21 % 735,00"), QStringLiteral("Total 5.447,00")},
+         true},
+        {"FacturaA.rpt", "FC", "001400000001A",
+         {QStringLiteral("T-MONT Montaje en obra hs 01:30 1.000,00 1.500,00"), QStringLiteral("IVA 21 % 735,00")},
+         true},
+        {"FacturaA_Duplicado.rpt", "FC", "001400000001A",
+         {QStringLiteral("T-MONT Montaje en obra hs 01:30 1.000,00 1.500,00"), QStringLiteral("IVA 21 % 735,00")},
+         true},
+        {"efactura/eFC-A.RPT", "FC", "001400000001A",
+         {QStringLiteral("T-MONT Montaje en obra hs 01:30 1.000,00 1.500,00"), QStringLiteral("IVA 21 % 735,00")},
+         true},
+        {"efactura/eFC-A_SINQR.RPT", "FC", "001400000001A", {QStringLiteral("IVA 21 % 735,00")}, true},
+        {"efactura/eNC-A.RPT", "FC", "001400000001A", {QStringLiteral("IVA 21 % 735,00")}, true},
+        {"efactura/eNC-A_SINQR.RPT", "FC", "001400000001A", {QStringLiteral("IVA 21 % 735,00")}, true},
+        {"NP.RPT", "NP", "000900000001X",
+         {QStringLiteral("T-MONT Montaje en obra hs 01:30 1.000,00 1.500,00"), QStringLiteral("Flete a obra 1.000,00"),
+          QStringLiteral("Subtotal 9.772,73"), QStringLiteral("IVA 21 % 1.842,27"), QStringLiteral("Total 11.827,00")},
+         true},
+        {"OT.RPT", "NP", "000900000001X", {QStringLiteral("Flete a obra 1.000,00")}, true},
+        {"PR.RPT", "NP", "000900000001X", {QStringLiteral("Flete a obra 1.000,00")}, true},
+        {"FP.RPT", "NP", "000900000001X", {QStringLiteral("Flete a obra 1.000,00")}, true},
+        {"RM.RPT", "NP", "000900000001X", {QStringLiteral("T-MONT Montaje en obra 01:30 hs")}, false},
+        {"efactura/RM-R.rpt", "NP", "000900000001X", {QStringLiteral("T-MONT Montaje en obra 01:30 hs")}, false},
+        {"ParteConsumoPE.rpt", "NP", "000900000001X",
+         {QStringLiteral("T-MONT Montaje en obra hs 01:30 1.000,00 1.500,00")}, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.formulario);
+        for (const QString &pdf : salidas())
+            QFile::remove(QDir(m_salida).filePath(pdf));
+        m_dialogs->clear();
+        gReporte->Opcion(QStringLiteral("PrintFileType"), QStringLiteral("31"));
+        QString tipo = QLatin1String(c.tc);
+        const QString id = QLatin1String(c.id);
+        GeneraAuxiliarComprobantes(tipo, id.mid(0, 4), id.mid(4, 8), id.mid(12, 1), QStringLiteral("0"), 3, QString(),
+                                   QString(), QString(), QString(), QString(), QString(), QString(), false);
+        QStringList orden{QString()};
+        QString seleccion;
+        qint16 destino = gReporte->DestinoArchivo();
+        bool contable = false;
+        ImprimirComprobante(tipo.trimmed(), id, QStringLiteral("0"), tipo.trimmed(), orden, seleccion, {QString()},
+                            destino, false, QString(), m_programa.filePath(QLatin1String(c.formulario)), contable,
+                            false);
+        EXPECT_EQ(m_dialogs->count(), 0) << (m_dialogs->count() ? m_dialogs->last().prompt.toStdString() : "");
+        ASSERT_EQ(salidas().size(), 1);
+        const QString pdf = salidas().first();
+        guardaMuestra(pdf, QString::fromLatin1(c.formulario).section(QLatin1Char('/'), -1), id);
+        QStringList lineas;
+        for (const QString &l : lineasEnSuLugar(pdf))
+            lineas << l.simplified();
+        const std::string papel = lineas.join(QLatin1Char('\n')).toStdString();
+        for (const QString &l : c.lineas)
+            EXPECT_TRUE(lineas.contains(l)) << l.toStdString() << " in:\n" << papel;
+        const Suma s = suma(pdf);
+        if (!c.importes)
+            continue;
+        for (const QString &l : impuestos)
+            EXPECT_TRUE(lineas.contains(l)) << l.toStdString() << " in:\n" << papel;
+        ASSERT_TRUE(s.subtotal && s.total) << papel;
+        EXPECT_EQ(s.impuestos.size(), 6) << papel;
+        EXPECT_EQ(s.lineas, *s.subtotal) << papel;
+        EXPECT_EQ(*s.subtotal + s.sumaImpuestos(), *s.total) << papel;
     }
     gCantidadDecimales = decimales;
 }

@@ -1,6 +1,7 @@
 #include "platform/report/formula.h"
 
 #include "platform/report/richtext.h"
+#include "tests/platform/db/qtprinters.h"
 
 #include <QHash>
 #include <QStringList>
