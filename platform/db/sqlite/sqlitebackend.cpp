@@ -367,6 +367,21 @@ QString SqliteBackend::insertColumns(const QString &table)
     return list;
 }
 
+bool SqliteBackend::hasFunction(QStringView name)
+{
+    if (!m_functionsRead && m_db) {
+        m_functionsRead = true;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_function_list", -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                m_functionNames.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))
+                                           .toLower());
+        }
+        sqlite3_finalize(stmt);
+    }
+    return m_functionNames.contains(name.toString().toLower());
+}
+
 const CatalogTable *SqliteBackend::catalogTable(QStringView name)
 {
     const QString key = name.toString().toLower();
@@ -516,6 +531,8 @@ void SqliteBackend::close() noexcept
     m_insertColumns.clear();
     m_schemaKnown = false;
     m_schemaInTransaction = false;
+    m_functionNames.clear();
+    m_functionsRead = false;
     if (m_db) {
         // Closing rolls back an open transaction.
         sqlite3_close_v2(m_db);
@@ -945,7 +962,7 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
                 }
             }
         }
-        Rewrite r = rewriteStatement(piece, columns, own, catalog);
+        Rewrite r = rewriteStatement(piece, columns, own, catalog, m_functions);
         if (r.kind == Rewrite::Kind::Refused) {
             batch->compileError = refusal(r, "Nothing of the text was run.");
             batch->statements.clear();
@@ -1114,7 +1131,7 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
             // typed by the tables as they are now.
             again = rewriteStatement(batch->pieces[qsizetype(i)],
                                      [this](const QString &table) { return insertColumns(table); },
-                                     [this](QStringView name) { return catalogTable(name); });
+                                     [this](QStringView name) { return catalogTable(name); }, m_functions);
             if (again.kind == Rewrite::Kind::Refused) {
                 errs.add(refusal(again, "The statement was not run."));
                 continue;
@@ -1351,7 +1368,9 @@ qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant
     const int before = errs.Count();
     // A value for a date column is what SQL Server stores for it.
     std::vector<Variant> bound = values;
-    if (!boundDates(bound, rewriteStatement(sql, {}, [this](QStringView name) { return catalogTable(name); }).parameterKinds,
+    if (!boundDates(bound,
+                    rewriteStatement(sql, {}, [this](QStringView name) { return catalogTable(name); }, m_functions)
+                        .parameterKinds,
                     errs))
         throwIfNew(errs, before);
     const Prepared preparedStmt = prepare(sql, errs, sql);
@@ -1387,7 +1406,7 @@ ResultSet SqliteBackend::queryBound(const QString &sql, const std::vector<Varian
     const HeldRead held(this);
     followSchema(true); // the date columns of the rewrite follow the tables
     const int before = errs.Count();
-    const Rewrite r = rewriteStatement(sql, {}, [this](QStringView name) { return catalogTable(name); });
+    const Rewrite r = rewriteStatement(sql, {}, [this](QStringView name) { return catalogTable(name); }, m_functions);
     std::vector<Variant> bound = values;
     if (!boundDates(bound, r.parameterKinds, errs))
         throwIfNew(errs, before);

@@ -5,6 +5,7 @@
 #include "platform/db/sqlite/tsqlrewriter.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <array>
 #include <chrono>
@@ -177,6 +178,8 @@ private:
     // The columns of a table or view (Catalog); kept until the schema
     // changes.
     const CatalogTable *catalogTable(QStringView name);
+    // The connection has a function of this name (EngineFunctions).
+    bool hasFunction(QStringView name);
     // Steps a statement to its end; a changing one runs inside a savepoint
     // and is undone with *tooLong set when it wrote a value too long for its
     // column. The engine's error code and text are taken before the savepoint
@@ -256,6 +259,11 @@ private:
     quint64 m_schemaChanges = 0;
     // catalogTable() by name in lower case (null: no such table or view).
     QHash<QString, std::shared_ptr<const CatalogTable>> m_catalog;
+    // The names of the connection's functions in lower case, read when
+    // first asked.
+    QSet<QString> m_functionNames;
+    bool m_functionsRead = false;
+    const EngineFunctions m_functions = [this](QStringView name) { return hasFunction(name); };
 };
 
 } // namespace ado::sqlite

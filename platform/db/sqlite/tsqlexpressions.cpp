@@ -6,110 +6,7 @@
 // read and rewritten where the engine needs another form.
 namespace ado::sqlite::detail {
 
-// How the result of a function is typed.
-enum class Result : unsigned char {
-    Int,
-    BigInt,
-    Float,
-    Text,
-    NText,
-    DateTime,
-    DateTime2,
-    Unique,
-    First,   // its first argument's (the second's after a NULL)
-    Highest, // the highest among its arguments
-    Later,   // the highest among its arguments but the first (IIF)
-    Named,   // the one a text literal among its arguments names (the engine's own calls)
-    Sum,     // as the operator +
-};
-
-struct FunctionType
-{
-    const char *name;
-    Result result;
-    bool textArguments; // a date argument is read as its text
-};
-
 namespace {
-
-// By name, in order.
-constexpr FunctionType kFunctions[] = {
-    {"abs", Result::First, false},
-    {"ascii", Result::Int, true},
-    {"avg", Result::First, false},
-    {"ceiling", Result::First, false},
-    {"char", Result::Text, false},
-    {"charindex", Result::Int, true},
-    {"coalesce", Result::Highest, false},
-    {"concat", Result::Text, true},
-    {"count", Result::Int, false},
-    {"count_big", Result::BigInt, false},
-    {"datalength", Result::Int, false},
-    {"day", Result::Int, false},
-    {"exp", Result::Float, false},
-    {"floor", Result::First, false},
-    {"fn_solo_fecha", Result::DateTime, false},
-    {"getdate", Result::DateTime, false},
-    {"getutcdate", Result::DateTime, false},
-    {"iif", Result::Later, false},
-    {"isnumeric", Result::Int, false},
-    {"last_insert_rowid", Result::BigInt, false},
-    {"len", Result::Int, true},
-    {"log", Result::Float, false},
-    {"lower", Result::Text, true},
-    {"ltrim", Result::Text, true},
-    {"max", Result::First, false},
-    {"min", Result::First, false},
-    {"month", Result::Int, false},
-    {"nchar", Result::NText, false},
-    {"newid", Result::Unique, false},
-    {"nullif", Result::First, false},
-    {"patindex", Result::Int, true},
-    {"pi", Result::Float, false},
-    {"power", Result::First, false},
-    {"rand", Result::Float, false},
-    {"replace", Result::Text, true},
-    {"replicate", Result::Text, true},
-    {"reverse", Result::Text, true},
-    {"round", Result::First, false},
-    {"rtrim", Result::Text, true},
-    {"scope_identity", Result::BigInt, false},
-    {"sign", Result::First, false},
-    {"space", Result::Text, false},
-    {"sqrt", Result::Float, false},
-    {"square", Result::Float, false},
-    {"str", Result::Text, false},
-    {"stuff", Result::Text, true},
-    {"substring", Result::Text, true},
-    {"sum", Result::First, false},
-    {"sysdatetime", Result::DateTime2, false},
-    {"tsql_add", Result::Sum, false},
-    {"tsql_asdate", Result::Named, false},
-    {"tsql_date", Result::Named, false},
-    {"tsql_datemath", Result::Named, false},
-    {"tsql_isnull", Result::First, false},
-    {"tsql_left", Result::Text, true},
-    {"tsql_right", Result::Text, true},
-    {"upper", Result::Text, true},
-    {"year", Result::Int, false},
-};
-
-const FunctionType *functionNamed(QStringView name)
-{
-    char lower[24];
-    if (name.size() >= qsizetype(sizeof lower))
-        return nullptr;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        if (c >= 0x80)
-            return nullptr;
-        lower[i] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
-    }
-    const std::string_view key(lower, size_t(name.size()));
-    const auto found = std::lower_bound(std::begin(kFunctions), std::end(kFunctions), key,
-                                        [](const FunctionType &f, std::string_view k) { return f.name < k; });
-    return found != std::end(kFunctions) && key == found->name ? found : nullptr;
-}
 
 // The type of a number literal as SQL Server reads it.
 SqlType numberType(QStringView text)
@@ -406,15 +303,40 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
         Arguments args;
         argumentsOf(open + 1, c, args);
         if (!args.isEmpty()) {
-            out.type = typeOf(args[0]);
-            out.declared = args[0].declared;
-            if (out.type == SqlType::Null && args.size() > 1)
-                out.type = typeOf(args[1]);
-            for (qsizetype i = 1; i < args.size(); ++i) {
+            // NULL, or a bound value, takes the type of the value beside it
+            const qsizetype decider =
+                args.size() > 1 && (typeOf(args[0]) == SqlType::Null || args[0].param >= 0) ? 1 : 0;
+            out.type = typeOf(args[decider]);
+            out.declared = args[decider].declared;
+            for (qsizetype i = 0; i < args.size(); ++i) {
+                if (i == decider)
+                    continue;
                 if (isDateType(out.type))
                     convert(args[i], out.type);
+                else if (isTextType(out.type))
+                    asText(args[i]);
+                else if (isNumberType(out.type))
+                    toNumber(args[i], out.type, false);
                 else if (out.type == SqlType::Unknown && isValueType(typeOf(args[i])))
-                    cannotTell(args[0]);
+                    cannotTell(args[decider]);
+            }
+            // Of literals and bound values alone, each is read as what the
+            // result meets.
+            if (args.size() == 2) {
+                Operand plain;
+                bool only = true;
+                for (const Operand &a : args) {
+                    if (a.literal >= 0 && plain.literal < 0)
+                        plain.literal = a.literal;
+                    else if (a.param >= 0 && plain.param < 0)
+                        plain.param = a.param;
+                    else if (a.type != SqlType::Null)
+                        only = false;
+                }
+                if (only) {
+                    out.literal = plain.literal;
+                    out.param = plain.param;
+                }
             }
         }
         return after;
@@ -467,12 +389,19 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
         break;
     }
     case Func::DatePartFirst:
-        if (open + 2 < c && tk(open + 1).type == TokenType::Word && isSym(open + 2, u',')) {
-            const dates::DatePart part = dates::datePartOf(textOf(open + 1));
+        if (open + 2 < c && (tk(open + 1).type == TokenType::Word || tk(open + 1).type == TokenType::String)
+            && isSym(open + 2, u',')) {
+            // The part as SQL Server names it, or quoted as the rewrite
+            // writes it (a view made through the engine keeps it so).
+            const bool quoted = tk(open + 1).type == TokenType::String;
+            const QStringView written = quoted ? textOf(open + 1).mid(1, tk(open + 1).len - 2) : textOf(open + 1);
+            const dates::DatePart part = dates::datePartOf(written);
             if (part == dates::DatePart::Unknown)
-                refuse(kUnknownDatePartError,
-                       QStringLiteral("'%1' is not a recognized datepart option.").arg(textOf(open + 1)));
-            quoteRange(open + 1, open + 1, textOf(open + 1).toString());
+                refuse(kUnknownDatePartError, QStringLiteral("'%1' is not a recognized datepart option.").arg(written));
+            if (quoted)
+                (*m_dropped)[size_t(open + 1)] = 1;
+            else
+                quoteRange(open + 1, open + 1, textOf(open + 1).toString());
             Arguments args;
             argumentsOf(open + 3, c, args);
             if (kw(nameTok, Keyword::Datepart) || kw(nameTok, Keyword::Datename)) {
@@ -521,7 +450,7 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
     case Func::Other: {
         Arguments args;
         argumentsOf(open + 1, c, args);
-        const FunctionType *f = functionNamed(textOf(nameTok));
+        const FunctionType *f = functionType(textOf(nameTok));
         out.type = f ? SqlType::None : SqlType::Unknown;
         if (f) {
             typeCall(*f, args, out);
@@ -529,8 +458,10 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
                 for (Operand &a : args)
                     asText(a);
             }
+        } else {
+            unknownFunction(first, nameTok);
         }
-        return after;
+        return windowOf(after, e, out);
     }
     }
     Arguments args;
@@ -542,6 +473,32 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
             asText(a);
     }
     return after;
+}
+
+int Rewriter::windowOf(int after, int e, Operand &out)
+{
+    if (after + 1 >= e || !kw(after, Keyword::Over) || !isSym(after + 1, u'('))
+        return after;
+    const int c = std::min(close(after + 1), e);
+    range(after + 2, c);
+    out.last = std::min(c, m_n - 1);
+    return std::min(c + 1, e);
+}
+
+void Rewriter::unknownFunction(int first, int nameTok)
+{
+    if (nameTok < m_valuesFrom || m_ws.noCall[size_t(nameTok)] || (m_functions && (*m_functions)(textOf(nameTok))))
+        return;
+    // dbo. before the name was dropped already
+    const int from = first >= 2 && kw(first - 2, Keyword::Dbo) && dropped(first - 2) ? first - 2 : first;
+    if (from == nameTok) {
+        refuse(195, QStringLiteral("'%1' is not a recognized built-in function name.").arg(textOf(nameTok)));
+        return;
+    }
+    const QString name = m_text.mid(posOf(from), endOf(nameTok) - posOf(from)).toString();
+    refuse(4121, QStringLiteral("Cannot find either column \"%1\" or the user-defined function or aggregate \"%2\", "
+                                "or the name is ambiguous.")
+                     .arg(textOf(from), name));
 }
 
 void Rewriter::typeCall(const FunctionType &f, Arguments &args, Operand &out)
@@ -559,8 +516,19 @@ void Rewriter::typeCall(const FunctionType &f, Arguments &args, Operand &out)
     case Result::Text:
         out.type = !args.isEmpty() && typeOf(args[0]) == SqlType::NVarChar ? SqlType::NVarChar : SqlType::VarChar;
         break;
+    case Result::VarChar:
+        out.type = SqlType::VarChar;
+        break;
     case Result::NText:
         out.type = SqlType::NVarChar;
+        break;
+    case Result::Binary:
+        out.type = SqlType::VarBinary;
+        break;
+    case Result::Null:
+        out.type = SqlType::Null;
+        break;
+    case Result::Read: // CAST, CONVERT, ISNULL, ... are read where they are met
         break;
     case Result::DateTime:
         out.type = SqlType::DateTime;
@@ -588,7 +556,7 @@ void Rewriter::typeCall(const FunctionType &f, Arguments &args, Operand &out)
         QVarLengthArray<Operand *, 8> values;
         for (qsizetype i = f.result == Result::Later ? 1 : 0; i < args.size(); ++i)
             values.append(&args[i]);
-        out.type = meetAll(values.data(), values.size());
+        out.type = meetAll(values.data(), values.size(), false);
         break;
     }
     case Result::Named:
@@ -696,7 +664,7 @@ void Rewriter::caseOf(int k, int end, Operand &out)
     QVarLengthArray<Operand *, 8> values;
     for (Operand &r : results)
         values.append(&r);
-    out.type = meetAll(values.data(), values.size());
+    out.type = meetAll(values.data(), values.size(), false);
 }
 
 } // namespace ado::sqlite::detail

@@ -19,12 +19,13 @@ Workspace &nextWorkspace()
 } // namespace
 
 Rewriter::Rewriter(const QString &sql, const InsertColumns &insertColumns, const Catalog &catalog,
-                   const std::vector<Token> *given)
+                   const std::vector<Token> *given, const EngineFunctions *functions)
     : m_ws(nextWorkspace())
     , m_src(sql)
     , m_text(sql)
     , m_insertColumns(insertColumns)
     , m_catalog(catalog)
+    , m_functions(functions && *functions ? functions : nullptr)
 {
     std::vector<Token> &tokens = m_ws.tokens;
     std::vector<int> &sig = m_ws.sig;
@@ -47,6 +48,8 @@ Rewriter::Rewriter(const QString &sql, const InsertColumns &insertColumns, const
     m_ws.scopes.clear();
     m_ws.items.clear();
     m_ws.ctes.clear();
+    m_ws.cteByKey.clear();
+    m_ws.sourceByKey.clear();
     m_ws.queries.clear();
     if (given)
         tokens = *given;
@@ -72,6 +75,9 @@ Rewriter::Rewriter(const QString &sql, const InsertColumns &insertColumns, const
     m_ws.lastItem.assign(size_t(m_n), -1);
     m_ws.nextBranch.assign(size_t(m_n), -1);
     m_ws.ahead.assign(size_t(m_n), 0);
+    m_ws.noCall.assign(size_t(m_n), 0);
+    m_ws.queryAt.assign(size_t(m_n), -1);
+    m_ws.number.assign(size_t(m_n), 0);
     m_ws.dropped.assign(size_t(m_n), 0);
     m_ws.dateTarget.assign(size_t(m_n), Kind::None);
     // Each "(" its ")" and each CASE its END, in one pass: a CASE left
@@ -160,7 +166,9 @@ Rewrite Rewriter::run()
         if (k + 1 < m_n && kw(k, Keyword::Exists) && isSym(k + 1, u'(')) {
             const int g = k + 1;
             const int c = close(g);
+            m_valuesFrom = g + 1;
             range(g + 1, c);
+            m_valuesFrom = INT_MAX; // the statement it guards says its own
             const int body = c + 1;
             if (body < m_n)
                 statement(body, m_n, false);
@@ -353,10 +361,16 @@ QString Rewriter::apply(int from, int to) const
 
 void Rewriter::statement(int b, int e, bool whole)
 {
-    if (const int body = commonTables(b, e); body != b) {
-        statement(body, e, whole);
-        return;
+    if (kw(b, Keyword::With) || kw(b, Keyword::Select) || kw(b, Keyword::Insert) || kw(b, Keyword::Update)
+        || kw(b, Keyword::Delete)) {
+        m_valuesFrom = std::min(m_valuesFrom, b);
+    } else if ((kw(b, Keyword::Create) || kw(b, Keyword::Alter)) && kw(b + 1, Keyword::View)) {
+        const int as = topLevelKeyword(b + 2, e, Keyword::As);
+        if (as >= 0)
+            m_valuesFrom = std::min(m_valuesFrom, as + 1);
     }
+    for (int body = commonTables(b, e); body != b; body = commonTables(b, e))
+        b = body;
     if (kw(b, Keyword::Delete) && b + 1 < e) {
         const int k = b + 1;
         if (isNamePart(k) && !kw(k, Keyword::From) && !kw(k, Keyword::Top))
@@ -452,6 +466,7 @@ void Rewriter::insertStatement(int b, int e)
         range(b, e);
         return;
     }
+    m_ws.noCall[size_t(table)] = 1; // INSERT INTO t (columns)
     int source = table + 1;
     if (kw(source, Keyword::With) && isSym(source + 1, u'(') && isHintGroup(source + 1))
         source = close(source + 1) + 1;
@@ -889,7 +904,7 @@ int Rewriter::selectHead(int k, int e, QString &limit, bool &hadTop, std::vector
 void Rewriter::finishLiterals()
 {
     for (int k = 0; k < m_n; ++k) {
-        if (isText(k) && !dropped(k) && !m_numbers.contains(k))
+        if (isText(k) && !dropped(k) && !m_ws.number[size_t(k)])
             literal(k);
     }
 }
@@ -959,15 +974,16 @@ const CatalogColumn *CatalogTable::find(QStringView name) const
     return nullptr;
 }
 
-Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns, const Catalog &catalog)
+Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns, const Catalog &catalog,
+                         const EngineFunctions &functions)
 {
-    return detail::Rewriter(tsql, insertColumns, catalog).run();
+    return detail::Rewriter(tsql, insertColumns, catalog, nullptr, &functions).run();
 }
 
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns, const std::vector<tsql::Token> &tokens,
-                         const Catalog &catalog)
+                         const Catalog &catalog, const EngineFunctions &functions)
 {
-    return detail::Rewriter(tsql, insertColumns, catalog, &tokens).run();
+    return detail::Rewriter(tsql, insertColumns, catalog, &tokens, &functions).run();
 }
 
 std::vector<SqlType> viewColumnTypes(const QString &definition, const Catalog &catalog)

@@ -91,6 +91,11 @@ struct CatalogTable
 // valid while the rewrite runs.
 using Catalog = std::function<const CatalogTable *(QStringView table)>;
 
+// Whether the engine has a function of this name that its table of
+// functions (functionType) does not type: one registered on the connection
+// besides the engine's own, as a test's. A call of it runs, untyped.
+using EngineFunctions = std::function<bool(QStringView name)>;
+
 // Rewrites one statement (as splitBatch returns it). Never changes the text
 // inside string literals or bracketed names. What it does:
 // - TOP n (also TOP (n), in sub-queries, after DISTINCT) becomes LIMIT n at
@@ -131,9 +136,13 @@ using Catalog = std::function<const CatalogTable *(QStringView table)>;
 //   CONVERT's style applies to a date alone;
 // - any other value that reaches a date column by INSERT ... VALUES, INSERT
 //   ... SELECT or UPDATE ... SET is stored through tsql_asdate(value, type);
-// - where a type the rewrite cannot tell (a function it does not know, the
-//   rows of a function) decides what the statement means, the statement is
-//   refused, naming what it could not type;
+// - every function has SQL Server's type of its result (functionType); a
+//   function the engine does not have is refused with SQL Server's 195
+//   where a statement's values call it (4121 for a qualified name); a CTE
+//   that reads itself follows SQL Server's rule of recursion (252, 246);
+// - where a type the rewrite cannot tell (the rows of a function) decides
+//   what the statement means, the statement is refused, naming what it
+//   could not type;
 // - a literal holding letters (or ending in a blank) next to a comparison
 //   gets COLLATE CI_AS, so it compares as SQL Server's default collation
 //   also against an expression;
@@ -153,10 +162,11 @@ using Catalog = std::function<const CatalogTable *(QStringView table)>;
 // - brackets and CASEs nested past what it follows, and types SQL Server
 //   refuses to meet, give Kind::Refused.
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns = {},
-                         const Catalog &catalog = {});
+                         const Catalog &catalog = {}, const EngineFunctions &functions = {});
 // The same for a statement already cut into tokens (tsql::tokenize of tsql).
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns,
-                         const std::vector<tsql::Token> &tokens, const Catalog &catalog = {});
+                         const std::vector<tsql::Token> &tokens, const Catalog &catalog = {},
+                         const EngineFunctions &functions = {});
 
 // The types of the columns a view's definition ("CREATE VIEW v AS SELECT
 // ...", in SQL Server's dialect or the engine's own) gives, in their order,

@@ -15,6 +15,7 @@
 #include <climits>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace ado::sqlite::detail {
@@ -25,9 +26,6 @@ using tsql::TokenType;
 using dates::Kind;
 
 enum class Func { Other, IsNull, Left, Right, Convert, Cast, DatePartFirst };
-
-// What the rewrite knows of a function the engine has (tsqlexpressions.cpp).
-struct FunctionType;
 
 struct Edit
 {
@@ -142,6 +140,9 @@ struct Operand
     SqlType type = SqlType::None;
     bool numeric = false; // numbers only
     bool resolved = true;
+    // A column whose declared type the engine reads its values by (its
+    // affinity): a table's, or one a view or query passes on as it is.
+    bool affine = false;
 };
 
 // A table, view, derived table or CTE a statement reads or writes.
@@ -159,6 +160,7 @@ struct Source
     // that name's nameKey.
     QStringView own;
     size_t key = 0;
+    int sameKey = -1; // the next source of its scope in sourceByKey
 };
 
 // A common table expression: WITH name [(columns)] AS (query).
@@ -168,7 +170,17 @@ struct Cte
     int list = -1;   // the "(" of its column list
     int body = -1;   // the "(" of its query
     int select = -1; // the SELECT of its query
-    bool typing = false;
+    // Its columns, once typed, and those of its anchor (its first SELECT,
+    // which a recursive member reads): indexes into Workspace::queries.
+    int columns = -1;
+    int anchor = -1;
+    enum : unsigned char { Untyped, Anchoring, Typing } state = Untyped;
+    int readsItself = -1; // the first token of its query that names it
+    // The CTEs it reads one inside the other, itself included: a chain
+    // deeper than the rewrite follows is refused, as the engine would
+    // exhaust its stack on it.
+    int depth = 1;
+    int sameName = -1;    // the next CTE of the same nameKey
 };
 
 // A column a query gives: its name (empty when it has none) and type.
@@ -178,6 +190,7 @@ struct QueryColumn
     SqlType type = SqlType::None;
     const CatalogColumn *declared = nullptr;
     bool column = false; // a column of a source, not an expression
+    bool affine = false;  // its values read by its declared type (Operand::affine)
 };
 
 struct QueryColumns
@@ -229,7 +242,20 @@ struct Workspace
     // the list of the SELECT that reads it).
     std::vector<char> ahead;
     std::vector<Cte> ctes;
-    std::deque<std::pair<int, QueryColumns>> queries;
+    // The first CTE of each nameKey.
+    std::unordered_map<size_t, int> cteByKey;
+    // The sources of a scope of many, by the scope and their nameKey (the
+    // first of each; Source::sameKey the next).
+    std::unordered_map<size_t, int> sourceByKey;
+    // By SELECT token: its columns in queries, -1 while not typed, -2
+    // while they are being typed.
+    std::vector<int> queryAt;
+    // By token: a text literal now written as a number.
+    std::vector<char> number;
+    // By token: a name before "(" that is no call (a table with its column
+    // list, the rows of a function, an alias with its columns).
+    std::vector<char> noCall;
+    std::deque<QueryColumns> queries;
     std::vector<SqlType> insertTypes;
 };
 
@@ -237,7 +263,7 @@ class Rewriter
 {
 public:
     Rewriter(const QString &sql, const InsertColumns &insertColumns, const Catalog &catalog,
-             const std::vector<Token> *given = nullptr);
+             const std::vector<Token> *given = nullptr, const EngineFunctions *functions = nullptr);
     ~Rewriter();
     Rewriter(const Rewriter &) = delete;
     Rewriter &operator=(const Rewriter &) = delete;
@@ -454,9 +480,16 @@ private:
     // ALTER TABLE t ADD col type ...: a text column takes the collation.
     void alterAdd(int b, int e);
 
-    // WITH name [(columns)] AS (query), ... at b: each CTE read; returns
-    // where the statement it serves starts, or b when it is none.
+    // WITH name [(columns)] AS (query), ... at b: each CTE read and typed
+    // in turn (a chain of CTEs, each reading the one before, is typed
+    // without going deeper for each); returns where the statement it
+    // serves starts, or b when it is none. A CTE that reads itself follows
+    // SQL Server's rule of recursion: an anchor, then UNION ALL (252, 246).
     int commonTables(int b, int e);
+
+    // A CTE named at k inside the query of the one being read: its own
+    // name, or one that the CTE reads.
+    void readsCte(int cte, int k);
 
     // --- sources and scopes -----------------------------------------------
 
@@ -471,11 +504,13 @@ private:
     // aliases, derived tables, joins.
     void parseSources(int k, int to);
 
-    void pushScope(int firstSource)
-    {
-        m_scopes->push_back(Scope{firstSource, int(m_sources->size()), m_scope});
-        m_scope = int(m_scopes->size()) - 1;
-    }
+    void pushScope(int firstSource);
+
+    // A scope of more sources than this finds a qualified column's source
+    // by its hashed name, so that a statement of many joins costs no more a
+    // byte than one of few.
+    static constexpr int kHashedScope = 8;
+    static size_t scopeKey(int scope, size_t key) { return key * 31u + size_t(scope); }
 
     // The sources of the SELECT at `select` (its query up to `end`).
     void selectScope(int select, int end);
@@ -539,12 +574,22 @@ private:
 
     // Values that meet as one (an IN list, BETWEEN, the results of a CASE
     // or COALESCE): each converted to the highest type among them, which
-    // is returned.
-    SqlType meetAll(Operand *const *values, qsizetype count);
+    // is returned. `compared`: they are compared, where the engine reads a
+    // text beside a number column as that number itself.
+    SqlType meetAll(Operand *const *values, qsizetype count, bool compared = true);
 
     // A text literal beside a number of the type `to`: the number it
     // writes, or a conversion that raises SQL Server's error.
     void numberLiteral(Operand &o, SqlType to);
+
+    // A text where it meets a number of the type `to`: converted to it as
+    // SQL Server converts it (245, 8114 for a text that is no number). A
+    // literal or a bound value beside a number column (`column`) is left
+    // to the engine's own reading, but for a literal that is no number.
+    void toNumber(Operand &o, SqlType to, bool column);
+
+    // The text literal at `literal` writes a number (a whole one).
+    bool numberText(int literal, bool whole) const;
 
     // A value stored into a column of the type: a date into a text column
     // is its text, any value into a date column the date it is.
@@ -561,12 +606,14 @@ private:
     // items at one place converted to the highest type among them.
     void unionTypes(int first);
 
-    // The statement is not run (the first reason found): SQL Server
-    // refuses it before it runs with its native `error` and `message`, or
-    // the rewrite cannot give its meaning (error 0).
+    // The statement is not run (the first reason found, SQL Server's
+    // before the engine's): SQL Server refuses it before it runs with its
+    // native `error` and `message`, or the rewrite cannot give its meaning
+    // (error 0).
     void refuse(int error, const QString &message)
     {
-        if (!m_refusalText.isEmpty())
+        // SQL Server's own refusal comes before the engine's
+        if (!m_refusalText.isEmpty() && (m_refusal != 0 || error == 0))
             return;
         m_refusal = error;
         m_refusalText = message;
@@ -701,6 +748,17 @@ private:
 
     int call(int first, int nameTok, int open, int e, Operand &out);
 
+    // OVER (...) of a window function right after its call at `after`:
+    // read, and part of the call's operand; returns where the operand ends.
+    int windowOf(int after, int e, Operand &out);
+
+    // A call of a function the engine does not have (the name at nameTok,
+    // its qualifiers from `first`): SQL Server's 195 (4121 for a qualified
+    // name), where the call is a value of a statement that reads or writes
+    // rows; a name before "(" that is a table with its columns or the rows
+    // of a function is none.
+    void unknownFunction(int first, int nameTok);
+
     // The type of a call of f with its arguments, which meet as f has them.
     void typeCall(const FunctionType &f, Arguments &args, Operand &out);
 
@@ -761,6 +819,9 @@ private:
     std::vector<int> *m_caseEnd = nullptr;
     // Groups and CASEs nest deeper than the rewrite follows.
     bool m_tooDeep = false;
+    // The first token of the statement's values (a SELECT, INSERT, UPDATE,
+    // DELETE, the SELECT of a view): a call from here on is a function's.
+    int m_valuesFrom = INT_MAX;
     int m_refusal = 0; // the native error of a refused statement
     QString m_refusalText;
     std::vector<char> *m_dropped = nullptr;
@@ -775,13 +836,14 @@ private:
     int m_scope = -1;
     const InsertColumns &m_insertColumns;
     const Catalog &m_catalog;
+    const EngineFunctions *m_functions;
     bool m_columnsAdded = false;
     std::vector<Kind> m_valueKinds;
     std::vector<int> m_params; // the "?" tokens, in order
     std::vector<Kind> m_paramKinds;
     QString m_prelude;
-    // Text literals read as the numbers they meet.
-    QVarLengthArray<int, 4> m_numbers;
+    // The CTE whose query is being read, or -1.
+    int m_defining = -1;
 };
 
 } // namespace ado::sqlite::detail

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 
 namespace ado::sqlite {
 
@@ -58,6 +59,205 @@ const char *const kTypeNames[] = {
     "smalldatetime", "datetime", "datetime2",
 };
 static_assert(std::size(kTypeNames) == size_t(SqlType::DateTime2) + 1);
+
+// Every function the engine runs, by name (in byte order): its own, the
+// names of SQL Server that the rewrite writes as its own, and SQLite's
+// (those of every build: a build without the math functions lacks COS). A
+// test checks it against the functions the engine registers.
+constexpr FunctionType kFunctions[] = {
+    {"->", Result::NText, false, Origin::Sqlite, nullptr},
+    {"->>", Result::NText, false, Origin::Sqlite, nullptr},
+    {"abs", Result::First, false, Origin::Sqlite, nullptr},
+    {"acos", Result::Float, false, Origin::Sqlite, nullptr},
+    {"acosh", Result::Float, false, Origin::Sqlite, nullptr},
+    {"asin", Result::Float, false, Origin::Sqlite, nullptr},
+    {"asinh", Result::Float, false, Origin::Sqlite, nullptr},
+    {"atan", Result::Float, false, Origin::Sqlite, nullptr},
+    {"atan2", Result::Float, false, Origin::Sqlite, nullptr},
+    {"atanh", Result::Float, false, Origin::Sqlite, nullptr},
+    {"avg", Result::First, false, Origin::Sqlite, nullptr},
+    {"bm25", Result::Float, false, Origin::Sqlite, nullptr},
+    {"cast", Result::Read, false, Origin::Rewrite, "convert"},
+    {"ceil", Result::First, false, Origin::Sqlite, nullptr},
+    {"ceiling", Result::First, false, Origin::Sqlite, nullptr},
+    {"changes", Result::BigInt, false, Origin::Sqlite, nullptr},
+    {"char", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"charindex", Result::Int, true, Origin::Own, nullptr},
+    {"coalesce", Result::Highest, false, Origin::Sqlite, nullptr},
+    {"concat", Result::Text, true, Origin::Sqlite, nullptr},
+    {"concat_ws", Result::Text, true, Origin::Sqlite, nullptr},
+    {"convert", Result::Read, false, Origin::Own, nullptr},
+    {"cos", Result::Float, false, Origin::Sqlite, nullptr},
+    {"cosh", Result::Float, false, Origin::Sqlite, nullptr},
+    {"count", Result::Int, false, Origin::Sqlite, nullptr},
+    {"cume_dist", Result::Float, false, Origin::Sqlite, nullptr},
+    {"current_date", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"current_time", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"current_timestamp", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"date", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"dateadd", Result::Read, false, Origin::Own, nullptr},
+    {"datediff", Result::Read, false, Origin::Own, nullptr},
+    {"datename", Result::Read, false, Origin::Own, nullptr},
+    {"datepart", Result::Read, false, Origin::Own, nullptr},
+    {"datetime", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"day", Result::Int, false, Origin::Own, nullptr},
+    {"degrees", Result::First, false, Origin::Sqlite, nullptr},
+    {"dense_rank", Result::BigInt, false, Origin::Sqlite, nullptr},
+    {"exp", Result::Float, false, Origin::Sqlite, nullptr},
+    {"first_value", Result::First, false, Origin::Sqlite, nullptr},
+    {"floor", Result::First, false, Origin::Sqlite, nullptr},
+    {"fn_solo_fecha", Result::DateTime, false, Origin::Own, nullptr},
+    {"format", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"fts3_tokenizer", Result::Binary, false, Origin::Sqlite, nullptr},
+    {"fts5", Result::Null, false, Origin::Sqlite, nullptr},
+    {"fts5_source_id", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"getdate", Result::DateTime, false, Origin::Own, nullptr},
+    {"glob", Result::Int, true, Origin::Sqlite, nullptr},
+    {"group_concat", Result::Text, true, Origin::Sqlite, nullptr},
+    {"hex", Result::VarChar, true, Origin::Sqlite, nullptr},
+    {"highlight", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"ifnull", Result::First, false, Origin::Sqlite, nullptr},
+    {"iif", Result::Later, false, Origin::Sqlite, nullptr},
+    {"instr", Result::Int, true, Origin::Sqlite, nullptr},
+    {"isnull", Result::Read, false, Origin::Rewrite, "tsql_isnull"},
+    {"isnumeric", Result::Int, false, Origin::Own, nullptr},
+    {"json", Result::NText, false, Origin::Sqlite, nullptr},
+    {"json_array", Result::NText, false, Origin::Sqlite, nullptr},
+    {"json_array_length", Result::Int, false, Origin::Sqlite, nullptr},
+    {"json_error_position", Result::Int, false, Origin::Sqlite, nullptr},
+    {"json_extract", Result::NText, false, Origin::Sqlite, nullptr},
+    {"json_group_array", Result::NText, false, Origin::Sqlite, nullptr},
+    {"json_group_object", Result::NText, false, Origin::Sqlite, nullptr},
+    {"json_insert", Result::NText, false, Origin::Sqlite, nullptr},
+    {"json_object", Result::NText, false, Origin::Sqlite, nullptr},
+    {"json_patch", Result::NText, false, Origin::Sqlite, nullptr},
+    {"json_pretty", Result::NText, false, Origin::Sqlite, nullptr},
+    {"json_quote", Result::NText, false, Origin::Sqlite, nullptr},
+    {"json_remove", Result::NText, false, Origin::Sqlite, nullptr},
+    {"json_replace", Result::NText, false, Origin::Sqlite, nullptr},
+    {"json_set", Result::NText, false, Origin::Sqlite, nullptr},
+    {"json_type", Result::NText, false, Origin::Sqlite, nullptr},
+    {"json_valid", Result::Int, false, Origin::Sqlite, nullptr},
+    {"jsonb", Result::Binary, false, Origin::Sqlite, nullptr},
+    {"jsonb_array", Result::Binary, false, Origin::Sqlite, nullptr},
+    {"jsonb_extract", Result::Binary, false, Origin::Sqlite, nullptr},
+    {"jsonb_group_array", Result::Binary, false, Origin::Sqlite, nullptr},
+    {"jsonb_group_object", Result::Binary, false, Origin::Sqlite, nullptr},
+    {"jsonb_insert", Result::Binary, false, Origin::Sqlite, nullptr},
+    {"jsonb_object", Result::Binary, false, Origin::Sqlite, nullptr},
+    {"jsonb_patch", Result::Binary, false, Origin::Sqlite, nullptr},
+    {"jsonb_remove", Result::Binary, false, Origin::Sqlite, nullptr},
+    {"jsonb_replace", Result::Binary, false, Origin::Sqlite, nullptr},
+    {"jsonb_set", Result::Binary, false, Origin::Sqlite, nullptr},
+    {"julianday", Result::Float, false, Origin::Sqlite, nullptr},
+    {"lag", Result::First, false, Origin::Sqlite, nullptr},
+    {"last_insert_rowid", Result::BigInt, false, Origin::Sqlite, nullptr},
+    {"last_value", Result::First, false, Origin::Sqlite, nullptr},
+    {"lead", Result::First, false, Origin::Sqlite, nullptr},
+    {"left", Result::Read, false, Origin::Rewrite, "tsql_left"},
+    {"len", Result::Int, true, Origin::Own, nullptr},
+    {"length", Result::Int, true, Origin::Sqlite, nullptr},
+    {"like", Result::Int, true, Origin::Own, nullptr},
+    {"likelihood", Result::First, false, Origin::Sqlite, nullptr},
+    {"likely", Result::First, false, Origin::Sqlite, nullptr},
+    {"ln", Result::Float, false, Origin::Sqlite, nullptr},
+    {"load_extension", Result::Null, false, Origin::Sqlite, nullptr},
+    {"log", Result::Float, false, Origin::Sqlite, nullptr},
+    {"log10", Result::Float, false, Origin::Sqlite, nullptr},
+    {"log2", Result::Float, false, Origin::Sqlite, nullptr},
+    {"lower", Result::Text, true, Origin::Own, nullptr},
+    {"ltrim", Result::Text, true, Origin::Sqlite, nullptr},
+    {"match", Result::Int, false, Origin::Sqlite, nullptr},
+    {"matchinfo", Result::Binary, false, Origin::Sqlite, nullptr},
+    {"max", Result::First, false, Origin::Sqlite, nullptr},
+    {"median", Result::Float, false, Origin::Sqlite, nullptr},
+    {"min", Result::First, false, Origin::Sqlite, nullptr},
+    {"mod", Result::Float, false, Origin::Sqlite, nullptr},
+    {"month", Result::Int, false, Origin::Own, nullptr},
+    {"nth_value", Result::First, false, Origin::Sqlite, nullptr},
+    {"ntile", Result::BigInt, false, Origin::Sqlite, nullptr},
+    {"nullif", Result::First, false, Origin::Sqlite, nullptr},
+    {"octet_length", Result::Int, true, Origin::Sqlite, nullptr},
+    {"offsets", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"optimize", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"percent_rank", Result::Float, false, Origin::Sqlite, nullptr},
+    {"percentile", Result::Float, false, Origin::Sqlite, nullptr},
+    {"percentile_cont", Result::Float, false, Origin::Sqlite, nullptr},
+    {"percentile_disc", Result::Float, false, Origin::Sqlite, nullptr},
+    {"pi", Result::Float, false, Origin::Sqlite, nullptr},
+    {"pow", Result::First, false, Origin::Sqlite, nullptr},
+    {"power", Result::First, false, Origin::Sqlite, nullptr},
+    {"printf", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"quote", Result::VarChar, true, Origin::Sqlite, nullptr},
+    {"radians", Result::First, false, Origin::Sqlite, nullptr},
+    {"random", Result::BigInt, false, Origin::Sqlite, nullptr},
+    {"randomblob", Result::Binary, false, Origin::Sqlite, nullptr},
+    {"rank", Result::BigInt, false, Origin::Sqlite, nullptr},
+    {"replace", Result::Text, true, Origin::Sqlite, nullptr},
+    {"replicate", Result::Text, true, Origin::Own, nullptr},
+    {"right", Result::Read, false, Origin::Rewrite, "tsql_right"},
+    {"round", Result::First, false, Origin::Own, nullptr},
+    {"row_number", Result::BigInt, false, Origin::Sqlite, nullptr},
+    {"rtreecheck", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"rtreedepth", Result::Int, false, Origin::Sqlite, nullptr},
+    {"rtreenode", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"rtrim", Result::Text, true, Origin::Sqlite, nullptr},
+    {"sign", Result::First, false, Origin::Sqlite, nullptr},
+    {"sin", Result::Float, false, Origin::Sqlite, nullptr},
+    {"sinh", Result::Float, false, Origin::Sqlite, nullptr},
+    {"snippet", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"soundex", Result::VarChar, true, Origin::Sqlite, nullptr},
+    {"space", Result::VarChar, false, Origin::Own, nullptr},
+    {"sqlite_compileoption_get", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"sqlite_compileoption_used", Result::Int, false, Origin::Sqlite, nullptr},
+    {"sqlite_log", Result::Null, false, Origin::Sqlite, nullptr},
+    {"sqlite_offset", Result::BigInt, false, Origin::Sqlite, nullptr},
+    {"sqlite_source_id", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"sqlite_version", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"sqrt", Result::Float, false, Origin::Sqlite, nullptr},
+    {"str", Result::VarChar, false, Origin::Own, nullptr},
+    {"strftime", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"string_agg", Result::Text, true, Origin::Sqlite, nullptr},
+    {"substr", Result::Text, true, Origin::Sqlite, nullptr},
+    {"substring", Result::Text, true, Origin::Own, nullptr},
+    {"subtype", Result::Int, false, Origin::Sqlite, nullptr},
+    {"sum", Result::First, false, Origin::Sqlite, nullptr},
+    {"tan", Result::Float, false, Origin::Sqlite, nullptr},
+    {"tanh", Result::Float, false, Origin::Sqlite, nullptr},
+    {"time", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"timediff", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"total", Result::Float, false, Origin::Sqlite, nullptr},
+    {"total_changes", Result::BigInt, false, Origin::Sqlite, nullptr},
+    {"trim", Result::Text, true, Origin::Sqlite, nullptr},
+    {"trunc", Result::First, false, Origin::Sqlite, nullptr},
+    {"tsql_add", Result::Sum, false, Origin::Own, nullptr},
+    {"tsql_asdate", Result::Named, false, Origin::Own, nullptr},
+    {"tsql_date", Result::Named, false, Origin::Own, nullptr},
+    {"tsql_datemath", Result::Named, false, Origin::Own, nullptr},
+    {"tsql_isnull", Result::First, false, Origin::Own, nullptr},
+    {"tsql_left", Result::Text, true, Origin::Own, nullptr},
+    {"tsql_right", Result::Text, true, Origin::Own, nullptr},
+    {"typeof", Result::VarChar, true, Origin::Sqlite, nullptr},
+    {"unhex", Result::Binary, false, Origin::Sqlite, nullptr},
+    {"unicode", Result::Int, true, Origin::Sqlite, nullptr},
+    {"unistr", Result::NText, false, Origin::Sqlite, nullptr},
+    {"unistr_quote", Result::VarChar, false, Origin::Sqlite, nullptr},
+    {"unixepoch", Result::BigInt, false, Origin::Sqlite, nullptr},
+    {"unlikely", Result::First, false, Origin::Sqlite, nullptr},
+    {"upper", Result::Text, true, Origin::Own, nullptr},
+    {"year", Result::Int, false, Origin::Own, nullptr},
+    {"zeroblob", Result::Binary, false, Origin::Sqlite, nullptr},
+};
+
+constexpr bool inOrder()
+{
+    for (size_t i = 1; i < std::size(kFunctions); ++i) {
+        if (!(std::string_view(kFunctions[i - 1].name) < std::string_view(kFunctions[i].name)))
+            return false;
+    }
+    return true;
+}
+static_assert(inOrder(), "kFunctions must stay in byte order of their names");
 
 } // namespace
 
@@ -118,6 +318,28 @@ dates::Kind dateKindOf(SqlType t)
 const char *nameOf(SqlType t)
 {
     return kTypeNames[size_t(t)];
+}
+
+const FunctionType *functionType(QStringView name)
+{
+    char lower[32];
+    if (name.size() >= qsizetype(sizeof lower))
+        return nullptr;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return nullptr;
+        lower[i] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    }
+    const std::string_view key(lower, size_t(name.size()));
+    const auto found = std::lower_bound(std::begin(kFunctions), std::end(kFunctions), key,
+                                        [](const FunctionType &f, std::string_view k) { return f.name < k; });
+    return found != std::end(kFunctions) && key == found->name ? found : nullptr;
+}
+
+std::span<const FunctionType> functionTypes()
+{
+    return kFunctions;
 }
 
 } // namespace ado::sqlite

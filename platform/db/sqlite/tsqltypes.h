@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <span>
+
 // SQL Server's data types as the rewrite tells them apart, with SQL Server's
 // data type precedence: where two types meet (a comparison, a UNION, an
 // assignment, an operator), the value of the lower type is converted to the
@@ -78,5 +80,54 @@ dates::Kind dateKindOf(SqlType t);
 // SQL Server's name of the type, as its messages write it ("int",
 // "varchar", "datetime"); "" for None, Unknown and Null.
 const char *nameOf(SqlType t);
+
+// How the result of a function is typed.
+enum class Result : unsigned char {
+    Int,
+    BigInt,
+    Float,
+    Text,    // varchar, nvarchar when its first argument is one
+    VarChar,
+    NText,   // nvarchar
+    Binary,  // varbinary
+    DateTime,
+    DateTime2,
+    Unique,
+    Null,    // NULL alone
+    First,   // its first argument's (the second's after a NULL)
+    Highest, // the highest among its arguments
+    Later,   // the highest among its arguments but the first (IIF)
+    Named,   // the one a text literal among its arguments names (the engine's own calls)
+    Sum,     // as the operator +
+    Read,    // typed where the rewrite reads it (CAST, CONVERT, ISNULL, LEFT, DATEADD, ...)
+};
+
+// Where a function of the table comes from.
+enum class Origin : unsigned char {
+    Own,     // the engine registers it (registerExtensions)
+    Sqlite,  // SQLite's own, in the builds that have it
+    Rewrite, // SQL Server's name, which the rewrite writes as another that the engine has
+};
+
+// A function a text may call on the embedded engine: SQL Server's functions
+// that the engine has, the engine's own forms that the rewrite writes (and
+// views made through it keep), and SQLite's own functions under their
+// names, each with the type SQL Server gives its result (SQLite's own,
+// which SQL Server lacks, as their SQL Server counterparts').
+struct FunctionType
+{
+    const char *name; // lower case
+    Result result;
+    bool textArguments; // a date argument is read as its text
+    Origin origin;
+    const char *runsAs; // Origin::Rewrite: the name the engine has it under
+};
+
+// The function a text calls by this name (letter case aside); nullptr for a
+// function the engine does not have.
+const FunctionType *functionType(QStringView name);
+
+// Every function of the table, by name.
+std::span<const FunctionType> functionTypes();
 
 } // namespace ado::sqlite

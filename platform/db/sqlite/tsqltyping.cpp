@@ -26,10 +26,13 @@ void Rewriter::parseSources(int k, int to)
                 continue;
             }
             const int cte = last == k ? cteNamed(k) : -1;
+            if (cte >= 0 && m_defining >= 0)
+                readsCte(cte, k);
             k = last + 1;
             if (isSym(k, u'(') && !isHintGroup(k)) {
                 k = std::min(close(k), to) + 1; // a function's rows
                 source.opaque = true;
+                m_ws.noCall[size_t(last)] = 1;
             } else {
                 source.name = last;
                 source.cte = cte;
@@ -40,8 +43,10 @@ void Rewriter::parseSources(int k, int to)
         }
         if (kw(k, Keyword::As))
             ++k;
-        if (k < to && isAlias(k))
+        if (k < to && isAlias(k)) {
+            m_ws.noCall[size_t(k)] = 1; // an alias with its columns: d (a, b)
             source.alias = k++;
+        }
         if (source.name >= 0 || source.derived >= 0 || source.opaque)
             addSource(source);
         // hints, ON conditions and join words up to the next source
@@ -73,6 +78,8 @@ void Rewriter::writeScope(int k, int e)
         Source source;
         source.name = last;
         source.cte = last == k ? cteNamed(k) : -1;
+        if (source.cte >= 0 && m_defining >= 0)
+            readsCte(source.cte, k);
         addSource(source);
         k = last + 1;
     }
@@ -102,6 +109,8 @@ int Rewriter::commonTables(int b, int e)
     // is no list of CTEs is left to the rest of the rewrite.
     QVarLengthArray<Cte, 4> found;
     int k = b + 1;
+    if (named(k, "recursive") && isNamePart(k + 1) && !kw(k + 1, Keyword::As))
+        ++k; // the engine's own WITH RECURSIVE
     for (;;) {
         if (!isNamePart(k) || (code(k).flags & tsql::Reserved))
             return b;
@@ -123,12 +132,74 @@ int Rewriter::commonTables(int b, int e)
     }
     if (!(kw(k, Keyword::Select) || kw(k, Keyword::Insert) || kw(k, Keyword::Update) || kw(k, Keyword::Delete)))
         return b;
-    // Each is visible from its own query on (a CTE may read itself).
+    // Each is visible from its own query on (a CTE may read itself), and is
+    // typed before the next is read: the next finds its columns at hand.
     for (const Cte &cte : found) {
+        const int index = int(m_ws.ctes.size());
+        const auto [at, added] = m_ws.cteByKey.try_emplace(nameKey(unquoted(cte.name)), index);
+        if (!added) {
+            int last = at->second;
+            while (m_ws.ctes[size_t(last)].sameName >= 0)
+                last = m_ws.ctes[size_t(last)].sameName;
+            m_ws.ctes[size_t(last)].sameName = index;
+        }
         m_ws.ctes.push_back(cte);
+        const int outer = m_defining;
+        m_defining = index;
         range(cte.body + 1, close(cte.body));
+        m_defining = outer;
+        const Cte &read = m_ws.ctes[size_t(index)];
+        if (read.readsItself >= 0) {
+            // SQL Server's recursion: anchors, UNION ALL, recursive members
+            const int end = close(cte.body);
+            int unionAll = -1;
+            for (int j = cte.body + 1; j < end && unionAll < 0; ++j) {
+                if (isSym(j, u'('))
+                    j = close(j);
+                else if (kw(j, Keyword::Union) && kw(j + 1, Keyword::All))
+                    unionAll = j;
+            }
+            const QString name = unquoted(cte.name).toString();
+            if (unionAll < 0)
+                refuse(252, QStringLiteral("Recursive common table expression '%1' does not contain a top-level "
+                                           "UNION ALL operator.")
+                                .arg(name));
+            else if (read.readsItself < unionAll)
+                refuse(246, QStringLiteral("No anchor member was specified for recursive query '%1'.").arg(name));
+        }
+        cteColumns(index);
     }
     return k;
+}
+
+void Rewriter::readsCte(int cte, int k)
+{
+    Cte &reading = m_ws.ctes[size_t(m_defining)];
+    if (cte == m_defining) {
+        if (reading.readsItself < 0 || k < reading.readsItself)
+            reading.readsItself = k;
+        return;
+    }
+    reading.depth = std::max(reading.depth, m_ws.ctes[size_t(cte)].depth + 1);
+    if (reading.depth > int(kMaxNesting))
+        refuse(kNestedTooDeeplyError, QString::fromLatin1(kNestedTooDeeply));
+}
+
+void Rewriter::pushScope(int firstSource)
+{
+    const int scope = int(m_scopes->size());
+    const int to = int(m_sources->size());
+    m_scopes->push_back(Scope{firstSource, to, m_scope});
+    m_scope = scope;
+    if (to - firstSource <= kHashedScope)
+        return;
+    // the first of each name heads its chain
+    for (int i = to - 1; i >= firstSource; --i) {
+        Source &source = (*m_sources)[size_t(i)];
+        const auto [at, added] = m_ws.sourceByKey.try_emplace(scopeKey(scope, source.key), i);
+        source.sameKey = added ? -1 : at->second;
+        at->second = i;
+    }
 }
 
 void Rewriter::addSource(Source &source)
@@ -153,9 +224,13 @@ const CatalogTable *Rewriter::tableOf(Source &source)
 
 int Rewriter::cteNamed(int k) const
 {
-    for (size_t i = 0; i < m_ws.ctes.size(); ++i) {
-        if (sameName(unquoted(m_ws.ctes[i].name), unquoted(k)))
-            return int(i);
+    if (m_ws.ctes.empty())
+        return -1;
+    const QStringView name = unquoted(k);
+    const auto at = m_ws.cteByKey.find(nameKey(name));
+    for (int i = at == m_ws.cteByKey.end() ? -1 : at->second; i >= 0; i = m_ws.ctes[size_t(i)].sameName) {
+        if (sameName(unquoted(m_ws.ctes[size_t(i)].name), name))
+            return i;
     }
     return -1;
 }
@@ -170,6 +245,7 @@ bool Rewriter::columnOf(Source &source, int name, Operand &o)
             if (!c.name.isEmpty() && sameName(c.name, unquoted(name))) {
                 o.type = c.type;
                 o.declared = c.declared;
+                o.affine = c.affine;
                 return true;
             }
         }
@@ -181,6 +257,7 @@ bool Rewriter::columnOf(Source &source, int name, Operand &o)
         return false;
     o.type = column->typeOf();
     o.declared = column;
+    o.affine = !column->declared.isEmpty();
     return true;
 }
 
@@ -199,7 +276,7 @@ QueryColumns Rewriter::sourceColumns(Source &source)
         return out;
     }
     for (const CatalogColumn &c : table->columns)
-        out.columns.push_back(QueryColumn{c.name, c.typeOf(), &c, true});
+        out.columns.push_back(QueryColumn{c.name, c.typeOf(), &c, true, !c.declared.isEmpty()});
     return out;
 }
 
@@ -238,6 +315,7 @@ QueryColumns Rewriter::branchColumns(int select)
         column.type = typeOf(value);
         column.declared = value.declared;
         column.column = value.column >= 0;
+        column.affine = value.affine;
         out.columns.push_back(column);
     }
     return out;
@@ -245,10 +323,15 @@ QueryColumns Rewriter::branchColumns(int select)
 
 const QueryColumns &Rewriter::queryColumns(int select)
 {
-    for (const auto &known : m_ws.queries) {
-        if (known.first == select)
-            return known.second;
-    }
+    // Met again while it is being typed (a column of its own query looked
+    // for in the scopes around it): it has no columns to give there.
+    static const QueryColumns none;
+    int &at = m_ws.queryAt[size_t(select)];
+    if (at >= 0)
+        return m_ws.queries[size_t(at)];
+    if (at == -2)
+        return none;
+    at = -2;
     QueryColumns columns = branchColumns(select);
     for (int branch = m_ws.nextBranch[size_t(select)]; branch >= 0; branch = m_ws.nextBranch[size_t(branch)]) {
         const QueryColumns more = branchColumns(branch);
@@ -261,37 +344,51 @@ const QueryColumns &Rewriter::queryColumns(int select)
             c.type = type;
         }
     }
-    m_ws.queries.emplace_back(select, std::move(columns));
-    return m_ws.queries.back().second;
+    m_ws.queries.push_back(std::move(columns));
+    m_ws.queryAt[size_t(select)] = int(m_ws.queries.size()) - 1;
+    return m_ws.queries.back();
 }
 
 const QueryColumns &Rewriter::cteColumns(int cte)
 {
-    const Cte c = m_ws.ctes[size_t(cte)];
-    // Read from its own query (a recursive CTE): its first SELECT, which
-    // the rest follow.
-    const int key = c.typing ? 2 * m_n + cte : m_n + cte;
-    for (const auto &known : m_ws.queries) {
-        if (known.first == key)
-            return known.second;
+    static const QueryColumns none;
+    static const QueryColumns unseen{{}, false};
+    Cte *c = &m_ws.ctes[size_t(cte)];
+    if (c->columns >= 0)
+        return m_ws.queries[size_t(c->columns)];
+    if (c->state == Cte::Anchoring)
+        return none; // its anchor reads it: refused (246, 252)
+    const auto named = [this, cte](QueryColumns columns) {
+        const Cte &own = m_ws.ctes[size_t(cte)];
+        if (own.list >= 0) {
+            size_t i = 0;
+            for (int k = own.list + 1; k < close(own.list) && i < columns.columns.size(); k += 2)
+                columns.columns[i++].name = unquoted(k);
+        }
+        m_ws.queries.push_back(std::move(columns));
+        return int(m_ws.queries.size()) - 1;
+    };
+    if (c->select < 0) {
+        c->columns = named(unseen);
+        return m_ws.queries[size_t(c->columns)];
     }
-    QueryColumns columns;
-    if (c.select < 0) {
-        columns.complete = false;
-    } else if (c.typing) {
-        columns = branchColumns(c.select);
-    } else {
-        m_ws.ctes[size_t(cte)].typing = true;
-        columns = queryColumns(c.select);
-        m_ws.ctes[size_t(cte)].typing = false;
+    if (c->anchor < 0) {
+        c->state = Cte::Anchoring;
+        const int anchor = named(branchColumns(c->select));
+        c = &m_ws.ctes[size_t(cte)];
+        c->anchor = anchor;
+        c->state = Cte::Untyped;
     }
-    if (c.list >= 0) {
-        size_t i = 0;
-        for (int k = c.list + 1; k < close(c.list) && i < columns.columns.size(); k += 2)
-            columns.columns[i++].name = unquoted(k);
-    }
-    m_ws.queries.emplace_back(key, std::move(columns));
-    return m_ws.queries.back().second;
+    // A recursive member reads what its anchor gives, while the CTE's own
+    // query is still being read or typed.
+    if (c->state == Cte::Typing || cte == m_defining)
+        return m_ws.queries[size_t(c->anchor)];
+    c->state = Cte::Typing;
+    const int columns = named(queryColumns(c->select));
+    c = &m_ws.ctes[size_t(cte)];
+    c->columns = columns;
+    c->state = Cte::Untyped;
+    return m_ws.queries[size_t(columns)];
 }
 
 bool Rewriter::sourceUnseen(Source &source)
@@ -313,6 +410,18 @@ SqlType Rewriter::columnType(Operand &o)
     const size_t key = o.qualifier >= 0 ? nameKey(qualifier) : 0;
     for (int s = o.scope; s >= 0; s = (*m_scopes)[size_t(s)].parent) {
         const Scope scope = (*m_scopes)[size_t(s)];
+        if (o.qualifier >= 0 && scope.to - scope.from > kHashedScope) {
+            const auto at = m_ws.sourceByKey.find(scopeKey(s, key));
+            for (int i = at == m_ws.sourceByKey.end() ? -1 : at->second; i >= 0; i = (*m_sources)[size_t(i)].sameKey) {
+                Source &source = (*m_sources)[size_t(i)];
+                if (!sourceNamed(source, qualifier, key))
+                    continue;
+                if (columnOf(source, o.column, o))
+                    return o.type;
+                unseen = unseen || sourceUnseen(source);
+            }
+            continue;
+        }
         for (int i = scope.from; i < scope.to; ++i) {
             Source &source = (*m_sources)[size_t(i)];
             if (o.qualifier >= 0 && !sourceNamed(source, qualifier, key))
@@ -396,7 +505,7 @@ void Rewriter::meet(Operand &a, Operand &b)
     meetAll(values, 2);
 }
 
-SqlType Rewriter::meetAll(Operand *const *values, qsizetype count)
+SqlType Rewriter::meetAll(Operand *const *values, qsizetype count, bool compared)
 {
     SqlType type = SqlType::None;
     for (qsizetype i = 0; i < count; ++i)
@@ -420,17 +529,54 @@ SqlType Rewriter::meetAll(Operand *const *values, qsizetype count)
         for (qsizetype i = 0; i < count; ++i)
             convert(*values[i], type);
     } else if (isNumberType(type)) {
-        // A text literal beside a number is that number; beside a column
-        // the engine's own affinity reads it so already.
+        // A text beside a number is that number; a literal or a bound value
+        // compared with a number column the engine's own affinity reads so
+        // already.
         bool column = false;
-        for (qsizetype i = 0; i < count; ++i)
-            column = column || (isNumberType(values[i]->type) && values[i]->declared);
-        for (qsizetype i = 0; i < count && !column; ++i) {
-            if (values[i]->literal >= 0)
-                numberLiteral(*values[i], type);
+        for (qsizetype i = 0; i < count && compared; ++i)
+            column = column || (isNumberType(values[i]->type) && values[i]->affine);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!isNumberType(values[i]->type))
+                toNumber(*values[i], type, column);
         }
     }
     return type;
+}
+
+void Rewriter::toNumber(Operand &o, SqlType to, bool column)
+{
+    if (to == SqlType::Bit || o.first < 0)
+        return;
+    const bool whole = to <= SqlType::BigInt;
+    const QLatin1String name(whole ? (to == SqlType::BigInt ? "bigint" : "int") : "float");
+    if (o.literal >= 0 || o.param >= 0) {
+        if (o.literal >= 0 && !(column && numberText(o.literal, whole)))
+            numberLiteral(o, to);
+        if (o.param >= 0 && !column)
+            wrap(o.param, o.param, QStringLiteral("convert('") + name + QStringLiteral("', "), QStringLiteral(")"));
+        o.type = to;
+        return;
+    }
+    if (!isTextType(typeOf(o)))
+        return;
+    wrap(o.first, o.last, QStringLiteral("convert('") + name + QStringLiteral("', "), QStringLiteral(")"));
+    o.type = to;
+    o.affine = false;
+}
+
+bool Rewriter::numberText(int literal, bool whole) const
+{
+    const Token &t = tk(literal);
+    const int prefix = t.type == TokenType::NString ? 2 : 1;
+    if (t.len <= prefix || m_text[t.end() - 1] != u'\'')
+        return false;
+    const QStringView inside = m_text.mid(t.pos + prefix, t.len - prefix - 1).trimmed();
+    bool ok = !inside.isEmpty();
+    for (qsizetype i = 0; i < inside.size() && ok; ++i) {
+        const QChar c = inside[i];
+        ok = c.isDigit() || ((c == u'-' || c == u'+') && i == 0 && inside.size() > 1) || (c == u'.' && !whole);
+    }
+    return ok;
 }
 
 void Rewriter::numberLiteral(Operand &o, SqlType to)
@@ -441,19 +587,16 @@ void Rewriter::numberLiteral(Operand &o, SqlType to)
         return;
     const QStringView inside = m_text.mid(t.pos + prefix, t.len - prefix - 1).trimmed();
     const bool whole = to <= SqlType::BigInt;
-    bool ok = !inside.isEmpty();
-    for (qsizetype i = 0; i < inside.size() && ok; ++i) {
-        const QChar c = inside[i];
-        ok = c.isDigit() || ((c == u'-' || c == u'+') && i == 0 && inside.size() > 1) || (c == u'.' && !whole);
-    }
-    if (ok) {
+    if (numberText(o.literal, whole)) {
         replace(t.pos, t.len, inside.toString());
+    } else if (whole && inside.isEmpty()) {
+        replace(t.pos, t.len, QStringLiteral("0")); // a blank text is 0 as a whole number
     } else {
         // SQL Server's conversion error when the statement runs
         wrap(o.literal, o.literal, whole ? QStringLiteral("convert('int', ") : QStringLiteral("convert('numeric', "),
              QStringLiteral(")"));
     }
-    m_numbers.push_back(o.literal); // a number now: no date, no collation
+    m_ws.number[size_t(o.literal)] = 1; // a number now: no date, no collation
     o.literal = -1;
     o.type = to;
 }
@@ -541,7 +684,7 @@ void Rewriter::unionTypes(int first)
                 return;
             values.append(&(*m_items)[size_t(item)].value);
         }
-        meetAll(values.data(), values.size());
+        meetAll(values.data(), values.size(), false);
         for (int &item : branches)
             item = (*m_items)[size_t(item)].next;
     }

@@ -1,9 +1,15 @@
 #include "platform/db/sqlite/sqliteextensions.h"
 
+#include "tests/common/testdb.h"
 #include "tests/platform/db/qtprinters.h"
 #include "tests/platform/db/sqlitehandle.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sqlite/tsqltypes.h"
+
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -338,6 +344,42 @@ TEST_F(SqliteExtensions, AddDecidesByItsOperands)
         {"tsql_add(9223372036854775807, 1)", "9.22337203685478e+18"},
     };
     expectScalars(db, cases, std::size(cases));
+}
+
+// Every function a connection of the engine has (its own and SQLite's, as
+// this build of SQLite registers them) has its type in the rewrite's one
+// table of functions, so that none is refused for want of a type; and every
+// function the table says the engine registers itself is there.
+TEST(SqliteFunctions, EveryFunctionTheEngineRegistersHasItsType)
+{
+    TestDb base;
+    ASSERT_TRUE(base.ok()) << base.error().toStdString();
+    ado::Connection cn;
+    cn.setCursorLocation(3);
+    cn.Open(base.connectionString());
+    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT DISTINCT name FROM pragma_function_list"));
+    QSet<QString> registered;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        registered.insert(rs.field(0).Value().toString().toLower());
+    cn.Close();
+    ASSERT_TRUE(registered.contains(QStringLiteral("tsql_add"))) << "the engine's own functions are listed";
+    for (const QString &name : registered) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_NE(ado::sqlite::functionType(name), nullptr) << "a function the engine runs has no type";
+    }
+    std::string_view before;
+    for (const ado::sqlite::FunctionType &f : ado::sqlite::functionTypes()) {
+        SCOPED_TRACE(f.name);
+        EXPECT_LT(before, std::string_view(f.name)) << "the table keeps its names in order";
+        before = f.name;
+        EXPECT_EQ(ado::sqlite::functionType(QString::fromLatin1(f.name).toUpper()), &f);
+        if (f.origin == ado::sqlite::Origin::Own) {
+            EXPECT_TRUE(registered.contains(QLatin1String(f.name))) << "the engine does not register it";
+        } else if (f.origin == ado::sqlite::Origin::Rewrite) {
+            EXPECT_TRUE(registered.contains(QLatin1String(f.runsAs))) << "the engine has no " << f.runsAs;
+        }
+    }
+    EXPECT_EQ(ado::sqlite::functionType(u"no_such_function"), nullptr);
 }
 
 } // namespace

@@ -3,7 +3,11 @@
 #include "tests/platform/db/sqlitehandle.h"
 
 #include "platform/db/batchsplit.h"
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
+#include "platform/db/recordset.h"
 #include "platform/db/sqlite/tablecatalog.h"
+#include "tests/common/testdb.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -358,7 +362,8 @@ TEST(TsqlRewriter, LiteralsMeetingDatesAreReadAsSqlServerReadsThem)
          "SELECT * FROM T WHERE FECHA = tsql_date((SELECT MAX(NOTA) FROM U WHERE NOTA > '20250420'), 'datetime')"},
         // values of other types stored into a date column
         {"UPDATE T SET FECHA = ISNULL(FECHA, '20250420'), DIA = FECHA WHERE ID = 1",
-         "UPDATE T SET FECHA = tsql_isnull(FECHA, '2025-04-20 00:00:00'), DIA = tsql_asdate(FECHA, 'date') WHERE ID = 1"},
+         "UPDATE T SET FECHA = tsql_isnull(FECHA, '2025-04-20 00:00:00'), DIA = tsql_asdate(FECHA, 'date') WHERE "
+         "convert('int', ID) = 1"},
         {"INSERT INTO T (ID, FECHA) SELECT NOTA, NOTA + '' FROM U UNION ALL SELECT ID, FECHA FROM T",
          "INSERT INTO T (ID, FECHA) SELECT NOTA, tsql_date(tsql_add(NOTA , ''), 'datetime') FROM U UNION ALL "
          "SELECT ID, FECHA FROM T"},
@@ -458,12 +463,22 @@ TEST(TsqlRewriter, TypesThatCannotMeetAreRefused)
         {"SELECT DIA + 1 FROM T", 206, "Operand type clash: date is incompatible with int"},
         {"SELECT DIA - FECHA FROM T", 8117, "Operand data type date is invalid for subtract operator."},
         {"SELECT FECHA * 2 FROM T", 8117, "Operand data type datetime is invalid for multiply operator."},
-        {"SELECT * FROM T WHERE fn_nueva(ID) = '20250420'", 0,
-         "The embedded database cannot tell the type of fn_nueva(ID), which decides what the statement means."},
         {"SELECT * FROM T CROSS APPLY fn_filas(T.ID) f WHERE f.X = T.FECHA", 0,
          "The embedded database cannot tell the type of f.X, which decides what the statement means."},
-        {"SELECT CONVERT(varchar(10), fn_nueva(ID), 103) FROM T", 0,
-         "The embedded database cannot tell the type of fn_nueva(ID), which decides what the statement means."},
+        // a function the engine does not have, wherever a statement's
+        // values call it
+        {"SELECT * FROM T WHERE fn_nueva(ID) = '20250420'", 195, "'fn_nueva' is not a recognized built-in function name."},
+        {"SELECT CONVERT(varchar(10), fn_nueva(ID), 103) FROM T", 195,
+         "'fn_nueva' is not a recognized built-in function name."},
+        {"SELECT fn_nueva(ID) FROM T", 195, "'fn_nueva' is not a recognized built-in function name."},
+        {"INSERT INTO T (ID) VALUES (RAND())", 195, "'RAND' is not a recognized built-in function name."},
+        {"UPDATE T SET NOTA = x.y(NOTA)", 4121,
+         "Cannot find either column \"x\" or the user-defined function or aggregate \"x.y\", or the name is ambiguous."},
+        {"IF EXISTS (SELECT 1 FROM T WHERE fn_nueva(ID) = 1) DELETE FROM T", 195,
+         "'fn_nueva' is not a recognized built-in function name."},
+        {"CREATE VIEW V (A) AS SELECT dbo.fn_nueva(ID) FROM T", 4121,
+         "Cannot find either column \"dbo\" or the user-defined function or aggregate \"dbo.fn_nueva\", or the name "
+         "is ambiguous."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tsql);
@@ -472,9 +487,29 @@ TEST(TsqlRewriter, TypesThatCannotMeetAreRefused)
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.sql, QString::fromUtf8(c.message));
     }
-    // An unknown function that meets nothing decides nothing.
-    EXPECT_EQ(rewriteStatement(QStringLiteral("SELECT fn_nueva(ID) FROM T"), {}, catalog).kind,
+    // A name before "(" that is no call: a table with its columns, the rows
+    // of a function, an alias with its columns, a type with its length.
+    const char *const noCalls[] = {
+        "INSERT INTO T (ID, NOTA) SELECT ID, NOTA FROM U",
+        "INSERT T(ID) VALUES (1)",
+        "SELECT * FROM fn_filas(1) f JOIN dbo.fn_otras(2) g ON f.A = g.A",
+        "SELECT d.a FROM (SELECT 1) d (a)",
+        "CREATE TABLE X (a int IDENTITY(1,1), b numeric(18,2), c varchar(10), d AS fn_nueva(a))",
+        "ALTER TABLE T ADD Z numeric(18, 2) NULL",
+        "IF NOT EXISTS (SELECT 1 FROM T) CREATE TABLE X (a decimal(18,2))",
+    };
+    for (const char *text : noCalls) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(rewriteStatement(QString::fromUtf8(text), {}, catalog).kind, Rewrite::Kind::Refused);
+    }
+    // A function the connection has besides the engine's own runs, untyped.
+    const ado::sqlite::EngineFunctions has = [](QStringView name) {
+        return name.compare(u"fn_nueva", Qt::CaseInsensitive) == 0;
+    };
+    EXPECT_EQ(rewriteStatement(QStringLiteral("SELECT fn_nueva(ID) FROM T"), {}, catalog, has).kind,
               Rewrite::Kind::Statement);
+    EXPECT_EQ(rewriteStatement(QStringLiteral("SELECT * FROM T WHERE fn_nueva(ID) = '20250420'"), {}, catalog, has).error,
+              0);
 }
 
 // The rewritten text runs on the embedded engine with our functions and
@@ -588,6 +623,124 @@ TEST(TsqlRewriter, NestedCaseCostsTimeInProportionToItsDepth)
         fastDeep = std::min(fastDeep, once(deep));
     }
     EXPECT_LT(double(fastDeep) / double(fastShallow), 20.0);
+}
+
+// WITH c0 AS (...), c1 AS (... FROM c0 ...), ...: `count` CTEs, each reading
+// the one before (`chained`) or the table T, and a statement reading the
+// last; each compares a date with a text, which only its typing reads.
+QString commonTables(int count, bool chained)
+{
+    QString text = QStringLiteral("WITH c0 AS (SELECT ID, FECHA FROM T WHERE FECHA >= '20/04/2025')");
+    for (int i = 1; i < count; ++i) {
+        text += QStringLiteral(", c%1 AS (SELECT ID, FECHA FROM %2 WHERE FECHA >= '20/04/2025')")
+                    .arg(i)
+                    .arg(chained ? QStringLiteral("c%1").arg(i - 1) : QStringLiteral("T"));
+    }
+    return text + QStringLiteral(" SELECT COUNT(*) FROM c%1").arg(count - 1);
+}
+
+// SELECT ... FROM (SELECT ...) d0 JOIN (SELECT ...) d1 ON d1.ID = d0.ID
+// AND d1.FECHA >= '20/04/2025' JOIN ...: `count` derived tables.
+QString joinedDerived(int count)
+{
+    QString text = QStringLiteral("SELECT COUNT(*) FROM (SELECT ID, FECHA FROM T) d0");
+    for (int i = 1; i < count; ++i) {
+        text += QStringLiteral(" JOIN (SELECT ID, FECHA FROM T) d%1 ON d%1.ID = d%2.ID AND d%1.FECHA >= '20/04/2025'")
+                    .arg(i)
+                    .arg(i - 1);
+    }
+    return text;
+}
+
+// A CTE that reads itself follows SQL Server's rule of recursion: an
+// anchor, then UNION ALL, then the members that read it; a chain of CTEs,
+// each reading the one before, is typed without going deeper for each, up
+// to the nesting the rewrite follows, and refused with SQL Server's 191
+// past it, where the engine itself would exhaust its stack.
+TEST(TsqlRewriter, CommonTablesThatReadThemselvesOrEachOther)
+{
+    const ado::sqlite::Catalog catalog = dateTables;
+    const struct
+    {
+        const char *tsql;
+        int error; // 0: rewritten
+    } cases[] = {
+        {"WITH c AS (SELECT * FROM c) SELECT * FROM c WHERE FECHA = '1/1/2024'", 252},
+        {"WITH T AS (SELECT * FROM T WHERE ID > 5) SELECT ID FROM T WHERE FECHA = '9/1/2024'", 252},
+        {"WITH r (n) AS (SELECT n + 1 FROM r UNION ALL SELECT 1) SELECT n FROM r", 246},
+        {"WITH a AS (SELECT FECHA FROM T), b AS (SELECT FECHA FROM a UNION SELECT FECHA FROM b) SELECT * FROM b", 252},
+        {"WITH r (n, f) AS (SELECT 1, FECHA FROM T UNION ALL SELECT n + 1, f FROM r WHERE f > '1/1/2024') "
+         "SELECT n FROM r WHERE f = '2/1/2024'",
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tsql);
+        const Rewrite r = rewriteStatement(QString::fromUtf8(c.tsql), {}, catalog);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.kind, c.error ? Rewrite::Kind::Refused : Rewrite::Kind::Statement) << r.sql.toStdString();
+        if (!c.error) { // the recursive member reads the anchor's date
+            EXPECT_EQ(r.sql.count(QStringLiteral("'2024-01-0")), 2) << r.sql.toStdString();
+        }
+    }
+
+    const Rewrite within = rewriteStatement(commonTables(250, true), {}, catalog);
+    ASSERT_EQ(within.kind, Rewrite::Kind::Statement);
+    EXPECT_EQ(within.sql.count(QStringLiteral("'2025-04-20 00:00:00'")), 250);
+    const Rewrite past = rewriteStatement(commonTables(30000, true), {}, catalog);
+    EXPECT_EQ(past.kind, Rewrite::Kind::Refused);
+    EXPECT_EQ(past.error, 191);
+
+    // Through the engine: the chain within the nesting runs, the one past it
+    // is refused before it runs, and the process lives on.
+    TestDb base;
+    ASSERT_TRUE(base.ok()) << base.error().toStdString();
+    ASSERT_TRUE(base.exec(QStringLiteral("CREATE TABLE T (ID INT, FECHA DATETIME); "
+                                         "INSERT INTO T VALUES (1, '2025-04-19 00:00:00'), (2, '2025-04-20 10:30:00');")))
+        << base.error().toStdString();
+    ado::Connection cn;
+    cn.setCursorLocation(3);
+    cn.Open(base.connectionString());
+    EXPECT_EQ(cn.Execute(commonTables(250, true)).field(0).Value().toLongLong(), 1);
+    try {
+        cn.Execute(commonTables(30000, true));
+        ADD_FAILURE() << "a chain of 30,000 CTEs must be refused";
+    } catch (const ado::DbError &) {
+        EXPECT_EQ(cn.errors()[0].nativeError, 191);
+    }
+    cn.Close();
+}
+
+// The typing walks each relation once: many CTEs, or many joined derived
+// tables, cost each byte about as much as few. The fastest of a few
+// rewrites of each size, so that a busy machine does not decide.
+TEST(TsqlRewriter, ManyCommonTablesAndDerivedTablesCostTimeInProportionToTheText)
+{
+    const ado::sqlite::Catalog catalog = dateTables;
+    const auto perByte = [&catalog](const QString &sql) {
+        qint64 fastest = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            rewriteStatement(sql, {}, catalog);
+            fastest = std::min(fastest, timer.nsecsElapsed());
+        }
+        return double(fastest) / double(sql.size());
+    };
+    // about 32 KB and 512 KB of each
+    const struct
+    {
+        const char *shape;
+        QString small;
+        QString large;
+    } shapes[] = {
+        {"a list of CTEs", commonTables(450, false), commonTables(7200, false)},
+        {"a chain of CTEs", commonTables(450, true), commonTables(7200, true)},
+        {"joined derived tables", joinedDerived(330), joinedDerived(5300)},
+    };
+    for (const auto &shape : shapes) {
+        SCOPED_TRACE(shape.shape);
+        EXPECT_LT(perByte(shape.large) / perByte(shape.small), 4.0);
+    }
 }
 
 } // namespace

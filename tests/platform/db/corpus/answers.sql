@@ -31,14 +31,28 @@ INSERT INTO MV_EJERCICIOS (PERIODO, DESCRIPCION, [FECHA DESDE], [FECHA HASTA], C
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux, PoliticaNegocio) VALUES
     ('DATOS', '[FECHA DESDE]', '01/01/2025', '', 0);
 
--- Batches: L with two rows, E empty.
+-- The typing's texts: T with five rows (a NULL note, a NULL amount), a
+-- lookup L, an empty E, codes kept as text in P; ZT3 and ZD of the edge
+-- cases.
+CREATE TABLE T (Id INT, Fecha DATETIME, Nota VARCHAR(20) COLLATE CI_AS, Importe NUMERIC(18,2));
+INSERT INTO T VALUES
+    (1, '2025-04-19 00:00:00', 'a', 10.5),
+    (2, '2025-04-20 00:00:00', 'b', 20),
+    (3, '2025-04-20 10:30:00', NULL, 30),
+    (4, '2025-04-21 00:00:00', 'd', NULL),
+    (5, '2025-05-04 00:00:00', 'e', 50);
 CREATE TABLE L (Id INT, N VARCHAR(10) COLLATE CI_AS);
 INSERT INTO L VALUES (1, 'a'), (2, 'b');
 CREATE TABLE E (Id INT);
-
--- Numbers and dates at their edges: a datetime and a datetime2 with
--- milliseconds.
+CREATE TABLE P (Cod VARCHAR(10) COLLATE CI_AS);
+INSERT INTO P VALUES ('5'), ('10'), ('40');
 CREATE TABLE ZT3 (ID INT, V VARCHAR(20) COLLATE CI_AS, N INT);
 INSERT INTO ZT3 VALUES (1, '5', 5), (2, '05', 7), (3, '9', 8);
 CREATE TABLE ZD (ID INT, F DATETIME, D2 DATETIME2, D DATE);
 INSERT INTO ZD VALUES (1, '2024-01-01 10:00:00.500', '2024-01-01 10:00:00.500', '2024-01-01 00:00:00');
+
+-- One view with computed columns as this version of the engine stores it
+-- (SQL Server's "CREATE VIEW ... DATEADD(day, 1, Fecha) ..." rewritten) and
+-- as the version before the typing stored it (which ran no DATEPART).
+CREATE VIEW ZV_OLD AS SELECT Id, DATEADD('day', 1, Fecha) AS F, DATEDIFF('day', Fecha, '2025-05-04 00:00:00') AS D, DATEPART('month', Fecha) AS M, DATENAME('month', Fecha) AS MN, ROW_NUMBER() OVER (ORDER BY Fecha DESC) AS rn, TRIM(Nota) AS tn, tsql_add(tsql_isnull(Nota, 'x') , 'y') AS ny, tsql_left(Nota, 1) AS l1, CONVERT('varchar(10)', Fecha, 103) AS c103, convert('int', Importe) AS ii FROM T WHERE Fecha >= '2025-01-01 00:00:00';
+CREATE VIEW ZV_OLDER AS SELECT Id, DATEADD('day', 1, Fecha) AS F, DATEDIFF('day', Fecha, '04/05/2025') AS D, ROW_NUMBER() OVER (ORDER BY Fecha DESC) AS rn, TRIM(Nota) AS tn, tsql_add(tsql_isnull(Nota, 'x') , 'y') AS ny, tsql_left(Nota, 1) AS l1, CONVERT('varchar(10)', Fecha, 103) AS c103, convert('int', Importe) AS ii FROM T WHERE Fecha >= '2025-01-01 00:00:00';

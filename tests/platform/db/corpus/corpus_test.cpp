@@ -12,6 +12,8 @@
 //     "name"      what the case shows (becomes the test name);
 //     "sql"       the statement or batch, exactly as the program builds it;
 //     "then"      (optional) a query run afterwards on the same connection;
+//     "bind"      (optional) values bound to the "?" of "sql", in order (a
+//                 text, a number or null): "sql" is one SELECT run bound;
 //     "rows"      expected rows of "then", or of "sql" without "then";
 //                 each cell as text: NULL, numbers in invariant form without
 //                 trailing zeros, dates "yyyy-MM-dd HH:mm:ss", bits 1/0; a
@@ -50,6 +52,8 @@ struct CorpusCase
     QString name;
     QString sql;
     QString then;
+    std::vector<Variant> bind;
+    bool bound = false;
     std::vector<QStringList> rows;
     bool unordered = false;
     bool expectError = false;
@@ -117,6 +121,15 @@ std::vector<CorpusCase> loadCorpus(const char *cases, const char *fixture)
         c.then = expand(o.value(QStringLiteral("then")).toString(), texts);
         c.unordered = o.value(QStringLiteral("unordered")).toBool();
         c.skip = o.value(QStringLiteral("skip")).toString();
+        c.bound = o.contains(QStringLiteral("bind"));
+        for (const QJsonValue &value : o.value(QStringLiteral("bind")).toArray()) {
+            if (value.isString())
+                c.bind.emplace_back(value.toString());
+            else if (value.isDouble())
+                c.bind.emplace_back(value.toDouble());
+            else
+                c.bind.push_back(Variant::null());
+        }
         if (o.contains(QStringLiteral("error"))) {
             c.expectError = true;
             c.nativeError = o.value(QStringLiteral("error")).toInt();
@@ -225,12 +238,12 @@ class SqlServerCorpus : public ::testing::TestWithParam<CorpusCase>
 protected:
     // Runs a text on the connection; the rows of its result, or the failure.
     std::vector<QStringList> run(ado::Connection &cn, const QString &sql, bool &failed, qint32 &native,
-                                 QString &message)
+                                 QString &message, const std::vector<Variant> *bind = nullptr)
     {
         std::vector<QStringList> rows;
         failed = false;
         try {
-            ado::Recordset rs = cn.Execute(sql);
+            ado::Recordset rs = bind ? cn.OpenBound(sql, *bind) : cn.Execute(sql);
             if (rs.State() != 0 && !(rs.BOF() && rs.Eof())) {
                 for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
                     QStringList cells;
@@ -269,7 +282,7 @@ TEST_P(SqlServerCorpus, GivesTheRowsSqlServerGives)
     bool failed = false;
     qint32 native = 0;
     QString message;
-    std::vector<QStringList> rows = run(cn, c.sql, failed, native, message);
+    std::vector<QStringList> rows = run(cn, c.sql, failed, native, message, c.bound ? &c.bind : nullptr);
     if (c.expectError) {
         EXPECT_TRUE(failed) << "the statement must fail";
         if (c.nativeError != 0) {
