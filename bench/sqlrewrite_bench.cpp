@@ -5,7 +5,10 @@
 // TOP 1000 list query of the review window and on 1,000 one-line
 // transactions. Prints both plans of the list query, which must agree, and
 // the rewrite's cost per byte of a statement joining 10 and 80 tables, which
-// must stay alike (the rewrite is linear in the text).
+// must stay alike (the rewrite is linear in the text), and of a list of
+// CTEs and a chain of joined derived tables at 128 KB and 2 MB, alike too:
+// the rewrite of the 2 MB list of CTEs must take under a second (exits
+// non-zero when it does not).
 //
 //   sqlrewrite_bench [lines]     (default 200000 entry lines)
 
@@ -137,6 +140,32 @@ QString joined(int tables)
     return columns + from + QStringLiteral(" WHERE a1.FECHA <= '31/12/2025'");
 }
 
+// A statement of about `bytes`: a list of CTEs, each reading the one
+// before (`shape` 0) or the entry table (1), and the query reading the
+// last; or a chain of derived tables, each joined to the one before (2).
+QString manyRelations(int shape, int bytes)
+{
+    QString text = shape == 2 ? QStringLiteral("SELECT COUNT(*) FROM (SELECT PERIODO, CUENTA, FECHA FROM MV_ASIENTOS) d0")
+                              : QStringLiteral("WITH c0 AS (SELECT PERIODO, CUENTA, FECHA FROM MV_ASIENTOS WHERE FECHA >= "
+                                               "'01/01/2025')");
+    int i = 1;
+    for (; text.size() < bytes; ++i) {
+        if (shape == 2) {
+            text += QStringLiteral(" JOIN (SELECT PERIODO, CUENTA, FECHA FROM MV_ASIENTOS) d%1 ON d%1.CUENTA = d%2.CUENTA"
+                                   " AND d%1.FECHA >= '01/01/2025'")
+                        .arg(i)
+                        .arg(i - 1);
+        } else {
+            text += QStringLiteral(", c%1 AS (SELECT PERIODO, CUENTA, FECHA FROM %2 WHERE FECHA >= '01/01/2025')")
+                        .arg(i)
+                        .arg(shape == 0 ? QStringLiteral("c%1").arg(i - 1) : QStringLiteral("MV_ASIENTOS"));
+        }
+    }
+    if (shape != 2)
+        text += QStringLiteral(" SELECT COUNT(*) FROM c%1").arg(i - 1);
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -177,6 +206,23 @@ int main(int argc, char **argv)
         });
         std::printf("split + rewrite of a statement joining %d tables (%lld bytes): %.1f ns a byte\n", tables,
                     static_cast<long long>(text.size()), ms * 1e6 / times / double(text.size()));
+    }
+
+    // Many relations in one statement: the typing walks each once.
+    bool missed = false;
+    const char *const shapes[] = {"a list of CTEs, each reading the one before", "a list of CTEs, each reading a table",
+                                  "a chain of joined derived tables"};
+    for (int shape = 0; shape < 3; ++shape) {
+        for (const int kb : {128, 2048}) {
+            const QString text = manyRelations(shape, kb * 1024);
+            const double ms = best(kb > 1000 ? 2 : 3, [&] { ado::sqlite::rewriteStatement(text, {}, catalog); });
+            std::printf("rewrite of %s, %d KB: %.1f ms, %.1f ns a byte\n", shapes[shape], kb, ms,
+                        ms * 1e6 / double(text.size()));
+            if (shape < 2 && kb > 1000 && ms >= 1000.0) {
+                std::printf("  MISSED: the rewrite of a 2 MB list of CTEs must take under a second\n");
+                missed = true;
+            }
+        }
     }
 
     // A script of statements one to a line, as the script runner builds it,
@@ -243,5 +289,5 @@ int main(int argc, char **argv)
     std::printf("1,000 one-line transactions: raw %.2f ms, layer %.2f ms, ratio %.2f\n", rawTx, layerTx, layerTx / rawTx);
     cn.Close();
     sqlite3_close(db);
-    return 0;
+    return missed ? 1 : 0;
 }
