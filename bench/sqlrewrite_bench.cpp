@@ -145,14 +145,14 @@ QString joined(int tables)
 // last; or a chain of derived tables, each joined to the one before (2).
 QString manyRelations(int shape, int bytes)
 {
-    QString text = shape == 2 ? QStringLiteral("SELECT COUNT(*) FROM (SELECT PERIODO, CUENTA, FECHA FROM MV_ASIENTOS) d0")
-                              : QStringLiteral("WITH c0 AS (SELECT PERIODO, CUENTA, FECHA FROM MV_ASIENTOS WHERE FECHA >= "
-                                               "'01/01/2025')");
+    QString text = shape == 2
+        ? QStringLiteral("SELECT COUNT(*) FROM (SELECT PERIODO, CUENTA, FECHA FROM MV_ASIENTOS) d0")
+        : QStringLiteral("WITH c0 AS (SELECT PERIODO, CUENTA, FECHA FROM MV_ASIENTOS WHERE FECHA >= '01/01/2025')");
     int i = 1;
     for (; text.size() < bytes; ++i) {
         if (shape == 2) {
-            text += QStringLiteral(" JOIN (SELECT PERIODO, CUENTA, FECHA FROM MV_ASIENTOS) d%1 ON d%1.CUENTA = d%2.CUENTA"
-                                   " AND d%1.FECHA >= '01/01/2025'")
+            text += QStringLiteral(" JOIN (SELECT PERIODO, CUENTA, FECHA FROM MV_ASIENTOS) d%1"
+                                   " ON d%1.CUENTA = d%2.CUENTA AND d%1.FECHA >= '01/01/2025'")
                         .arg(i)
                         .arg(i - 1);
         } else {

@@ -9,6 +9,16 @@ namespace {
 thread_local std::vector<std::unique_ptr<Workspace>> t_workspaces;
 thread_local size_t t_depth = 0;
 
+// Emptied for the next statement; the room a long text left goes, so that
+// the statements after it do not pay for clearing it.
+void clearKeys(std::unordered_map<size_t, int> &keys)
+{
+    if (keys.bucket_count() > 1024)
+        keys = std::unordered_map<size_t, int>();
+    else if (!keys.empty())
+        keys.clear();
+}
+
 Workspace &nextWorkspace()
 {
     if (t_depth == t_workspaces.size())
@@ -48,8 +58,8 @@ Rewriter::Rewriter(const QString &sql, const InsertColumns &insertColumns, const
     m_ws.scopes.clear();
     m_ws.items.clear();
     m_ws.ctes.clear();
-    m_ws.cteByKey.clear();
-    m_ws.sourceByKey.clear();
+    clearKeys(m_ws.cteByKey);
+    clearKeys(m_ws.sourceByKey);
     m_ws.queries.clear();
     if (given)
         tokens = *given;

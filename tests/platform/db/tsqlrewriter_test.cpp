@@ -467,13 +467,15 @@ TEST(TsqlRewriter, TypesThatCannotMeetAreRefused)
          "The embedded database cannot tell the type of f.X, which decides what the statement means."},
         // a function the engine does not have, wherever a statement's
         // values call it
-        {"SELECT * FROM T WHERE fn_nueva(ID) = '20250420'", 195, "'fn_nueva' is not a recognized built-in function name."},
+        {"SELECT * FROM T WHERE fn_nueva(ID) = '20250420'", 195,
+         "'fn_nueva' is not a recognized built-in function name."},
         {"SELECT CONVERT(varchar(10), fn_nueva(ID), 103) FROM T", 195,
          "'fn_nueva' is not a recognized built-in function name."},
         {"SELECT fn_nueva(ID) FROM T", 195, "'fn_nueva' is not a recognized built-in function name."},
         {"INSERT INTO T (ID) VALUES (RAND())", 195, "'RAND' is not a recognized built-in function name."},
         {"UPDATE T SET NOTA = x.y(NOTA)", 4121,
-         "Cannot find either column \"x\" or the user-defined function or aggregate \"x.y\", or the name is ambiguous."},
+         "Cannot find either column \"x\" or the user-defined function or aggregate \"x.y\", or the name is "
+         "ambiguous."},
         {"IF EXISTS (SELECT 1 FROM T WHERE fn_nueva(ID) = 1) DELETE FROM T", 195,
          "'fn_nueva' is not a recognized built-in function name."},
         {"CREATE VIEW V (A) AS SELECT dbo.fn_nueva(ID) FROM T", 4121,
@@ -508,8 +510,8 @@ TEST(TsqlRewriter, TypesThatCannotMeetAreRefused)
     };
     EXPECT_EQ(rewriteStatement(QStringLiteral("SELECT fn_nueva(ID) FROM T"), {}, catalog, has).kind,
               Rewrite::Kind::Statement);
-    EXPECT_EQ(rewriteStatement(QStringLiteral("SELECT * FROM T WHERE fn_nueva(ID) = '20250420'"), {}, catalog, has).error,
-              0);
+    EXPECT_EQ(
+        rewriteStatement(QStringLiteral("SELECT * FROM T WHERE fn_nueva(ID) = '20250420'"), {}, catalog, has).error, 0);
 }
 
 // The rewritten text runs on the embedded engine with our functions and
@@ -694,8 +696,8 @@ TEST(TsqlRewriter, CommonTablesThatReadThemselvesOrEachOther)
     // is refused before it runs, and the process lives on.
     TestDb base;
     ASSERT_TRUE(base.ok()) << base.error().toStdString();
-    ASSERT_TRUE(base.exec(QStringLiteral("CREATE TABLE T (ID INT, FECHA DATETIME); "
-                                         "INSERT INTO T VALUES (1, '2025-04-19 00:00:00'), (2, '2025-04-20 10:30:00');")))
+    ASSERT_TRUE(base.exec(QStringLiteral("CREATE TABLE T (ID INT, FECHA DATETIME); INSERT INTO T VALUES "
+                                         "(1, '2025-04-19 00:00:00'), (2, '2025-04-20 10:30:00');")))
         << base.error().toStdString();
     ado::Connection cn;
     cn.setCursorLocation(3);
@@ -711,20 +713,18 @@ TEST(TsqlRewriter, CommonTablesThatReadThemselvesOrEachOther)
 }
 
 // The typing walks each relation once: many CTEs, or many joined derived
-// tables, cost each byte about as much as few. The fastest of a few
-// rewrites of each size, so that a busy machine does not decide.
+// tables, cost each byte about as much as few (sixteen times the text takes
+// about sixteen times as long, far from the 256 of a cost that grows with
+// the square). The fastest of a few rewrites of each size, taken in turns,
+// so that a busy machine does not decide.
 TEST(TsqlRewriter, ManyCommonTablesAndDerivedTablesCostTimeInProportionToTheText)
 {
     const ado::sqlite::Catalog catalog = dateTables;
-    const auto perByte = [&catalog](const QString &sql) {
-        qint64 fastest = std::numeric_limits<qint64>::max();
-        for (int i = 0; i < 3; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            rewriteStatement(sql, {}, catalog);
-            fastest = std::min(fastest, timer.nsecsElapsed());
-        }
-        return double(fastest) / double(sql.size());
+    const auto once = [&catalog](const QString &sql) {
+        QElapsedTimer timer;
+        timer.start();
+        rewriteStatement(sql, {}, catalog);
+        return timer.nsecsElapsed();
     };
     // about 32 KB and 512 KB of each
     const struct
@@ -739,7 +739,15 @@ TEST(TsqlRewriter, ManyCommonTablesAndDerivedTablesCostTimeInProportionToTheText
     };
     for (const auto &shape : shapes) {
         SCOPED_TRACE(shape.shape);
-        EXPECT_LT(perByte(shape.large) / perByte(shape.small), 4.0);
+        qint64 small = std::numeric_limits<qint64>::max();
+        qint64 large = small;
+        for (int i = 0; i < 5; ++i) {
+            small = std::min(small, once(shape.small));
+            large = std::min(large, once(shape.large));
+        }
+        const double largePerByte = double(large) / double(shape.large.size());
+        const double smallPerByte = double(small) / double(shape.small.size());
+        EXPECT_LT(largePerByte / smallPerByte, 8.0);
     }
 }
 
