@@ -692,6 +692,8 @@ void Rewriter::alterAdd(int b, int e)
 
 void Rewriter::range(int b, int e, Operand *single, const std::vector<SqlType> *fill)
 {
+    const bool sealed = b == m_sealed; // a derived table's query
+    m_sealed = -1;
     QString limit;
     bool hadTop = false;
     thread_local std::vector<BranchLimit> branchesAll;
@@ -792,6 +794,7 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<SqlType> *
             m_scope = outer;
             specEnd = scan(k + 1, e, [this](int j) { return isSetOperator(j); });
             selectScope(k, specEnd);
+            (*m_scopes)[size_t(m_scope)].sealed = sealed;
             derivedAhead(m_scope);
             list = k;
             item = 0;

@@ -151,6 +151,7 @@ struct Source
     int name = -1;    // the last name token of a table or view
     int alias = -1;
     int derived = -1; // the SELECT of a derived table
+    bool lateral = false; // after APPLY: it sees the sources before it
     int cte = -1;     // the CTE it names
     // Rows whose columns the rewrite does not know (a function's).
     bool opaque = false;
@@ -206,6 +207,9 @@ struct Scope
     int from;
     int to;
     int parent;
+    // A derived table's query: the FROM clause it stands in (its parent's
+    // sources) is not seen from inside it, the scopes around that are.
+    bool sealed = false;
 };
 
 // One item of a SELECT's list.
@@ -844,6 +848,11 @@ private:
     QString m_prelude;
     // The CTE whose query is being read, or -1.
     int m_defining = -1;
+    // The SELECT of a derived table about to be read (derivedAhead): the
+    // scopes of its level are sealed.
+    int m_sealed = -1;
+    // queryColumns() under way, one inside the other.
+    int m_typingDepth = 0;
 };
 
 } // namespace ado::sqlite::detail

@@ -10,8 +10,11 @@ namespace ado::sqlite::detail {
 
 void Rewriter::parseSources(int k, int to)
 {
+    bool lateral = false;
     while (k < to) {
         Source source;
+        source.lateral = lateral;
+        lateral = false;
         if (isSym(k, u'(')) {
             const int c = std::min(close(k), to);
             if (kw(k + 1, Keyword::Select))
@@ -54,6 +57,7 @@ void Rewriter::parseSources(int k, int to)
             if (isSym(k, u'(')) {
                 k = close(k);
             } else if (isSym(k, u',') || kw(k, Keyword::Join) || kw(k, Keyword::Apply)) {
+                lateral = kw(k, Keyword::Apply);
                 ++k;
                 break;
             }
@@ -97,6 +101,7 @@ void Rewriter::derivedAhead(int scope)
         if (derived < 1 || m_ws.ahead[size_t(derived - 1)])
             continue;
         m_ws.ahead[size_t(derived - 1)] = 1;
+        m_sealed = (*m_sources)[size_t(i)].lateral ? -1 : derived;
         range(derived, std::min(close(derived - 1), m_n));
     }
 }
@@ -331,7 +336,14 @@ const QueryColumns &Rewriter::queryColumns(int select)
         return m_ws.queries[size_t(at)];
     if (at == -2)
         return none;
+    // Queries typed one inside the other: no deeper than the text nests,
+    // whatever the text.
+    if (m_typingDepth >= 2 * int(kMaxNesting)) {
+        refuse(kNestedTooDeeplyError, QString::fromLatin1(kNestedTooDeeply));
+        return none;
+    }
     at = -2;
+    ++m_typingDepth;
     QueryColumns columns = branchColumns(select);
     for (int branch = m_ws.nextBranch[size_t(select)]; branch >= 0; branch = m_ws.nextBranch[size_t(branch)]) {
         const QueryColumns more = branchColumns(branch);
@@ -344,6 +356,7 @@ const QueryColumns &Rewriter::queryColumns(int select)
             c.type = type;
         }
     }
+    --m_typingDepth;
     m_ws.queries.push_back(std::move(columns));
     m_ws.queryAt[size_t(select)] = int(m_ws.queries.size()) - 1;
     return m_ws.queries.back();
@@ -408,8 +421,11 @@ SqlType Rewriter::columnType(Operand &o)
     bool unseen = false;
     const QStringView qualifier = o.qualifier >= 0 ? unquoted(o.qualifier) : QStringView();
     const size_t key = o.qualifier >= 0 ? nameKey(qualifier) : 0;
-    for (int s = o.scope; s >= 0; s = (*m_scopes)[size_t(s)].parent) {
+    for (int s = o.scope, next = -1; s >= 0; s = next) {
         const Scope scope = (*m_scopes)[size_t(s)];
+        next = scope.parent;
+        if (scope.sealed && next >= 0)
+            next = (*m_scopes)[size_t(next)].parent;
         if (o.qualifier >= 0 && scope.to - scope.from > kHashedScope) {
             const auto at = m_ws.sourceByKey.find(scopeKey(s, key));
             for (int i = at == m_ws.sourceByKey.end() ? -1 : at->second; i >= 0; i = (*m_sources)[size_t(i)].sameKey) {

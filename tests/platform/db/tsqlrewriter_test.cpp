@@ -712,6 +712,22 @@ TEST(TsqlRewriter, CommonTablesThatReadThemselvesOrEachOther)
     cn.Close();
 }
 
+// A derived table's query does not see the tables beside it in the FROM
+// that holds it (but after APPLY), so that a column its own table lacks is
+// not looked for in them: 20,000 such derived tables are typed without
+// going deeper for each.
+TEST(TsqlRewriter, ADerivedTableDoesNotSeeTheTablesBesideIt)
+{
+    const ado::sqlite::Catalog catalog = dateTables;
+    const Rewrite lateral = rewriteStatement(
+        QStringLiteral("SELECT x.F FROM T a CROSS APPLY (SELECT a.FECHA AS F) x WHERE x.F = '20/04/2025'"), {}, catalog);
+    EXPECT_TRUE(lateral.sql.contains(QStringLiteral("'2025-04-20 00:00:00'"))) << lateral.sql.toStdString();
+    QString beside = QStringLiteral("SELECT COUNT(*) FROM (SELECT X FROM NADA) d0");
+    for (int i = 1; i < 20000; ++i)
+        beside += QStringLiteral(" JOIN (SELECT X FROM NADA) d%1 ON d%1.X = d%2.X").arg(i).arg(i - 1);
+    EXPECT_EQ(rewriteStatement(beside, {}, catalog).kind, Rewrite::Kind::Statement);
+}
+
 // The typing walks each relation once: many CTEs, or many joined derived
 // tables, cost each byte about as much as few (sixteen times the text takes
 // about sixteen times as long, far from the 256 of a cost that grows with
