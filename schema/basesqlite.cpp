@@ -1,5 +1,6 @@
 #include "schema/basesqlite.h"
 
+#include "platform/db/sqlite/fencedvfs.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 
 #include <QFileInfo>
@@ -26,7 +27,9 @@ bool BaseSqlite::abrir(const QString &path, Modo modo, QString *error)
         return false;
     }
     const int flags = SQLITE_OPEN_READWRITE | (modo == Modo::Nueva ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+    // As the program opens a file: a journal left by a half-done write is
+    // found under the name the file's copy token gives it.
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, ado::sqlite::fencedVfsName()) != SQLITE_OK) {
         if (error)
             *error = QStringLiteral("cannot open %1: %2").arg(path, ultimoError());
         cerrar();

@@ -1,11 +1,18 @@
 #include "platform/db/sqlite/fencedvfs.h"
 
+#include "platform/db/sqlite/journalcheck.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QtEndian>
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <mutex>
@@ -30,7 +37,13 @@ struct Shim
     bool mainFile = false;
     quint32 token = 0;
     char *path = nullptr; // the journal's own name, when not sqlite's
-    const char *journalName = nullptr; // of a database file: sqlite's name of its journal
+    // Of a database file:
+    const char *journalName = nullptr; // sqlite's name of its journal
+    QString file;                      // its name
+    bool readOnly = false;
+    int lockLevel = SQLITE_LOCK_NONE; // the engine's lock on it
+    bool swept = false;               // the journals of other copies were looked for
+    QStringList notices;              // what was set aside, for the open to say
 };
 
 constexpr size_t innerOffset()
@@ -77,16 +90,26 @@ struct JournalOf
 {
     std::shared_ptr<Lease> lease;
     quint32 token = 0;
+    bool gated = false;
 };
 
-bool journalOf(const char *name, JournalOf *out)
+// The database file whose journal sqlite names `name`: open for as long as
+// the engine calls on its journal.
+Shim *databaseOf(const char *name)
 {
     const std::lock_guard lock(journalsMutex());
     const auto found = journals().find(name);
-    if (found == journals().end())
+    return found == journals().end() ? nullptr : found->second;
+}
+
+bool journalOf(const char *name, JournalOf *out)
+{
+    const Shim *db = databaseOf(name);
+    if (!db)
         return false;
-    out->lease = found->second->lease;
-    out->token = found->second->token;
+    out->lease = db->lease;
+    out->token = db->token;
+    out->gated = db->gated;
     return true;
 }
 
@@ -154,12 +177,18 @@ int shimFileSize(sqlite3_file *f, sqlite3_int64 *size)
 
 int shimLock(sqlite3_file *f, int level)
 {
-    return inner(f)->pMethods->xLock(inner(f), level);
+    const int rc = inner(f)->pMethods->xLock(inner(f), level);
+    if (rc == SQLITE_OK && level > shim(f)->lockLevel)
+        shim(f)->lockLevel = level;
+    return rc;
 }
 
 int shimUnlock(sqlite3_file *f, int level)
 {
-    return inner(f)->pMethods->xUnlock(inner(f), level);
+    const int rc = inner(f)->pMethods->xUnlock(inner(f), level);
+    if (rc == SQLITE_OK && level < shim(f)->lockLevel)
+        shim(f)->lockLevel = level;
+    return rc;
 }
 
 int shimCheckReservedLock(sqlite3_file *f, int *out)
@@ -258,13 +287,16 @@ int shimOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, i
     }
     const char *realName = name;
     if (flags & SQLITE_OPEN_MAIN_DB) {
-        s->gated = true;
+        // Without a hold the file lies on a local disk: nothing to fence.
+        s->gated = t_opening != nullptr;
         s->mainFile = true;
         s->lease = t_opening;
+        s->readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
+        s->file = QFile::decodeName(name);
     } else if (flags & SQLITE_OPEN_MAIN_JOURNAL) {
         JournalOf of;
         if (name && journalOf(name, &of)) {
-            s->gated = true;
+            s->gated = of.gated;
             s->lease = of.lease;
             s->token = of.token;
             if ((flags & SQLITE_OPEN_CREATE) && !mayChange(f)) {
@@ -308,6 +340,8 @@ int shimDelete(sqlite3_vfs *, const char *name, int syncDir)
     JournalOf of;
     if (!name || !journalOf(name, &of))
         return real->xDelete(real, name, syncDir);
+    if (!of.gated)
+        return real->xDelete(real, journalPath(name, of.token).constData(), syncDir);
     if (!of.lease || !of.lease->valid())
         return SQLITE_IOERR_DELETE;
     const int rc = real->xDelete(real, journalPath(name, of.token).constData(), syncDir);
@@ -315,13 +349,90 @@ int shimDelete(sqlite3_vfs *, const char *name, int syncDir)
     return rc == SQLITE_IOERR_DELETE_NOENT ? SQLITE_IOERR_DELETE : rc;
 }
 
+// The journals beside the file of other copy tokens than its own: never
+// its journal, whatever program looks for them.
+QStringList otherJournals(const Shim *db, const QString &own)
+{
+    const QFileInfo info(db->file);
+    const QString ownName = QFileInfo(own).fileName();
+    QStringList out;
+    const QDir folder = info.absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name != ownName && journal::isJournalName(info.fileName(), name))
+            out << folder.filePath(name);
+    }
+    return out;
+}
+
+void setAside(Shim *db, const QString &journal, bool otherCopy)
+{
+    const QString aside = journal::setAside(db->file, journal);
+    if (!aside.isEmpty())
+        db->notices << journal::setAsideNotice(db->file, journal, aside, otherCopy);
+}
+
+// Before the engine takes a journal beside the file for hot, under the
+// file's exclusive lock (nobody writes the file or plays a journal back
+// meanwhile): the journals of other copies, and the file's own journal
+// when it belongs to an older state of the file, are set aside. `*exists`
+// says whether the file's own journal is still there.
+void settleJournals(Shim *db, const QString &own, int *exists)
+{
+    if (db->readOnly || (db->gated && !(db->lease && db->lease->valid())))
+        return;
+    const QStringList others = db->swept ? QStringList() : otherJournals(db, own);
+    if (!*exists && others.isEmpty()) {
+        db->swept = true;
+        return;
+    }
+    sqlite3_file *file = db->inner;
+    const int before = db->lockLevel;
+    if (before < SQLITE_LOCK_SHARED)
+        return;
+    if (before < SQLITE_LOCK_EXCLUSIVE) {
+        // Once, without waiting: another program with the file open has
+        // already looked at its journals.
+        if (file->pMethods->xLock(file, SQLITE_LOCK_RESERVED) != SQLITE_OK)
+            return;
+        if (file->pMethods->xLock(file, SQLITE_LOCK_EXCLUSIVE) != SQLITE_OK) {
+            file->pMethods->xUnlock(file, SQLITE_LOCK_SHARED);
+            return;
+        }
+    }
+    for (const QString &other : others)
+        setAside(db, other, true);
+    db->swept = true;
+    if (*exists) {
+        const int fd = ::open(QFile::encodeName(own).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            sqlite3_int64 size = 0;
+            const bool sized = file->pMethods->xFileSize(file, &size) == SQLITE_OK;
+            const auto read = [file](void *out, int n, qint64 offset) {
+                return file->pMethods->xRead(file, out, n, offset) == SQLITE_OK;
+            };
+            const bool older = sized && journal::judge(fd, size, read) == journal::Fit::Older;
+            ::close(fd);
+            if (older) {
+                setAside(db, own, false);
+                *exists = QFileInfo::exists(own) ? 1 : 0;
+            }
+        }
+    }
+    if (before < SQLITE_LOCK_EXCLUSIVE)
+        file->pMethods->xUnlock(file, SQLITE_LOCK_SHARED);
+}
+
 int shimAccess(sqlite3_vfs *, const char *name, int flags, int *out)
 {
     sqlite3_vfs *real = below();
-    JournalOf of;
-    if (name && journalOf(name, &of) && of.token != 0)
-        return real->xAccess(real, journalPath(name, of.token).constData(), flags, out);
-    return real->xAccess(real, name, flags, out);
+    Shim *db = name ? databaseOf(name) : nullptr;
+    if (!db)
+        return real->xAccess(real, name, flags, out);
+    const QByteArray own = journalPath(name, db->token);
+    const int rc = real->xAccess(real, own.constData(), flags, out);
+    if (rc == SQLITE_OK && flags == SQLITE_ACCESS_EXISTS && (*out || !db->swept))
+        settleJournals(db, QFile::decodeName(own), out);
+    return rc;
 }
 
 int shimFullPathname(sqlite3_vfs *, const char *name, int size, char *out)
@@ -465,6 +576,16 @@ quint32 fileToken(sqlite3 *db)
     if (f && f->pMethods == &kMethods)
         return shim(f)->token;
     return f ? readToken(f) : 0;
+}
+
+QStringList takeJournalNotices(sqlite3 *db)
+{
+    sqlite3_file *f = mainFile(db);
+    if (!f || f->pMethods != &kMethods)
+        return {};
+    QStringList out;
+    out.swap(shim(f)->notices);
+    return out;
 }
 
 quint32 headerToken(const unsigned char *header)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <atomic>
@@ -26,6 +27,14 @@ struct sqlite3;
 //   the commit deleted it was taken away by the machine taking the file
 //   over, which rolled it back into its copy: the commit fails, as the
 //   transaction did not count.
+// The program opens a file on a local disk through this layer too, without
+// a hold and so without a fence: a file taken over keeps its journal's
+// name wherever it lies, and the journal left by a half-done write is
+// rolled back at the first read, on a local disk as on the share.
+// Before the engine rolls a journal back, under the file's exclusive lock,
+// a journal that is not the file's own (of another token, or of an older
+// state of the file: see journalcheck.h) is set aside, never played back;
+// the open says so (takeJournalNotices).
 namespace ado::sqlite {
 
 // How long a hold may change the file: until a moment of the boot clock,
@@ -52,8 +61,8 @@ private:
 const char *fencedVfsName();
 
 // While it lives, the database file that sqlite3_open_v2 opens through the
-// fenced VFS on this thread is changed under `lease` (and nothing is
-// written through a file opened without one).
+// fenced VFS on this thread is changed under `lease`; a file opened without
+// one lies on a local disk and is not fenced.
 class FencedOpen
 {
 public:
@@ -69,6 +78,10 @@ public:
 bool readDatabaseFile(sqlite3 *db, void *out, int size, qint64 offset);
 // The size of the connection's database file; -1 when it cannot be read.
 qint64 databaseFileSize(sqlite3 *db);
+
+// What the connection's reads have set aside beside its file since the
+// last call, one text each (for the operator and the error log).
+QStringList takeJournalNotices(sqlite3 *db);
 
 // The copy token of the file a connection has open (0: never taken over).
 quint32 fileToken(sqlite3 *db);

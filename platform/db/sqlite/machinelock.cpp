@@ -5,6 +5,7 @@
 #include "platform/db/sqlite/machinetakeover.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ado::sqlite {
@@ -171,6 +173,12 @@ struct Refusals
     QString unreadable() const
     {
         return QStringLiteral("No se puede leer la base de datos %1, que está en una unidad de red.").arg(database);
+    }
+    QString beingOpenedHere() const
+    {
+        return QStringLiteral("La base de datos %1 está en una unidad de red y otro programa de este equipo la está "
+                              "abriendo en este momento. Vuelva a intentarlo en un momento.")
+            .arg(database);
     }
     QString beingOpened(const QString &machine) const
     {
@@ -324,6 +332,7 @@ public:
             const Outcome o = attemptTake(refusal);
             if (o == Outcome::Held) {
                 refusal->clear(); // what an earlier attempt found no longer holds
+                removeLeftovers();
                 m_thread = std::thread([this] { renewLoop(); });
                 return true;
             }
@@ -343,6 +352,12 @@ public:
     }
 
     bool lost() const { return !m_lease->valid(); }
+
+    QStringList takeNotices()
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_notices, {});
+    }
     const std::shared_ptr<Lease> &lease() const { return m_lease; }
     quint32 token() const { return m_token; }
     const QString &file() const { return m_file; }
@@ -447,7 +462,7 @@ private:
     {
         const qint64 start = Lease::now();
         const quint32 newToken = how == Take::Copy ? freshToken(token) : token;
-        const QByteArray claim = Claim{m_me.name, m_me.id, newToken}.text();
+        const QByteArray claim = Claim{m_me.name, m_me.id, newToken, ::getpid()}.text();
         if (!record::createExclusive(m_claimPath, claim)) {
             if (errno != EEXIST)
                 return refuse(refusal, recordError(m_record + QStringLiteral("-toma"), errno));
@@ -477,7 +492,8 @@ private:
         takeover::restoreRescue(m_file, token);
         if (how == Take::Copy) {
             QString why;
-            if (!takeover::replaceWithCopy(m_file, token, newToken, [this] { return keepClaim(); }, &why))
+            if (!takeover::replaceWithCopy(m_file, token, newToken, [this] { return keepClaim(); }, &why,
+                                           &m_notices))
                 return refuse(refusal, m_say.notTaken(why));
         }
         Record mine;
@@ -496,7 +512,9 @@ private:
     }
 
     // A claim of a machine that stopped while taking the file is broken;
-    // the copy it was making goes with it.
+    // the copy it was making goes with it. So is at once a claim of this
+    // machine whose program ended (its takeover was cut off) or is this one
+    // (no other take of this program runs meanwhile).
     bool breakStaleClaim()
     {
         Reading claim;
@@ -504,8 +522,11 @@ private:
             return false;
         if (!claim.exists)
             return true;
-        const qint64 ageMs = record::fileServerNowMs(m_file) - claim.modifiedMs;
-        if (ageMs < m_stale.count() && unchangedForMs(m_claimPath, claim) < m_stale.count())
+        const std::optional<Claim> parsed = Claim::parse(claim.bytes);
+        const bool ownEnded = parsed && parsed->id == m_me.id && parsed->program > 0
+                              && (parsed->program == ::getpid() || !alive(parsed->program));
+        const qint64 ageMs = ownEnded ? 0 : record::fileServerNowMs(m_file) - claim.modifiedMs;
+        if (!ownEnded && ageMs < m_stale.count() && unchangedForMs(m_claimPath, claim) < m_stale.count())
             return false;
         const QByteArray aside =
             m_claimPath + "-rota" + QByteArray::number(::getpid()) + '-' + QByteArray::number(QRandomGenerator::system()->generate());
@@ -542,6 +563,31 @@ private:
         m_lease->holdUntil(start + m_leaseSpan);
     }
 
+    // The new texts of the record (and claims being broken) that a program
+    // killed while it wrote them left beside the record. One being written
+    // now lives for a moment only: those older than a renewal go.
+    void removeLeftovers()
+    {
+        const QFileInfo record(m_record);
+        const QDir folder = record.absoluteDir();
+        const QString written = record.fileName() + QStringLiteral("-nuevo");
+        const QString broken = record.fileName() + QStringLiteral("-toma-rota");
+        std::vector<QByteArray> left;
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (name.startsWith(written) || name.startsWith(broken))
+                left.push_back(QFile::encodeName(folder.filePath(name)));
+        }
+        if (left.empty())
+            return;
+        const qint64 nowMs = record::fileServerNowMs(m_file);
+        for (const QByteArray &path : left) {
+            struct stat st = {};
+            if (::stat(path.constData(), &st) == 0
+                && nowMs - (qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000) >= m_renew.count())
+                ::unlink(path.constData());
+        }
+    }
+
     Outcome refuse(QString *refusal, const QString &why)
     {
         *refusal = why;
@@ -556,7 +602,10 @@ private:
         const std::optional<Claim> c =
             record::read(m_claimPath, &claim) ? Claim::parse(claim.bytes) : std::optional<Claim>();
         const QString machine = c ? c->name : QString();
-        *refusal = c && c->token == fileToken ? m_say.beingOpened(machine) : m_say.beingTaken(machine);
+        if (c && c->id == m_me.id)
+            *refusal = m_say.beingOpenedHere();
+        else
+            *refusal = c && c->token == fileToken ? m_say.beingOpened(machine) : m_say.beingTaken(machine);
         return Outcome::Busy;
     }
 
@@ -655,6 +704,7 @@ private:
     const Refusals m_say;
     quint32 m_token = 0;
     std::vector<qint64> m_programs;
+    QStringList m_notices; // journals the takeover set aside
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
@@ -715,6 +765,11 @@ MachineLock::~MachineLock() = default;
 bool MachineLock::lost() const
 {
     return m_holder->lost();
+}
+
+QStringList MachineLock::takeNotices() const
+{
+    return m_holder->takeNotices();
 }
 
 int MachineLock::open(int flags, sqlite3 **db, QString *error) const

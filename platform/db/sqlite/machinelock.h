@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -53,6 +54,10 @@ public:
     // The hold is gone (its lease ran out, or another machine took the file
     // over): nothing may be read or written here any more.
     bool lost() const;
+
+    // What the takeover of the file set aside beside it (journals of an
+    // older state), one text each, once.
+    QStringList takeNotices() const;
 
     // Opens the database file under this hold (sqlite3_open_v2 through the
     // fenced VFS). A file that another copy replaced since the hold was

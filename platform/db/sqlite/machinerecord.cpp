@@ -114,7 +114,8 @@ std::optional<Record> Record::parse(const QByteArray &text)
 
 QByteArray Claim::text() const
 {
-    return sealed("equipo=" + name.toUtf8() + "\nid=" + id + "\ncopia=" + hex(token) + '\n');
+    return sealed("equipo=" + name.toUtf8() + "\nid=" + id + "\nprograma=" + QByteArray::number(program) + "\ncopia="
+                  + hex(token) + '\n');
 }
 
 std::optional<Claim> Claim::parse(const QByteArray &text)
@@ -131,6 +132,8 @@ std::optional<Claim> Claim::parse(const QByteArray &text)
             c.id = value;
         else if (key == "copia")
             c.token = fromHex(value, &haveToken);
+        else if (key == "programa")
+            c.program = value.toLongLong();
     }
     if (c.id.isEmpty() || !haveToken)
         return std::nullopt;

@@ -48,12 +48,14 @@ struct Record
 };
 
 // The claim of a machine taking the file: made with O_EXCL, so one machine
-// at a time; names it and the token of the copy it makes, if any.
+// at a time; names it, the program of it that makes the claim (0: not
+// known) and the token of the copy it makes, if any.
 struct Claim
 {
     QString name;
     QByteArray id;
     quint32 token = 0;
+    qint64 program = 0;
 
     QByteArray text() const;
     static std::optional<Claim> parse(const QByteArray &text);

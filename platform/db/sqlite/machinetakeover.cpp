@@ -1,16 +1,19 @@
 #include "platform/db/sqlite/machinetakeover.h"
 
 #include "platform/db/sqlite/fencedvfs.h"
+#include "platform/db/sqlite/journalcheck.h"
 #include "platform/db/sqlite/machinerecord.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,9 +60,37 @@ bool copyInto(int in, const QByteArray &path, mode_t mode, const std::function<b
     return ::fchmod(out.get(), mode & 07777) == 0 && ::fsync(out.get()) == 0;
 }
 
+// "3,5 MB", "40 KB": a size as the operator reads it.
+QString bytesText(qint64 bytes)
+{
+    const QLocale spanish(QLocale::Spanish);
+    if (bytes < 1024 * 1024)
+        return spanish.toString((bytes + 1023) / 1024) + QStringLiteral(" KB");
+    return spanish.toString(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
+
+// Why a copy of `needed` bytes beside `databaseFile` failed with `error`.
+// A share that is full answers some writes with an I/O error rather than
+// "no space": the room left on it tells.
+QString copyFailure(const QString &databaseFile, int error, qint64 needed)
+{
+    struct statvfs fs = {};
+    const bool known =
+        ::statvfs(QFile::encodeName(QFileInfo(databaseFile).absolutePath()).constData(), &fs) == 0 && fs.f_blocks > 0;
+    const qint64 room = known ? qint64(fs.f_bavail) * qint64(fs.f_frsize) : -1;
+    if (error != ENOSPC && error != EDQUOT && !(known && room < needed))
+        return QStringLiteral("no se puede copiar: ") + systemError(error);
+    QString why = QStringLiteral("no hay lugar en la unidad de red: tomarla hace una copia entera de la base de datos, "
+                                 "que necesita %1 libres en la unidad")
+                      .arg(bytesText(needed));
+    if (known)
+        why += QStringLiteral(" (hay %1)").arg(bytesText(room));
+    return why + QStringLiteral("; libere ese lugar en la unidad de red");
+}
+
 // Rolls the copy back with the journal beside it, if any, and gives it its
 // token.
-bool seal(const QByteArray &copy, quint32 token, QString *error)
+bool seal(const QByteArray &copy, quint32 token, QString *error, bool *full)
 {
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(copy.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -68,8 +99,10 @@ bool seal(const QByteArray &copy, quint32 token, QString *error)
                                + QByteArray::number(qint32(token)) + ';';
         rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
     }
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
         *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        *full = (rc & 0xff) == SQLITE_FULL || (db && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL);
+    }
     sqlite3_close_v2(db);
     if (rc == SQLITE_OK && QFileInfo::exists(QFile::decodeName(copy + "-journal"))) {
         *error = QStringLiteral("el diario de la copia quedó sin deshacer");
@@ -78,17 +111,35 @@ bool seal(const QByteArray &copy, quint32 token, QString *error)
     return rc == SQLITE_OK;
 }
 
-// Every journal and rescue file of the database's former copies.
-void removeFormerJournals(const QString &databaseFile)
+// The journal of the copy replaced (one its holder may still have made
+// late) and every rescue file. A journal of another copy stays for the
+// first read of the new one, which sets it aside and says so.
+void removeFormerJournals(const QString &databaseFile, quint32 oldToken)
 {
+    ::unlink(QFile::encodeName(journalFile(databaseFile, oldToken)).constData());
     const QFileInfo info(databaseFile);
-    const QString journals = info.fileName() + QStringLiteral("-journal");
     const QString rescues = info.fileName() + QStringLiteral("-equipo-rescate");
     QDir folder = info.absoluteDir();
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name.startsWith(journals) || name.startsWith(rescues))
+        if (name.startsWith(rescues))
             ::unlink(QFile::encodeName(folder.filePath(name)).constData());
     }
+}
+
+// Whether the rescued journal belongs to the copy as it was read (a
+// journal of an older state of the file is never played back).
+bool rescueBelongs(const QByteArray &copy, const QByteArray &rescue)
+{
+    Fd saved(::open(rescue.constData(), O_RDONLY | O_CLOEXEC));
+    Fd file(::open(copy.constData(), O_RDONLY | O_CLOEXEC));
+    struct stat st = {};
+    if (!saved || !file || ::fstat(file.get(), &st) != 0)
+        return true;
+    const int fd = file.get();
+    const auto read = [fd](void *out, int size, qint64 offset) {
+        return record::readAt(fd, static_cast<char *>(out), size, offset) == size;
+    };
+    return journal::judge(saved.get(), st.st_size, read) == journal::Fit::Belongs;
 }
 
 } // namespace
@@ -118,7 +169,7 @@ void restoreRescue(const QString &databaseFile, quint32 token)
 }
 
 bool replaceWithCopy(const QString &databaseFile, quint32 oldToken, quint32 newToken,
-                     const std::function<bool()> &goOn, QString *error)
+                     const std::function<bool()> &goOn, QString *error, QStringList *notices)
 {
     const QByteArray file = QFile::encodeName(databaseFile);
     const QByteArray journal = QFile::encodeName(journalFile(databaseFile, oldToken));
@@ -158,16 +209,36 @@ bool replaceWithCopy(const QString &databaseFile, quint32 oldToken, quint32 newT
     };
 
     // 2. The copy, rolled back to the last commit that counted.
+    struct stat saved = {};
+    const qint64 needed = st.st_size + (rescued && ::stat(rescue.constData(), &saved) == 0 ? saved.st_size : 0);
+    const auto failCopy = [&](int error) {
+        removeCopy(databaseFile, newToken);
+        return fail(error == ETIMEDOUT ? QStringLiteral("se agotó el tiempo para tomarla")
+                                       : copyFailure(databaseFile, error, needed));
+    };
     if (!copyInto(in.get(), copy, st.st_mode, goOn))
-        return fail(QStringLiteral("no se puede copiar: ") + systemError(errno));
+        return failCopy(errno);
+    if (rescued && !rescueBelongs(copy, rescue)) {
+        // Written since without being rolled back: played back now, it
+        // would put old pages among the newer ones.
+        const QString aside = journal::setAside(databaseFile, QFile::decodeName(rescue));
+        if (aside.isEmpty())
+            return fail(QStringLiteral("no se puede apartar su diario: ") + systemError(errno));
+        rescued = false;
+        notices->append(journal::setAsideNotice(databaseFile, QFile::decodeName(journal), aside, false));
+    }
     if (rescued) {
         Fd saved(::open(rescue.constData(), O_RDONLY | O_CLOEXEC));
         if (!saved || !copyInto(saved.get(), copy + "-journal", st.st_mode, goOn))
-            return fail(QStringLiteral("no se puede copiar su diario: ") + systemError(errno));
+            return failCopy(errno);
     }
     QString why;
-    if (!seal(copy, newToken, &why))
+    bool full = false;
+    if (!seal(copy, newToken, &why, &full)) {
+        if (full)
+            return failCopy(ENOSPC);
         return fail(QStringLiteral("no se puede preparar la copia: ") + why);
+    }
 
     // 3. The copy in the file's place.
     if (!goOn())
@@ -175,7 +246,7 @@ bool replaceWithCopy(const QString &databaseFile, quint32 oldToken, quint32 newT
     if (::rename(copy.constData(), file.constData()) != 0)
         return fail(QStringLiteral("no se puede poner la copia en su lugar: ") + systemError(errno));
     record::syncFolder(databaseFile);
-    removeFormerJournals(databaseFile);
+    removeFormerJournals(databaseFile, oldToken);
     return true;
 }
 

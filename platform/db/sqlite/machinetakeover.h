@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -19,7 +20,8 @@
 //    that journal (a page is journaled and synced before it is written), so
 //    the rollback puts back what it replaced.
 // 3. The copy gets its token and is renamed over the file; the rescue file
-//    and every journal of older tokens go.
+//    and the replaced copy's journal go (a journal of yet another copy is
+//    set aside by the first read of the new one).
 // A takeover that stopped half-way is taken up by the next one: the rescue
 // file of a token is looked for first, and the copy files of the claim it
 // breaks are removed before anything else.
@@ -33,9 +35,11 @@ QString copyFile(const QString &databaseFile, quint32 token);
 // in its place.
 // `goOn` is asked before every write; false stops the takeover, which then
 // leaves the file and its journal as they were. False with `error` set
-// when it did not happen.
+// when it did not happen (a share without room for the copy says so). A
+// rescued journal of an older state of the file is set aside, not rolled
+// back: `notices` gets a text saying so.
 bool replaceWithCopy(const QString &databaseFile, quint32 oldToken, quint32 newToken,
-                     const std::function<bool()> &goOn, QString *error);
+                     const std::function<bool()> &goOn, QString *error, QStringList *notices);
 
 // Removes the copy that a takeover under `token` left when it stopped.
 void removeCopy(const QString &databaseFile, quint32 token);

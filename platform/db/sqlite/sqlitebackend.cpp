@@ -3,6 +3,7 @@
 #include "platform/db/adoconst.h"
 #include "platform/db/batchsplit.h"
 #include "platform/db/sqlite/boundliterals.h"
+#include "platform/db/sqlite/fencedvfs.h"
 #include "platform/db/sqlite/machinelock.h"
 #include "platform/db/sqlite/networkshare.h"
 #include "platform/db/sqlite/sqliteerrors.h"
@@ -171,9 +172,12 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
     }
     sqlite3 *db = nullptr;
     constexpr int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    // On a local disk too, through the layer that knows the journal's name
+    // after a takeover.
     const int rc = m_machineLock
                        ? m_machineLock->open(flags, &db, &refusal)
-                       : sqlite3_open_v2(QFile::encodeName(settings.sqliteFile).constData(), &db, flags, nullptr);
+                       : sqlite3_open_v2(QFile::encodeName(settings.sqliteFile).constData(), &db, flags,
+                                         fencedVfsName());
     if (rc != SQLITE_OK) {
         if (!refusal.isEmpty())
             errs.add(item(kErrUnspecified, refusal, kNativeSingleUser, QStringLiteral("HY000")));
@@ -193,6 +197,12 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
         const QString why = errs.Count() ? errs.items().back().description : QString();
         fail(why);
     }
+    // Journals of an older state of the file, set aside by the takeover or
+    // by the first read.
+    QStringList setAside = m_machineLock ? m_machineLock->takeNotices() : QStringList();
+    setAside += takeJournalNotices(m_db);
+    for (const QString &notice : setAside)
+        m_openNotice += (m_openNotice.isEmpty() ? QString() : QStringLiteral("\r\n")) + notice;
     if (registerExtensions(m_db) != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
     m_readCache.attach(m_db);

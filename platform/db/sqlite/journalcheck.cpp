@@ -1,0 +1,224 @@
+#include "platform/db/sqlite/journalcheck.h"
+
+#include "platform/db/sqlite/machinerecord.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace ado::sqlite::journal {
+
+namespace {
+
+constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+constexpr int kHeaderBytes = 100;
+constexpr int kChangeCounter = 24;
+
+quint32 word(const unsigned char *at)
+{
+    return qFromBigEndian<quint32>(at);
+}
+
+bool powerOfTwo(quint32 n, quint32 low, quint32 high)
+{
+    return n >= low && n <= high && (n & (n - 1)) == 0;
+}
+
+// What the journal holds, read as the engine plays it back: segments of a
+// header padded to the sector size and records (page number, page, sum),
+// up to the first record whose sum is wrong.
+struct Contents
+{
+    bool valid = false;   // a header the engine plays back
+    quint32 pageSize = 0;
+    quint32 pagesBefore = 0; // the file's size in pages when the transaction began
+    int records = 0;
+    bool otherPages = false; // a record of a page other than 1
+    QByteArray page1;        // page 1 as the transaction found it, when journaled
+};
+
+Contents readJournal(int fd)
+{
+    Contents c;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return c;
+    const qint64 size = st.st_size;
+    unsigned char header[28];
+    if (record::readAt(fd, reinterpret_cast<char *>(header), sizeof header, 0) != qint64(sizeof header)
+        || std::memcmp(header, kMagic, sizeof kMagic) != 0)
+        return c;
+    const quint32 sector = word(header + 20);
+    c.pageSize = word(header + 24);
+    c.pagesBefore = word(header + 16);
+    if (!powerOfTwo(sector, 32, 65536) || !powerOfTwo(c.pageSize, 512, 65536))
+        return c;
+    c.valid = true;
+    std::vector<char> page(c.pageSize + 8);
+    for (qint64 segment = 0; segment + qint64(sizeof header) <= size;) {
+        if (segment > 0
+            && (record::readAt(fd, reinterpret_cast<char *>(header), sizeof header, segment) != qint64(sizeof header)
+                || std::memcmp(header, kMagic, sizeof kMagic) != 0))
+            break;
+        const quint32 nonce = word(header + 12);
+        qint64 at = segment + sector;
+        const qint64 recordSize = qint64(c.pageSize) + 8;
+        quint64 count = word(header + 8);
+        if (count == 0xffffffffu)
+            count = quint64(std::max<qint64>(0, size - at) / recordSize);
+        if (count == 0)
+            break;
+        for (quint64 i = 0; i < count; ++i, at += recordSize) {
+            if (record::readAt(fd, page.data(), recordSize, at) != recordSize)
+                return c;
+            const auto *bytes = reinterpret_cast<const unsigned char *>(page.data());
+            const quint32 number = word(bytes);
+            quint32 sum = nonce;
+            for (qint64 k = qint64(c.pageSize) - 200; k > 0; k -= 200)
+                sum += bytes[4 + k];
+            if (number == 0 || sum != word(bytes + 4 + c.pageSize))
+                return c;
+            ++c.records;
+            if (number == 1 && c.page1.isEmpty())
+                c.page1 = QByteArray(page.data() + 4, int(c.pageSize));
+            else if (number != 1)
+                c.otherPages = true;
+        }
+        segment = (at + sector - 1) / sector * sector;
+    }
+    return c;
+}
+
+bool sameExcept(const QByteArray &a, const QByteArray &b, std::initializer_list<std::pair<int, int>> ranges)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        bool skipped = false;
+        for (const auto &[from, to] : ranges)
+            skipped = skipped || (i >= from && i < to);
+        if (!skipped && a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Fit judge(int journalFd, qint64 fileSize, const FileReader &readFile)
+{
+    const Contents c = readJournal(journalFd);
+    unsigned char now[kHeaderBytes] = {};
+    // What the engine would not play back (no header of its own, a file
+    // that is no database) is left to it.
+    if (!c.valid || fileSize < kHeaderBytes || !readFile(now, kHeaderBytes, 0)
+        || std::memcmp(now, "SQLite format 3", 16) != 0)
+        return Fit::Belongs;
+    const bool walNow = now[18] == 2;
+    if (c.records == 0) {
+        // Nothing journaled: a playback only cuts the file to its size
+        // before the transaction, which the transaction never passed
+        // before its journal held a record.
+        return fileSize <= qint64(c.pagesBefore) * c.pageSize ? Fit::Belongs : Fit::Older;
+    }
+    if (c.page1.isEmpty()) {
+        // Pages written out before the header was touched (a transaction
+        // larger than the cache). Such a transaction ran with the rollback
+        // journal; a file on the write-ahead log has been switched since.
+        return walNow ? Fit::Older : Fit::Belongs;
+    }
+    const auto *before = reinterpret_cast<const unsigned char *>(c.page1.constData());
+    const quint32 counterBefore = word(before + kChangeCounter);
+    const quint32 counterNow = word(now + kChangeCounter);
+    const bool sameMode = before[18] == now[18] && before[19] == now[19];
+    if (!sameMode) {
+        // A switch of the journal mode, cut off after it wrote the header,
+        // journals the header alone and changes only its mode, counter
+        // and version words.
+        const QByteArray header(reinterpret_cast<const char *>(now), kHeaderBytes);
+        return !c.otherPages && counterNow == counterBefore + 1
+                       && sameExcept(header, c.page1.left(kHeaderBytes), {{18, 20}, {24, 28}, {92, 100}})
+                   ? Fit::Belongs
+                   : Fit::Older;
+    }
+    if (walNow) {
+        // Made by a switch from the write-ahead log that was cut off before
+        // it wrote the header; commits on the log since do not move the
+        // counter: only an untouched first page and size tell none came.
+        QByteArray page(c.page1.size(), '\0');
+        return fileSize <= qint64(c.pagesBefore) * c.pageSize && readFile(page.data(), int(page.size()), 0)
+                       && page == c.page1
+                   ? Fit::Belongs
+                   : Fit::Older;
+    }
+    return counterNow == counterBefore || counterNow == counterBefore + 1 ? Fit::Belongs : Fit::Older;
+}
+
+QString setAside(const QString &databaseFile, const QString &journal)
+{
+    const QString suffix = QFileInfo(journal).fileName().mid(QFileInfo(databaseFile).fileName().size() + 1);
+    const QString base = databaseFile + QStringLiteral("-apartado-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('-')
+                         + suffix;
+    const QByteArray from = QFile::encodeName(journal);
+    for (int n = 1; n < 100; ++n) {
+        const QString aside = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+        const QByteArray to = QFile::encodeName(aside);
+        // A hard link never replaces a file of that name, on every
+        // filesystem that has links; rename where links are not served.
+        if (::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            record::syncFolder(databaseFile);
+            return aside;
+        }
+        if (errno == EEXIST)
+            continue;
+        struct stat st = {};
+        if (::lstat(to.constData(), &st) == 0)
+            continue;
+        if (::rename(from.constData(), to.constData()) == 0) {
+            record::syncFolder(databaseFile);
+            return aside;
+        }
+        return QString();
+    }
+    errno = EEXIST;
+    return QString();
+}
+
+QString setAsideNotice(const QString &databaseFile, const QString &journal, const QString &aside, bool otherCopy)
+{
+    const QString whose = otherCopy ? QStringLiteral("de otra copia de la base de datos")
+                                    : QStringLiteral("de un estado anterior de la base de datos, que se escribió "
+                                                     "después sin deshacerla");
+    return QStringLiteral("Junto a la base de datos %1 había un diario de una escritura que quedó a medias (%2), "
+                          "%3: no se aplicó, para no volver atrás lo escrito después, y quedó apartado como %4.")
+        .arg(databaseFile, QFileInfo(journal).fileName(), whose, aside);
+}
+
+bool isJournalName(const QString &databaseFileName, const QString &name)
+{
+    const QString journal = databaseFileName + QStringLiteral("-journal");
+    if (!name.startsWith(journal))
+        return false;
+    const QStringView token = QStringView(name).mid(journal.size());
+    if (token.isEmpty())
+        return true;
+    if (token.size() != 8)
+        return false;
+    for (const QChar ch : token) {
+        if (!((ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || (ch >= QLatin1Char('a') && ch <= QLatin1Char('f'))))
+            return false;
+    }
+    return true;
+}
+
+} // namespace ado::sqlite::journal

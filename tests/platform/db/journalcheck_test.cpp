@@ -1,0 +1,195 @@
+// The journal a half-done write leaves beside a database file, as every open
+// of the program finds it: on a local disk, on a network drive by a machine
+// that finds the file free, and on a network drive by a machine that takes
+// it over from one that stopped renewing its record. The file's own journal
+// is rolled back; one that belongs to an older state of the file (another
+// copy's, or one the file was written past since) is set aside and named,
+// never played back. The half-done writes are made by hand
+// (EscrituraAMedias); the process-level tests of the takeover kill a real
+// writer.
+#include "platform/db/sqlite/journalcheck.h"
+
+#include "tests/common/escrituraamedias.h"
+#include "tests/platform/db/otroequipo.h"
+#include "tests/platform/db/sqlitetestfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <functional>
+
+using namespace otroequipo;
+
+namespace {
+
+constexpr quint32 kToken = 0x1a2b3c4d;
+
+const QString kCambioA = QStringLiteral("UPDATE CUENTAS SET NOMBRE = 'Caja nueva' WHERE CUENTA = '1.1'");
+const QString kCambioB = QStringLiteral("UPDATE CUENTAS SET NIVEL = 5 WHERE CUENTA = '1.2'");
+
+// Runs statements on the file as a program that does not know the copy
+// token does (today's sqlite3 shell, or an earlier version of this one on a
+// local disk): through the engine's own filesystem.
+bool ejecutaSinToken(const QString &archivo, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    const bool ok = sqlite3_open_v2(QFile::encodeName(archivo).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+                        == SQLITE_OK
+                    && ado::sqlite::registerExtensions(db) == SQLITE_OK
+                    && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+enum class Aviso { Ninguno, EstadoAnterior, OtraCopia };
+
+struct Caso
+{
+    const char *nombre;
+    quint32 token;
+    // Leaves the half-done write; returns the journal it left.
+    std::function<QString(SqliteTestFile &, const EscrituraAMedias &)> prepara;
+    bool deshecha; // change A rolled back
+    Aviso aviso;
+};
+
+// Where the file is opened after the half-done write.
+enum class Donde { DiscoLocal, UnidadDeRedLibre, UnidadDeRedTomada };
+
+const char *nombre(Donde d)
+{
+    switch (d) {
+    case Donde::DiscoLocal:
+        return "local disk";
+    case Donde::UnidadDeRedLibre:
+        return "network drive, file free";
+    case Donde::UnidadDeRedTomada:
+        return "network drive, taken over";
+    }
+    return "";
+}
+
+class DiarioDeEscrituraAMedias : public ::testing::TestWithParam<Caso>
+{
+};
+
+TEST_P(DiarioDeEscrituraAMedias, SeDeshaceSoloElQueEsDeLaBaseTalComoEsta)
+{
+    const Caso &c = GetParam();
+    for (const Donde donde : {Donde::DiscoLocal, Donde::UnidadDeRedLibre, Donde::UnidadDeRedTomada}) {
+        SCOPED_TRACE(nombre(donde));
+        SqliteTestFile file;
+        ASSERT_TRUE(file.ok()) << file.error().toStdString();
+        if (c.token != 0) {
+            ASSERT_TRUE(file.exec(QStringLiteral("PRAGMA application_id = %1").arg(qint32(c.token))));
+        }
+        const EscrituraAMedias escritura(file.path());
+        ASSERT_TRUE(escritura.ok());
+        const QString diario = c.prepara(file, escritura);
+        ASSERT_TRUE(QFile::exists(diario)) << diario.toStdString();
+
+        QString aviso;
+        {
+            std::unique_ptr<ComoEquipoB> b;
+            if (donde != Donde::DiscoLocal)
+                b = std::make_unique<ComoEquipoB>();
+            if (donde == Donde::UnidadDeRedTomada) {
+                const QString record = ado::sqlite::MachineLock::recordFile(file.path());
+                escribe(record, registroDe(QStringLiteral("EQUIPO-A"), "EQUIPO-A"));
+                fecha(record, -4 * 60);
+            }
+            ado::Connection cn;
+            ASSERT_EQ(abre(cn, file.connectionString()), QString());
+            aviso = cn.openNotice();
+            cn.Close();
+        }
+
+        EXPECT_EQ(consulta(file.path(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        EXPECT_EQ(consulta(file.path(), QStringLiteral("SELECT NOMBRE FROM CUENTAS WHERE CUENTA = '1.1'")),
+                  c.deshecha ? QStringLiteral("Caja") : QStringLiteral("Caja nueva"));
+        EXPECT_FALSE(QFile::exists(diario)) << "left beside the file: " << diario.toStdString();
+        const QStringList apartados = QDir(file.folder()).entryList({QStringLiteral("prueba.db-apartado-*")});
+        if (c.aviso == Aviso::Ninguno) {
+            EXPECT_FALSE(aviso.contains(QStringLiteral("apartado"))) << aviso.toStdString();
+            EXPECT_TRUE(apartados.isEmpty()) << apartados.join(QLatin1Char(' ')).toStdString();
+            continue;
+        }
+        // Set aside beside the file, not deleted, and named.
+        ASSERT_EQ(apartados.size(), 1) << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("Junto a la base de datos ") + file.path())) << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("(") + QFileInfo(diario).fileName() + QStringLiteral(")")))
+            << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("quedó apartado como ") + file.folder() + apartados[0]))
+            << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(c.aviso == Aviso::OtraCopia ? QStringLiteral("de otra copia de la base de datos")
+                                                               : QStringLiteral("de un estado anterior")))
+            << aviso.toStdString();
+    }
+}
+
+QString mismoDiario(SqliteTestFile &file, const EscrituraAMedias &e)
+{
+    EXPECT_TRUE(file.exec(kCambioA)) << file.error().toStdString();
+    EXPECT_TRUE(e.escribeDiario());
+    return e.diario();
+}
+
+QString escritaDespues(SqliteTestFile &file, const EscrituraAMedias &e)
+{
+    EXPECT_TRUE(file.exec(kCambioA)) << file.error().toStdString();
+    EXPECT_TRUE(file.exec(kCambioB)) << file.error().toStdString();
+    EXPECT_TRUE(e.escribeDiario());
+    return e.diario();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JournalCheck, DiarioDeEscrituraAMedias,
+    ::testing::Values(
+        Caso{"TheFilesOwnJournalAfterATakeover", kToken, mismoDiario, true, Aviso::Ninguno},
+        Caso{"TheJournalOfAFileNeverTakenOver", 0, mismoDiario, true, Aviso::Ninguno},
+        Caso{"AJournalTheFileWasCommittedPastAfterATakeover", kToken, escritaDespues, false, Aviso::EstadoAnterior},
+        Caso{"AJournalTheFileWasCommittedPast", 0, escritaDespues, false, Aviso::EstadoAnterior},
+        // As a program that looked for "<file>-journal" only wrote it: the
+        // half-done write cut off before its header, then the file switched
+        // to the write-ahead log and written on it.
+        Caso{"AJournalLeftWhenTheFileWentToTheWriteAheadLog", kToken,
+             [](SqliteTestFile &file, const EscrituraAMedias &e) {
+                 EXPECT_TRUE(file.exec(kCambioA)) << file.error().toStdString();
+                 EXPECT_TRUE(e.escribeDiario());
+                 EXPECT_TRUE(e.devuelvePagina1());
+                 EXPECT_TRUE(ejecutaSinToken(file.path(), "PRAGMA journal_mode = WAL; UPDATE CUENTAS SET NIVEL = 5 "
+                                                          "WHERE CUENTA = '1.2'"));
+                 return e.diario();
+             },
+             false, Aviso::EstadoAnterior},
+        Caso{"TheShellsJournalOfAFileTakenOver", kToken,
+             [](SqliteTestFile &file, const EscrituraAMedias &e) {
+                 EXPECT_TRUE(file.exec(kCambioA)) << file.error().toStdString();
+                 EXPECT_TRUE(e.escribeDiario(file.path() + QStringLiteral("-journal")));
+                 return file.path() + QStringLiteral("-journal");
+             },
+             false, Aviso::OtraCopia},
+        Caso{"TheJournalOfAnotherCopy", kToken,
+             [](SqliteTestFile &file, const EscrituraAMedias &e) {
+                 EXPECT_TRUE(file.exec(kCambioA)) << file.error().toStdString();
+                 EXPECT_TRUE(e.escribeDiario(file.path() + QStringLiteral("-journal0badcafe")));
+                 return file.path() + QStringLiteral("-journal0badcafe");
+             },
+             false, Aviso::OtraCopia},
+        // A switch of the journal mode cut off after it wrote the header
+        // (the file is whole either way): rolled back as the engine does.
+        Caso{"ACutOffSwitchOfTheJournalMode", kToken,
+             [](SqliteTestFile &file, const EscrituraAMedias &e) {
+                 EXPECT_TRUE(ejecutaSinToken(file.path(), "PRAGMA journal_mode = WAL"));
+                 EXPECT_TRUE(e.escribeDiario());
+                 return e.diario();
+             },
+             true, Aviso::Ninguno}),
+    [](const ::testing::TestParamInfo<Caso> &info) { return std::string(info.param.nombre); });
+
+} // namespace
