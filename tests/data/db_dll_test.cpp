@@ -10,6 +10,7 @@
 #include "platform/text/win1252.h"
 #include "platform/ui/scripteddialogs.h"
 #include "startup/modglobal.h"
+#include "tests/common/escrituraamedias.h"
 #include "tests/common/testdb.h"
 #include "tests/data/conexionperdida.h"
 
@@ -761,6 +762,39 @@ TEST_F(DBDll, UnaBaseEnUnidadDeRedSeAvisaUnaVezEnPantallaYEnElLog)
         }
     }
     EXPECT_EQ(enPantalla, 1);
+}
+
+// A journal beside the file that belongs to an older state of it (a file
+// last used on a network drive, written since by a program that did not look
+// for that journal) is never played back: the open sets it aside and says
+// so once, on screen and in the class's log.
+TEST_F(DBDll, UnDiarioDeUnEstadoAnteriorSeApartaYSeAnotaEnElLog)
+{
+    ASSERT_TRUE(m_db.exec(QStringLiteral("PRAGMA journal_mode = DELETE; INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION, "
+                                         "Titulo) VALUES ('A', 'Uno', 0)")))
+        << m_db.error().toStdString();
+    const EscrituraAMedias escritura(m_db.path());
+    ASSERT_TRUE(m_db.exec(QStringLiteral("UPDATE TA_CCOSTO SET DESCRIPCION = 'Dos'")));
+    ASSERT_TRUE(m_db.exec(QStringLiteral("UPDATE TA_CCOSTO SET DESCRIPCION = 'Tres'")));
+    ASSERT_TRUE(escritura.escribeDiario());
+    QTemporaryDir carpeta;
+    DB_Dll &db = *gDB;
+    db.gLogErr = carpeta.path() + QStringLiteral("/log.txt");
+    conecta(db);
+
+    EXPECT_EQ(m_db.cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_CCOSTO WHERE DESCRIPCION = 'Tres'")), 1);
+    EXPECT_FALSE(QFile::exists(escritura.diario()));
+    const QString aparte = QStringLiteral("quedó apartado como ") + m_db.path() + QStringLiteral("-apartado-");
+    const QString log = Win1252::readFile(db.gLogErr).value_or(QString());
+    const QStringList lineas = log.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 1) << log.toStdString();
+    EXPECT_TRUE(lineas[0].contains(QStringLiteral(" Rutina: - OpenServerADODB Mensaje Junto a la base de datos ")
+                                   + m_db.path()))
+        << lineas[0].toStdString();
+    EXPECT_TRUE(lineas[0].contains(aparte)) << lineas[0].toStdString();
+    ASSERT_FALSE(m_dialogs->shown().empty());
+    EXPECT_EQ(m_dialogs->last().title, QStringLiteral("Aviso al Operador"));
+    EXPECT_TRUE(m_dialogs->last().prompt.contains(aparte)) << m_dialogs->last().prompt.toStdString();
 }
 
 // The embedded file on a network drive that another machine has open: the

@@ -150,12 +150,13 @@ Fit judge(int journalFd, qint64 fileSize, const FileReader &readFile)
                    : Fit::Older;
     }
     if (walNow) {
-        // Made by a switch from the write-ahead log that was cut off before
-        // it wrote the header; commits on the log since do not move the
-        // counter: only an untouched first page and size tell none came.
+        // Only a switch from the write-ahead log, cut off before it wrote
+        // the header, journals a file on the log (its header alone).
+        // Commits on the log since do not move the counter: only an
+        // untouched first page and size tell none came.
         QByteArray page(c.page1.size(), '\0');
-        return fileSize <= qint64(c.pagesBefore) * c.pageSize && readFile(page.data(), int(page.size()), 0)
-                       && page == c.page1
+        return !c.otherPages && fileSize <= qint64(c.pagesBefore) * c.pageSize
+                       && readFile(page.data(), int(page.size()), 0) && page == c.page1
                    ? Fit::Belongs
                    : Fit::Older;
     }

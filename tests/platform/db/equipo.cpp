@@ -20,7 +20,8 @@
 //   fin               closes the file and ends
 // The table PARTES (ID, PARTE, EQUIPO, TEXTO) holds the lines. With
 // RC_EQUIPO_ERROR_EXISTE=EPERM in its environment, the filesystem answers an
-// O_EXCL creation of a file that is there as sshfs does.
+// O_EXCL creation of a file that is there as sshfs does; with
+// RC_EQUIPO_DISCO_LOCAL=1 the file's folder is a local disk.
 // Usage: rc-equipo FILE MACHINE [RENEW_MS STALE_MS]
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
@@ -114,9 +115,11 @@ int main(int argc, char **argv)
     if (args.size() == 5)
         ado::sqlite::setMachineLockTimes(std::chrono::milliseconds(args[3].toLongLong()),
                                          std::chrono::milliseconds(args[4].toLongLong()));
-    ado::sqlite::setFileSystemProbe([](const QString &) {
-        return ado::sqlite::FileSystemType{0x6969, QByteArrayLiteral("nfs4")};
-    });
+    if (qEnvironmentVariable("RC_EQUIPO_DISCO_LOCAL") != QLatin1String("1")) {
+        ado::sqlite::setFileSystemProbe([](const QString &) {
+            return ado::sqlite::FileSystemType{0x6969, QByteArrayLiteral("nfs4")};
+        });
+    }
     ado::sqlite::setRenewalHook([] {
         if (g_stopRenewal.exchange(false))
             ::raise(SIGSTOP);

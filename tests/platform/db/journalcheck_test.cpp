@@ -16,12 +16,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
 #include <functional>
+#include <map>
 
 using namespace otroequipo;
 
@@ -191,5 +193,104 @@ INSTANTIATE_TEST_SUITE_P(
              },
              true, Aviso::Ninguno}),
     [](const ::testing::TestParamInfo<Caso> &info) { return std::string(info.param.nombre); });
+
+
+// What each machine reported of each line it wrote ("LISTO": written).
+using Informadas = std::map<std::pair<QString, int>, QString>;
+
+const QStringList kTiempos{QStringLiteral("100"), QStringLiteral("3000")};
+const QStringList kDiscoLocal{QStringLiteral("RC_EQUIPO_DISCO_LOCAL=1")};
+
+// The file whole, every line reported written in it whole and no other.
+void compruebaEntera(const QString &archivo, const Informadas &informadas)
+{
+    EXPECT_EQ(consulta(archivo, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    for (const auto &[linea, respuesta] : informadas) {
+        SCOPED_TRACE((linea.first + QLatin1Char(' ') + QString::number(linea.second) + QStringLiteral(": ") + respuesta)
+                         .toStdString());
+        EXPECT_EQ(consulta(archivo, QStringLiteral("SELECT COUNT(*) FROM PARTES WHERE EQUIPO = '%1' AND ID = %2")
+                                        .arg(linea.first)
+                                        .arg(linea.second)),
+                  respuesta == QLatin1String("LISTO") ? QStringLiteral("4") : QStringLiteral("0"));
+    }
+}
+
+// A line written by `equipo` and what it reported.
+void escribeLinea(OtroEquipo &equipo, const QString &nombre, int id, Informadas *informadas)
+{
+    const QString respuesta = equipo.orden(QStringLiteral("linea %1").arg(id));
+    (*informadas)[{nombre, id}] = respuesta;
+    EXPECT_EQ(respuesta, QStringLiteral("LISTO"));
+}
+
+// Machine A writes and dies; B takes the file over (its journal now carries
+// B's copy token) and writes, and is killed in the middle of writing a
+// line's pages. A copy of the folder is taken at that moment (a backup, or
+// the data moved off a failed server). The file opens whole on the network
+// drive, then on a local disk; its copy on a local disk, then back on the
+// network drive; each open writes a line of its own, and none is lost.
+TEST(JournalCheck, AFileTakenOverAndCutOffOpensWholeOnALocalDiskAndOnANetworkDrive)
+{
+    SqliteTestFile file;
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE PARTES (ID INTEGER NOT NULL, PARTE INTEGER NOT NULL, EQUIPO "
+                                         "VARCHAR(20) NOT NULL, TEXTO VARCHAR(2000), PRIMARY KEY (ID, PARTE, EQUIPO))")))
+        << file.error().toStdString();
+    Informadas informadas;
+    {
+        OtroEquipo a(file.path(), QStringLiteral("EQUIPO-A"), kTiempos);
+        ASSERT_EQ(a.apertura(), QStringLiteral("ABIERTA"));
+        for (int id = 1; id <= 3; ++id)
+            escribeLinea(a, QStringLiteral("EQUIPO-A"), id, &informadas);
+        a.muere();
+    }
+    {
+        std::unique_ptr<OtroEquipo> b = abreCuandoPueda(file.path(), QStringLiteral("EQUIPO-B"), kTiempos);
+        ASSERT_TRUE(b);
+        for (int id = 101; id <= 103; ++id)
+            escribeLinea(*b, QStringLiteral("EQUIPO-B"), id, &informadas);
+        ASSERT_EQ(b->orden(QStringLiteral("detener escribe-base 3")), QStringLiteral("LISTO"));
+        b->envia(QStringLiteral("linea 104"));
+        ASSERT_TRUE(b->esperaDetenido(15000));
+        b->muere();
+        informadas[{QStringLiteral("EQUIPO-B"), 104}] = QStringLiteral("sin respuesta");
+    }
+    const EscrituraAMedias token(file.path());
+    const QString diario = token.diario();
+    ASSERT_NE(diario, file.path() + QStringLiteral("-journal")) << "the file was taken over";
+    ASSERT_TRUE(QFile::exists(diario));
+
+    // The backup, taken with the write half-done.
+    QTemporaryDir respaldo;
+    ASSERT_TRUE(respaldo.isValid());
+    for (const QString &nombre : QDir(file.folder()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(file.folder() + nombre, respaldo.filePath(nombre))) << nombre.toStdString();
+    const QString copia = respaldo.filePath(QStringLiteral("prueba.db"));
+    Informadas deLaCopia = informadas;
+
+    struct Camino
+    {
+        QString archivo;
+        Informadas *lineas;
+        bool localPrimero;
+    };
+    int linea = 200;
+    for (const Camino &camino : {Camino{file.path(), &informadas, false}, Camino{copia, &deLaCopia, true}}) {
+        const QString &archivo = camino.archivo;
+        for (const bool local : {camino.localPrimero, !camino.localPrimero}) {
+            SCOPED_TRACE((archivo + (local ? QStringLiteral(" on a local disk") : QStringLiteral(" on a network drive")))
+                             .toStdString());
+            std::unique_ptr<OtroEquipo> otro =
+                local ? std::make_unique<OtroEquipo>(archivo, QStringLiteral("EQUIPO-L"), kTiempos, kDiscoLocal)
+                      : abreCuandoPueda(archivo, QStringLiteral("EQUIPO-C"), kTiempos);
+            ASSERT_TRUE(otro);
+            ASSERT_EQ(otro->apertura(), QStringLiteral("ABIERTA"));
+            escribeLinea(*otro, local ? QStringLiteral("EQUIPO-L") : QStringLiteral("EQUIPO-C"), ++linea,
+                         camino.lineas);
+            otro->termina();
+            compruebaEntera(archivo, *camino.lineas);
+        }
+    }
+}
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <utime.h>
 
 #include <chrono>
+#include <memory>
 #include <utility>
 
 namespace otroequipo {
@@ -116,6 +117,22 @@ private:
     QProcess m_p;
     QString m_apertura;
 };
+
+// Another machine opening the file again and again (its record may still
+// be fresh) until it opens it; null after `ms` without.
+inline std::unique_ptr<OtroEquipo> abreCuandoPueda(const QString &archivo, const QString &equipo,
+                                                   const QStringList &tiempos, int ms = 20000)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    while (reloj.elapsed() < ms) {
+        auto otro = std::make_unique<OtroEquipo>(archivo, equipo, tiempos);
+        if (otro->apertura() == QLatin1String("ABIERTA"))
+            return otro;
+        QThread::msleep(150);
+    }
+    return nullptr;
+}
 
 // This process as machine B on a network drive, while it lives.
 class ComoEquipoB
