@@ -80,8 +80,8 @@ QString copyFailure(const QString &databaseFile, int error, qint64 needed)
     const qint64 room = known ? qint64(fs.f_bavail) * qint64(fs.f_frsize) : -1;
     if (error != ENOSPC && error != EDQUOT && !(known && room < needed))
         return QStringLiteral("no se puede copiar: ") + systemError(error);
-    QString why = QStringLiteral("no hay lugar en la unidad de red: tomarla hace una copia entera de la base de datos, "
-                                 "que necesita %1 libres en la unidad")
+    QString why = QStringLiteral("no hay lugar libre en la unidad de red para copiarla entera, como se hace para "
+                                 "tomarla: hacen falta %1 libres")
                       .arg(bytesText(needed));
     if (known)
         why += QStringLiteral(" (hay %1)").arg(bytesText(room));

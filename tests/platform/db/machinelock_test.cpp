@@ -15,6 +15,7 @@
 #include "tests/platform/db/otroequipo.h"
 #include "tests/platform/db/sqlitetestfile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -381,4 +382,121 @@ TEST(MachineLock, TheTurnsFileOfTheTemporaryFolderIsNeverFollowedNorOpenedUp)
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", antes);
+}
+
+// A takeover copies the whole file beside it: on a share without room for
+// that copy, the operator reads so (and how much room it needs), not the
+// filesystem's error. The share is a small filesystem of its own, mounted
+// for the taking machine only (a user and mount namespace).
+TEST(MachineLock, ATakeoverWithoutRoomForItsCopySaysSo)
+{
+    SqliteTestFile file;
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE RELLENO (T BLOB); INSERT INTO RELLENO VALUES (zeroblob(30000))")))
+        << file.error().toStdString();
+    const QString record = ado::sqlite::MachineLock::recordFile(file.path());
+    escribe(record, registroDe(QStringLiteral("EQUIPO-A"), "EQUIPO-A"));
+    fecha(record, -4 * 60);
+    QTemporaryDir unidad;
+    ASSERT_TRUE(unidad.isValid());
+    // Room for the file and its record, not for a second file.
+    const qint64 kb = (QFileInfo(file.path()).size() + 1023) / 1024 + 16;
+    QProcess b;
+    b.setProgram(QStringLiteral("unshare"));
+    b.setArguments({QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("mount -t tmpfs -o size=%1k tmpfs \"$1\" || exit 3; cp -p \"$2\" \"$3\" \"$1\"/ && "
+                                   "exec \"$4\" \"$1\"/prueba.db EQUIPO-B")
+                        .arg(kb),
+                    QStringLiteral("sh"), unidad.path(), file.path(), record, QStringLiteral(RC_EQUIPO)});
+    b.start();
+    ASSERT_TRUE(b.waitForFinished(30000));
+    if (b.exitCode() == 3 || b.exitStatus() != QProcess::NormalExit)
+        GTEST_SKIP() << "no mount namespace here: " << b.readAllStandardError().toStdString();
+    const QString salida = QString::fromUtf8(b.readAllStandardOutput()).trimmed();
+    EXPECT_TRUE(salida.startsWith(QStringLiteral("RECHAZADA "))) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("no se pudo tomar del equipo que dejó de renovar su registro: no hay "
+                                               "lugar libre en la unidad de red para copiarla entera, como se hace "
+                                               "para tomarla: hacen falta ")))
+        << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("libere ese lugar en la unidad de red"))) << salida.toStdString();
+    EXPECT_FALSE(salida.contains(QStringLiteral("space"))) << salida.toStdString();
+    EXPECT_FALSE(salida.contains(QStringLiteral("Input/output"))) << salida.toStdString();
+}
+
+// A machine's own claim to the file, left by a takeover of its own that was
+// cut off (its program killed while copying, or out of time), does not stand
+// in its way: the machine is not refused with its own name. A program of it
+// taking the file right now is told apart from another machine.
+TEST(MachineLock, AMachinesOwnCutOffTakeoverDoesNotStandInItsWay)
+{
+    QProcess terminado;
+    terminado.start(QStringLiteral("sleep"), {QStringLiteral("0.05")});
+    ASSERT_TRUE(terminado.waitForStarted());
+    const qint64 muerto = terminado.processId();
+    ASSERT_TRUE(terminado.waitForFinished());
+    QProcess vivo;
+    vivo.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(vivo.waitForStarted());
+
+    struct Caso
+    {
+        const char *caso;
+        qint64 programa;
+        bool abre;
+    };
+    const Caso casos[] = {
+        {"its program was killed", muerto, true},
+        {"it was this program's, out of time", QCoreApplication::applicationPid(), true},
+        {"another program of this machine is taking it", vivo.processId(), false},
+    };
+    const ComoEquipoB b;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caso);
+        SqliteTestFile file;
+        ASSERT_TRUE(file.ok()) << file.error().toStdString();
+        const QString record = ado::sqlite::MachineLock::recordFile(file.path());
+        escribe(record, registroDe(QStringLiteral("EQUIPO-A"), "EQUIPO-A"));
+        fecha(record, -4 * 60);
+        escribe(record + QStringLiteral("-toma"),
+                ado::sqlite::record::Claim{QStringLiteral("EQUIPO-B"), "EQUIPO-B", 0x77, c.programa}.text());
+        const QString copia = file.path() + QStringLiteral("-equipo-copia00000077");
+        escribe(copia, "a half-made copy");
+        ado::Connection cn;
+        const QString rechazo = abre(cn, file.connectionString());
+        EXPECT_FALSE(rechazo.contains(QStringLiteral("EQUIPO-B"))) << rechazo.toStdString();
+        if (c.abre) {
+            EXPECT_EQ(rechazo, QString());
+            EXPECT_TRUE(registro(file.path()).startsWith(QStringLiteral("equipo=EQUIPO-B\n")));
+            EXPECT_FALSE(QFile::exists(copia));
+        } else {
+            EXPECT_TRUE(rechazo.contains(QStringLiteral("otro programa de este equipo la está abriendo")))
+                << rechazo.toStdString();
+            EXPECT_TRUE(QFile::exists(copia));
+        }
+        if (cn.State() != ado::adStateClosed)
+            cn.Close();
+    }
+    vivo.kill();
+    vivo.waitForFinished();
+}
+
+// A holder killed while it rewrote its record leaves the new text beside it
+// ("<file>-equipo-nuevo…"); the next open removes it, and leaves one being
+// written at that moment.
+TEST(MachineLock, TheNewTextOfARecordLeftByAKilledHolderGoesAtTheNextOpen)
+{
+    SqliteTestFile file;
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    const QString record = ado::sqlite::MachineLock::recordFile(file.path());
+    const QString dejado = record + QStringLiteral("-nuevo4242-17");
+    const QString escribiendose = record + QStringLiteral("-nuevo4243-18");
+    escribe(dejado, registroDe(QStringLiteral("EQUIPO-A"), "EQUIPO-A"));
+    fecha(dejado, -60);
+    escribe(escribiendose, registroDe(QStringLiteral("EQUIPO-A"), "EQUIPO-A"));
+    const ComoEquipoB b;
+    ado::Connection cn;
+    EXPECT_EQ(abre(cn, file.connectionString()), QString());
+    EXPECT_FALSE(QFile::exists(dejado));
+    EXPECT_TRUE(QFile::exists(escribiendose));
+    cn.Close();
 }
