@@ -378,8 +378,10 @@ void setAside(Shim *db, const QString &journal, bool otherCopy)
 // says whether the file's own journal is still there.
 void settleJournals(Shim *db, const QString &own, int *exists)
 {
-    if (db->readOnly || (db->gated && !(db->lease && db->lease->valid())))
+    if (db->readOnly || (db->gated && !(db->lease && db->lease->valid()))) {
+        db->swept = true; // it may change nothing beside the file
         return;
+    }
     const QStringList others = db->swept ? QStringList() : otherJournals(db, own);
     if (!*exists && others.isEmpty()) {
         db->swept = true;
