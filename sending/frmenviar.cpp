@@ -624,6 +624,18 @@ void FrmEnviar::cmdSend_Click()
 bool FrmEnviar::EnviarKorvexo()
 {
     const CloseWhenIdle::Busy ocupada(m_cierre);
+    // However the run ends (its end, a failed mail, an error of the mail
+    // object or of its own steps, the program's end), the form is left ready
+    // for another try.
+    struct FormaLista
+    {
+        QPushButton *enviar;
+        ~FormaLista()
+        {
+            enviar->setEnabled(true);
+            ui::PunteroNormal();
+        }
+    } const formaLista{cmdSend};
     LogicaEnviar &e = *gEnviar;
     GrabaDfg(QStringLiteral("UM_") + gDB->gUsuario.trimmed() + AppPaths::executableName().trimmed(), Variant(QString()),
              campo(kMensaje), false, QStringLiteral("DATOS"), true);
@@ -686,17 +698,14 @@ bool FrmEnviar::EnviarKorvexo()
     } catch (const mail::Error &error) {
         lblProgress->clear();
         avisaError(error.number(), error.description(), pendientes);
-        ui::PunteroNormal();
         return false;
     } catch (const ErrorDelEnvio &error) {
         lblProgress->clear();
         avisaError(error.numero(), QString::fromUtf8(error.what()));
-        ui::PunteroNormal();
         return false;
     }
 
     e.EnvioManual = false;
-    cmdSend->setEnabled(true);
     e.pSalir = true;
     if (e.MostrarAntes) {
         const QString de = campo(kDe);
@@ -704,7 +713,6 @@ bool FrmEnviar::EnviarKorvexo()
             GrabaDfg(QStringLiteral("email_de"), Variant(de), QString(), false, QStringLiteral("DATOS"), true);
         close();
     }
-    ui::PunteroNormal();
     return true;
 }
 
@@ -729,9 +737,6 @@ bool FrmEnviar::enviaUnCorreo(mail::SmtpMail &correo)
             correo.AgregarDestinatario(parte);
     } else if (!correo.AgregarDestinatario(para)) {
         avisa(EnvioKorvexo::kNoSeAgreganDestinatarios);
-        // The run ends here; the form is left ready for another try.
-        cmdSend->setEnabled(true);
-        ui::PunteroNormal();
         return false;
     }
     correo.setMotivo(campo(kAsunto));

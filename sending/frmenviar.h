@@ -93,12 +93,14 @@ public:
     // user's last one, one connection, then one mail per recipient of the
     // Para box ("Seleccion Multiple": each chosen address; a text with ";":
     // each part; else the box as typed), each mail logged through
-    // EnvioCorrecto or EnvioFallido. At the end the button is enabled,
-    // pSalir set, and a form shown before (MostrarAntes) stores the sender
-    // and closes. True when the run got to its end; false when it ended
-    // early (no mail object, no connection, a refused single recipient, an
-    // error of the mail object, shown to the operator). Errors of the
-    // routines it calls (log, upload) are raised to the caller.
+    // EnvioCorrecto or EnvioFallido. At the end pSalir is set, and a form
+    // shown before (MostrarAntes) stores the sender and closes. However the
+    // run ends, the send button is enabled again and the pointer is the
+    // normal one, ready for another try. True when the run got to its end;
+    // false when it ended early (no mail object, no connection, a refused
+    // single recipient, an error of the mail object, shown to the
+    // operator). Errors of the routines it calls (log, upload) are raised
+    // to the caller.
     bool EnviarKorvexo();
     // A new mail object, or nullptr when there is none.
     static std::unique_ptr<mail::SmtpMail> getKorvexo();

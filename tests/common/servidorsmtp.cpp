@@ -136,6 +136,10 @@ bool ServidorSmtp::inicia(QString *error)
         argumentos << QStringLiteral("--rechazo-hex") << QString::fromLatin1(m_opciones.rechazo.toHex());
     if (m_opciones.sinSaludo)
         argumentos << QStringLiteral("--sin-saludo");
+    if (m_opciones.saludaTarde > 0)
+        argumentos << QStringLiteral("--saluda-tarde") << QString::number(m_opciones.saludaTarde);
+    if (m_opciones.puerto != 0)
+        argumentos << QStringLiteral("--puerto") << QString::number(m_opciones.puerto);
     if (m_opciones.unaConexion)
         argumentos << QStringLiteral("--una-conexion");
     if (m_opciones.tls != Tls::Ninguno) {

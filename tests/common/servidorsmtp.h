@@ -44,6 +44,12 @@ public:
         QByteArray rechazo;
         // Connections are taken and never greeted.
         bool sinSaludo = false;
+        // Each connection is greeted only this many seconds after it was
+        // taken (0: at once).
+        double saludaTarde = 0;
+        // The port to listen on (a sink that comes back where another one
+        // was); 0: a free one.
+        quint16 puerto = 0;
         // After the first connection no other is taken.
         bool unaConexion = false;
     };

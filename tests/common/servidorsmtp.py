@@ -26,6 +26,10 @@ Options:
   --rechazo-hex HEX        the reply to a refused RCPT, as hexadecimal bytes
                            (control characters allowed)
   --sin-saludo             take connections and never say a word
+  --saluda-tarde SEG       greet each connection only SEG seconds after it
+                           was taken
+  --puerto N               listen on port N (a sink that comes back where
+                           another one was) instead of a free one
   --una-conexion           after the first connection no other is taken
 """
 
@@ -62,6 +66,8 @@ def main():
     parser.add_argument("--calla-quit", action="store_true")
     parser.add_argument("--rechazo-hex")
     parser.add_argument("--sin-saludo", action="store_true")
+    parser.add_argument("--saluda-tarde", type=float, default=0.0)
+    parser.add_argument("--puerto", type=int, default=0)
     parser.add_argument("--una-conexion", action="store_true")
     args = parser.parse_args()
 
@@ -188,6 +194,13 @@ def main():
         async def smtp_QUIT(self, arg):
             await asyncio.sleep(3600)
 
+    def saluda_tarde(base):
+        class SmtpQueSaludaTarde(base):
+            async def _handle_client(self):
+                await asyncio.sleep(args.saluda_tarde)
+                await super()._handle_client()
+        return SmtpQueSaludaTarde
+
     servidores = []
 
     def sesion():
@@ -207,12 +220,14 @@ def main():
             clase = SmtpCallado
         else:
             clase = SMTP
+        if args.saluda_tarde > 0:
+            clase = saluda_tarde(clase)
         return clase(Sumidero(), hostname="sumidero.prueba", **opciones)
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     servidor = loop.run_until_complete(loop.create_server(
-        sesion, host="127.0.0.1", port=0,
+        sesion, host="127.0.0.1", port=args.puerto,
         ssl=contexto if args.tls == "implicito" else None))
     servidores.append(servidor)
     print("PORT %d" % servidor.sockets[0].getsockname()[1], flush=True)

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -658,6 +659,92 @@ TEST_F(EnviarKorvexoTest, UnaConexionPerdidaDiceDondeYQuienesQuedaronSinCorreo)
     EXPECT_FALSE(gEnviar->pSalir);
 }
 
+// However a send run ends, the form is left ready for another try: Send is
+// enabled and [F2] starts a new run. The server goes down after the first of
+// two mails (and perhaps comes back refusing the login, or without TLS): the
+// mail object raises the next connection's failure; or a mail is refused; or
+// every mail goes.
+TEST_F(EnviarKorvexoTest, TodoFinDeCorridaDejaLaFormaListaParaOtroIntento)
+{
+    usuario("Otro");
+    enum class Despues { Cae, VuelveConOtraClave, VuelveSinTls, Sigue };
+    struct Caso
+    {
+        const char *nombre;
+        QString para;
+        Despues despues;
+        // How the message of the run's end begins; "" for no message.
+        QString aviso;
+        int filas;
+    };
+    const QString sinEnviar = QStringLiteral("\r\nNo se envió el correo a: b@y.example");
+    const Caso casos[] = {
+        {"el servidor cae entre dos correos", QStringLiteral("a@y.example;b@y.example"), Despues::Cae,
+         QStringLiteral("Error al enviar correo| No hay conexión a internet. Proceso cancelado.\r\nNo se pudo "
+                        "conectar con el servidor smtp.otro.example:25. El servidor rechazó la conexión o no responde.")
+             + sinEnviar,
+         1},
+        {"vuelve y rechaza el login", QStringLiteral("a@y.example;b@y.example"), Despues::VuelveConOtraClave,
+         QStringLiteral(" No se envió el correo |La dirección de correo y/o la contraseña\r\nno son correctas.")
+             + sinEnviar,
+         1},
+        {"vuelve sin TLS", QStringLiteral("a@y.example;b@y.example"), Despues::VuelveSinTls,
+         QStringLiteral("Aviso al Operador|Los datos de cuenta no son correctos. Por favor verifique la "
+                        "configuración de su Cuenta")
+             + sinEnviar,
+         1},
+        {"un correo rechazado", QStringLiteral("a@y.example;rechazado@y.example"), Despues::Sigue, QString(), 2},
+        {"todo enviado", QStringLiteral("a@y.example;b@y.example"), Despues::Sigue, QString(), 2},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_TRUE(m_db.exec("DELETE FROM MA_EMAILMOV"));
+        std::optional<ServidorSmtp> sumidero(std::in_place, seguro());
+        ASSERT_TRUE(arranca(*sumidero));
+        const quint16 puerto = sumidero->puerto();
+        bool cambiado = false;
+        // The first mail's log row: the server goes, and may come back on
+        // its port changed.
+        Relojes::Fuente anterior = Relojes::setServidor([&] {
+            if (!cambiado && c.despues != Despues::Sigue) {
+                cambiado = true;
+                sumidero.reset();
+                if (c.despues != Despues::Cae) {
+                    // Back with another password, or plain.
+                    ServidorSmtp::Opciones otro;
+                    if (c.despues == Despues::VuelveConOtraClave) {
+                        otro = seguro();
+                        otro.password = QStringLiteral("otra");
+                    }
+                    otro.puerto = puerto;
+                    sumidero.emplace(otro);
+                    EXPECT_TRUE(sumidero->inicia());
+                }
+            }
+            return QDateTime(QDate(2025, 3, 14), QTime(9, 5, 7));
+        });
+        m_dialogos->clear();
+        FrmEnviar &f = carga();
+        f.show();
+        f.ponCampo(QStringLiteral("Para"), c.para);
+        QTest::keyClick(&f, Qt::Key_F2);
+
+        EXPECT_EQ(prompts().join(QLatin1Char('\n')), c.aviso);
+        EXPECT_EQ(registro().size(), c.filas);
+        ASSERT_TRUE(FrmEnviar::cargado());
+        EXPECT_TRUE(f.cmdSend->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+        // [F2] again: a new run, whose first step stores the message typed.
+        f.ponCampo(QStringLiteral("Mensaje"), QStringLiteral("otro intento"));
+        QTest::keyClick(&f, Qt::Key_F2);
+        QString ultimo;
+        Cfg(QStringLiteral("UM_ana") + AppPaths::executableName(), ultimo);
+        EXPECT_EQ(ultimo, QStringLiteral("otro intento"));
+        Relojes::setServidor(std::move(anterior));
+    }
+}
+
 // --- the link upload (kind "Otro", message box hidden) --------------------------
 
 class SubidaDelLink : public EnviarKorvexoTest
@@ -763,9 +850,16 @@ TEST_F(SubidaDelLink, SegundoArchivoSinPuntoTerminaLaCorrida)
     f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example;c@y.example"));
     f.txtAttach->setText(a + QLatin1Char(';') + b);
     EXPECT_FALSE(f.EnviarKorvexo());
-    EXPECT_EQ(prompts(), QStringList{QStringLiteral(" No se envió el correo. |Llamada a procedimiento o argumento no válidos")});
+    const QString aviso = QStringLiteral(" No se envió el correo. |Llamada a procedimiento o argumento no válidos");
+    EXPECT_EQ(prompts(), QStringList{aviso});
     EXPECT_EQ(m_smtp.recibidos(), 0);
     EXPECT_FALSE(gEnviar->pSalir);
+
+    // The form is left ready for another try: [F2] runs again.
+    EXPECT_TRUE(f.cmdSend->isEnabled());
+    f.show();
+    QTest::keyClick(&f, Qt::Key_F2);
+    EXPECT_EQ(prompts(), (QStringList{aviso, aviso}));
 }
 
 TEST_F(SubidaDelLink, UnErrorQueSaleDeLaCorridaSeReintenta)
