@@ -46,6 +46,10 @@ int main(int argc, char *argv[])
     SondaArranque::vigila(&ventana);
     const int codigo = app.exec();
     // The program ends as its windows go: ended from a dialog (a lost
-    // connection), it leaves with the code it was given.
-    return ui::ProgramEnded() ? ui::ProgramEndCode() : codigo;
+    // connection), it leaves with the code it was given, once the operator
+    // has read what a run left to say (a mail sent but not logged).
+    if (!ui::ProgramEnded())
+        return codigo;
+    ui::ShowMessagesAtEnd();
+    return ui::ProgramEndCode();
 }

@@ -14,6 +14,7 @@
 #include "platform/text/currency.h"
 #include "platform/text/regional.h"
 #include "platform/text/win1252.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/pendingevents.h"
 #include "printing/ast.h"
 
@@ -532,6 +533,12 @@ bool clsReparteCentros::writeHTML(const Variant &strNombreArchivo, const Variant
             // Pending window events run between rows; a few milliseconds
             // apart is soon enough for the window and costs the list little.
             eventos.letRun();
+            // Ended from a dialog meanwhile: no further row is read or
+            // written.
+            if (ui::ProgramEnded()) {
+                archivo.close();
+                return false;
+            }
             if (paso([&] { LineaHTML(cuerpo, usado).literal("<TR>\r\n"); }) == Siguiente::Terminar)
                 return termina(false);
             if (paso([&] {

@@ -406,6 +406,10 @@ void EdicionReparteCentros::AplicaAlGrupo(const QString &pSelect)
     PendingEvents eventos;
     while (!terminado && !rs.Eof()) {
         eventos.letRun();
+        // Ended from a dialog (a lost connection): no further line is read
+        // or written, and the list is not read again.
+        if (ui::ProgramEnded())
+            return;
 
         ValoresLinea v;
         Curso curso = paso([&] { v = leeValores(rs); });
@@ -453,7 +457,7 @@ void EdicionReparteCentros::AplicaAlGrupo(const QString &pSelect)
         }
     }
     gDB->CierraRecordset(rs);
-    if (terminado)
+    if (terminado || ui::ProgramEnded())
         return;
 
     if (Recargar)

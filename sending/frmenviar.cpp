@@ -613,6 +613,9 @@ void FrmEnviar::cmdSend_Click()
         } catch (const std::exception &ex) {
             error = Pasos::errorDe(ex, 5, QStringLiteral("FrmEnviar"));
         }
+        // Ended meanwhile: nothing more is told, logged or tried.
+        if (ui::ProgramEnded())
+            return;
         gDisplay->CartelCerrar();
         avisaError(error.Number, error.Description);
         ui::PunteroNormal();
@@ -639,6 +642,9 @@ bool FrmEnviar::EnviarKorvexo()
     LogicaEnviar &e = *gEnviar;
     GrabaDfg(QStringLiteral("UM_") + gDB->gUsuario.trimmed() + AppPaths::executableName().trimmed(), Variant(QString()),
              campo(kMensaje), false, QStringLiteral("DATOS"), true);
+    // Ended from a dialog (a lost connection): no connection, no mail.
+    if (ui::ProgramEnded())
+        return false;
     // The recipients still without their mail once the mails began.
     QStringList pendientes;
     try {
@@ -661,7 +667,10 @@ bool FrmEnviar::EnviarKorvexo()
             reloj.start();
             MostrarProgreso(qint32(qMin<qint64>(enviado * 100 / total, 100)));
         });
-        if (!correo->Conectar(destino.host, e.usuarioCorreo(), e.claveCorreo(), destino.puerto)) {
+        const bool conectado = correo->Conectar(destino.host, e.usuarioCorreo(), e.claveCorreo(), destino.puerto);
+        if (ui::ProgramEnded())
+            return false;
+        if (!conectado) {
             avisa(EnvioKorvexo::kSinConexion);
             return false;
         }
@@ -674,7 +683,7 @@ bool FrmEnviar::EnviarKorvexo()
             destinatarios = para.split(QLatin1Char(';'));
         if (destinatarios.isEmpty()) {
             pendientes = QStringList{para};
-            if (!enviaUnCorreo(*correo))
+            if (!enviaUnCorreo(*correo) || ui::ProgramEnded())
                 return false;
             pendientes.clear();
         } else {
@@ -694,6 +703,8 @@ bool FrmEnviar::EnviarKorvexo()
                 if (!pendientes.isEmpty())
                     pendientes.removeFirst();
             }
+            if (ui::ProgramEnded())
+                return false;
         }
     } catch (const mail::Error &error) {
         lblProgress->clear();
@@ -752,6 +763,8 @@ bool FrmEnviar::enviaUnCorreo(mail::SmtpMail &correo)
         correo.setMensajeHTML(mensaje);
     } else {
         subeAdjuntosDelLink();
+        if (ui::ProgramEnded())
+            return false;
         const QString texto = EnvioKorvexo::kTextoLink + e.linkArchivoWeb();
         correo.setMensajeHTML(texto);
         correo.setMensajeTexto(texto);
@@ -768,10 +781,23 @@ bool FrmEnviar::enviaUnCorreo(mail::SmtpMail &correo)
         }
     }
 
-    if (correo.Enviar())
+    // Ended while the mail was composed (a lost connection from the link's
+    // upload): the mail does not go.
+    if (ui::ProgramEnded())
+        return false;
+    if (correo.Enviar()) {
         EnvioCorrecto();
-    else
+    } else if (ui::ProgramEnded()) {
+        // Ended while the mail went out, which cut it: the server may have
+        // it all the same, and nothing can be logged.
+        ui::MsgBoxAtEnd(QStringLiteral("No se sabe si el correo a ") + campo(kPara).trimmed()
+                            + QStringLiteral(" salió: el programa terminó mientras se enviaba, y no quedó anotado en "
+                                             "el registro de envíos."),
+                        ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Aviso al operador"));
+        return false;
+    } else {
         EnvioFallido(correo.lastFailure());
+    }
     return true;
 }
 
@@ -819,7 +845,17 @@ void FrmEnviar::EnvioCorrecto()
         } catch (const std::exception &) {
         }
     };
-    intenta([this] { RegistrarEnvio(false); });
+    if (!ui::ProgramEnded())
+        intenta([this] { RegistrarEnvio(false); });
+    // The program ended before the mail was logged (its database went away
+    // while the mail went out): the operator's last message says so.
+    if (ui::ProgramEnded()) {
+        ui::MsgBoxAtEnd(QStringLiteral("El correo a ") + campo(kPara).trimmed()
+                            + QStringLiteral(" se envió, pero el programa terminó sin anotarlo en el registro de "
+                                             "envíos."),
+                        ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Aviso al operador"));
+        return;
+    }
     if (!gEnviar->IdEvento.isEmpty()) {
         lblProgress->clear();
         hide();
@@ -852,7 +888,9 @@ void FrmEnviar::InformarErrorEnvio(const QString &texto)
     lblProgress->clear();
     ui::PunteroNormal();
     cmdSend->setEnabled(true);
-    RegistrarEnvio(true, texto);
+    // Once the program has ended no statement runs.
+    if (!ui::ProgramEnded())
+        RegistrarEnvio(true, texto);
 }
 
 void FrmEnviar::MostrarProgreso(qint32 valor)
@@ -978,6 +1016,9 @@ void FrmEnviar::CmdBuscar_Click()
 
 void FrmEnviar::GeneraThumb(QString &Tmp, const QString &ID)
 {
+    // Once the program has ended no picture is made or uploaded.
+    if (ui::ProgramEnded())
+        return;
     const CloseWhenIdle::Busy ocupada(m_cierre);
     frmEspera->show();
     QString nombre;
@@ -987,9 +1028,11 @@ void FrmEnviar::GeneraThumb(QString &Tmp, const QString &ID)
               + QStringLiteral(".bmp");
         if (ArchivoAccesible(Tmp)) {
             gEnviar->uploadAdjuntoWeb(Tmp, QStringLiteral("DOCUMENTO_IMAGEN"), QStringLiteral("bmp"), false);
+            frmEspera->hide();
+            if (ui::ProgramEnded())
+                return;
             ponCampo(kRutaImagen, Tmp);
             SafeFile::remove(carpetaPrograma() + kCarpetaImagenes + QStringLiteral("TMP_") + ID + QStringLiteral(".jpg"));
-            frmEspera->hide();
             return;
         }
     }

@@ -239,7 +239,8 @@ void FrmEnviar::VerificaeMail(QString &Cuenta, QString &TC, QString &IdComproban
         gDB->CierraRecordset(rs);
         return;
     }
-    if (PorPantalla) {
+    // Ended from a dialog while the voucher printed: nothing is mailed.
+    if (PorPantalla || ui::ProgramEnded()) {
         gDB->CierraRecordset(rs);
         return;
     }
@@ -296,13 +297,14 @@ void FrmEnviar::VerificaeMail(QString &Cuenta, QString &TC, QString &IdComproban
 
     if (SinConfirmacion) {
         f.cmdSend_Click();
-        if (cargado())
-            instancia().close();
     } else {
         e.pSalir = false;
         e.MostrarAntes = true;
         esperando() = true;
-        while (!gEnviar->pSalir && cargado()) {
+        // The form waits for the operator until a send or an exit ends it,
+        // or the program ends (from a dialog of a run); then it is not shown
+        // again.
+        while (!gEnviar->pSalir && cargado() && !ui::ProgramEnded()) {
             instancia().show();
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }

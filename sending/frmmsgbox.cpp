@@ -1,5 +1,7 @@
 #include "sending/frmmsgbox.h"
 
+#include "platform/ui/dialogs.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -80,7 +82,8 @@ void FrmMsgBox::espera()
     despertador.setSingleShot(true);
     despertador.setTimerType(Qt::PreciseTimer);
     despertador.start(static_cast<int>(fin.remainingTime()));
-    while (!fin.hasExpired())
+    // The program's end ends the wait too.
+    while (!fin.hasExpired() && !ui::ProgramEnded())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     m_esperando = false;
     // Hiding ends the caller's modal show.

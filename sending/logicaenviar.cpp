@@ -377,8 +377,13 @@ QString LogicaEnviar::uploadAdjuntoWeb(const QString &archivoOriginal, QString &
 {
     // Whatever happens below, no earlier link stands for this file.
     LinkArchivoWeb.clear();
+    // Once the program has ended nothing is read, copied or uploaded.
+    if (ui::ProgramEnded())
+        return QString();
     QString cliente;
     Pasos::intenta([&] { cliente = CfgQV(QStringLiteral("FTP_CODIGOCTA")); });
+    if (ui::ProgramEnded())
+        return QString();
     if (cliente.trimmed().isEmpty()) {
         ui::MsgBox(QStringLiteral("Debe configurar el codigo de cliente!") + kCRLF
                        + QStringLiteral("Comuníquese con su proveedor de sistemas."),

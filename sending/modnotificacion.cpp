@@ -1,5 +1,6 @@
 #include "sending/modnotificacion.h"
 
+#include "platform/ui/dialogs.h"
 #include "platform/ui/rununderway.h"
 
 #include <QGuiApplication>
@@ -101,6 +102,15 @@ void MostrarNotificacion(QWidget *frm, qint32 Ocultar, quint8 Opacidad, qint16 P
 {
     if (!frm)
         return;
+    // Once the program has ended a notice is not shown again, and one on
+    // its way out goes without sliding.
+    if (ui::ProgramEnded()) {
+        if (Ocultar != 0) {
+            frm->close();
+            frm->deleteLater();
+        }
+        return;
+    }
     QScreen *pantalla = QGuiApplication::primaryScreen();
     const QRect area = pantalla ? pantalla->geometry() : QRect();
     const std::optional<RectanguloBarra> rect =

@@ -170,7 +170,7 @@ void Corrida::ejecuta()
 
     if (!conecta())
         return;
-    if (m_conectado) {
+    if (m_conectado && !ui::ProgramEnded()) {
         if (igual(ARCHIVO, "TODOS")) {
             if (igual(DOWNLOAD, "SI"))
                 bajaTodos();
@@ -199,6 +199,9 @@ bool Corrida::conecta()
     m_conectado = false;
     bool abierta = false;
     if (!paso([&] { abierta = m_ftp->OpenConnection(SERVER, USUARIO, PASSWORD, PUERTO); }))
+        return false;
+    // Ended meanwhile: no other server is tried.
+    if (ui::ProgramEnded())
         return false;
     if (abierta) {
         m_conectado = true;
@@ -267,6 +270,8 @@ void Corrida::bajaTodos()
     m_ftp->GetDirectoryListing(QStringLiteral("*.*"));
     const QList<cDirItem> items(m_ftp->Directory().begin(), m_ftp->Directory().end());
     for (const cDirItem &item : items) {
+        if (ui::ProgramEnded())
+            return;
         if (item.Directory)
             continue;
         ARCHIVO = item.Filename.trimmed();
@@ -371,7 +376,8 @@ void EjecutarComandoFTP(QString &Comando, bool &HayError)
 {
     static bool enMarcha = false;
     HayError = true;
-    if (enMarcha)
+    // Nothing more goes out once the program has ended.
+    if (enMarcha || ui::ProgramEnded())
         return;
     gFTPDesatendido = false;
     if (Comando.trimmed().isEmpty()) {

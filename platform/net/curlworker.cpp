@@ -1,5 +1,6 @@
 #include "platform/net/curlworker.h"
 
+#include "platform/ui/dialogs.h"
 #include "platform/ui/rununderway.h"
 
 #include <QAbstractEventDispatcher>
@@ -116,7 +117,19 @@ struct CurlWorker::Impl
         std::unique_ptr<QTimer> timer;
         std::unique_lock<std::mutex> lock(mutex);
         dispatcher = events;
+        bool ended = false;
         while (!finished) {
+            // The program has ended (from an event handled here): the wait
+            // returns as soon as the job does, which the cut ends at once.
+            if (!ended && ui::ProgramEnded()) {
+                ended = true;
+                dispatcher = nullptr;
+                events = nullptr;
+                lock.unlock();
+                cutSockets();
+                lock.lock();
+                continue;
+            }
             woken = false;
             int next = -1;
             if (waiting.watch) {
@@ -147,6 +160,14 @@ struct CurlWorker::Impl
             }
         }
         dispatcher = nullptr;
+    }
+
+    void cutSockets()
+    {
+        std::lock_guard<std::mutex> lock(socketsMutex);
+        refusing = true;
+        for (const curl_socket_t s : sockets)
+            ::shutdown(s, SHUT_RDWR);
     }
 
     static curl_socket_t openSocket(void *self, curlsocktype, curl_sockaddr *address)
@@ -188,8 +209,9 @@ CurlWorker::~CurlWorker()
 bool CurlWorker::run(const std::function<void()> &job, const Waiting &waiting)
 {
     // A request asked for from inside another wait would hold that wait
-    // past its own limit: it is refused, as one of the same worker is.
-    if (ui::WaitUnderWay::active())
+    // past its own limit: it is refused, as one of the same worker is, and
+    // so is any request once the program has ended.
+    if (nestedRefused())
         return false;
     std::unique_lock<std::mutex> lock(d->mutex);
     if (d->running)
@@ -225,7 +247,7 @@ bool CurlWorker::run(const std::function<void()> &job)
 
 bool CurlWorker::finish(const std::function<void()> &job, const Waiting &waiting)
 {
-    if (!ui::WaitUnderWay::active())
+    if (!nestedRefused())
         return run(job, waiting);
     {
         std::lock_guard<std::mutex> lock(d->mutex);
@@ -241,7 +263,7 @@ bool CurlWorker::finish(const std::function<void()> &job, const Waiting &waiting
 
 bool CurlWorker::nestedRefused()
 {
-    return ui::WaitUnderWay::active();
+    return ui::WaitUnderWay::active() || ui::ProgramEnded();
 }
 
 bool CurlWorker::busy() const
@@ -267,10 +289,7 @@ void CurlWorker::track(CURL *easy)
 
 void CurlWorker::cut()
 {
-    std::lock_guard<std::mutex> lock(d->socketsMutex);
-    d->refusing = true;
-    for (const curl_socket_t s : d->sockets)
-        ::shutdown(s, SHUT_RDWR);
+    d->cutSockets();
 }
 
 qint64 CurlWorker::unacknowledgedBytes() const

@@ -50,11 +50,14 @@ public:
     // Runs `job` on the worker's thread and returns when it has ended; an
     // exception it raises is raised again here. False, with nothing run,
     // when a job of this worker is under way already (a call from the watch
-    // or from an event handled meanwhile), or when any other wait is under
-    // way on the calling thread (ui::WaitUnderWay: a call from an event that
-    // wait handles), which this one would hold past its limits. Each run()
-    // lifts the refusal of new sockets that an earlier cut() set. `job` must
-    // not touch windows.
+    // or from an event handled meanwhile), when any other wait is under way
+    // on the calling thread (ui::WaitUnderWay: a call from an event that
+    // wait handles), which this one would hold past its limits, or once the
+    // program has ended (ui::EndProgram). When the program ends during the
+    // run (from an event handled meanwhile), the job's sockets are cut and
+    // the run returns as soon as the job has ended. Each run() lifts the
+    // refusal of new sockets that an earlier cut() set. `job` must not
+    // touch windows.
     bool run(const std::function<void()> &job, const Waiting &waiting);
     // The same, the calling thread sleeping until the job's end.
     bool run(const std::function<void()> &job);
@@ -64,7 +67,8 @@ public:
     // at once. False, with nothing run, only while a job of this worker is
     // under way.
     bool finish(const std::function<void()> &job, const Waiting &waiting);
-    // A run() from here would be refused as nested in another wait.
+    // A run() from here would be refused as nested in another wait, or
+    // because the program has ended.
     static bool nestedRefused();
     bool busy() const;
     // From the job: the calling thread wakes and calls the watch soon.

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -29,6 +31,32 @@ std::optional<int> &endCode()
     return code;
 }
 
+struct HeldMessage
+{
+    QString prompt;
+    int style;
+    QString title;
+};
+
+std::vector<HeldMessage> &heldMessages()
+{
+    static std::vector<HeldMessage> messages;
+    return messages;
+}
+
+// The answer of a message box that is not shown.
+int unshownAnswer(int style)
+{
+    switch (style & 7) {
+    case vbOKOnly:
+        return vbOK;
+    case vbYesNo:
+        return vbNo;
+    default:
+        return vbCancel;
+    }
+}
+
 } // namespace
 
 Dialogs &dialogs()
@@ -48,13 +76,34 @@ std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> implementation)
 
 int MsgBox(const QString &prompt, int style, const QString &title)
 {
+    // The program has ended: nothing more is asked.
+    if (ProgramEnded())
+        return unshownAnswer(style);
     return dialogs().msgBox(prompt, style, title);
 }
 
 std::optional<QString> InputBox(const QString &prompt, const QString &title, const QString &defaultText,
                                 bool masked)
 {
+    if (ProgramEnded())
+        return std::nullopt;
     return dialogs().inputBox(prompt, title, defaultText, masked);
+}
+
+void MsgBoxAtEnd(const QString &prompt, int style, const QString &title)
+{
+    if (!ProgramEnded()) {
+        dialogs().msgBox(prompt, style, title);
+        return;
+    }
+    heldMessages().push_back(HeldMessage{prompt, style, title});
+}
+
+void ShowMessagesAtEnd()
+{
+    const std::vector<HeldMessage> messages = std::exchange(heldMessages(), {});
+    for (const HeldMessage &m : messages)
+        dialogs().msgBox(m.prompt, m.style, m.title);
 }
 
 void EndProgram(int code)

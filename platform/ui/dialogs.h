@@ -56,17 +56,28 @@ Dialogs &dialogs();
 // Installs an implementation; returns the previous one.
 std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> implementation);
 
-// Shortcuts through the current implementation.
+// Shortcuts through the current implementation. Once the program has ended
+// (EndProgram) nothing is shown: a message box gives its OK, No or Cancel
+// answer at once and an input box is cancelled.
 int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = QString());
 std::optional<QString> InputBox(const QString &prompt, const QString &title = QString(),
                                 const QString &defaultText = QString(), bool masked = false);
+
+// A message the operator must read even when the program ends meanwhile (a
+// mail that left without its log row): shown at once while the program
+// runs; once it has ended, kept and shown by ShowMessagesAtEnd(), after the
+// windows and the event loops have gone.
+void MsgBoxAtEnd(const QString &prompt, int style = vbOKOnly, const QString &title = QString());
+// Shows, in order, the messages kept since the program ended (main() calls
+// it once its event loop has returned) and forgets them.
+void ShowMessagesAtEnd();
 
 // Ends the program at once, as the classic "End" statement: no window's
 // closing handling runs. Tests install a handler to observe it. Without one
 // the program's windows are hidden and its event loops left, so that main()
 // returns `code` and the program ends as after its last window closed;
-// meanwhile no further dialog is shown (each gives its Cancel, No or OK
-// answer at once). Without an application the process exits with `code`.
+// meanwhile no further dialog is shown (see MsgBox). Without an application
+// the process exits with `code`.
 void EndProgram(int code = 0);
 std::function<void(int)> setEndProgramHandler(std::function<void(int)> handler);
 // EndProgram has ended the program (not through a handler), and its code.

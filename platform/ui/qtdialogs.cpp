@@ -53,9 +53,6 @@ QMessageBox::Icon iconFor(int style)
 
 int QtDialogs::msgBox(const QString &prompt, int style, const QString &title)
 {
-    // The program has ended: nothing more is asked.
-    if (ProgramEnded())
-        return (style & 7) == vbOKOnly ? vbOK : ((style & 7) == vbYesNo ? vbNo : vbCancel);
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(iconFor(style));
     box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
@@ -80,8 +77,6 @@ int QtDialogs::msgBox(const QString &prompt, int style, const QString &title)
 std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString &title,
                                            const QString &defaultText, bool masked)
 {
-    if (ProgramEnded())
-        return std::nullopt;
     bool ok = false;
     const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
                                                masked ? QLineEdit::Password : QLineEdit::Normal,

@@ -50,6 +50,9 @@ void post(QObject *context, std::function<void()> action)
 // from inside the code whose run or wait has just ended.
 void release()
 {
+    // Once the program has ended nothing put off runs.
+    if (ProgramEnded())
+        parked().clear();
     if (!idle() || parked().empty())
         return;
     std::vector<Parked> items;
@@ -235,7 +238,7 @@ void letEventsRun(QEventLoop::ProcessEventsFlags flags)
 
 void whenIdle(QObject *context, std::function<void()> action)
 {
-    if (!context || !action)
+    if (!context || !action || ProgramEnded())
         return;
     if (idle()) {
         action();

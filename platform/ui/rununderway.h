@@ -60,7 +60,7 @@ void letEventsRun(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 // Runs `action` at once when no run and no wait is under way; otherwise it
 // is kept and run on the event loop once the last of them has ended (and
 // kept again if another has begun by then). Nothing runs once `context` is
-// gone.
+// gone, nor once the program has ended (ui::EndProgram), kept or not.
 void whenIdle(QObject *context, std::function<void()> action);
 
 } // namespace ui

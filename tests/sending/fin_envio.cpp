@@ -1,0 +1,288 @@
+// A send run during which the program ends, as the program runs it: inside
+// the event loop, on the demo company, mailing through a local SMTP sink.
+// The database's link is lost for good and the lost-connection question is
+// answered No. Started by the tests as a process of its own, whose output
+// they read.
+//
+//   rc-fin-envio <way>
+//
+// way: "forma-inicio": the send form, one recipient; the link is lost
+//      before [F2], so the run's first step (storing the last message)
+//      meets it.
+//      "forma-espera": the send form, one recipient; the link is lost and
+//      the list of the main window read again while the run waits for the
+//      server's greeting.
+//      "comprobante": a receipt mailed without confirmation to its one
+//      contact; the link is lost as in "forma-espera".
+//      "comprobante-dos": an invoice whose profile shows the form, for two
+//      contacts; [F2] on the form, then the link is lost as in
+//      "forma-espera", and a page link's handler is put off meanwhile.
+//      "registro": the send form, one recipient; the link is lost while the
+//      server takes its time to confirm the mail, so the mail's log row
+//      meets it.
+//      "espera-confirmacion": the send form, one recipient; the link is lost
+//      and the list read again while the server takes its time to confirm
+//      the mail it has.
+//      "ftp-lote": the FTP batch runner uploads a list of two files; the
+//      link is lost and the list read again as the first file's notice
+//      slides in, and a page link's handler is put off meanwhile.
+// Prints "MSG <title>|<text>" for every message shown (a question answered
+// No, any other OK), "DIFERIDA" when the handler put off runs, "VUELVE" when
+// the send or the mailing returned to its caller; once the event loop has
+// returned, the messages kept for the end, then "CORREOS <n>" (mails the
+// sink took), "SUBIDOS <n>" (files the FTP server got), "VISIBLES <n>"
+// (windows on screen) and "FILAS <n>" (rows of the send log), and leaves
+// with the program's end code.
+#include "data/db_dll.h"
+#include "data/fuentereportes.h"
+#include "platform/db/recordset.h"
+#include "platform/ftp/ftpsession.h"
+#include "platform/lib/apppaths.h"
+#include "platform/lib/componentes.h"
+#include "platform/lib/infosistema.h"
+#include "platform/mail/smtpmail.h"
+#include "platform/text/regional.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/rununderway.h"
+#include "sending/frmenviar.h"
+#include "sending/logicaenviar.h"
+#include "sending/swftpc.h"
+#include "startup/modglobal.h"
+#include "tests/common/conexionprincipal.h"
+#include "tests/common/servidorftp.h"
+#include "tests/common/servidorsmtp.h"
+#include "tests/common/testdb.h"
+#include "tests/costcentres/procesoprueba.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <utility>
+
+#include <unistd.h>
+
+namespace {
+
+using procesoprueba::escribe;
+
+// The link of the main connection is lost and the file cannot be opened
+// again: the link does not come back.
+void pierdeLaBase(const QString &base)
+{
+    gDB->gCnn.breakLink();
+    QFile::rename(base, base + QStringLiteral(".fuera"));
+    QDir().mkdir(base);
+}
+
+// The main window reads its list again: the lost link's question comes up.
+void leeLaLista()
+{
+    QString sql = QStringLiteral("select * from Mv_asientos");
+    ado::Recordset rs;
+    gDB->AbrirRecordset(sql, rs);
+}
+
+bool copiaReportes(const QString &destino)
+{
+    const QString origen = QStringLiteral(RC_REPORTS_DIR "/");
+    QDirIterator it(origen, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString archivo = it.next();
+        const QString copia = destino + QLatin1Char('/') + archivo.mid(origen.size());
+        if (!QDir().mkpath(QFileInfo(copia).path()) || !QFile::copy(archivo, copia))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The form's preview is a browser, which runs as the tests run it.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox --disable-background-networking");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 2) {
+        std::fputs("usage: rc-fin-envio <way>\n", stderr);
+        return 2;
+    }
+    const QString manera = args.at(1);
+    const bool comprobante = manera.startsWith(QLatin1String("comprobante"));
+
+    Regional::reset();
+    QTemporaryDir programa;
+    TestDb db(true);
+    if (!programa.isValid() || !db.ok() || !copiaReportes(programa.path())) {
+        std::fputs("no program folder or database\n", stderr);
+        return 2;
+    }
+    AppPaths::setProgramFolder(programa.path());
+    qputenv("TEMP", programa.path().toUtf8());
+    ui::setDialogs(std::make_unique<procesoprueba::DialogosImpresos>(ui::vbNo));
+    InfoSistema::setIdentidad(InfoSistema::Identidad{QStringLiteral("PC-Caja1"), QStringLiteral("ana")});
+    gPuesto = QStringLiteral("PC-CAJA1|ANA");
+    if (!abreConexionPrincipal(db)) {
+        std::fputs("no connection\n", stderr);
+        return 2;
+    }
+    InstalaFuenteReportes();
+    gReporte->RutaAplicacion = programa.path() + QLatin1Char('/');
+    gUsuarioLogeado = QStringLiteral("ana");
+    gDB->gUsuario = QStringLiteral("ana");
+    const QStringList filas{
+        QStringLiteral("INSERT INTO TA_USUARIOS (Nombre, eMail_Server, email_usuario, email_Password, "
+                       "email_ServerOtro, email_De) VALUES ('ana', 'Otro', 'ana@x.example', 'clave-ana', "
+                       "'smtp.otro.example', 'ana@x.example')"),
+        QStringLiteral("DELETE FROM MA_CONTACTOS WHERE CuentaRel = 'C0001'"),
+        QStringLiteral("INSERT INTO MA_CONTACTOS (CuentaRel, EMail, mailPGCB) VALUES ('C0001', 'uno@cliente.example', 1)"),
+    };
+    for (const QString &sql : filas) {
+        if (!db.exec(sql)) {
+            std::fputs(db.error().toUtf8().constData(), stderr);
+            return 2;
+        }
+    }
+    if (manera == QLatin1String("comprobante-dos")
+        && !db.exec(QStringLiteral("INSERT INTO MA_CONTACTOS (CuentaRel, EMail, mailPGCB) VALUES "
+                                   "('C0001', 'dos@cliente.example', 1)")))
+        return 2;
+
+    ServidorSmtp::Opciones opciones;
+    opciones.tls = ServidorSmtp::Tls::StartTls;
+    opciones.usuario = QStringLiteral("ana@x.example");
+    opciones.password = QStringLiteral("clave-ana");
+    const bool confirmaTarde = manera == QLatin1String("registro") || manera == QLatin1String("espera-confirmacion");
+    if (confirmaTarde)
+        opciones.confirmaTarde = 1.5;
+    else
+        opciones.saludaTarde = 1.5;
+    ServidorSmtp sumidero(opciones);
+    QString error;
+    if (!sumidero.inicia(&error)) {
+        std::fputs(error.toUtf8().constData(), stderr);
+        return 2;
+    }
+    mail::SmtpMail::setCaFile(ServidorSmtp::archivoCA());
+    mail::SmtpMail::setConnectTo({QStringLiteral("::127.0.0.1:%1").arg(sumidero.puerto())});
+    // No three-second notice after a mail that went.
+    gEnviar->IdEvento = QStringLiteral("1");
+
+    ServidorFtp ftp;
+    if (!ftp.inicia(&error)) {
+        std::fputs(error.toUtf8().constData(), stderr);
+        return 2;
+    }
+    ftp::Session::setConnectTo({QStringLiteral("127.0.0.1:21:127.0.0.1:%1").arg(ftp.puerto())});
+    const QString locales = programa.path() + QStringLiteral("/locales/");
+    QDir().mkdir(locales);
+    for (const char *nombre : {"a.txt", "b.txt"}) {
+        QFile f(locales + QLatin1String(nombre));
+        if (!f.open(QIODevice::WriteOnly) || f.write("datos") != 5)
+            return 2;
+    }
+    {
+        QFile lista(programa.path() + QStringLiteral("/ComandosI.txt"));
+        if (!lista.open(QIODevice::WriteOnly) || lista.write("a.txt\r\nb.txt\r\n") < 0)
+            return 2;
+    }
+
+    const QString base = db.path();
+    // Watches the sink: once the run has reached the server (or once the
+    // server has the mail and takes its time to confirm it), the link goes.
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (confirmaTarde ? sumidero.recibidos() < 1 : sumidero.conexiones() < 1)
+            return;
+        vigia.stop();
+        pierdeLaBase(base);
+        if (manera == QLatin1String("registro"))
+            return;
+        // A page link clicked meanwhile: its handler waits for the run.
+        ui::whenIdle(&app, [] { escribe(QStringLiteral("DIFERIDA")); });
+        leeLaLista();
+    });
+    // The operator's [F2] on the mailing's form, once it is on screen.
+    QTimer forma;
+    forma.setInterval(5);
+    QObject::connect(&forma, &QTimer::timeout, [&] {
+        if (!FrmEnviar::cargado() || !FrmEnviar::instancia().isVisible())
+            return;
+        forma.stop();
+        QTimer::singleShot(0, [] {
+            if (FrmEnviar::cargado())
+                QTest::keyClick(&FrmEnviar::instancia(), Qt::Key_F2);
+        });
+    });
+
+    QTimer::singleShot(0, [&] {
+        if (manera == QLatin1String("ftp-lote")) {
+            bool perdida = false;
+            SWFTPc::setSeguimiento([&](const QString &, const QString &, const QString &) {
+                if (std::exchange(perdida, true))
+                    return;
+                pierdeLaBase(base);
+                ui::whenIdle(&app, [] { escribe(QStringLiteral("DIFERIDA")); });
+                leeLaLista();
+            });
+            QString trabajo = QStringLiteral("DOWNLOAD=NO;PUERTO=21;SERVER=127.0.0.1;USUARIO=%1;PASSWORD=%2;"
+                                             "ARCHIVO=ComandosI.txt;DIRWEB=web;DIRDESTINO=%3;")
+                                  .arg(ServidorFtp::kUsuario, ServidorFtp::kPassword, locales);
+            bool hayError = false;
+            EjecutarComandoFTP(trabajo, hayError);
+        } else if (comprobante) {
+            vigia.start();
+            if (manera == QLatin1String("comprobante-dos"))
+                forma.start();
+            else
+                db.exec(QStringLiteral("UPDATE MA_EMAIL SET SinConfirmacion = 1"));
+            QString cuenta = QStringLiteral("C0001");
+            QString tc = manera == QLatin1String("comprobante-dos") ? QStringLiteral("FC") : QStringLiteral("CB");
+            QString id = tc == QLatin1String("FC") ? QStringLiteral("001400000001A") : QStringLiteral("000400000001X");
+            FrmEnviar::VerificaeMail(cuenta, tc, id);
+        } else {
+            FrmEnviar &f = FrmEnviar::instancia();
+            f.ponCampo(QStringLiteral("Para"), QStringLiteral("uno@cliente.example"));
+            f.ponCampo(QStringLiteral("Asunto"), QStringLiteral("Factura"));
+            f.show();
+            if (manera == QLatin1String("forma-inicio"))
+                pierdeLaBase(base);
+            else
+                vigia.start();
+            QTest::keyClick(&f, Qt::Key_F2);
+        }
+        escribe(QStringLiteral("VUELVE"));
+        // The program went on: it ends as the operator closes its windows.
+        if (!ui::ProgramEnded())
+            QCoreApplication::quit();
+    });
+    const int codigo = app.exec();
+    ui::ShowMessagesAtEnd();
+
+    escribe(QStringLiteral("CORREOS %1").arg(sumidero.recibidos()));
+    escribe(QStringLiteral("SUBIDOS %1").arg(QDir(ftp.ruta(QStringLiteral("web"))).entryList(QDir::Files).size()));
+    int visibles = 0;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        visibles += w->isVisible() ? 1 : 0;
+    escribe(QStringLiteral("VISIBLES %1").arg(visibles));
+    gDB.release();
+    QDir().rmdir(base);
+    QFile::rename(base + QStringLiteral(".fuera"), base);
+    escribe(QStringLiteral("FILAS %1").arg(db.cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_EMAILMOV WHERE Usuario = 'ana'"))));
+    return ui::ProgramEnded() ? ui::ProgramEndCode() : codigo;
+}
