@@ -59,7 +59,9 @@ TEST(FinDelProgramaEnUnEnvio, NingunCorreoSaleDespuesDelFinYLaCorridaVuelve)
         }
         const QString salida = QString::fromUtf8(programa.readAllStandardOutput());
         const QStringList lineas = salida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        ASSERT_TRUE(termino) << "still running after 90 s:\n" << salida.toStdString();
+        EXPECT_TRUE(termino) << "still running after 90 s:\n" << salida.toStdString();
+        if (!termino)
+            continue;
         EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << programa.readAllStandardError().toStdString();
         EXPECT_EQ(programa.exitCode(), 0) << salida.toStdString();
 
