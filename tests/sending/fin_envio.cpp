@@ -49,6 +49,7 @@
 #include "sending/swftpc.h"
 #include "startup/modglobal.h"
 #include "tests/common/conexionprincipal.h"
+#include "tests/common/entornoqt.h"
 #include "tests/common/servidorftp.h"
 #include "tests/common/servidorsmtp.h"
 #include "tests/common/testdb.h"
@@ -67,8 +68,6 @@
 
 #include <cstdio>
 #include <utility>
-
-#include <unistd.h>
 
 namespace {
 
@@ -108,13 +107,8 @@ bool copiaReportes(const QString &destino)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The form's preview is a browser, which runs as the tests run it.
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox --disable-background-networking");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    preparaEntornoQt();
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 2) {
