@@ -1287,6 +1287,8 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
     const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
     const int columns = sqlite3_column_count(stmt);
     int rc;
+    int failure = SQLITE_OK;
+    QString failureText;
     if (columns > 0 && !haveResult) {
         // A result read with bound values is not the text's own.
         const bool keep = preparedStmt.kept && !values;
@@ -1326,6 +1328,11 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
                 m_readCache.store(sql, stmt, rs);
             out.firstResult = std::move(rs);
             haveResult = true;
+        } else {
+            // Taken before the read ends: ending it resets the engine's
+            // last error.
+            failure = sqlite3_extended_errcode(m_db);
+            failureText = QString::fromUtf8(sqlite3_errmsg(m_db));
         }
         if (keep)
             m_readCache.endQuery();
@@ -1350,7 +1357,7 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
     }
     const bool ok = rc == SQLITE_DONE;
     if (!ok)
-        addEngineError(sqlite3_extended_errcode(m_db), sql, errs);
+        addEngineError(failure, sql, errs, &failureText);
     else if (sqlite3_total_changes64(m_db) != changesBefore && columns == 0)
         out.recordsAffected += sqlite3_changes64(m_db);
     release(preparedStmt);
