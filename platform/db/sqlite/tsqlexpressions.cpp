@@ -95,7 +95,9 @@ int Rewriter::expression(int k, int e, Operand &out)
             sum.type = type;
             if (isDateType(type)) {
                 dateArithmetic(out, op, right, type);
-            } else if (sign == u'+' && !sum.numeric) {
+            } else if (sign == u'-') {
+                numberArithmetic(out, op, right, type);
+            } else if (!sum.numeric) {
                 wrap(start, k - 1, QStringLiteral("tsql_add("), QStringLiteral(")"));
                 replace(posOf(op), 1, QStringLiteral(","));
             }
@@ -139,6 +141,26 @@ void Rewriter::dateArithmetic(Operand &a, int op, Operand &b, SqlType type)
     replace(posOf(op), 1, plus ? QStringLiteral(", '+',") : QStringLiteral(", '-',"));
 }
 
+void Rewriter::numberArithmetic(Operand &a, int op, Operand &b, SqlType type)
+{
+    if (isNumberType(type)) {
+        for (Operand *x : {&a, &b}) {
+            if (!isNumberType(typeOf(*x)))
+                toNumber(*x, type, false);
+        }
+        return;
+    }
+    if (!isTextType(typeOf(a)) || !isTextType(typeOf(b)))
+        return;
+    const char16_t c = code(op).sym;
+    refuse(8117, QStringLiteral("Operand data type %1 is invalid for %2 operator.")
+                     .arg(QLatin1String(nameOf(typeOf(a))),
+                          c == u'-'   ? QStringLiteral("subtract")
+                          : c == u'*' ? QStringLiteral("multiply")
+                          : c == u'/' ? QStringLiteral("divide")
+                                      : QStringLiteral("modulo")));
+}
+
 int Rewriter::term(int k, int e, Operand &out)
 {
     const int start = k;
@@ -156,7 +178,11 @@ int Rewriter::term(int k, int e, Operand &out)
                              .arg(QLatin1String(nameOf(isDateType(typeOf(out)) ? typeOf(out) : typeOf(more))),
                                   c == u'*' ? QStringLiteral("multiply")
                                             : (c == u'/' ? QStringLiteral("divide") : QStringLiteral("modulo"))));
+        } else {
+            numberArithmetic(out, op, more, product.type);
         }
+        product.first = start;
+        product.last = k - 1;
         out = product;
     }
     out.first = start;
@@ -174,6 +200,9 @@ int Rewriter::factor(int k, int e, Operand &out)
     const int operand = k;
     k = primary(k, e, out);
     if (hasSign) { // a signed operand is no literal of its own
+        if (isSym(operand - 1, u'-') && isTextType(typeOf(out)))
+            refuse(8117, QStringLiteral("Operand data type %1 is invalid for minus operator.")
+                             .arg(QLatin1String(nameOf(typeOf(out)))));
         Operand signed_;
         signed_.numeric = out.numeric;
         signed_.type = isSym(operand - 1, u'~') ? SqlType::Int : typeOf(out);
@@ -582,6 +611,10 @@ void Rewriter::typeCall(const FunctionType &f, Arguments &args, Operand &out)
 
 void Rewriter::convertToText(Operand &value, int styleFrom, int styleTo, int closeAt)
 {
+    // No value to write ("CONVERT(varchar, SELECT ...)"): the engine
+    // refuses the text.
+    if (value.first < 0)
+        return;
     const SqlType from = typeOf(value);
     if (isDateType(from)) {
         if (styleFrom >= 0)

@@ -635,11 +635,13 @@ bool Rewriter::copiedColumns(int select, QString &out)
     for (const QueryColumn &c : columns.columns) {
         if (c.name.isEmpty())
             return false; // SQL Server wants a name for each
-        if (c.declared && !c.declared->declared.isEmpty()) {
+        // A column keeps its declaration unless its values took another
+        // type (a branch of a UNION of a higher type).
+        if (c.declared && !c.declared->declared.isEmpty() && c.declared->typeOf() == c.type) {
             add(c.name, c.declared->declared);
             continue;
         }
-        if (c.column && (!isValueType(c.type) || c.type == SqlType::Unknown))
+        if (c.column && c.type != SqlType::Null && (!isValueType(c.type) || c.type == SqlType::Unknown))
             return false; // a column whose type is not known
         switch (c.type) {
         case SqlType::Char:
@@ -655,9 +657,11 @@ bool Rewriter::copiedColumns(int select, QString &out)
         case SqlType::Decimal:
             add(c.name, QStringLiteral("NUMERIC(38, 10)"));
             break;
+        case SqlType::Null:
+            add(c.name, QStringLiteral("INT")); // SQL Server makes a NULL an int column
+            break;
         case SqlType::None:
         case SqlType::Unknown:
-        case SqlType::Null:
             add(c.name, QString()); // any value
             break;
         default:

@@ -726,6 +726,11 @@ private:
     // of SQL Server's datetime, its refusals for the other date types.
     void dateArithmetic(Operand &a, int op, Operand &b, SqlType type);
 
+    // a - b, a * b, a / b or a % b of the type `type` (no date): a text
+    // meeting a number becomes that number as SQL Server converts it (245,
+    // 8114); two texts are refused (8117).
+    void numberArithmetic(Operand &a, int op, Operand &b, SqlType type);
+
     int term(int k, int e, Operand &out);
 
     int factor(int k, int e, Operand &out);

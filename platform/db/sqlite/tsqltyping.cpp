@@ -423,9 +423,12 @@ SqlType Rewriter::columnType(Operand &o)
     const size_t key = o.qualifier >= 0 ? nameKey(qualifier) : 0;
     for (int s = o.scope, next = -1; s >= 0; s = next) {
         const Scope scope = (*m_scopes)[size_t(s)];
+        // A derived table's query does not see the FROM clause it stands
+        // in, nor, when that is a derived table's query too, the one that
+        // derived table stands in (which is being read).
         next = scope.parent;
-        if (scope.sealed && next >= 0)
-            next = (*m_scopes)[size_t(next)].parent;
+        for (int at = s; next >= 0 && (*m_scopes)[size_t(at)].sealed; next = (*m_scopes)[size_t(next)].parent)
+            at = next;
         if (o.qualifier >= 0 && scope.to - scope.from > kHashedScope) {
             const auto at = m_ws.sourceByKey.find(scopeKey(s, key));
             for (int i = at == m_ws.sourceByKey.end() ? -1 : at->second; i >= 0; i = (*m_sources)[size_t(i)].sameKey) {
@@ -611,6 +614,8 @@ void Rewriter::numberLiteral(Operand &o, SqlType to)
         // SQL Server's conversion error when the statement runs
         wrap(o.literal, o.literal, whole ? QStringLiteral("convert('int', ") : QStringLiteral("convert('numeric', "),
              QStringLiteral(")"));
+        if (prefix == 2)
+            replace(t.pos, 1, QString()); // N'..': the engine has no such literal
     }
     m_ws.number[size_t(o.literal)] = 1; // a number now: no date, no collation
     o.literal = -1;

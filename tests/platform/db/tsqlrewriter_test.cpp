@@ -436,6 +436,10 @@ TEST(TsqlRewriter, TypesMeetAsSqlServerConvertsThem)
         {"SELECT * FROM U T JOIN T U ON U.ID = T.NOTA WHERE T.FECHA = '20250420' AND U.FECHA = '20250420'",
          "SELECT * FROM U T JOIN T U ON U.ID = T.NOTA WHERE T.FECHA = '20250420' AND U.FECHA = "
          "'2025-04-20 00:00:00'"},
+        // a text in arithmetic with a number is that number; a national
+        // literal that is no number raises the error as any other
+        {"SELECT NOTA * 2, YEAR(FECHA) - '1' FROM T WHERE MONTH(FECHA) = N'x'",
+         "SELECT convert('int', NOTA) * 2, YEAR(FECHA) - 1 FROM T WHERE MONTH(FECHA) = convert('int', 'x')"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tsql);
@@ -463,6 +467,8 @@ TEST(TsqlRewriter, TypesThatCannotMeetAreRefused)
         {"SELECT DIA + 1 FROM T", 206, "Operand type clash: date is incompatible with int"},
         {"SELECT DIA - FECHA FROM T", 8117, "Operand data type date is invalid for subtract operator."},
         {"SELECT FECHA * 2 FROM T", 8117, "Operand data type datetime is invalid for multiply operator."},
+        {"SELECT NOTA - ID FROM T", 8117, "Operand data type varchar is invalid for subtract operator."},
+        {"SELECT -NOTA FROM T", 8117, "Operand data type varchar is invalid for minus operator."},
         {"SELECT * FROM T CROSS APPLY fn_filas(T.ID) f WHERE f.X = T.FECHA", 0,
          "The embedded database cannot tell the type of f.X, which decides what the statement means."},
         // a function the engine does not have, wherever a statement's
@@ -569,6 +575,7 @@ TEST(TsqlRewriter, SurvivesMalformedText)
         "SELECT [unterminated", "SELECT 1 /* open", "DELETE", "SELECT * INTO", "ALTER TABLE t ADD", "N'", ")))",
         "+ + +", "SELECT DATEADD(", "SELECT dbo.", "SELECT * FROM t WITH (", "SELECT @@", "BEGIN", ";",
         "SELECT a FROM dbo . (", "SELECT * FROM T WHERE F BETWEEN", "UPDATE T SET", "INSERT INTO T VALUES x",
+        "SELECT CONVERT(varchar, SELECT 1, 1)", "SELECT CONVERT(varchar(10), SELECT FECHA FROM T)",
     };
     for (const char *text : broken) {
         SCOPED_TRACE(text);
