@@ -480,6 +480,10 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
         Arguments args;
         argumentsOf(open + 1, c, args);
         const FunctionType *f = functionType(textOf(nameTok));
+        // SQLite's own functions vary with its build: one the engine
+        // lacks is a function it does not have.
+        if (f && f->origin == Origin::Sqlite && m_functions && !(*m_functions)(textOf(nameTok)))
+            f = nullptr;
         out.type = f ? SqlType::None : SqlType::Unknown;
         if (f) {
             typeCall(*f, args, out);

@@ -91,9 +91,12 @@ struct CatalogTable
 // valid while the rewrite runs.
 using Catalog = std::function<const CatalogTable *(QStringView table)>;
 
-// Whether the engine has a function of this name that its table of
-// functions (functionType) does not type: one registered on the connection
-// besides the engine's own, as a test's. A call of it runs, untyped.
+// Whether the engine has a function of this name, as the connection
+// registers it. Asked for a function its table of functions (functionType)
+// does not type: one registered besides the engine's own, as a test's,
+// whose call runs untyped; and for one of SQLite's own in the table, which
+// a build of SQLite may lack (then it is a function the engine does not
+// have).
 using EngineFunctions = std::function<bool(QStringView name)>;
 
 // Rewrites one statement (as splitBatch returns it). Never changes the text

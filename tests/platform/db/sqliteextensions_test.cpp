@@ -382,4 +382,42 @@ TEST(SqliteFunctions, EveryFunctionTheEngineRegistersHasItsType)
     EXPECT_EQ(ado::sqlite::functionType(u"no_such_function"), nullptr);
 }
 
+// A function of SQLite's in the table that this build of SQLite lacks (a
+// newer SQLite's) is one the engine does not have: SQL Server's 195 before
+// any statement of the text runs.
+TEST(SqliteFunctions, OneThisBuildLacksRunsNothingOfTheText)
+{
+    TestDb base;
+    ASSERT_TRUE(base.ok()) << base.error().toStdString();
+    ASSERT_TRUE(base.exec(QStringLiteral("CREATE TABLE ZF (a INT);"))) << base.error().toStdString();
+    ado::Connection cn;
+    cn.setCursorLocation(3);
+    cn.Open(base.connectionString());
+    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT DISTINCT name FROM pragma_function_list"));
+    QSet<QString> registered;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        registered.insert(rs.field(0).Value().toString().toLower());
+    QString lacking;
+    for (const ado::sqlite::FunctionType &f : ado::sqlite::functionTypes()) {
+        const QString name = QString::fromLatin1(f.name);
+        if (f.origin == ado::sqlite::Origin::Sqlite && name.front().isLetter() && !registered.contains(name)) {
+            lacking = name.toUpper();
+            break;
+        }
+    }
+    if (lacking.isEmpty())
+        GTEST_SKIP() << "this build of SQLite has every function of the table";
+    SCOPED_TRACE(lacking.toStdString());
+    try {
+        cn.Execute(QStringLiteral("INSERT INTO ZF VALUES (1)\r\nSELECT %1('a')").arg(lacking));
+        ADD_FAILURE() << "the text must be refused";
+    } catch (const ado::DbError &) {
+        EXPECT_EQ(cn.errors()[0].nativeError, 195);
+        EXPECT_EQ(cn.errors()[0].description,
+                  QStringLiteral("'%1' is not a recognized built-in function name.").arg(lacking));
+    }
+    EXPECT_EQ(cn.Execute(QStringLiteral("SELECT COUNT(*) FROM ZF")).field(0).Value().toLongLong(), 0);
+    cn.Close();
+}
+
 } // namespace

@@ -518,6 +518,17 @@ TEST(TsqlRewriter, TypesThatCannotMeetAreRefused)
               Rewrite::Kind::Statement);
     EXPECT_EQ(
         rewriteStatement(QStringLiteral("SELECT * FROM T WHERE fn_nueva(ID) = '20250420'"), {}, catalog, has).error, 0);
+    // One of SQLite's own functions of the table that the engine's build
+    // lacks is a function the engine does not have.
+    const ado::sqlite::EngineFunctions lacksConcat = [](QStringView name) {
+        return name.compare(u"concat", Qt::CaseInsensitive) != 0;
+    };
+    const Rewrite lacking = rewriteStatement(QStringLiteral("SELECT CONCAT(NOTA, 'x') FROM T"), {}, catalog, lacksConcat);
+    EXPECT_EQ(lacking.error, 195);
+    EXPECT_EQ(lacking.sql, QStringLiteral("'CONCAT' is not a recognized built-in function name."));
+    const ado::sqlite::EngineFunctions hasAll = [](QStringView) { return true; };
+    EXPECT_EQ(rewriteStatement(QStringLiteral("SELECT CONCAT(NOTA, 'x') FROM T"), {}, catalog, hasAll).kind,
+              Rewrite::Kind::Statement);
 }
 
 // The rewritten text runs on the embedded engine with our functions and
