@@ -260,6 +260,7 @@ void SqliteBackend::forgetSchemaDerived()
     // their columns' types.
     m_insertColumns.clear();
     m_catalog.clear();
+    m_partialTables.clear();
     m_batches.clear();
     m_batchChars = 0;
     m_insertShapes.clear();
@@ -402,7 +403,16 @@ const CatalogTable *SqliteBackend::catalogTable(QStringView name)
     CatalogTable read = readTable(m_db, name, [this](QStringView other) { return catalogTable(other); });
     const auto table = read.columns.empty() ? nullptr : std::make_shared<const CatalogTable>(std::move(read));
     m_catalog.insert(key, table);
+    if (table && table->partial)
+        m_partialTables.append(key);
     return table.get();
+}
+
+void SqliteBackend::forgetPartialTables()
+{
+    for (const QString &key : std::as_const(m_partialTables))
+        m_catalog.remove(key);
+    m_partialTables.clear();
 }
 
 namespace {
@@ -972,6 +982,7 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
                 }
             }
         }
+        forgetPartialTables();
         Rewrite r = rewriteStatement(piece, columns, own, catalog, m_functions);
         if (r.kind == Rewrite::Kind::Refused) {
             batch->compileError = refusal(r, "Nothing of the text was run.");
@@ -1139,6 +1150,7 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
         if (m_schemaChanges != schemaChanges && !batch->pieces.isEmpty()) {
             // An earlier statement made or changed a table: this one is
             // typed by the tables as they are now.
+            forgetPartialTables();
             again = rewriteStatement(batch->pieces[qsizetype(i)],
                                      [this](const QString &table) { return insertColumns(table); },
                                      [this](QStringView name) { return catalogTable(name); }, m_functions);
@@ -1385,6 +1397,7 @@ qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant
     const int before = errs.Count();
     // A value for a date column is what SQL Server stores for it.
     std::vector<Variant> bound = values;
+    forgetPartialTables();
     if (!boundDates(bound,
                     rewriteStatement(sql, {}, [this](QStringView name) { return catalogTable(name); }, m_functions)
                         .parameterKinds,
@@ -1423,6 +1436,7 @@ ResultSet SqliteBackend::queryBound(const QString &sql, const std::vector<Varian
     const HeldRead held(this);
     followSchema(true); // the date columns of the rewrite follow the tables
     const int before = errs.Count();
+    forgetPartialTables();
     const Rewrite r = rewriteStatement(sql, {}, [this](QStringView name) { return catalogTable(name); }, m_functions);
     std::vector<Variant> bound = values;
     if (!boundDates(bound, r.parameterKinds, errs))

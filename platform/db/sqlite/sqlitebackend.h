@@ -178,6 +178,9 @@ private:
     // The columns of a table or view (Catalog); kept until the schema
     // changes.
     const CatalogTable *catalogTable(QStringView name);
+    // Before a statement is rewritten: the partial views read for the one
+    // before go (no rewrite holds them any more).
+    void forgetPartialTables();
     // The connection has a function of this name (EngineFunctions).
     bool hasFunction(QStringView name);
     // Steps a statement to its end; a changing one runs inside a savepoint
@@ -259,6 +262,9 @@ private:
     quint64 m_schemaChanges = 0;
     // catalogTable() by name in lower case (null: no such table or view).
     QHash<QString, std::shared_ptr<const CatalogTable>> m_catalog;
+    // Of them, the partial views (CatalogTable::partial): kept while one
+    // statement is rewritten, read again for the next.
+    QStringList m_partialTables;
     // The names of the connection's functions in lower case, read when
     // first asked.
     QSet<QString> m_functionNames;

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace ado::sqlite {
 
 namespace {
@@ -61,17 +63,29 @@ CatalogTable readTable(sqlite3 *db, QStringView name, const Catalog &catalog)
     }
     sqlite3_finalize(stmt);
     // A view's columns computed by an expression declare no type: the
-    // rewrite types the expressions of its definition.
-    if (computed && catalog && t_viewDepth < kMaxViewDepth) {
+    // rewrite types the expressions of its definition, its views read as
+    // they are here (a view nested too deep for them to be typed leaves
+    // this one partial too).
+    if (computed && catalog) {
         const QString definition = viewDefinition(db, utf8);
         if (!definition.isEmpty()) {
-            ++t_viewDepth;
-            const std::vector<SqlType> types = viewColumnTypes(definition, catalog);
-            --t_viewDepth;
-            for (size_t i = 0; i < table.columns.size() && i < types.size(); ++i) {
+            std::optional<std::vector<SqlType>> types;
+            if (t_viewDepth < kMaxViewDepth) {
+                const Catalog noting = [&catalog, &table](QStringView other) {
+                    const CatalogTable *read = catalog(other);
+                    table.partial = table.partial || (read && read->partial);
+                    return read;
+                };
+                ++t_viewDepth;
+                types = viewColumnTypes(definition, noting);
+                --t_viewDepth;
+            }
+            if (!types)
+                table.partial = true;
+            for (size_t i = 0; types && i < table.columns.size() && i < types->size(); ++i) {
                 CatalogColumn &column = table.columns[i];
-                if (column.declared.isEmpty() && types[i] != SqlType::None)
-                    column.type = types[i];
+                if (column.declared.isEmpty() && (*types)[i] != SqlType::None)
+                    column.type = (*types)[i];
             }
         }
     }

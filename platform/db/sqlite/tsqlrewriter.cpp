@@ -8,6 +8,8 @@ namespace {
 // first.
 thread_local std::vector<std::unique_ptr<Workspace>> t_workspaces;
 thread_local size_t t_depth = 0;
+// The nesting of the texts of the rewrites under way, all told.
+thread_local size_t t_nesting = 0;
 
 // Emptied for the next statement; the room a long text left goes, so that
 // the statements after it do not pay for clearing it.
@@ -123,12 +125,15 @@ Rewriter::Rewriter(const QString &sql, const InsertColumns &insertColumns, const
     }
     for (int k : stack)
         (isSym(k, u'(') ? close : caseEnd)[size_t(k)] = m_n; // left open: runs to the end
-    m_tooDeep = deepest > kMaxNesting;
+    m_tooDeep = deepest > kMaxNesting || t_nesting + deepest > kMaxNestingUnderWay;
+    m_nesting = m_tooDeep ? 0 : deepest;
+    t_nesting += m_nesting;
     m_paramKinds.assign(m_params.size(), Kind::None);
 }
 
 Rewriter::~Rewriter()
 {
+    t_nesting -= m_nesting;
     --t_depth;
 }
 
@@ -259,10 +264,12 @@ bool Rewriter::dropStatement(Rewrite &r)
     return true;
 }
 
-std::vector<SqlType> Rewriter::describe()
+std::optional<std::vector<SqlType>> Rewriter::describe()
 {
     std::vector<SqlType> out;
-    if (m_n == 0 || m_tooDeep)
+    if (m_tooDeep)
+        return std::nullopt;
+    if (m_n == 0)
         return out;
     // CREATE VIEW name [(columns)] AS [WITH ...] SELECT ...
     int k = 0;
@@ -1003,7 +1010,7 @@ Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns
     return detail::Rewriter(tsql, insertColumns, catalog, &tokens, &functions).run();
 }
 
-std::vector<SqlType> viewColumnTypes(const QString &definition, const Catalog &catalog)
+std::optional<std::vector<SqlType>> viewColumnTypes(const QString &definition, const Catalog &catalog)
 {
     return detail::Rewriter(definition, {}, catalog).describe();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ado::sqlite {
@@ -82,6 +83,10 @@ struct CatalogColumn
 struct CatalogTable
 {
     std::vector<CatalogColumn> columns;
+    // A view whose computed columns were not all typed where it was read
+    // (inside views nested deeper than the typing follows): good for the
+    // statement being rewritten, to be read again for the next.
+    bool partial = false;
     // The column of that name, letter case aside; nullptr when none.
     const CatalogColumn *find(QStringView name) const;
 };
@@ -173,7 +178,10 @@ Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns
 
 // The types of the columns a view's definition ("CREATE VIEW v AS SELECT
 // ...", in SQL Server's dialect or the engine's own) gives, in their order,
-// as the rewrite types its expressions.
-std::vector<SqlType> viewColumnTypes(const QString &definition, const Catalog &catalog);
+// as the rewrite types its expressions; nullopt when the definition nests
+// deeper than the rewrite follows, alone or inside the rewrites under way
+// (a view typed while a statement, or another view, names it: they nest on
+// one stack).
+std::optional<std::vector<SqlType>> viewColumnTypes(const QString &definition, const Catalog &catalog);
 
 } // namespace ado::sqlite

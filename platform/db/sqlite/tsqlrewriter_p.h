@@ -49,6 +49,9 @@ enum : unsigned char { kCollate = 0, kClose = 1, kOpen = 3, kReplace = 4 };
 // deeper each, so a text nested further is refused before it is followed.
 // The engine's own parser gives up far sooner.
 constexpr size_t kMaxNesting = 256;
+// The same for a text and the views typed inside its rewrite, one inside
+// the other, all told: each level of each costs stack.
+constexpr size_t kMaxNestingUnderWay = 4 * kMaxNesting;
 
 inline QString join(QStringView a, QStringView b, QStringView c)
 {
@@ -275,8 +278,8 @@ public:
     Rewrite run();
 
     // The types of the columns the first SELECT of the text gives (a view's
-    // definition), in their order.
-    std::vector<SqlType> describe();
+    // definition), in their order; nullopt when it nests too deep.
+    std::optional<std::vector<SqlType>> describe();
 
 private:
     void finish(Rewrite &r);
@@ -828,6 +831,8 @@ private:
     std::vector<int> *m_caseEnd = nullptr;
     // Groups and CASEs nest deeper than the rewrite follows.
     bool m_tooDeep = false;
+    // The nesting this rewrite adds to those under way.
+    size_t m_nesting = 0;
     // The first token of the statement's values (a SELECT, INSERT, UPDATE,
     // DELETE, the SELECT of a view): a call from here on is a function's.
     int m_valuesFrom = INT_MAX;

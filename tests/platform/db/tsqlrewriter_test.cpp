@@ -730,6 +730,44 @@ TEST(TsqlRewriter, CommonTablesThatReadThemselvesOrEachOther)
     cn.Close();
 }
 
+// Views over views: a view's computed columns are typed as a statement
+// names it, each view's text inside the rewrite of the one that reads it,
+// on one stack. Past 32 views, or past the nesting the rewrite follows all
+// told, a view is left untyped for that statement alone: the process lives,
+// and the views within the limits are typed for the statements after it.
+TEST(TsqlRewriter, ViewsOverViewsNestWithinWhatTheRewriteFollows)
+{
+    TestDb base;
+    ASSERT_TRUE(base.ok()) << base.error().toStdString();
+    QString views = QStringLiteral("CREATE TABLE L (Id INT); INSERT INTO L VALUES (1), (2);");
+    const QString open(80, u'('), close(80, u')');
+    for (int i = 1; i <= 40; ++i) {
+        views += QStringLiteral("CREATE VIEW W%1 AS SELECT %2%3 + 1%4 AS c FROM %5;")
+                     .arg(QString::number(i), open, i == 1 ? QStringLiteral("Id") : QStringLiteral("c"), close,
+                          i == 1 ? QStringLiteral("L") : QStringLiteral("W%1").arg(i - 1));
+    }
+    ASSERT_TRUE(base.exec(views)) << base.error().toStdString();
+    ado::Connection cn;
+    cn.setCursorLocation(3);
+    cn.Open(base.connectionString());
+    // the rows whose c is the text's number (a text beside an int column
+    // is that int), or -1 for a refused text
+    const auto count = [&cn](int view, const char *value) -> qint64 {
+        try {
+            return cn.Execute(QStringLiteral("SELECT COUNT(*) FROM W%1 WHERE c = '%2'").arg(view).arg(QLatin1String(value)))
+                .field(0)
+                .Value()
+                .toLongLong();
+        } catch (const ado::DbError &) {
+            return -1;
+        }
+    };
+    EXPECT_EQ(count(40, "41"), -1);
+    EXPECT_EQ(count(10, "011"), 1);
+    EXPECT_EQ(count(5, "06"), 1);
+    cn.Close();
+}
+
 // A derived table's query does not see the tables beside it in the FROM
 // that holds it (but after APPLY), so that a column its own table lacks is
 // not looked for in them: 20,000 such derived tables are typed without
