@@ -584,6 +584,18 @@ void Rewriter::typeCall(const FunctionType &f, Arguments &args, Operand &out)
                 meet(args[0], args[1]);
         }
         break;
+    case Result::Number:
+        // a math function converts a text to float, as SQL Server does
+        if (!args.isEmpty()) {
+            out.type = typeOf(args[0]);
+            out.declared = args[0].declared;
+            if (isTextType(out.type) || out.type == SqlType::Bit) {
+                toNumber(args[0], SqlType::Float, false);
+                out.type = SqlType::Float;
+                out.declared = nullptr;
+            }
+        }
+        break;
     case Result::Highest:
     case Result::Later: {
         QVarLengthArray<Operand *, 8> values;

@@ -95,6 +95,7 @@ enum class Result : unsigned char {
     Unique,
     Null,    // NULL alone
     First,   // its first argument's (the second's after a NULL)
+    Number,  // its first argument's, a float for a text or a bit (ABS, FLOOR, ROUND, ...)
     Highest, // the highest among its arguments
     Later,   // the highest among its arguments but the first (IIF)
     Named,   // the one a text literal among its arguments names (the engine's own calls)

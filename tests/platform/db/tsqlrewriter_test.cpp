@@ -440,6 +440,9 @@ TEST(TsqlRewriter, TypesMeetAsSqlServerConvertsThem)
         // literal that is no number raises the error as any other
         {"SELECT NOTA * 2, YEAR(FECHA) - '1' FROM T WHERE MONTH(FECHA) = N'x'",
          "SELECT convert('int', NOTA) * 2, YEAR(FECHA) - 1 FROM T WHERE MONTH(FECHA) = convert('int', 'x')"},
+        // a math function reads a text as a float
+        {"SELECT ABS(NOTA) FROM T WHERE FLOOR(NOTA) = '5'",
+         "SELECT ABS(convert('float', NOTA)) FROM T WHERE FLOOR(convert('float', NOTA)) = 5"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tsql);
