@@ -1,5 +1,6 @@
 #include "platform/db/sqlite/journalcheck.h"
 
+#include "platform/db/sqlite/fencedvfs.h"
 #include "platform/db/sqlite/machinerecord.h"
 
 #include <QDateTime>
@@ -136,6 +137,10 @@ Fit judge(int journalFd, qint64 fileSize, const FileReader &readFile)
         return walNow ? Fit::Older : Fit::Belongs;
     }
     const auto *before = reinterpret_cast<const unsigned char *>(c.page1.constData());
+    // Page 1 of another copy token: whatever its counter, played back it
+    // would give the file that token again.
+    if (headerToken(before) != headerToken(now))
+        return Fit::Older;
     const quint32 counterBefore = word(before + kChangeCounter);
     const quint32 counterNow = word(now + kChangeCounter);
     const bool sameMode = before[18] == now[18] && before[19] == now[19];

@@ -19,7 +19,8 @@
 // once the transaction changed anything in the file. The transaction itself
 // moves the counter by one at most before its journal is deleted; any later
 // commit in the rollback journal moves it further, and a program that
-// switched the file to the write-ahead log since changed its mode.
+// switched the file to the write-ahead log since changed its mode. A page 1
+// of another copy token is another copy's, whatever its counter.
 namespace ado::sqlite::journal {
 
 enum class Fit {

@@ -176,6 +176,19 @@ INSTANTIATE_TEST_SUITE_P(
                  return file.path() + QStringLiteral("-journal");
              },
              false, Aviso::OtraCopia},
+        // Under the name the file's token gives it, a journal whose page 1
+        // holds another token: the file took its token in the one commit
+        // since, which the change counter alone takes for the write cut off.
+        Caso{"AJournalOfAnotherTokenUnderTheFilesName", kToken,
+             [](SqliteTestFile &file, const EscrituraAMedias &e) {
+                 EXPECT_TRUE(file.exec(QStringLiteral("BEGIN; %1; PRAGMA application_id = %2; COMMIT")
+                                           .arg(kCambioA)
+                                           .arg(qint32(0x0badcafe))))
+                     << file.error().toStdString();
+                 EXPECT_TRUE(e.escribeDiario());
+                 return e.diario();
+             },
+             false, Aviso::EstadoAnterior},
         Caso{"TheJournalOfAnotherCopy", kToken,
              [](SqliteTestFile &file, const EscrituraAMedias &e) {
                  EXPECT_TRUE(file.exec(kCambioA)) << file.error().toStdString();
