@@ -22,6 +22,7 @@ namespace {
 constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 constexpr int kHeaderBytes = 100;
 constexpr int kChangeCounter = 24;
+constexpr quint32 kLockBytePage = 0x40000000; // the engine's lock byte: its page is never journaled
 
 quint32 word(const unsigned char *at)
 {
@@ -35,7 +36,8 @@ bool powerOfTwo(quint32 n, quint32 low, quint32 high)
 
 // What the journal holds, read as the engine plays it back: segments of a
 // header padded to the sector size and records (page number, page, sum),
-// up to the first record whose sum is wrong.
+// up to the first record whose sum is wrong; a record of a page past the
+// file's size before the transaction is not played back.
 struct Contents
 {
     bool valid = false;   // a header the engine plays back
@@ -46,7 +48,9 @@ struct Contents
     QByteArray page1;        // page 1 as the transaction found it, when journaled
 };
 
-Contents readJournal(int fd)
+// `filePageSize` stands for a page size of 0 in the header, as the engine
+// takes it.
+Contents readJournal(int fd, quint32 filePageSize)
 {
     Contents c;
     struct stat st = {};
@@ -59,6 +63,8 @@ Contents readJournal(int fd)
         return c;
     const quint32 sector = word(header + 20);
     c.pageSize = word(header + 24);
+    if (c.pageSize == 0)
+        c.pageSize = filePageSize;
     c.pagesBefore = word(header + 16);
     if (!powerOfTwo(sector, 32, 65536) || !powerOfTwo(c.pageSize, 512, 65536))
         return c;
@@ -82,15 +88,25 @@ Contents readJournal(int fd)
                 return c;
             const auto *bytes = reinterpret_cast<const unsigned char *>(page.data());
             const quint32 number = word(bytes);
+            // As the engine plays a record back: page 0 and the page of the
+            // lock byte end the playback, a page past the file's size before
+            // the transaction is passed over without its sum, a wrong sum
+            // ends the playback.
+            if (number == 0 || number == kLockBytePage / c.pageSize + 1)
+                return c;
+            if (number > c.pagesBefore)
+                continue;
             quint32 sum = nonce;
             for (qint64 k = qint64(c.pageSize) - 200; k > 0; k -= 200)
                 sum += bytes[4 + k];
-            if (number == 0 || sum != word(bytes + 4 + c.pageSize))
+            if (sum != word(bytes + 4 + c.pageSize))
                 return c;
             ++c.records;
-            if (number == 1 && c.page1.isEmpty())
+            // Each record is written in turn: the last one of page 1 is the
+            // header the file keeps.
+            if (number == 1)
                 c.page1 = QByteArray(page.data() + 4, int(c.pageSize));
-            else if (number != 1)
+            else
                 c.otherPages = true;
         }
         segment = (at + sector - 1) / sector * sector;
@@ -116,12 +132,14 @@ bool sameExcept(const QByteArray &a, const QByteArray &b, std::initializer_list<
 
 Fit judge(int journalFd, qint64 fileSize, const FileReader &readFile)
 {
-    const Contents c = readJournal(journalFd);
     unsigned char now[kHeaderBytes] = {};
-    // What the engine would not play back (no header of its own, a file
-    // that is no database) is left to it.
-    if (!c.valid || fileSize < kHeaderBytes || !readFile(now, kHeaderBytes, 0)
-        || std::memcmp(now, "SQLite format 3", 16) != 0)
+    // What the engine would not play back (a file that is no database, no
+    // header of its own) is left to it.
+    if (fileSize < kHeaderBytes || !readFile(now, kHeaderBytes, 0) || std::memcmp(now, "SQLite format 3", 16) != 0)
+        return Fit::Belongs;
+    const quint32 filePageSize = quint32(now[16]) << 8 | now[17];
+    const Contents c = readJournal(journalFd, filePageSize == 1 ? 65536 : filePageSize);
+    if (!c.valid)
         return Fit::Belongs;
     const bool walNow = now[18] == 2;
     if (c.records == 0) {

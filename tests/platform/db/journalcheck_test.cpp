@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,48 @@ bool ejecutaSinToken(const QString &archivo, const char *sql)
                     && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
+}
+
+// Changes the journal `diario` as a damaged one reads: `cambia` gets its
+// bytes, its header's page size, nonce and sector size.
+bool cambiaDiario(const QString &diario,
+                  const std::function<void(QByteArray &, int pagina, quint32 nonce, int sector)> &cambia)
+{
+    QFile f(diario);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = f.readAll();
+    if (bytes.size() < 28)
+        return false;
+    cambia(bytes, int(qFromBigEndian<quint32>(bytes.constData() + 24)), qFromBigEndian<quint32>(bytes.constData() + 12),
+           int(qFromBigEndian<quint32>(bytes.constData() + 20)));
+    return f.resize(0) && f.seek(0) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+// A record of page `numero` holding `pagina`, its sum as the nonce makes it
+// (or a wrong one), put before the journal's first record.
+void anteponeRegistro(QByteArray &diario, int sector, quint32 nonce, quint32 numero, const QByteArray &pagina,
+                      bool sumaMala = false)
+{
+    quint32 suma = nonce;
+    for (int k = int(pagina.size()) - 200; k > 0; k -= 200)
+        suma += quint8(pagina[k]);
+    char palabra[4];
+    QByteArray registro;
+    qToBigEndian(numero, palabra);
+    registro.append(palabra, 4);
+    registro += pagina;
+    qToBigEndian(sumaMala ? ~suma : suma, palabra);
+    registro.append(palabra, 4);
+    diario.insert(sector, registro);
+    qToBigEndian(qFromBigEndian<quint32>(diario.constData() + 8) + 1, palabra);
+    diario.replace(8, 4, palabra, 4);
+}
+
+QByteArray pagina1(const QString &archivo, int tam)
+{
+    QFile f(archivo);
+    return f.open(QIODevice::ReadOnly) ? f.read(tam) : QByteArray();
 }
 
 enum class Aviso { Ninguno, EstadoAnterior, OtraCopia };
@@ -187,6 +230,50 @@ INSTANTIATE_TEST_SUITE_P(
                      << file.error().toStdString();
                  EXPECT_TRUE(e.escribeDiario());
                  return e.diario();
+             },
+             false, Aviso::EstadoAnterior},
+        // Damaged journals are judged as the engine plays them back. A
+        // header that says the file had no page: played back, it would
+        // empty the file.
+        Caso{"AJournalWhoseHeaderSaysTheFileHadNoPage", kToken,
+             [](SqliteTestFile &file, const EscrituraAMedias &e) {
+                 EXPECT_TRUE(file.exec(kCambioA)) << file.error().toStdString();
+                 EXPECT_TRUE(e.escribeDiario());
+                 EXPECT_TRUE(cambiaDiario(e.diario(), [](QByteArray &d, int, quint32, int) {
+                     d.replace(16, 4, QByteArray(4, '\0'));
+                 }));
+                 return e.diario();
+             },
+             false, Aviso::EstadoAnterior},
+        // The engine takes a page size of 0 for the file's own.
+        Caso{"AJournalOfAnOlderStateWithoutItsPageSize", 0,
+             [](SqliteTestFile &file, const EscrituraAMedias &e) {
+                 const QString diario = escritaDespues(file, e);
+                 EXPECT_TRUE(cambiaDiario(diario, [](QByteArray &d, int, quint32, int) {
+                     d.replace(24, 4, QByteArray(4, '\0'));
+                 }));
+                 return diario;
+             },
+             false, Aviso::EstadoAnterior},
+        // The engine passes over a record of a page past the file's size
+        // without its sum, and plays on.
+        Caso{"AJournalOfAnOlderStateWhoseFirstRecordIsPassedOver", 0,
+             [](SqliteTestFile &file, const EscrituraAMedias &e) {
+                 const QString diario = escritaDespues(file, e);
+                 EXPECT_TRUE(cambiaDiario(diario, [](QByteArray &d, int pagina, quint32 nonce, int sector) {
+                     anteponeRegistro(d, sector, nonce, 100000, QByteArray(pagina, 'x'), true);
+                 }));
+                 return diario;
+             },
+             false, Aviso::EstadoAnterior},
+        // Each record is written in turn: the file keeps the last page 1.
+        Caso{"AJournalOfAnOlderStateThatStartsWithTheFilesPage1", kToken,
+             [](SqliteTestFile &file, const EscrituraAMedias &e) {
+                 const QString diario = escritaDespues(file, e);
+                 EXPECT_TRUE(cambiaDiario(diario, [&file](QByteArray &d, int pagina, quint32 nonce, int sector) {
+                     anteponeRegistro(d, sector, nonce, 1, pagina1(file.path(), pagina));
+                 }));
+                 return diario;
              },
              false, Aviso::EstadoAnterior},
         Caso{"TheJournalOfAnotherCopy", kToken,
