@@ -514,7 +514,8 @@ void fnCharindex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return sqlite3_result_int(ctx, 0);
     for (auto &c : needle)
         c = fold(c);
-    for (qint64 i = start - 1; i + needle.size() <= text.size(); ++i) {
+    // a start as large as a bigint goes finds nothing, with no overflow
+    for (qint64 i = start - 1; i <= text.size() - needle.size(); ++i) {
         qsizetype j = 0;
         while (j < needle.size() && fold(text[i + j]) == needle[j])
             ++j;
