@@ -580,7 +580,9 @@ void fnReplicate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (n < 0)
         return sqlite3_result_null(ctx);
     const Text t = textOf(argv[0]);
-    if (t.bytes > 0 && n > 100000000 / t.bytes)
+    if (t.bytes == 0)
+        return resultText(ctx, "", 0);
+    if (n > 100000000 / t.bytes)
         return sqlite3_result_error_toobig(ctx);
     const qint64 total = qint64(t.bytes) * n;
     char *out = static_cast<char *>(sqlite3_malloc64(sqlite3_uint64(total) + 1));
