@@ -627,9 +627,10 @@ void Rewriter::typeCall(const FunctionType &f, Arguments &args, Operand &out)
 
 void Rewriter::convertToText(Operand &value, int styleFrom, int styleTo, int closeAt)
 {
-    // No value to write ("CONVERT(varchar, SELECT ...)"): the engine
-    // refuses the text.
-    if (value.first < 0)
+    // A SELECT without its brackets is no value ("CONVERT(varchar, SELECT
+    // ...)"): the engine refuses the text as it stands, and there is no end
+    // to put a style after.
+    if (value.first < 0 || value.last < 0)
         return;
     const SqlType from = typeOf(value);
     if (isDateType(from)) {
