@@ -83,13 +83,15 @@ int conversionRefusal(const QString &msg)
     if (msg == QLatin1String("Error converting data type varchar to numeric."))
         return 8114;
     // A number past what its type holds; a date moved past the year 9999;
-    // a type longer than any.
+    // a type longer than any; a DATEDIFF count past an int.
     if (msg.startsWith(QLatin1String("Arithmetic overflow error converting expression to data type ")))
         return 8115;
     if (msg.startsWith(QLatin1String("Adding a value to a '")) && msg.endsWith(QLatin1String("' column caused an overflow.")))
         return 517;
     if (msg.startsWith(QLatin1String("The size (")) && msg.contains(QLatin1String(" exceeds the maximum allowed for any data type")))
         return 131;
+    if (msg.startsWith(QLatin1String("The datediff function resulted in an overflow.")))
+        return 535;
     return 0;
 }
 
@@ -228,7 +230,7 @@ void addEngineError(Errors &errs, int code, const QString &msg, const QString &s
                      QStringLiteral("21S01"));
         } else if (const int refusal = conversionRefusal(msg)) {
             const char *state = refusal == 241 || refusal == 242 || refusal == 517 ? "22007"
-                                : refusal == 8115                                 ? "22003"
+                                : refusal == 8115 || refusal == 535               ? "22003"
                                 : refusal == 131                                  ? "42000"
                                                                                   : "22018";
             e = item(kErrCantConvert, msg, refusal, QString::fromLatin1(state));

@@ -912,6 +912,13 @@ void fnDatediff(sqlite3_context *ctx, int, sqlite3_value **argv)
     case Unit::Unknown:
         break;
     }
+    // DATEDIFF counts in an int (535 past it)
+    if (result < std::numeric_limits<qint32>::min() || result > std::numeric_limits<qint32>::max())
+        return sqlite3_result_error(ctx,
+                                    "The datediff function resulted in an overflow. The number of dateparts separating "
+                                    "two date/time instances is too large. Try to use datediff with a less precise "
+                                    "datepart.",
+                                    -1);
     sqlite3_result_int64(ctx, result);
 }
 
