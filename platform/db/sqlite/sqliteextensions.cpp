@@ -395,13 +395,15 @@ void fnDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     refuse(ctx, reading, kind, national);
 }
 
-// tsql_asdate(value, type): a value of any type stored into a date type, as
-// SQL Server converts it: a date (the stored form) keeps its moment, a text
-// is read under DATEFORMAT dmy, a number counts days from 1900-01-01; the
-// result is the type's value (rounded, or without its time) or SQL
-// Server's error. The rewrite calls it where a value that is no date of
-// the column's type reaches a date column.
-void fnAsDate(sqlite3_context *ctx, int, sqlite3_value **argv)
+// tsql_asdate(value, type[, source]): a value of any type stored into a
+// date type, as SQL Server converts it: a date (the stored form) keeps its
+// moment, a text is read under DATEFORMAT dmy, a number counts days from
+// 1900-01-01; the result is the type's value (rounded, or without its time)
+// or SQL Server's error. The rewrite calls it where a value that is no date
+// of the column's type reaches a date column, and with source 'dateadd' on
+// what DATEADD gives a datetime or smalldatetime: a date past the type's
+// range is then DATEADD's overflow (517).
+void fnAsDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
@@ -416,8 +418,14 @@ void fnAsDate(sqlite3_context *ctx, int, sqlite3_value **argv)
     } else if (!dates::parseStored(textOf(argv[0]).view(), dt)) {
         reading = dates::readAs(kind, qtText(argv, 0), dt);
     }
-    if (reading == dates::Reading::Date && !dates::fit(kind, dt))
+    if (reading == dates::Reading::Date && !dates::fit(kind, dt)) {
+        if (argc > 2 && qtText(argv, 2) == QLatin1String("dateadd")) {
+            char buf[80];
+            std::snprintf(buf, sizeof buf, "Adding a value to a '%s' column caused an overflow.", dates::typeName(kind));
+            return sqlite3_result_error(ctx, buf, -1);
+        }
         reading = dates::Reading::OutOfRange;
+    }
     if (reading == dates::Reading::Date)
         return resultIso(ctx, dt);
     refuse(ctx, reading, kind, false);
@@ -1474,6 +1482,7 @@ const Function kFunctions[] = {
     {"tsql_date", 2, true, fnDate},
     {"tsql_date", 3, true, fnDate},
     {"tsql_asdate", 2, true, fnAsDate},
+    {"tsql_asdate", 3, true, fnAsDate},
     {"str", 1, true, fnStr},
     {"str", 2, true, fnStr},
     {"str", 3, true, fnStr},

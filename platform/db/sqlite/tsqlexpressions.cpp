@@ -451,19 +451,24 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
                 // the date of DATEADD: a text reads as datetime; the
                 // result has the date's type
                 out.type = SqlType::DateTime;
+                bool typed = false;
                 if (args.size() == 2) {
-                    if (isDateType(typeOf(args[1])))
-                        out.type = typeOf(args[1]);
+                    const SqlType date = typeOf(args[1]);
+                    typed = date != SqlType::Unknown && date != SqlType::None;
+                    if (isDateType(date))
+                        out.type = date;
                     else
                         convert(args[1], SqlType::DateTime);
                 }
                 // what is added below the type's precision rounds as the
-                // type rounds (1/300 of a second, the minute)
+                // type rounds (1/300 of a second, the minute), and a date
+                // past the type's years overflows
                 const bool fraction = part == dates::DatePart::Millisecond
                                       || (part == dates::DatePart::Second && out.type == SqlType::SmallDateTime);
-                if (fraction && c < m_n && (out.type == SqlType::DateTime || out.type == SqlType::SmallDateTime))
+                if ((fraction || typed) && c < m_n
+                    && (out.type == SqlType::DateTime || out.type == SqlType::SmallDateTime))
                     wrap(first, c, QStringLiteral("tsql_asdate("),
-                         QStringLiteral(", '") + QLatin1String(nameOf(out.type)) + QStringLiteral("')"));
+                         QStringLiteral(", '") + QLatin1String(nameOf(out.type)) + QStringLiteral("', 'dateadd')"));
             } else {
                 // the dates of DATEDIFF: a text reads as datetime2, a
                 // number as a datetime

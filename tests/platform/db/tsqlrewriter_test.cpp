@@ -345,8 +345,8 @@ TEST(TsqlRewriter, LiteralsMeetingDatesAreReadAsSqlServerReadsThem)
          "SELECT * FROM T WHERE tsql_datemath(FECHA , '+', 1, 'datetime') > '2025-04-20 00:00:00' AND fn_solo_fecha(FECHA) <= "
          "'2025-04-20 00:00:00'"},
         {"SELECT CASE WHEN ID = '1' THEN FECHA ELSE '20250420' END, DATEADD(day, 1, '2025-04-05') FROM T",
-         "SELECT CASE WHEN ID = '1' THEN FECHA ELSE '2025-04-20 00:00:00' END, DATEADD('day', 1, "
-         "'2025-05-04 00:00:00') FROM T"},
+         "SELECT CASE WHEN ID = '1' THEN FECHA ELSE '2025-04-20 00:00:00' END, tsql_asdate(DATEADD('day', 1, "
+         "'2025-05-04 00:00:00'), 'datetime', 'dateadd') FROM T"},
         {"SELECT x.N FROM (SELECT FECHA AS N FROM T) x JOIN U ON U.NOTA = x.N WHERE x.N > '20250420' AND U.FECHA = '20250420'",
          "SELECT x.N FROM (SELECT FECHA AS N FROM T) x JOIN U ON tsql_date(U.NOTA, 'datetime') = x.N WHERE x.N > "
          "'2025-04-20 00:00:00' AND U.FECHA = '20250420'"},
