@@ -235,6 +235,11 @@ bool Rewriter::dropStatement(Rewrite &r)
         return false;
     const QString tableText = literalOf(unquoted(table).toString());
     const QString name = unquoted(k + 2).toString();
+    // The condition names the table, so that a table that is not there
+    // fails the statement (IF EXISTS is about the column or constraint).
+    QString quoted = unquoted(table).toString();
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    const QString tableThere = QStringLiteral(" UNION ALL SELECT 1 FROM \"%1\" WHERE 0").arg(quoted);
     if (column) {
         drop(k, k + 1);
         statement(0, m_n, true);
@@ -242,7 +247,8 @@ bool Rewriter::dropStatement(Rewrite &r)
         sortEdits();
         r.kind = Rewrite::Kind::IfExists;
         r.condition = QStringLiteral("SELECT 1 FROM pragma_table_info(%1) WHERE name = %2 COLLATE NOCASE")
-                          .arg(tableText, literalOf(name));
+                          .arg(tableText, literalOf(name))
+                      + tableThere;
         r.sql = apply(0, int(m_src.size()));
         finish(r);
         return true;
@@ -258,7 +264,8 @@ bool Rewriter::dropStatement(Rewrite &r)
     r.condition = QStringLiteral("SELECT 1 FROM (SELECT type, name, sql FROM sqlite_schema UNION ALL "
                                  "SELECT type, name, sql FROM sqlite_temp_schema) "
                                  "WHERE type = 'table' AND name = %1 COLLATE NOCASE AND instr(%2, %3) > 0")
-                      .arg(tableText, definition, literalOf(QStringLiteral(" CONSTRAINT ") + name.toUpper() + u' '));
+                      .arg(tableText, definition, literalOf(QStringLiteral(" CONSTRAINT ") + name.toUpper() + u' '))
+                  + tableThere;
     r.sql = QStringLiteral("The embedded database cannot drop the constraint '%1' of table '%2'.")
                 .arg(name, unquoted(table));
     return true;

@@ -189,7 +189,7 @@ TEST(TsqlRewriter, StatementKinds)
         {"drop proc if exists p", K::NoOp, "", ""},
         {"DROP FUNCTION IF EXISTS fn_x", K::NoOp, "", ""},
         {"ALTER TABLE dbo.T DROP COLUMN IF EXISTS [A]", K::IfExists, "ALTER TABLE T DROP COLUMN [A]",
-         "SELECT 1 FROM pragma_table_info('T') WHERE name = 'A' COLLATE NOCASE"},
+         "SELECT 1 FROM pragma_table_info('T') WHERE name = 'A' COLLATE NOCASE UNION ALL SELECT 1 FROM \"T\" WHERE 0"},
     };
     for (const KindCase &c : cases) {
         SCOPED_TRACE(c.tsql);
@@ -201,8 +201,8 @@ TEST(TsqlRewriter, StatementKinds)
 }
 
 // ALTER TABLE ... DROP CONSTRAINT IF EXISTS: the engine drops no constraint,
-// so the statement fails where the table's definition names it and does
-// nothing elsewhere.
+// so the statement fails where the table's definition names it, does
+// nothing where it does not, and fails on a table that is not there.
 TEST(TsqlRewriter, DropConstraintIfExistsFailsWhereTheConstraintIs)
 {
     SqliteHandle db;
@@ -223,7 +223,6 @@ TEST(TsqlRewriter, DropConstraintIfExistsFailsWhereTheConstraintIs)
         {"ALTER TABLE T DROP IF EXISTS pk_t", true},
         {"ALTER TABLE T DROP CONSTRAINT IF EXISTS CK", false},
         {"ALTER TABLE T DROP CONSTRAINT IF EXISTS B", false},
-        {"ALTER TABLE U DROP CONSTRAINT IF EXISTS CK_A", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tsql);
@@ -232,6 +231,8 @@ TEST(TsqlRewriter, DropConstraintIfExistsFailsWhereTheConstraintIs)
         EXPECT_TRUE(r.sql.startsWith(QLatin1String("The embedded database cannot drop the constraint "))) << r.sql.toStdString();
         EXPECT_EQ(db.column(r.condition), c.named ? QStringList{QStringLiteral("1")} : QStringList());
     }
+    const Rewrite missing = rewriteStatement(QStringLiteral("ALTER TABLE U DROP CONSTRAINT IF EXISTS CK_A"));
+    EXPECT_EQ(db.column(missing.condition), QStringList{QStringLiteral("ERROR: no such table: U")});
 }
 
 // An INSERT without a column list into a table whose identity the engine
