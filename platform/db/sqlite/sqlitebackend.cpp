@@ -117,6 +117,25 @@ struct SqliteBackend::Batch
 
 namespace {
 
+// Whether a refusal of the rewrite hangs on the types of what a statement
+// reads (and so on tables an earlier statement may make), rather than on
+// the text alone: an unknown function or date part, a nesting too deep, a
+// CTE that reads itself.
+bool hangsOnTypes(int error)
+{
+    switch (error) {
+    case 195:
+    case 4121:
+    case kUnknownDatePartError:
+    case kNestedTooDeeplyError:
+    case 252:
+    case 246:
+        return false;
+    default:
+        return true;
+    }
+}
+
 // SQL Server's compile error, or the engine's refusal of a statement
 // whose meaning hangs on a type it cannot tell (then `ran` says how much
 // of the text that stopped).
@@ -961,7 +980,12 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
     batch->statements.reserve(static_cast<size_t>(pieces.size()));
     batch->bound.reserve(static_cast<size_t>(pieces.size()));
     const InsertColumns columns = [this](const QString &table) { return insertColumns(table); };
-    const Catalog catalog = [this](QStringView name) { return catalogTable(name); };
+    bool missing = false;
+    const Catalog catalog = [this, &missing](QStringView name) {
+        const CatalogTable *table = catalogTable(name);
+        missing = missing || !table;
+        return table;
+    };
     thread_local std::vector<char> texts;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const QString &piece = pieces[i];
@@ -983,7 +1007,18 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
             }
         }
         forgetPartialTables();
+        missing = false;
         Rewrite r = rewriteStatement(piece, columns, own, catalog, m_functions);
+        if (r.kind == Rewrite::Kind::Refused && missing && hangsOnTypes(r.error)) {
+            // A statement naming a table the database does not hold yet is
+            // compiled when it runs, as SQL Server resolves names: by then
+            // an earlier statement may have made the table.
+            if (batch->pieces.isEmpty())
+                batch->pieces = pieces;
+            batch->bound.emplace_back();
+            batch->statements.push_back(std::move(r));
+            continue;
+        }
         if (r.kind == Rewrite::Kind::Refused) {
             batch->compileError = refusal(r, "Nothing of the text was run.");
             batch->statements.clear();
@@ -1147,15 +1182,28 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
         const std::optional<BoundInsert> *boundValues = &batch->bound[i];
         Rewrite again;
         const std::optional<BoundInsert> unbound;
-        if (m_schemaChanges != schemaChanges && !batch->pieces.isEmpty()) {
-            // An earlier statement made or changed a table: this one is
-            // typed by the tables as they are now.
+        if ((m_schemaChanges != schemaChanges || statement->kind == Rewrite::Kind::Refused)
+            && !batch->pieces.isEmpty()) {
+            // An earlier statement made or changed a table, or this one
+            // named a table that was not there: it is typed by the tables
+            // as they are now.
             forgetPartialTables();
-            again = rewriteStatement(batch->pieces[qsizetype(i)],
-                                     [this](const QString &table) { return insertColumns(table); },
-                                     [this](QStringView name) { return catalogTable(name); }, m_functions);
+            QString missing;
+            again = rewriteStatement(
+                batch->pieces[qsizetype(i)], [this](const QString &table) { return insertColumns(table); },
+                [this, &missing](QStringView name) {
+                    const CatalogTable *table = catalogTable(name);
+                    if (!table && missing.isEmpty())
+                        missing = name.toString();
+                    return table;
+                },
+                m_functions);
             if (again.kind == Rewrite::Kind::Refused) {
-                errs.add(refusal(again, "The statement was not run."));
+                if (!missing.isEmpty() && hangsOnTypes(again.error))
+                    errs.add(item(kErrNoSuchTable, QStringLiteral("Invalid object name '%1'.").arg(missing), 208,
+                                  QStringLiteral("42S02")));
+                else
+                    errs.add(refusal(again, "The statement was not run."));
                 continue;
             }
             statement = &again;
