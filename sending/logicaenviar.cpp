@@ -397,6 +397,10 @@ QString LogicaEnviar::uploadAdjuntoWeb(const QString &archivoOriginal, QString &
 
     const QString carpeta = AppPaths::withSlash(AppPaths::programFolder());
     const QString nombre = nombreSeguro(NombreSubida(NombreArchivo, ext, Relojes::Servidor(), MantenerNombre));
+    // The server's clock is read with a statement, which may have met a lost
+    // link whose question ended the program: nothing is copied.
+    if (ui::ProgramEnded())
+        return QString();
     const QString copia = carpeta + nombre;
     Pasos::intenta([&] { CopiaArchivo(archivoOriginal, copia); });
 
@@ -410,19 +414,28 @@ QString LogicaEnviar::uploadAdjuntoWeb(const QString &archivoOriginal, QString &
     if (SubidaFTP::ClienteDisponible()) {
         const QDate hoy = Relojes::Equipo().date();
         const QString web = CarpetaWeb(cliente, hoy);
-        dejaCorrerEventos();
-        const QString lista = carpeta + kListaFTP;
-        SafeFile::remove(lista);
-        dejaCorrerEventos();
-        crearArchivo(lista, nombre, false);
-        QString trabajo = TrabajoFTP(host, servidor.usuarioFTP, servidor.passwordFTP, web, carpeta);
-        const bool hayError = SubidaFTP::Ejecuta(trabajo);
-        dejaCorrerEventos();
-        if (!hayError) {
-            SafeFile::remove(copia);
-            LinkArchivoWeb = LinkDocumento(servidor.hostPublico, cliente, hoy, nombre);
-        }
-        dejaCorrerEventos();
+        // An event handled between the steps may end the program: then no
+        // list is written and nothing goes (the copy goes below).
+        const auto sube = [&] {
+            dejaCorrerEventos();
+            if (ui::ProgramEnded())
+                return;
+            const QString lista = carpeta + kListaFTP;
+            SafeFile::remove(lista);
+            dejaCorrerEventos();
+            if (ui::ProgramEnded())
+                return;
+            crearArchivo(lista, nombre, false);
+            QString trabajo = TrabajoFTP(host, servidor.usuarioFTP, servidor.passwordFTP, web, carpeta);
+            const bool hayError = SubidaFTP::Ejecuta(trabajo);
+            dejaCorrerEventos();
+            if (!hayError) {
+                SafeFile::remove(copia);
+                LinkArchivoWeb = LinkDocumento(servidor.hostPublico, cliente, hoy, nombre);
+            }
+            dejaCorrerEventos();
+        };
+        sube();
     } else {
         ui::MsgBox(QStringLiteral("No se encuentra el cliente FTP VaRUV, comuniquelo a su proveedor de sistemas."),
                    ui::vbInformation, QStringLiteral("Aviso"));

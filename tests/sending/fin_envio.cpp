@@ -26,13 +26,20 @@
 //      "ftp-lote": the FTP batch runner uploads a list of two files; the
 //      link is lost and the list read again as the first file's notice
 //      slides in, and a page link's handler is put off meanwhile.
+//      "subida-reloj": the send form with its message box hidden and two
+//      files, one recipient: the link's upload reads the server's clock as
+//      the link is lost, so that statement meets it.
+//      "subida-eventos": the same; the link is lost and the list read again
+//      from an event that the upload lets run once the file is copied.
 // Prints "MSG <title>|<text>" for every message shown (a question answered
 // No, any other OK), "DIFERIDA" when the handler put off runs, "VUELVE" when
 // the send or the mailing returned to its caller; once the event loop has
 // returned, the messages kept for the end, then "CORREOS <n>" (mails the
 // sink took), "SUBIDOS <n>" (files the FTP server got), "VISIBLES <n>"
-// (windows on screen) and "FILAS <n>" (rows of the send log), and leaves
-// with the program's end code.
+// (windows on screen), "FILAS <n>" (rows of the send log) and "RASTROS
+// <what>" (what the run left in the program folder after the end: "lista",
+// the upload's list file written; "-" for nothing), and leaves with the
+// program's end code.
 #include "data/db_dll.h"
 #include "data/fuentereportes.h"
 #include "platform/db/recordset.h"
@@ -42,12 +49,15 @@
 #include "platform/lib/infosistema.h"
 #include "platform/mail/smtpmail.h"
 #include "platform/text/regional.h"
+#include "platform/text/win1252.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/rununderway.h"
 #include "sending/frmenviar.h"
 #include "sending/logicaenviar.h"
+#include "sending/relojes.h"
 #include "sending/swftpc.h"
 #include "startup/modglobal.h"
+#include "startup/utilidades.h"
 #include "tests/common/conexionprincipal.h"
 #include "tests/common/entornoqt.h"
 #include "tests/common/servidorftp.h"
@@ -56,6 +66,7 @@
 #include "tests/costcentres/procesoprueba.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -117,6 +128,7 @@ int main(int argc, char *argv[])
     }
     const QString manera = args.at(1);
     const bool comprobante = manera.startsWith(QLatin1String("comprobante"));
+    const bool subida = manera.startsWith(QLatin1String("subida"));
 
     Regional::reset();
     QTemporaryDir programa;
@@ -134,6 +146,12 @@ int main(int argc, char *argv[])
         std::fputs("no connection\n", stderr);
         return 2;
     }
+    // The upload reads its settings through the statistics connection.
+    gDBEstadisticas.release();
+    gDBEstadisticas->gServidor = QStringLiteral("sqlite");
+    gDBEstadisticas->gDBName = db.path();
+    gDBEstadisticas->gUsuario = QStringLiteral("admin");
+    gDBEstadisticas->OpenServerADODB(false, 3, QString(), false, false);
     InstalaFuenteReportes();
     gReporte->RutaAplicacion = programa.path() + QLatin1Char('/');
     gUsuarioLogeado = QStringLiteral("ana");
@@ -181,7 +199,14 @@ int main(int argc, char *argv[])
         std::fputs(error.toUtf8().constData(), stderr);
         return 2;
     }
-    ftp::Session::setConnectTo({QStringLiteral("127.0.0.1:21:127.0.0.1:%1").arg(ftp.puerto())});
+    ftp::Session::setConnectTo({QStringLiteral("127.0.0.1:21:127.0.0.1:%1").arg(ftp.puerto()),
+                                QStringLiteral("docs.example:21:127.0.0.1:%1").arg(ftp.puerto())});
+    // The document server of a link's upload.
+    if (!Win1252::writeFile(programa.path() + QStringLiteral("/KRELMAT.INI"),
+                            QStringLiteral("[Instalacion]\r\nDocumentosHostPublico=docs.example\r\n"
+                                           "DocumentosUsuarioFTP=%1\r\nDocumentosPasswordFTP=%2\r\n")
+                                .arg(ServidorFtp::kUsuario, gFunciones->Codifica(ServidorFtp::kPassword))))
+        return 2;
     const QString locales = programa.path() + QStringLiteral("/locales/");
     QDir().mkdir(locales);
     for (const char *nombre : {"a.txt", "b.txt"}) {
@@ -189,9 +214,11 @@ int main(int argc, char *argv[])
         if (!f.open(QIODevice::WriteOnly) || f.write("datos") != 5)
             return 2;
     }
+    const QString lista = programa.path() + QStringLiteral("/ComandosI.txt");
+    const QByteArray listaOriginal("a.txt\r\nb.txt\r\n");
     {
-        QFile lista(programa.path() + QStringLiteral("/ComandosI.txt"));
-        if (!lista.open(QIODevice::WriteOnly) || lista.write("a.txt\r\nb.txt\r\n") < 0)
+        QFile f(lista);
+        if (!f.open(QIODevice::WriteOnly) || f.write(listaOriginal) < 0)
             return 2;
     }
 
@@ -224,6 +251,8 @@ int main(int argc, char *argv[])
         });
     });
 
+    // The upload's first reading of the server's clock.
+    bool relojLeido = false;
     QTimer::singleShot(0, [&] {
         if (manera == QLatin1String("ftp-lote")) {
             bool perdida = false;
@@ -254,10 +283,28 @@ int main(int argc, char *argv[])
             f.ponCampo(QStringLiteral("Para"), QStringLiteral("uno@cliente.example"));
             f.ponCampo(QStringLiteral("Asunto"), QStringLiteral("Factura"));
             f.show();
-            if (manera == QLatin1String("forma-inicio"))
+            if (manera == QLatin1String("forma-inicio")) {
                 pierdeLaBase(base);
-            else
+            } else if (subida) {
+                // The link's upload sends both files before the mail.
+                f.txtfields.at(3)->hide();
+                f.txtAttach->setText(locales + QStringLiteral("a.txt;") + locales + QStringLiteral("b.txt"));
+                Relojes::setServidor([&] {
+                    if (std::exchange(relojLeido, true))
+                        return FechaServidor();
+                    if (manera == QLatin1String("subida-reloj")) {
+                        pierdeLaBase(base);
+                        return FechaServidor();
+                    }
+                    QTimer::singleShot(0, [&] {
+                        pierdeLaBase(base);
+                        leeLaLista();
+                    });
+                    return QDateTime(QDate(2025, 3, 14), QTime(9, 5, 7));
+                });
+            } else {
                 vigia.start();
+            }
             QTest::keyClick(&f, Qt::Key_F2);
         }
         escribe(QStringLiteral("VUELVE"));
@@ -269,7 +316,10 @@ int main(int argc, char *argv[])
     ui::ShowMessagesAtEnd();
 
     escribe(QStringLiteral("CORREOS %1").arg(sumidero.recibidos()));
-    escribe(QStringLiteral("SUBIDOS %1").arg(QDir(ftp.ruta(QStringLiteral("web"))).entryList(QDir::Files).size()));
+    int subidos = 0;
+    for (QDirIterator it(ftp.raiz(), QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++subidos;
+    escribe(QStringLiteral("SUBIDOS %1").arg(subidos));
     int visibles = 0;
     for (const QWidget *w : QApplication::topLevelWidgets())
         visibles += w->isVisible() ? 1 : 0;
@@ -278,5 +328,12 @@ int main(int argc, char *argv[])
     QDir().rmdir(base);
     QFile::rename(base + QStringLiteral(".fuera"), base);
     escribe(QStringLiteral("FILAS %1").arg(db.cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_EMAILMOV WHERE Usuario = 'ana'"))));
+    QStringList rastros;
+    {
+        QFile f(lista);
+        if (!f.open(QIODevice::ReadOnly) || f.readAll() != listaOriginal)
+            rastros << QStringLiteral("lista");
+    }
+    escribe(QStringLiteral("RASTROS ") + (rastros.isEmpty() ? QStringLiteral("-") : rastros.join(QLatin1Char(','))));
     return ui::ProgramEnded() ? ui::ProgramEndCode() : codigo;
 }
