@@ -263,6 +263,10 @@ void frmMainFTP::cmdConnect_Click()
     setWindowTitle(QStringLiteral("Conectado a ") + server + QStringLiteral(" como ") + user
                    + QStringLiteral(" a la hora: ") + Variant(Relojes::Equipo()).toString());
     ListarDirectorio();
+    // Ended from an event handled while the server answered: the login is
+    // not stored.
+    if (ui::ProgramEnded())
+        return;
     AjustesFTP::Graba({server, user, txtPassword->text()});
 }
 

@@ -31,15 +31,17 @@
 //      the link is lost, so that statement meets it.
 //      "subida-eventos": the same; the link is lost and the list read again
 //      from an event that the upload lets run once the file is copied.
+//      "ventana-ftp": the FTP window connects; the link is lost and the list
+//      read again while the window waits for the listing of the folder.
 // Prints "MSG <title>|<text>" for every message shown (a question answered
 // No, any other OK), "DIFERIDA" when the handler put off runs, "VUELVE" when
 // the send or the mailing returned to its caller; once the event loop has
 // returned, the messages kept for the end, then "CORREOS <n>" (mails the
 // sink took), "SUBIDOS <n>" (files the FTP server got), "VISIBLES <n>"
 // (windows on screen), "FILAS <n>" (rows of the send log) and "RASTROS
-// <what>" (what the run left in the program folder after the end: "lista",
-// the upload's list file written; "-" for nothing), and leaves with the
-// program's end code.
+// <what>" (what the run left after the end: "lista", the upload's list file
+// written; "ajustes", the FTP window's login stored; "-" for nothing), and
+// leaves with the program's end code.
 #include "data/db_dll.h"
 #include "data/fuentereportes.h"
 #include "platform/db/recordset.h"
@@ -48,11 +50,13 @@
 #include "platform/lib/componentes.h"
 #include "platform/lib/infosistema.h"
 #include "platform/mail/smtpmail.h"
+#include "platform/secret/userdataprotection.h"
 #include "platform/text/regional.h"
 #include "platform/text/win1252.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/rununderway.h"
 #include "sending/frmenviar.h"
+#include "sending/frmmainftp.h"
 #include "sending/logicaenviar.h"
 #include "sending/relojes.h"
 #include "sending/swftpc.h"
@@ -73,6 +77,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -139,6 +144,10 @@ int main(int argc, char *argv[])
     }
     AppPaths::setProgramFolder(programa.path());
     qputenv("TEMP", programa.path().toUtf8());
+    // The FTP window's stored login, in a folder of the run.
+    const QString ajustes = programa.path() + QStringLiteral("/ajustes");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ajustes);
+    UserDataProtection::setKeyFolder(ajustes + QStringLiteral("/clave"));
     ui::setDialogs(std::make_unique<procesoprueba::DialogosImpresos>(ui::vbNo));
     InfoSistema::setIdentidad(InfoSistema::Identidad{QStringLiteral("PC-Caja1"), QStringLiteral("ana")});
     gPuesto = QStringLiteral("PC-CAJA1|ANA");
@@ -194,7 +203,10 @@ int main(int argc, char *argv[])
     // No three-second notice after a mail that went.
     gEnviar->IdEvento = QStringLiteral("1");
 
-    ServidorFtp ftp;
+    ServidorFtp::Opciones opcionesFtp;
+    // The window's listing of the folder waits on a silent server.
+    opcionesFtp.listadosMudos = manera == QLatin1String("ventana-ftp");
+    ServidorFtp ftp(opcionesFtp);
     if (!ftp.inicia(&error)) {
         std::fputs(error.toUtf8().constData(), stderr);
         return 2;
@@ -238,6 +250,17 @@ int main(int argc, char *argv[])
         ui::whenIdle(&app, [] { escribe(QStringLiteral("DIFERIDA")); });
         leeLaLista();
     });
+    // The FTP window, connected, waits for its listing: the link goes.
+    QTimer listado;
+    listado.setInterval(5);
+    QObject::connect(&listado, &QTimer::timeout, [&] {
+        const frmMainFTP *w = frmMainFTP::abierta();
+        if (!w || !w->windowTitle().startsWith(QLatin1String("Conectado a")) || !ui::WaitUnderWay::active())
+            return;
+        listado.stop();
+        pierdeLaBase(base);
+        leeLaLista();
+    });
     // The operator's [F2] on the mailing's form, once it is on screen.
     QTimer forma;
     forma.setInterval(5);
@@ -268,6 +291,14 @@ int main(int argc, char *argv[])
                                   .arg(ServidorFtp::kUsuario, ServidorFtp::kPassword, locales);
             bool hayError = false;
             EjecutarComandoFTP(trabajo, hayError);
+        } else if (manera == QLatin1String("ventana-ftp")) {
+            frmMainFTP::Muestra();
+            frmMainFTP &w = *frmMainFTP::abierta();
+            w.txtServer->setText(QStringLiteral("127.0.0.1"));
+            w.txtUser->setText(ServidorFtp::kUsuario);
+            w.txtPassword->setText(ServidorFtp::kPassword);
+            listado.start();
+            w.cmdConnect->click();
         } else if (comprobante) {
             vigia.start();
             if (manera == QLatin1String("comprobante-dos"))
@@ -334,6 +365,8 @@ int main(int argc, char *argv[])
         if (!f.open(QIODevice::ReadOnly) || f.readAll() != listaOriginal)
             rastros << QStringLiteral("lista");
     }
+    if (QFileInfo::exists(ajustes + QStringLiteral("/ZARAVCliente.conf")))
+        rastros << QStringLiteral("ajustes");
     escribe(QStringLiteral("RASTROS ") + (rastros.isEmpty() ? QStringLiteral("-") : rastros.join(QLatin1Char(','))));
     return ui::ProgramEnded() ? ui::ProgramEndCode() : codigo;
 }

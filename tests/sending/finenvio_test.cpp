@@ -1,9 +1,9 @@
-// The program ended during a send run or an FTP batch job (the
-// lost-connection question answered No), each way in a process of its own:
-// no mail and no file goes after the end, nor is anything written for one,
-// the voucher mailing returns to its caller without showing its form again
-// and nothing put off runs, and a mail that went before the end without its
-// log row is the operator's last message.
+// The program ended during a send run, an FTP batch job or a command of the
+// FTP window (the lost-connection question answered No), each way in a
+// process of its own: no mail and no file goes after the end, nor is
+// anything written for one, the voucher mailing returns to its caller
+// without showing its form again and nothing put off runs, and a mail that
+// went before the end without its log row is the operator's last message.
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -48,6 +48,7 @@ TEST(FinDelProgramaEnUnEnvio, NingunCorreoSaleDespuesDelFinYLaCorridaVuelve)
         {"ftp-lote", 0, QString()},
         {"subida-reloj", 0, QString()},
         {"subida-eventos", 0, QString()},
+        {"ventana-ftp", 0, QString()},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.manera);
@@ -73,7 +74,8 @@ TEST(FinDelProgramaEnUnEnvio, NingunCorreoSaleDespuesDelFinYLaCorridaVuelve)
         EXPECT_EQ(valor(lineas, QStringLiteral("SUBIDOS")), c.subidos) << salida.toStdString();
         EXPECT_EQ(valor(lineas, QStringLiteral("VISIBLES")), 0) << salida.toStdString();
         EXPECT_EQ(valor(lineas, QStringLiteral("FILAS")), 0) << salida.toStdString();
-        // Nothing written after the end (the upload's list file).
+        // Nothing written after the end (the upload's list file, the FTP
+        // window's login).
         EXPECT_TRUE(lineas.contains(QStringLiteral("RASTROS -"))) << salida.toStdString();
         const QStringList mensajes = lineas.filter(QRegularExpression(QStringLiteral("^MSG ")));
         ASSERT_FALSE(mensajes.isEmpty()) << salida.toStdString();
