@@ -978,6 +978,12 @@ void FrmEnviar::cmdPegar_Click()
 {
     frmEspera->show();
     const QString ID = identificador(Relojes::Servidor(), false);
+    // The server's clock is read with a statement, which may have met a lost
+    // link whose question ended the program: no picture is saved.
+    if (ui::ProgramEnded()) {
+        frmEspera->hide();
+        return;
+    }
     const QImage pegada = QApplication::clipboard()->image();
     if (pegada.isNull()) {
         frmEspera->hide();
@@ -1007,6 +1013,10 @@ void FrmEnviar::CmdBuscar_Click()
     if (!AsignarFoto(elegido) || imglogo.isNull())
         return;
     const QString ID = identificador(Relojes::Servidor(), true);
+    // Ended from the statement that read the server's clock: no picture is
+    // saved.
+    if (ui::ProgramEnded())
+        return;
     QString ruta;
     guardaImagenTemporal(ID, ruta);
     GeneraThumb(ruta, ID);

@@ -33,6 +33,9 @@
 //      from an event that the upload lets run once the file is copied.
 //      "ventana-ftp": the FTP window connects; the link is lost and the list
 //      read again while the window waits for the listing of the folder.
+//      "miniatura": a picture pasted on the send form; the link is lost as
+//      its name is taken from the server's clock, so that statement meets
+//      it.
 // Prints "MSG <title>|<text>" for every message shown (a question answered
 // No, any other OK), "DIFERIDA" when the handler put off runs, "VUELVE" when
 // the send or the mailing returned to its caller; once the event loop has
@@ -40,8 +43,8 @@
 // sink took), "SUBIDOS <n>" (files the FTP server got), "VISIBLES <n>"
 // (windows on screen), "FILAS <n>" (rows of the send log) and "RASTROS
 // <what>" (what the run left after the end: "lista", the upload's list file
-// written; "ajustes", the FTP window's login stored; "-" for nothing), and
-// leaves with the program's end code.
+// written; "ajustes", the FTP window's login stored; "imagenes", the pasted
+// picture saved; "-" for nothing), and leaves with the program's end code.
 #include "data/db_dll.h"
 #include "data/fuentereportes.h"
 #include "platform/db/recordset.h"
@@ -70,11 +73,13 @@
 #include "tests/costcentres/procesoprueba.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -134,6 +139,7 @@ int main(int argc, char *argv[])
     const QString manera = args.at(1);
     const bool comprobante = manera.startsWith(QLatin1String("comprobante"));
     const bool subida = manera.startsWith(QLatin1String("subida"));
+    const bool miniatura = manera == QLatin1String("miniatura");
 
     Regional::reset();
     QTemporaryDir programa;
@@ -274,7 +280,7 @@ int main(int argc, char *argv[])
         });
     });
 
-    // The upload's first reading of the server's clock.
+    // The first reading of the server's clock (the upload's, the picture's).
     bool relojLeido = false;
     QTimer::singleShot(0, [&] {
         if (manera == QLatin1String("ftp-lote")) {
@@ -316,14 +322,16 @@ int main(int argc, char *argv[])
             f.show();
             if (manera == QLatin1String("forma-inicio")) {
                 pierdeLaBase(base);
-            } else if (subida) {
-                // The link's upload sends both files before the mail.
-                f.txtfields.at(3)->hide();
-                f.txtAttach->setText(locales + QStringLiteral("a.txt;") + locales + QStringLiteral("b.txt"));
+            } else if (subida || miniatura) {
+                if (subida) {
+                    // The link's upload sends both files before the mail.
+                    f.txtfields.at(3)->hide();
+                    f.txtAttach->setText(locales + QStringLiteral("a.txt;") + locales + QStringLiteral("b.txt"));
+                }
                 Relojes::setServidor([&] {
                     if (std::exchange(relojLeido, true))
                         return FechaServidor();
-                    if (manera == QLatin1String("subida-reloj")) {
+                    if (manera != QLatin1String("subida-eventos")) {
                         pierdeLaBase(base);
                         return FechaServidor();
                     }
@@ -336,7 +344,14 @@ int main(int argc, char *argv[])
             } else {
                 vigia.start();
             }
-            QTest::keyClick(&f, Qt::Key_F2);
+            if (miniatura) {
+                QImage imagen(40, 30, QImage::Format_RGB32);
+                imagen.fill(Qt::darkCyan);
+                QApplication::clipboard()->setImage(imagen);
+                f.cmdPegar_Click();
+            } else {
+                QTest::keyClick(&f, Qt::Key_F2);
+            }
         }
         escribe(QStringLiteral("VUELVE"));
         // The program went on: it ends as the operator closes its windows.
@@ -367,6 +382,8 @@ int main(int argc, char *argv[])
     }
     if (QFileInfo::exists(ajustes + QStringLiteral("/ZARAVCliente.conf")))
         rastros << QStringLiteral("ajustes");
+    if (QFileInfo::exists(programa.path() + QStringLiteral("/IMAGENES")))
+        rastros << QStringLiteral("imagenes");
     escribe(QStringLiteral("RASTROS ") + (rastros.isEmpty() ? QStringLiteral("-") : rastros.join(QLatin1Char(','))));
     return ui::ProgramEnded() ? ui::ProgramEndCode() : codigo;
 }

@@ -49,6 +49,7 @@ TEST(FinDelProgramaEnUnEnvio, NingunCorreoSaleDespuesDelFinYLaCorridaVuelve)
         {"subida-reloj", 0, QString()},
         {"subida-eventos", 0, QString()},
         {"ventana-ftp", 0, QString()},
+        {"miniatura", 0, QString()},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.manera);
@@ -75,7 +76,7 @@ TEST(FinDelProgramaEnUnEnvio, NingunCorreoSaleDespuesDelFinYLaCorridaVuelve)
         EXPECT_EQ(valor(lineas, QStringLiteral("VISIBLES")), 0) << salida.toStdString();
         EXPECT_EQ(valor(lineas, QStringLiteral("FILAS")), 0) << salida.toStdString();
         // Nothing written after the end (the upload's list file, the FTP
-        // window's login).
+        // window's login, a pasted picture).
         EXPECT_TRUE(lineas.contains(QStringLiteral("RASTROS -"))) << salida.toStdString();
         const QStringList mensajes = lineas.filter(QRegularExpression(QStringLiteral("^MSG ")));
         ASSERT_FALSE(mensajes.isEmpty()) << salida.toStdString();
