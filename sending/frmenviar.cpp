@@ -891,6 +891,14 @@ void FrmEnviar::InformarErrorEnvio(const QString &texto)
     // Once the program has ended no statement runs.
     if (!ui::ProgramEnded())
         RegistrarEnvio(true, texto);
+    // The program ended before the failure was logged (its database went
+    // away meanwhile): the operator's last message tells it, since the server
+    // may have the mail all the same (one it never confirmed).
+    if (ui::ProgramEnded())
+        ui::MsgBoxAtEnd(QStringLiteral("El envío del correo a ") + campo(kPara).trimmed()
+                            + QStringLiteral(" falló y el programa terminó sin anotarlo en el registro de envíos:") + kCRLF
+                            + texto,
+                        ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Aviso al operador"));
 }
 
 void FrmEnviar::MostrarProgreso(qint32 valor)

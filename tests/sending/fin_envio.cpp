@@ -23,6 +23,9 @@
 //      "espera-confirmacion": the send form, one recipient; the link is lost
 //      and the list read again while the server takes its time to confirm
 //      the mail it has.
+//      "sin-confirmar": the send form, one recipient; the server has the
+//      mail and confirms it only after the stall limit, so the mail fails,
+//      and the link is lost meanwhile, so the failure's log row meets it.
 //      "ftp-lote": the FTP batch runner uploads a list of two files; the
 //      link is lost and the list read again as the first file's notice
 //      slides in, and a page link's handler is put off meanwhile.
@@ -193,8 +196,12 @@ int main(int argc, char *argv[])
     opciones.tls = ServidorSmtp::Tls::StartTls;
     opciones.usuario = QStringLiteral("ana@x.example");
     opciones.password = QStringLiteral("clave-ana");
-    const bool confirmaTarde = manera == QLatin1String("registro") || manera == QLatin1String("espera-confirmacion");
-    if (confirmaTarde)
+    const bool sinConfirmar = manera == QLatin1String("sin-confirmar");
+    const bool confirmaTarde = manera == QLatin1String("registro") || manera == QLatin1String("espera-confirmacion")
+        || sinConfirmar;
+    if (sinConfirmar)
+        opciones.confirmaTarde = 3;
+    else if (confirmaTarde)
         opciones.confirmaTarde = 1.5;
     else
         opciones.saludaTarde = 1.5;
@@ -223,7 +230,8 @@ int main(int argc, char *argv[])
     if (!Win1252::writeFile(programa.path() + QStringLiteral("/KRELMAT.INI"),
                             QStringLiteral("[Instalacion]\r\nDocumentosHostPublico=docs.example\r\n"
                                            "DocumentosUsuarioFTP=%1\r\nDocumentosPasswordFTP=%2\r\n")
-                                .arg(ServidorFtp::kUsuario, gFunciones->Codifica(ServidorFtp::kPassword))))
+                                    .arg(ServidorFtp::kUsuario, gFunciones->Codifica(ServidorFtp::kPassword))
+                                + (sinConfirmar ? QStringLiteral("SegundosSinAvance=1\r\n") : QString())))
         return 2;
     const QString locales = programa.path() + QStringLiteral("/locales/");
     QDir().mkdir(locales);
@@ -250,7 +258,7 @@ int main(int argc, char *argv[])
             return;
         vigia.stop();
         pierdeLaBase(base);
-        if (manera == QLatin1String("registro"))
+        if (manera == QLatin1String("registro") || sinConfirmar)
             return;
         // A page link clicked meanwhile: its handler waits for the run.
         ui::whenIdle(&app, [] { escribe(QStringLiteral("DIFERIDA")); });
