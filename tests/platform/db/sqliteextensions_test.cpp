@@ -346,6 +346,16 @@ TEST_F(SqliteExtensions, AddDecidesByItsOperands)
     expectScalars(db, cases, std::size(cases));
 }
 
+// The names (in lower case) of the functions the connection's engine runs.
+QSet<QString> registeredFunctions(ado::Connection &cn)
+{
+    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT DISTINCT name FROM pragma_function_list"));
+    QSet<QString> registered;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        registered.insert(rs.field(0).Value().toString().toLower());
+    return registered;
+}
+
 // Every function a connection of the engine has (its own and SQLite's, as
 // this build of SQLite registers them) has its type in the rewrite's one
 // table of functions, so that none is refused for want of a type; and every
@@ -357,10 +367,7 @@ TEST(SqliteFunctions, EveryFunctionTheEngineRegistersHasItsType)
     ado::Connection cn;
     cn.setCursorLocation(3);
     cn.Open(base.connectionString());
-    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT DISTINCT name FROM pragma_function_list"));
-    QSet<QString> registered;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-        registered.insert(rs.field(0).Value().toString().toLower());
+    const QSet<QString> registered = registeredFunctions(cn);
     cn.Close();
     ASSERT_TRUE(registered.contains(QStringLiteral("tsql_add"))) << "the engine's own functions are listed";
     for (const QString &name : registered) {
@@ -393,10 +400,7 @@ TEST(SqliteFunctions, OneThisBuildLacksRunsNothingOfTheText)
     ado::Connection cn;
     cn.setCursorLocation(3);
     cn.Open(base.connectionString());
-    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT DISTINCT name FROM pragma_function_list"));
-    QSet<QString> registered;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-        registered.insert(rs.field(0).Value().toString().toLower());
+    const QSet<QString> registered = registeredFunctions(cn);
     QString lacking;
     for (const ado::sqlite::FunctionType &f : ado::sqlite::functionTypes()) {
         const QString name = QString::fromLatin1(f.name);
