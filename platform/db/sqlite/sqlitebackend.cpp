@@ -1106,9 +1106,15 @@ std::optional<ErrorItem> SqliteBackend::syntaxError(const Batch &batch)
         return false;
     };
     std::optional<ErrorItem> error;
-    for (const Rewrite &r : batch.statements) {
+    for (size_t i = 0; i < batch.statements.size(); ++i) {
+        const Rewrite &r = batch.statements[i];
         switch (r.kind) {
         case Rewrite::Kind::Statement:
+            // A statement that runs with its literals bound parsed already
+            // when the engine keeps that text compiled: the same statement
+            // with other values (each line's own DELETE) is not parsed again.
+            if (r.prelude.isEmpty() && batch.bound[i] && m_statements.contains(batch.bound[i]->sql))
+                break;
             if (!parses(r.prelude, error) || !parses(r.sql, error))
                 return error;
             break;

@@ -579,6 +579,29 @@ TEST_F(Connection, RecordsetOnATextWithASyntaxErrorRunsNothing)
     EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM LINEAS")), QStringLiteral("1"));
 }
 
+// The line edit's script sent again with other values (its statements kept
+// compiled with their literals bound) is still checked whole: a syntax error
+// after them runs none of it, and without one it runs as before.
+TEST_F(Connection, ARepeatedScriptWithASyntaxErrorRunsNothing)
+{
+    ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'A', '1.1')")));
+    const auto script = [](const char *centro, const char *resto) {
+        return QStringLiteral("DELETE LINEAS WHERE ID=1 AND CUENTA='1.1'\r\n"
+                              "INSERT INTO LINEAS (ID,CENTRO,CUENTA,IMPORTE) VALUES (1,'%1','1.1',6)\r\n%2")
+            .arg(QLatin1String(centro), QLatin1String(resto));
+    };
+    const auto lineas = [this] {
+        return file.scalar(QStringLiteral("SELECT group_concat(ID || trim(CENTRO), ' ') FROM LINEAS"));
+    };
+    EXPECT_EQ(run(script("B", "")), 0);
+    EXPECT_EQ(lineas(), QStringLiteral("1B"));
+    EXPECT_EQ(run(script("C", "SELECT COUNT(* FROM LINEAS")), ado::kErrCommandText);
+    EXPECT_EQ(cn.errors().Count(), 1);
+    EXPECT_EQ(lineas(), QStringLiteral("1B"));
+    EXPECT_EQ(run(script("D", "")), 0);
+    EXPECT_EQ(lineas(), QStringLiteral("1D"));
+}
+
 TEST_F(Connection, TransactionsThroughTheApiAndUnmatchedEnds)
 {
     EXPECT_EQ(cn.BeginTrans(), 1);
