@@ -14,8 +14,17 @@ namespace {
 // one; nothing for a literal left open.
 std::optional<QString> textLiteral(const QString &sql, const tsql::Token &t)
 {
+    // Closed only by a quote of its own: in an open literal ending in a
+    // doubled quote ('x'') the last quote is part of the text.
     if (t.len < 2 || sql.at(t.end() - 1) != QLatin1Char('\''))
         return std::nullopt;
+    for (int i = t.pos + 1; i < t.end() - 1; ++i) {
+        if (sql.at(i) != QLatin1Char('\''))
+            continue;
+        if (i + 1 >= t.end() - 1 || sql.at(i + 1) != QLatin1Char('\''))
+            return std::nullopt;
+        ++i;
+    }
     QString text = QStringView(sql).mid(t.pos + 1, t.len - 2).toString();
     if (text.contains(QLatin1Char('\'')))
         text.replace(QLatin1String("''"), QLatin1String("'"));

@@ -602,6 +602,44 @@ TEST_F(Connection, ARepeatedScriptWithASyntaxErrorRunsNothing)
     EXPECT_EQ(lineas(), QStringLiteral("1D"));
 }
 
+// A text left open by a literal that ends in a doubled apostrophe ('x'')
+// holds no closed literal: it fails and changes nothing, alone or after
+// the same DELETE sent whole, on one connection.
+TEST_F(Connection, ALiteralLeftOpenAfterADoubledApostropheChangesNothing)
+{
+    struct Caso
+    {
+        const char *nombre;
+        const char *antes; // sent first, on the same connection
+        const char *texto;
+    };
+    const Caso casos[] = {
+        {"alone", "", "DELETE LINEAS WHERE CUENTA='''"},
+        {"alone, with text before the apostrophes", "", "DELETE LINEAS WHERE CUENTA='1.1''"},
+        {"after an insert, the DELETE compiled already", "DELETE LINEAS WHERE CUENTA='9'",
+         "INSERT INTO LINEAS (ID,CENTRO,CUENTA) VALUES (2,'B','1.2')\r\nDELETE LINEAS WHERE CUENTA='''"},
+        {"after an insert, the DELETE never sent", "",
+         "INSERT INTO LINEAS (ID,CENTRO,CUENTA) VALUES (2,'B','1.2')\r\nDELETE LINEAS WHERE CUENTA='--''"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        SqliteTestFile archivo;
+        ASSERT_TRUE(archivo.ok()
+                    && archivo.exec(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'A', '''')")))
+            << archivo.error().toStdString();
+        ado::Connection c1;
+        c1.Open(archivo.connectionString());
+        if (*c.antes) {
+            EXPECT_EQ(run(c1, QString::fromUtf8(c.antes)), 0);
+        }
+        EXPECT_NE(run(c1, QString::fromUtf8(c.texto)), 0);
+        EXPECT_EQ(c1.errors().Count(), 1);
+        c1.Close();
+        EXPECT_EQ(archivo.scalar(QStringLiteral("SELECT group_concat(ID || trim(CENTRO) || CUENTA, ' ') FROM LINEAS")),
+                  QStringLiteral("1A'"));
+    }
+}
+
 TEST_F(Connection, TransactionsThroughTheApiAndUnmatchedEnds)
 {
     EXPECT_EQ(cn.BeginTrans(), 1);
