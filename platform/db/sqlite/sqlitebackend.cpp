@@ -1110,11 +1110,14 @@ std::optional<ErrorItem> SqliteBackend::syntaxError(const Batch &batch)
         const Rewrite &r = batch.statements[i];
         switch (r.kind) {
         case Rewrite::Kind::Statement:
-            // A statement that runs with its literals bound parsed already
-            // when the engine keeps that text compiled: the same statement
-            // with other values (each line's own DELETE) is not parsed again.
-            if (r.prelude.isEmpty() && batch.bound[i] && m_statements.contains(batch.bound[i]->sql))
+            // A statement that runs with its literals bound is checked as
+            // it runs: the same statement with other values (each line's
+            // own DELETE) is the text the engine keeps compiled already.
+            if (r.prelude.isEmpty() && batch.bound[i]) {
+                if (!parses(batch.bound[i]->sql, error))
+                    return error;
                 break;
+            }
             if (!parses(r.prelude, error) || !parses(r.sql, error))
                 return error;
             break;

@@ -640,6 +640,36 @@ TEST_F(Connection, ALiteralLeftOpenAfterADoubledApostropheChangesNothing)
     }
 }
 
+// A number written against the word after it (ID=1AND ...) runs as it runs
+// alone: in a text of several statements too, on a connection that compiled
+// the statement already as on a new one.
+TEST_F(Connection, ANumberAgainstTheWordAfterItRunsInATextAsAlone)
+{
+    const char *const textos[] = {
+        "DELETE LINEAS WHERE ID=1AND CUENTA='1.1'",
+        "SELECT 1\r\nDELETE LINEAS WHERE ID=1AND CUENTA='1.1'",
+        "SELECT 1\r\nDELETE LINEAS WHERE ID=1OR ID=2",
+    };
+    for (const bool compilado : {false, true}) {
+        for (const char *texto : textos) {
+            SCOPED_TRACE(std::string(texto) + (compilado ? ", compiled already" : ", on a new connection"));
+            SqliteTestFile archivo;
+            ASSERT_TRUE(archivo.ok()
+                        && archivo.exec(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'A', '1.1')")))
+                << archivo.error().toStdString();
+            ado::Connection c1;
+            c1.Open(archivo.connectionString());
+            if (compilado) {
+                EXPECT_EQ(run(c1, QStringLiteral("DELETE LINEAS WHERE ID=7AND CUENTA='7'")), 0);
+                EXPECT_EQ(run(c1, QStringLiteral("DELETE LINEAS WHERE ID=7OR ID=8")), 0);
+            }
+            EXPECT_EQ(run(c1, QString::fromUtf8(texto)), 0);
+            c1.Close();
+            EXPECT_EQ(archivo.scalar(QStringLiteral("SELECT COUNT(*) FROM LINEAS")), QStringLiteral("0"));
+        }
+    }
+}
+
 TEST_F(Connection, TransactionsThroughTheApiAndUnmatchedEnds)
 {
     EXPECT_EQ(cn.BeginTrans(), 1);
