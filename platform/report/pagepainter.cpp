@@ -204,7 +204,7 @@ void PagePainter::finishPage()
 void PagePainter::band(const PlacedBand &band)
 {
     if (m_holding >= 0) {
-        m_held << band;
+        m_held << Held{Held::Kind::Band, band, -1};
     } else if (band.band->def->keepWithNext) {
         m_kept << band;
     } else if (!m_kept.isEmpty()) {
@@ -218,7 +218,11 @@ void PagePainter::band(const PlacedBand &band)
 
 void PagePainter::repeatedHeader(const PlacedBand &band)
 {
-    if (band.depth == 0)
+    if (band.depth != 0)
+        return;
+    if (m_holding >= 0)
+        m_held << Held{Held::Kind::Repeat, band, -1};
+    else
         m_repeats << band;
 }
 
@@ -227,7 +231,8 @@ void PagePainter::groupStart(int group, int depth)
     if (depth == 0 && m_holding < 0 && group < m_report.groups.size() && m_report.groups.at(group).keepTogether) {
         m_holding = group;
         // Bands kept with the next one stay with the group.
-        m_held = std::exchange(m_kept, {});
+        for (const PlacedBand &b : std::exchange(m_kept, {}))
+            m_held << Held{Held::Kind::Band, b, -1};
     }
 }
 
@@ -235,12 +240,16 @@ void PagePainter::groupEnd(int group, int depth)
 {
     if (depth != 0)
         return;
-    // A run of bands kept together ends with its group, on the group's pages.
-    if (m_holding < 0 && !m_kept.isEmpty())
-        placeTogether(std::exchange(m_kept, {}));
-    m_repeats.removeIf([group](const PlacedBand &b) { return b.band->def->group >= group; });
+    if (m_holding >= 0 && group != m_holding) {
+        m_held << Held{Held::Kind::GroupEnd, {}, group};
+        return;
+    }
     if (group == m_holding)
         placeHeld();
+    // A run of bands kept together ends with its group, on the group's pages.
+    if (!m_kept.isEmpty())
+        placeTogether(std::exchange(m_kept, {}));
+    m_repeats.removeIf([group](const PlacedBand &b) { return b.band->def->group >= group; });
 }
 
 void PagePainter::placeHeld()
@@ -248,7 +257,33 @@ void PagePainter::placeHeld()
     m_holding = -1;
     if (m_held.isEmpty())
         return;
-    placeTogether(std::exchange(m_held, {}));
+    const QList<Held> held = std::exchange(m_held, {});
+    double total = 0;
+    for (const Held &h : held) {
+        if (h.kind == Held::Kind::Band)
+            total += bandHeight(h.band);
+    }
+    if (!fitsBelow(total)) {
+        finishPage();
+        startPage();
+    }
+    // Then as the group's bands came: a group that still runs over a page
+    // repeats its headings and keeps its runs of bands together.
+    for (const Held &h : held) {
+        switch (h.kind) {
+        case Held::Kind::Band: band(h.band); break;
+        case Held::Kind::Repeat: repeatedHeader(h.band); break;
+        case Held::Kind::GroupEnd: groupEnd(h.group, 0); break;
+        }
+    }
+}
+
+bool PagePainter::fitsBelow(double height)
+{
+    const double headers = headersHeight();
+    const double top = m_headerPending ? m_y + headers : m_y;
+    const double page = m_bodyBottom - m_report.marginTop - headers;
+    return top + height <= m_bodyBottom + kEpsilon || m_y <= m_bodyTop + kEpsilon || height > page + kEpsilon;
 }
 
 void PagePainter::placeTogether(const QList<PlacedBand> &bands)
@@ -256,10 +291,7 @@ void PagePainter::placeTogether(const QList<PlacedBand> &bands)
     double total = 0;
     for (const PlacedBand &b : bands)
         total += bandHeight(b);
-    const double headers = headersHeight();
-    const double top = m_headerPending ? m_y + headers : m_y;
-    const double page = m_bodyBottom - m_report.marginTop - headers;
-    if (top + total > m_bodyBottom + kEpsilon && m_y > m_bodyTop + kEpsilon && total <= page + kEpsilon) {
+    if (!fitsBelow(total)) {
         finishPage();
         startPage();
     }

@@ -67,8 +67,13 @@ private:
     // Lays out bands that stay on one page: on a new page when they do not
     // fit below the last band, unless they are taller than a page.
     void placeTogether(const QList<PlacedBand> &bands);
-    // Lays out the bands of the group kept together.
+    // Lays out what came while the group kept together was held: on a new
+    // page when it does not fit below the last band, unless it is taller
+    // than a page.
     void placeHeld();
+    // True when bands `height` tall stand below the last band, or would not
+    // stand whole on a new page either.
+    bool fitsBelow(double height);
     void drawBand(const PlacedBand &band, double top, const Layout &layout);
     void startPage();
     void finishPage();
@@ -99,8 +104,16 @@ private:
     bool m_headerPending = false;
     QHash<const Element *, QFont> m_fonts;
     std::unordered_map<const Element *, QFontMetricsF> m_metrics;
+    // What comes while a group kept together is held, in order.
+    struct Held
+    {
+        enum class Kind { Band, Repeat, GroupEnd };
+        Kind kind;
+        PlacedBand band; // Band, Repeat
+        int group;       // GroupEnd: the group that ends (inside the one held)
+    };
     int m_holding = -1;        // the group kept together whose bands are held
-    QList<PlacedBand> m_held;
+    QList<Held> m_held;
     QList<PlacedBand> m_kept;  // bands kept with the ones after them, not placed yet
     QList<PlacedBand> m_repeats; // repeated headers of the open groups, outermost first
 };

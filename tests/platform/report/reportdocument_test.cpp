@@ -242,6 +242,38 @@ TEST_F(ReportDocument, KeptBandsStayTogetherAndLaterPagesRepeatTheirHeading)
     EXPECT_TRUE(h.contains(QStringLiteral("Total")));
 }
 
+// A group kept together that is taller than a page splits like any other:
+// its heading repeats on the pages it runs onto, and its bands kept with
+// the next stay with it.
+TEST_F(ReportDocument, KeptTogetherGroupThatSplitsRepeatsItsHeadingAndKeepsItsTotals)
+{
+    // 257 mm hold the heading and 29 lines of 9 mm on each page; the 29
+    // lines of page 2 leave room for the subtotal but not for the total.
+    escribe(QStringLiteral("Grupo.rpt"), R"(<report name="Grupo">
+  <page size="A4" margin="10"/>
+  <data table="MV_ASIENTOS"><sort field="MV_ASIENTOS.SECUENCIA"/></data>
+  <group field="MV_ASIENTOS.PERIODO" keepTogether="true">
+    <header height="8" repeat="true"><text x="0" y="0" width="60" height="6">Encabezado</text></header>
+    <footer height="9" keepWithNext="true"><text x="0" y="0" width="40" height="6">Subtotal</text></footer>
+    <footer height="9"><text x="0" y="0" width="40" height="6">Total</text></footer>
+  </group>
+  <detail height="9"><field field="MV_ASIENTOS.DETALLE" x="0" y="0" width="60" height="6"/></detail>
+</report>)");
+    asientos(58);
+    const QString archivo = pdf(QStringLiteral("Grupo.rpt"));
+    const int paginas = pdftools::pages(archivo);
+    ASSERT_GE(paginas, 2);
+    QList<int> encabezados(paginas + 1, 0);
+    QHash<QString, int> pagina;
+    for (const pdftools::Word &w : pdftools::words(archivo)) {
+        pagina.insert(w.text, w.page);
+        encabezados[w.page] += w.text == QLatin1String("Encabezado");
+    }
+    EXPECT_EQ(pagina.value(QStringLiteral("Subtotal")), pagina.value(QStringLiteral("Total")));
+    for (int p = 1; p <= paginas; ++p)
+        EXPECT_EQ(encabezados.at(p), 1) << "page " << p;
+}
+
 TEST_F(ReportDocument, SelectionAndSortOfTheCaller)
 {
     reportesDePrueba();
