@@ -7,6 +7,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QTextBoundaryFinder>
 
 #include <utility>
 
@@ -43,6 +44,19 @@ QString withLineFeeds(const QString &text)
     return out;
 }
 
+// How much of `word` a line `width` wide holds: whole characters (a letter
+// with its accents, both halves of a pair), one at the least. Only as much
+// of the word as the line holds is measured.
+qsizetype fitting(const QString &word, const QFontMetricsF &metrics, double width)
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, word);
+    qsizetype fit = characters.toNextBoundary();
+    for (qsizetype next = characters.toNextBoundary(); next > 0 && metrics.horizontalAdvance(word.left(next)) <= width;
+         next = characters.toNextBoundary())
+        fit = next;
+    return fit;
+}
+
 // The lines of a text that wraps in `width` (device units): it breaks at
 // blanks only, never inside a word ("Tel:0351") nor at a blank between two
 // digits, so a number written in groups ("0351 455-7800") stays on one
@@ -70,12 +84,12 @@ QStringList wrappedLines(const QString &text, const QFontMetricsF &metrics, doub
                 lines << line;
             // A word wider than the line: as many characters as fit on each
             // line (one at the least), the rest on the next.
-            while (word.size() > 1 && metrics.horizontalAdvance(word) > width) {
-                qsizetype fit = 1;
-                while (fit < word.size() && metrics.horizontalAdvance(word.left(fit + 1)) <= width)
-                    ++fit;
-                lines << word.left(fit);
-                word = word.mid(fit);
+            if (metrics.horizontalAdvance(word) > width) {
+                for (qsizetype fit = fitting(word, metrics, width); fit < word.size();
+                     fit = fitting(word, metrics, width)) {
+                    lines << word.left(fit);
+                    word = word.mid(fit);
+                }
             }
             line = word;
         }

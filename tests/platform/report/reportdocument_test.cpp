@@ -199,6 +199,26 @@ TEST_F(ReportDocument, GrowingTextsPushDownAndWideTextsShrinkIntoTheirBoxes)
     EXPECT_LE(monto.xMax, 10 + 85 + 0.3);
 }
 
+// A word broken at the line end breaks between whole characters: a letter
+// keeps its accent even in a column narrower than the letter.
+TEST_F(ReportDocument, LongWordsBreakBetweenWholeCharacters)
+{
+    escribe(QStringLiteral("Angosto.rpt"), R"(<report name="Angosto">
+  <page size="A4" margin="10"/>
+  <data table="MV_ASIENTOS"><sort field="MV_ASIENTOS.SECUENCIA"/></data>
+  <detail height="5">
+    <field field="MV_ASIENTOS.DETALLE" canGrow="true" x="0" y="0" width="1" height="5"/>
+  </detail>
+</report>)");
+    asientos(1);
+    ASSERT_TRUE(m_db.exec(QStringLiteral("UPDATE MV_ASIENTOS SET DETALLE = 'e' || char(769) || 'e' || char(769) || "
+                                         "'e' || char(769)")));
+    QStringList palabras;
+    for (const pdftools::Word &w : pdftools::words(pdf(QStringLiteral("Angosto.rpt"))))
+        palabras << w.text.normalized(QString::NormalizationForm_C);
+    EXPECT_EQ(palabras, QStringList(3, QStringLiteral("é")));
+}
+
 // Bands kept with the next stay on one page with it; a group's heading for
 // later pages prints at the top of each of them and nowhere else.
 TEST_F(ReportDocument, KeptBandsStayTogetherAndLaterPagesRepeatTheirHeading)
