@@ -180,7 +180,8 @@ void PagePainter::drawPageHeaders(int firstLeftOut)
         m_y += l.height;
     }
     for (const PlacedBand &b : std::as_const(m_repeats)) {
-        if (firstLeftOut >= 0 && b.band->def->group >= firstLeftOut)
+        const int group = b.band->def->group;
+        if (!runsOnto(group) || (firstLeftOut >= 0 && group >= firstLeftOut))
             continue;
         const Layout l = layout(b);
         drawBand(b, m_y, l);
@@ -194,9 +195,17 @@ double PagePainter::headersHeight()
     double height = 0;
     for (const PlacedBand &b : m_run->pageBands(Band::Type::PageHeader))
         height += bandHeight(b);
-    for (const PlacedBand &b : std::as_const(m_repeats))
-        height += bandHeight(b);
+    for (const PlacedBand &b : std::as_const(m_repeats)) {
+        if (m_firstPage.value(b.band->def->group) > 0)
+            height += bandHeight(b);
+    }
     return height;
+}
+
+bool PagePainter::runsOnto(int group) const
+{
+    const int first = m_firstPage.value(group);
+    return first > 0 && first < m_page;
 }
 
 void PagePainter::finishPage()
@@ -242,12 +251,18 @@ void PagePainter::repeatedHeader(const PlacedBand &band)
 
 void PagePainter::groupStart(int group, int depth)
 {
-    if (depth == 0 && m_holding < 0 && group < m_report.groups.size() && m_report.groups.at(group).keepTogether) {
+    if (depth != 0)
+        return;
+    if (m_holding < 0 && group < m_report.groups.size() && m_report.groups.at(group).keepTogether) {
         m_holding = group;
         // Bands kept with the next one stay with the group.
         for (const PlacedBand &b : std::exchange(m_kept, {}))
             m_held << Held{Held::Kind::Band, b, -1};
     }
+    if (m_holding >= 0)
+        m_held << Held{Held::Kind::GroupStart, {}, group};
+    else
+        m_firstPage.insert(group, 0);
 }
 
 void PagePainter::groupEnd(int group, int depth)
@@ -264,6 +279,7 @@ void PagePainter::groupEnd(int group, int depth)
     if (!m_kept.isEmpty())
         placeTogether(std::exchange(m_kept, {}));
     m_repeats.removeIf([group](const PlacedBand &b) { return b.band->def->group >= group; });
+    m_firstPage.removeIf([group](QMap<int, int>::iterator open) { return open.key() >= group; });
 }
 
 void PagePainter::placeHeld()
@@ -287,6 +303,7 @@ void PagePainter::placeHeld()
         switch (h.kind) {
         case Held::Kind::Band: band(h.band); break;
         case Held::Kind::Repeat: repeatedHeader(h.band); break;
+        case Held::Kind::GroupStart: m_firstPage.insert(h.group, 0); break;
         case Held::Kind::GroupEnd: groupEnd(h.group, 0); break;
         }
     }
@@ -328,6 +345,10 @@ void PagePainter::place(const PlacedBand &band)
     }
     drawBand(band, m_y, l);
     m_y += l.height;
+    for (int &first : m_firstPage) {
+        if (first == 0)
+            first = m_page;
+    }
 }
 
 QFont PagePainter::fontOf(const CompiledReport::CompiledElement &element, const ReportDefinition &report)

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QMap>
 #include <QPageLayout>
 
 #include <unordered_map>
@@ -82,6 +83,8 @@ private:
     void drawPageHeaders(int firstLeftOut = -1);
     // The height the page header and the repeated headers take on a page.
     double headersHeight();
+    // True when `group` started on a page before this one.
+    bool runsOnto(int group) const;
     QFont fontOf(const CompiledReport::CompiledElement &element, const ReportDefinition &report);
     // The metrics of an element's own font on the device (kept per element).
     const QFontMetricsF &metricsOf(const CompiledReport::CompiledElement &element, const ReportDefinition &report);
@@ -107,15 +110,18 @@ private:
     // What comes while a group kept together is held, in order.
     struct Held
     {
-        enum class Kind { Band, Repeat, GroupEnd };
+        enum class Kind { Band, Repeat, GroupStart, GroupEnd };
         Kind kind;
         PlacedBand band; // Band, Repeat
-        int group;       // GroupEnd: the group that ends (inside the one held)
+        int group;       // GroupStart, GroupEnd: the group that starts or ends
     };
     int m_holding = -1;        // the group kept together whose bands are held
     QList<Held> m_held;
     QList<PlacedBand> m_kept;  // bands kept with the ones after them, not placed yet
     QList<PlacedBand> m_repeats; // repeated headers of the open groups, outermost first
+    // The open groups of the report and the page each started on, the page
+    // of its first band (0 until that band prints).
+    QMap<int, int> m_firstPage;
 };
 
 } // namespace report

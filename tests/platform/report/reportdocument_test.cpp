@@ -262,6 +262,59 @@ TEST_F(ReportDocument, KeptBandsStayTogetherAndLaterPagesRepeatTheirHeading)
     EXPECT_TRUE(h.contains(QStringLiteral("Total")));
 }
 
+// A heading for later pages prints on the pages after the one its group
+// started on: never above a group that starts at the top of a page, and
+// below a group's own heading that ended the page before.
+TEST_F(ReportDocument, HeadingForLaterPagesFollowsThePageWhereItsGroupStarts)
+{
+    // 277 mm between the margins and a group of four 10 mm lines per entry.
+    const struct
+    {
+        const char *top;    // what stands above the groups on page 1
+        const char *header; // the group's own heading
+        int lines;
+        QList<int> sigue;   // the pages headed "Sigue"
+    } casos[] = {
+        // Six entries fill page 1 to its foot; the seventh starts page 2.
+        {R"(<reportHeader height="37"/>)", "", 32, {}},
+        // The sixth entry's heading ends page 1 alone.
+        {R"(<reportHeader height="29"/>)", R"(<header height="8"><text x="0" y="0" width="60" height="6">Grupo</text></header>)",
+         32, {2}},
+        // The seventh entry runs from page 1 onto page 2.
+        {R"(<reportHeader height="7"/>)", "", 32, {2}},
+    };
+    int hechas = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.top);
+        escribe(QStringLiteral("Sigue.rpt"), QStringLiteral(R"(<report name="Sigue">
+  <page size="A4" margin="10"/>
+  <data table="MV_ASIENTOS"><sort field="MV_ASIENTOS.SECUENCIA"/></data>
+  %1
+  <group field="MV_ASIENTOS.NUMERO ASIENTO">
+    %2
+    <header height="8" repeat="continued"><text x="0" y="0" width="60" height="6">Sigue</text></header>
+  </group>
+  <detail height="10"><field field="MV_ASIENTOS.DETALLE" x="0" y="0" width="60" height="6"/></detail>
+</report>)")
+                                                 .arg(QLatin1String(c.top), QLatin1String(c.header))
+                                                 .toUtf8());
+        ASSERT_TRUE(m_db.exec(QStringLiteral("DELETE FROM MV_ASIENTOSCCOSTO; DELETE FROM MV_ASIENTOS")));
+        asientos(c.lines);
+        const QString archivo = pdf(QStringLiteral("Sigue.rpt"), {}, ruta(QStringLiteral("s%1.pdf").arg(++hechas)));
+        ASSERT_EQ(pdftools::pages(archivo), 2);
+        QList<int> sigue;
+        QStringList lineas;
+        for (const pdftools::Word &w : pdftools::words(archivo)) {
+            if (w.text == QLatin1String("Sigue"))
+                sigue << w.page;
+            else if (w.text.startsWith(QLatin1String("L")))
+                lineas << w.text;
+        }
+        EXPECT_EQ(sigue, c.sigue);
+        EXPECT_EQ(lineas.size(), c.lines);
+    }
+}
+
 // A group kept together that is taller than a page splits like any other:
 // its heading repeats on the pages it runs onto, and its bands kept with
 // the next stay with it.
