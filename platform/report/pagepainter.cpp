@@ -375,6 +375,13 @@ const QFontMetricsF &PagePainter::metricsOf(const CompiledReport::CompiledElemen
     return m_metrics.emplace(element.def, QFontMetricsF(fontOf(element, report), &m_device)).first->second;
 }
 
+double PagePainter::textWidth(const PlacedBand &band, const Element &element) const
+{
+    if (element.width > 0)
+        return mmX(element.width);
+    return mmX(std::max(0.0, m_report.printedWidth() - m_report.marginRight - (m_report.marginLeft + band.xOffset + element.x)));
+}
+
 PagePainter::Layout PagePainter::layout(const PlacedBand &band)
 {
     const Band &def = *band.band->def;
@@ -391,7 +398,7 @@ PagePainter::Layout PagePainter::layout(const PlacedBand &band)
             continue;
         const Element &e = *p.element->def;
         const QFontMetricsF &metrics = metricsOf(*p.element, band.report->definition());
-        const double width = e.width > 0 ? mmX(e.width) : 1e6;
+        const double width = textWidth(band, e);
         const double needed = wrappedLines(p.text, metrics, width).size() * metrics.lineSpacing() / m_dpmmY;
         out.grown[i] = needed;
         growth[i] = std::max(0.0, needed - e.height);
@@ -470,8 +477,7 @@ void PagePainter::drawBand(const PlacedBand &band, double top, const Layout &lay
             QFont font = fontOf(*placed.element, band.report->definition());
             const bool grown = layout.grown.at(i) >= 0;
             QRectF box = rect;
-            if (e.width <= 0)
-                box.setWidth(mmX(m_report.printedWidth() - m_report.marginRight) - box.left());
+            box.setWidth(textWidth(band, e));
             const QFontMetricsF &own = metricsOf(*placed.element, band.report->definition());
             // A text that may be wider than its box (its characters at their
             // widest) is measured: one wider prints smaller, never cut, and

@@ -76,6 +76,9 @@ private:
     // stand whole on a new page either.
     bool fitsBelow(double height);
     void drawBand(const PlacedBand &band, double top, const Layout &layout);
+    // The width a text of the band has (device units): its own, or to the
+    // right margin when it has none.
+    double textWidth(const PlacedBand &band, const Element &element) const;
     void startPage();
     void finishPage();
     // The page header and the repeated group headers, the latter left out

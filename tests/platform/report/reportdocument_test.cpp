@@ -199,6 +199,38 @@ TEST_F(ReportDocument, GrowingTextsPushDownAndWideTextsShrinkIntoTheirBoxes)
     EXPECT_LE(monto.xMax, 10 + 85 + 0.3);
 }
 
+// A growing text without a width of its own wraps at the right margin, and
+// what follows stands below its last line.
+TEST_F(ReportDocument, GrowingTextWithoutWidthWrapsAtTheMargin)
+{
+    escribe(QStringLiteral("Ancho.rpt"), R"(<report name="Ancho">
+  <page size="A4" margin="10"/>
+  <data table="MV_ASIENTOS"><sort field="MV_ASIENTOS.SECUENCIA"/></data>
+  <detail height="5">
+    <field field="MV_ASIENTOS.DETALLE" canGrow="true" x="20" y="0" height="5"/>
+  </detail>
+</report>)");
+    asientos(2);
+    QString larga;
+    for (int i = 1; i <= 60; ++i)
+        larga += QStringLiteral("palabra%1 ").arg(i);
+    ASSERT_TRUE(m_db.exec(QStringLiteral("UPDATE MV_ASIENTOS SET DETALLE = '%1' WHERE SECUENCIA = 1").arg(larga)));
+    const QList<pdftools::Word> palabras = pdftools::words(pdf(QStringLiteral("Ancho.rpt")));
+    QStringList textos;
+    double ultima = 0, segunda = 0;
+    for (const pdftools::Word &w : palabras) {
+        textos << w.text;
+        EXPECT_LE(w.xMax, 200 + 0.5) << w.text.toStdString();
+        if (w.text.startsWith(QLatin1String("palabra")))
+            ultima = std::max(ultima, w.yMax);
+        else if (w.text == QLatin1String("2"))
+            segunda = w.yMin;
+    }
+    EXPECT_EQ(textos.join(QLatin1Char(' ')), larga + QStringLiteral("Línea 2"));
+    EXPECT_GE(segunda, ultima - 0.1);
+    EXPECT_GT(ultima, 20); // several lines
+}
+
 // A word broken at the line end breaks between whole characters: a letter
 // keeps its accent even in a column narrower than the letter.
 TEST_F(ReportDocument, LongWordsBreakBetweenWholeCharacters)
