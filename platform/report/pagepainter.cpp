@@ -174,6 +174,7 @@ void PagePainter::startPage()
 void PagePainter::drawPageHeaders(int firstLeftOut)
 {
     m_headerPending = false;
+    const double start = m_y;
     for (const PlacedBand &b : m_run->pageBands(Band::Type::PageHeader)) {
         const Layout l = layout(b);
         drawBand(b, m_y, l);
@@ -187,7 +188,8 @@ void PagePainter::drawPageHeaders(int firstLeftOut)
         drawBand(b, m_y, l);
         m_y += l.height;
     }
-    m_bodyTop = m_y;
+    // What stands above them (the report header) is no part of the page's top.
+    m_bodyTop += m_y - start;
 }
 
 double PagePainter::headersHeight()

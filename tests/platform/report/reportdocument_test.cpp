@@ -231,6 +231,41 @@ TEST_F(ReportDocument, GrowingTextWithoutWidthWrapsAtTheMargin)
     EXPECT_GT(ultima, 20); // several lines
 }
 
+// Below a tall report header a band that does not fit starts the next
+// page, where it stands whole above the page footer.
+TEST_F(ReportDocument, BandBelowTheReportHeaderThatDoesNotFitStartsTheNextPage)
+{
+    escribe(QStringLiteral("Alto.rpt"), R"(<report name="Alto">
+  <page size="A4" margin="10"/>
+  <data table="MV_ASIENTOS"><sort field="MV_ASIENTOS.SECUENCIA"/></data>
+  <reportHeader height="200"><text x="0" y="0" width="40" height="6">Cabecera</text></reportHeader>
+  <pageHeader height="10"><text x="100" y="0" width="40" height="6">Encabezado</text></pageHeader>
+  <detail height="5">
+    <field field="MV_ASIENTOS.DETALLE" canGrow="true" x="0" y="0" width="60" height="5"/>
+  </detail>
+  <pageFooter height="10"><text x="100" y="0" width="40" height="6">Pie</text></pageFooter>
+</report>)");
+    asientos(1);
+    QStringList renglones;
+    for (int i = 1; i <= 25; ++i)
+        renglones << QStringLiteral("renglon%1").arg(i);
+    ASSERT_TRUE(m_db.exec(
+        QStringLiteral("UPDATE MV_ASIENTOS SET DETALLE = '%1'").arg(renglones.join(QStringLiteral("' || char(13) || char(10) || '")))));
+    const QString archivo = pdf(QStringLiteral("Alto.rpt"));
+    ASSERT_EQ(pdftools::pages(archivo), 2);
+    QStringList impresos;
+    for (const pdftools::Word &w : pdftools::words(archivo)) {
+        if (!w.text.startsWith(QLatin1String("renglon")))
+            continue;
+        impresos << w.text;
+        EXPECT_EQ(w.page, 2) << w.text.toStdString();
+        // Between the page header and the page footer.
+        EXPECT_GE(w.yMin, 20 - 0.3) << w.text.toStdString();
+        EXPECT_LE(w.yMax, 277 + 0.3) << w.text.toStdString();
+    }
+    EXPECT_EQ(impresos, renglones);
+}
+
 // A word broken at the line end breaks between whole characters: a letter
 // keeps its accent even in a column narrower than the letter.
 TEST_F(ReportDocument, LongWordsBreakBetweenWholeCharacters)
