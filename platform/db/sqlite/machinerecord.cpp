@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace ado::sqlite::record {
@@ -211,7 +212,10 @@ quint64 processStart(qint64 pid)
 
 bool stillRunning(qint64 pid, quint64 start)
 {
-    if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
+    // A number past the system's pids names no process (cut to a pid, it
+    // would name another, or every one).
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()
+        || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
         return false;
     if (start != 0) {
         const quint64 now = processStart(pid);

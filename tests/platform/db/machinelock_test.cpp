@@ -596,23 +596,28 @@ TEST(MachineLock, APidTakenSinceByAnotherProcessNeverHoldsTheFile)
     const qint64 pid = otro.processId();
     const quint64 suInicio = inicioDe(pid);
     ASSERT_NE(suInicio, 0u);
-    for (const bool conInicio : {true, false}) {
+    // The pid, and a number past the system's pids whose low bits are that
+    // pid: it names no process.
+    for (const auto &[numero, conInicio] : {std::pair{pid, true}, std::pair{pid, false},
+                                            std::pair{pid + (qint64(1) << 32), true},
+                                            std::pair{pid + (qint64(1) << 32), false}}) {
         SCOPED_TRACE(conInicio ? "the record names its start time" : "a record of an earlier version");
+        SCOPED_TRACE(numero);
         SqliteTestFile file;
         ASSERT_TRUE(file.ok()) << file.error().toStdString();
         const QString record = ado::sqlite::MachineLock::recordFile(file.path());
         ado::sqlite::record::Record r;
         r.name = QStringLiteral("EQUIPO-B");
         r.id = "EQUIPO-B";
-        r.programs = {pid};
+        r.programs = {numero};
         if (conInicio) {
             r.starts = {suInicio - 1};
             r.boot = arranqueDeEsteEquipo();
         }
         escribe(record, r.text());
         escribe(record + QStringLiteral("-toma"),
-                ado::sqlite::record::Claim{QStringLiteral("EQUIPO-B"), "EQUIPO-B", 0, pid, conInicio ? suInicio - 1 : 0,
-                                           {}}
+                ado::sqlite::record::Claim{QStringLiteral("EQUIPO-B"), "EQUIPO-B", 0, numero,
+                                           conInicio ? suInicio - 1 : 0, {}}
                     .text());
         struct stat antes = {};
         ASSERT_EQ(::stat(QFile::encodeName(file.path()).constData(), &antes), 0);
@@ -623,7 +628,7 @@ TEST(MachineLock, APidTakenSinceByAnotherProcessNeverHoldsTheFile)
             reloj.start();
             EXPECT_EQ(abre(cn, file.connectionString()), QString());
             EXPECT_LT(reloj.elapsed(), 2000);
-            EXPECT_FALSE(registro(file.path()).contains(QStringLiteral(" %1").arg(pid)))
+            EXPECT_FALSE(registro(file.path()).contains(QStringLiteral(" %1").arg(numero)))
                 << registro(file.path()).toStdString();
             cn.Close();
         }
