@@ -54,6 +54,22 @@ std::optional<std::vector<std::pair<QByteArray, QByteArray>>> unsealed(const QBy
     return fields;
 }
 
+// A file's name may hold any byte but NUL: its line breaks (and every
+// other control character, and '%') go as "%XX", so that no part of it
+// reads as a field of its own.
+QByteArray escaped(const QByteArray &text)
+{
+    QByteArray out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f || c == '%')
+            out += '%' + QByteArray::number(c, 16).rightJustified(2, '0');
+        else
+            out += ch;
+    }
+    return out;
+}
+
 QByteArray hex(quint32 token)
 {
     return QByteArray::number(token, 16);
@@ -109,7 +125,7 @@ QByteArray Record::text() const
     if (!mount.isEmpty())
         body += "montaje=" + mount + '\n';
     if (!path.isEmpty())
-        body += "ruta=" + path.toUtf8() + '\n';
+        body += "ruta=" + escaped(path.toUtf8()) + '\n';
     return sealed(body);
 }
 
@@ -146,7 +162,7 @@ std::optional<Record> Record::parse(const QByteArray &text)
         } else if (key == "montaje") {
             r.mount = value;
         } else if (key == "ruta") {
-            r.path = QString::fromUtf8(value);
+            r.path = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
         }
     }
     if (r.id.isEmpty() || !haveToken)

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 using namespace otroequipo;
@@ -670,6 +672,32 @@ TEST(MachineLock, AFileWithASecondNameIsRefused)
         EXPECT_FALSE(QFile::exists(otroNombre + QStringLiteral("-wal")));
         EXPECT_EQ(consulta(file.path(), QStringLiteral("SELECT COUNT(*) FROM CUENTAS")), QStringLiteral("4"));
     }
+}
+
+// A file whose folder's name holds line breaks, each followed by what
+// reads as a field of a record naming machine B: the record of machine A,
+// which has the file, names A all the same, and B is refused with A's name.
+TEST(MachineLock, AFileWhoseNameHoldsLineBreaksIsHeldByOneMachine)
+{
+    SqliteTestFile file;
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    const QString carpeta = file.folder() + QStringLiteral("x\nequipo=EQUIPO-B\nid=EQUIPO-B\n");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString archivo = carpeta + QStringLiteral("/prueba.db");
+    ASSERT_TRUE(QFile::copy(file.path(), archivo));
+    OtroEquipo a(archivo, QStringLiteral("EQUIPO-A"));
+    ASSERT_EQ(a.apertura(), QStringLiteral("ABIERTA"));
+    QFile f(ado::sqlite::MachineLock::recordFile(archivo));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const std::optional<ado::sqlite::record::Record> r = ado::sqlite::record::Record::parse(f.readAll());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->name, QStringLiteral("EQUIPO-A"));
+    EXPECT_EQ(r->id, QByteArray("EQUIPO-A"));
+    EXPECT_EQ(r->path, QFileInfo(archivo).canonicalFilePath());
+    const ComoEquipoB b;
+    QString rechazo;
+    EXPECT_FALSE(ado::sqlite::MachineLock::acquire(archivo, &rechazo)) << "held by two machines";
+    EXPECT_TRUE(rechazo.contains(QStringLiteral("la tiene abierta el equipo EQUIPO-A"))) << rechazo.toStdString();
 }
 
 namespace {
