@@ -700,6 +700,56 @@ TEST(MachineLock, AFileWhoseNameHoldsLineBreaksIsHeldByOneMachine)
     EXPECT_TRUE(rechazo.contains(QStringLiteral("la tiene abierta el equipo EQUIPO-A"))) << rechazo.toStdString();
 }
 
+// One program reaching the file by two names (its folder mounted a second
+// time, as a bind mount does: one device, one file) holds it once: closing
+// the connection of one name leaves the record naming it while the other
+// is open, and another machine is refused. The program runs in a user and
+// mount namespace of its own, where it may mount.
+TEST(MachineLock, AFileReachedByTwoNamesInOneProgramHasOneHold)
+{
+    SqliteTestFile file;
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    QTemporaryDir otraCarpeta;
+    ASSERT_TRUE(otraCarpeta.isValid());
+    const QString otroNombre = otraCarpeta.path() + QLatin1Char('/') + QFileInfo(file.path()).fileName();
+    QProcess a;
+    a.setProgram(QStringLiteral("unshare"));
+    a.setArguments({QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("mount --bind \"$1\" \"$2\" || exit 3; exec \"$3\" \"$4\" EQUIPO-A"),
+                    QStringLiteral("sh"), QFileInfo(file.path()).absolutePath(), otraCarpeta.path(),
+                    QStringLiteral(RC_EQUIPO), file.path()});
+    a.start();
+    const auto respuesta = [&a] {
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!a.canReadLine() && reloj.elapsed() < 30000 && a.state() != QProcess::NotRunning)
+            a.waitForReadyRead(200);
+        return QString::fromUtf8(a.readLine()).trimmed();
+    };
+    const auto orden = [&a, &respuesta](const QString &texto) {
+        a.write((texto + QLatin1Char('\n')).toUtf8());
+        a.waitForBytesWritten(5000);
+        return respuesta();
+    };
+    const QString apertura = respuesta();
+    if (apertura.isEmpty() && a.waitForFinished(10000) && a.exitStatus() == QProcess::NormalExit
+        && a.exitCode() == 3)
+        GTEST_SKIP() << "no mount namespace here: " << a.readAllStandardError().toStdString();
+    ASSERT_EQ(apertura, QStringLiteral("ABIERTA")) << a.readAllStandardError().toStdString();
+    EXPECT_EQ(orden(QStringLiteral("abre ") + otroNombre), QStringLiteral("ABIERTA"));
+    EXPECT_EQ(orden(QStringLiteral("cierra")), QStringLiteral("LISTO"));
+    {
+        const ComoEquipoB b;
+        QString rechazo;
+        EXPECT_FALSE(ado::sqlite::MachineLock::acquire(file.path(), &rechazo)) << "held by two machines";
+        EXPECT_TRUE(rechazo.contains(QStringLiteral("la tiene abierta el equipo EQUIPO-A"))) << rechazo.toStdString();
+    }
+    orden(QStringLiteral("fin"));
+    a.closeWriteChannel();
+    if (!a.waitForFinished(10000))
+        a.kill();
+}
+
 namespace {
 
 const QStringList kUnidadReal{QStringLiteral("RC_EQUIPO_UNIDAD_REAL=1")};
