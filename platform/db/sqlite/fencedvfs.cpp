@@ -368,24 +368,56 @@ QStringList otherJournals(const Shim *db, const QString &own)
     return out;
 }
 
-// Whether `journal` is the one to roll back into the file as it is now;
-// nothing when it cannot be read.
-std::optional<bool> belongs(Shim *db, const QString &journal)
+// What a journal beside the file is to it as it is now.
+enum class Verdict {
+    Own,   // the one to roll back into it
+    Aside, // of another copy or of an older state of it
+    Idle,  // holds no write: the engine passes over it
+};
+
+// The verdict on `journal`; nothing (and errno) when it cannot be read.
+std::optional<Verdict> verdictOn(Shim *db, const QString &journal)
 {
     const int fd = ::open(QFile::encodeName(journal).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? std::optional<bool>(false) : std::nullopt;
+        return errno == ENOENT ? std::optional<Verdict>(Verdict::Aside) : std::nullopt;
     sqlite3_file *file = db->inner;
     sqlite3_int64 size = 0;
-    std::optional<bool> fits;
-    if (file->pMethods->xFileSize(file, &size) == SQLITE_OK) {
+    std::optional<Verdict> verdict;
+    int error = EIO;
+    char first = 0;
+    const qint64 got = record::readAt(fd, &first, 1, 0);
+    if (got < 0) {
+        error = errno;
+    } else if (got == 0 || first == 0) {
+        verdict = Verdict::Idle; // see journal::holdsAWrite
+    } else if (file->pMethods->xFileSize(file, &size) == SQLITE_OK) {
         const auto read = [file](void *out, int n, qint64 offset) {
             return file->pMethods->xRead(file, out, n, offset) == SQLITE_OK;
         };
-        fits = journal::judge(fd, size, read) == journal::Fit::Belongs;
+        verdict = journal::judge(fd, size, read) == journal::Fit::Belongs ? Verdict::Own : Verdict::Aside;
     }
     ::close(fd);
-    return fits;
+    errno = error;
+    return verdict;
+}
+
+// Clears the file's own name of a journal that holds no write (empty, or
+// zeroed), for the file's journal under another name to take it. False
+// (and errno) when a journal that holds one is there.
+bool clearIdle(const QString &own)
+{
+    const QByteArray path = QFile::encodeName(own);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool idle = !journal::holdsAWrite(fd);
+    ::close(fd);
+    if (!idle) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::unlink(path.constData()) == 0 || errno == ENOENT;
 }
 
 bool setAside(Shim *db, const QString &journal, bool otherCopy)
@@ -438,12 +470,16 @@ bool settleJournals(Shim *db, const QString &own, int *exists)
         QString chosen;
         QStringList aside;
         for (const QString &journal : (*exists ? QStringList{own} : QStringList()) + others) {
-            const std::optional<bool> fits = belongs(db, journal);
-            if (!fits) {
+            const std::optional<Verdict> verdict = verdictOn(db, journal);
+            if (!verdict) {
                 db->refusal = journal::unreadableRefusal(db->file, journal, errno);
                 return false;
             }
-            if (*fits && chosen.isEmpty())
+            // One that holds no write is left be, and never chosen over
+            // one that holds the file's.
+            if (*verdict == Verdict::Idle)
+                continue;
+            if (*verdict == Verdict::Own && chosen.isEmpty())
                 chosen = journal;
             else if (QFileInfo::exists(journal))
                 aside << journal;
@@ -453,9 +489,10 @@ bool settleJournals(Shim *db, const QString &own, int *exists)
                 return false;
         }
         if (!chosen.isEmpty() && chosen != own) {
-            // Never over another file: the one under the file's own name
-            // was set aside above.
-            if (!journal::moveTo(chosen, own)) {
+            // Never over another file: one under the file's own name that
+            // held a write was set aside above, and one that holds none
+            // gives way.
+            if (!clearIdle(own) || !journal::moveTo(chosen, own)) {
                 db->refusal = journal::notMovedRefusal(db->file, chosen, errno, true);
                 return false;
             }

@@ -186,6 +186,13 @@ Fit judge(int journalFd, qint64 fileSize, const FileReader &readFile)
     return counterNow == counterBefore || counterNow == counterBefore + 1 ? Fit::Belongs : Fit::Older;
 }
 
+bool holdsAWrite(int journalFd)
+{
+    char first = 0;
+    const qint64 got = record::readAt(journalFd, &first, 1, 0);
+    return got < 0 || (got == 1 && first != 0);
+}
+
 QString setAside(const QString &databaseFile, const QString &journal)
 {
     const QString suffix = QFileInfo(journal).fileName().mid(QFileInfo(databaseFile).fileName().size() + 1);

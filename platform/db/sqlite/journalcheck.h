@@ -36,6 +36,13 @@ using FileReader = std::function<bool(void *out, int size, qint64 offset)>;
 // as it is now (`fileSize` bytes).
 Fit judge(int journalFd, qint64 fileSize, const FileReader &readFile);
 
+// Whether the journal that `journalFd` has open holds a write for the
+// engine to roll back: one that is empty (its program stopped as it made
+// it) or whose first byte is zero (its header zeroed once its transaction
+// was done) holds none, and the engine leaves it be. One that cannot be
+// read is taken to hold one.
+bool holdsAWrite(int journalFd);
+
 // Moves `journal`, a journal of `databaseFile`, aside under a name of its
 // own beside the file, never over another file. The new name, or an empty
 // one (and errno) when it could not be moved.

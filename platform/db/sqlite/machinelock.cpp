@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -858,7 +859,11 @@ std::mutex &registryMutex()
     return m;
 }
 
-// The holds of this program, by record file.
+// The holds of this program, by the file they hold: its identity on its
+// filesystem (device and inode), so that the file reached by two names
+// (two mounts of one folder: a bind mount) has one hold, whose record
+// names this program once and is left only when its last connection
+// closes; the record file's name where the file cannot be read.
 std::map<QString, std::weak_ptr<MachineLock::Holder>> &registry()
 {
     static std::map<QString, std::weak_ptr<MachineLock::Holder>> r;
@@ -872,6 +877,14 @@ QString canonical(const QString &databaseFile)
     return path.isEmpty() ? info.absoluteFilePath() : path;
 }
 
+QString holdKey(const QString &file)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return file + QStringLiteral("-equipo");
+    return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+}
+
 } // namespace
 
 QString MachineLock::recordFile(const QString &databaseFile)
@@ -882,17 +895,19 @@ QString MachineLock::recordFile(const QString &databaseFile)
 std::shared_ptr<MachineLock> MachineLock::acquire(const QString &databaseFile, QString *refusal)
 {
     const QString file = canonical(databaseFile);
-    const QString record = file + QStringLiteral("-equipo");
     const std::lock_guard lock(registryMutex());
-    std::weak_ptr<Holder> &slot = registry()[record];
-    std::shared_ptr<Holder> holder = slot.lock();
+    auto &holds = registry();
+    const auto held = holds.find(holdKey(file));
+    std::shared_ptr<Holder> holder = held != holds.end() ? held->second.lock() : nullptr;
     if (!holder || holder->lost()) {
         holder = std::make_shared<Holder>(file, thisMachine(), currentSettings());
-        if (!holder->take(refusal)) {
-            registry().erase(record);
+        if (!holder->take(refusal))
             return nullptr;
-        }
-        slot = holder;
+        // Under the identity of the file as taken: a takeover puts a copy
+        // in its place.
+        for (auto it = holds.begin(); it != holds.end();)
+            it = it->second.expired() ? holds.erase(it) : std::next(it);
+        holds[holdKey(file)] = holder;
     }
     return std::shared_ptr<MachineLock>(new MachineLock(std::move(holder)));
 }

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace ado::sqlite::record {
@@ -51,6 +52,22 @@ std::optional<std::vector<std::pair<QByteArray, QByteArray>>> unsealed(const QBy
             fields.emplace_back(line.left(eq), line.mid(eq + 1).trimmed());
     }
     return fields;
+}
+
+// A file's name may hold any byte but NUL: its line breaks (and every
+// other control character, and '%') go as "%XX", so that no part of it
+// reads as a field of its own.
+QByteArray escaped(const QByteArray &text)
+{
+    QByteArray out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f || c == '%')
+            out += '%' + QByteArray::number(c, 16).rightJustified(2, '0');
+        else
+            out += ch;
+    }
+    return out;
 }
 
 QByteArray hex(quint32 token)
@@ -108,7 +125,7 @@ QByteArray Record::text() const
     if (!mount.isEmpty())
         body += "montaje=" + mount + '\n';
     if (!path.isEmpty())
-        body += "ruta=" + path.toUtf8() + '\n';
+        body += "ruta=" + escaped(path.toUtf8()) + '\n';
     return sealed(body);
 }
 
@@ -145,7 +162,7 @@ std::optional<Record> Record::parse(const QByteArray &text)
         } else if (key == "montaje") {
             r.mount = value;
         } else if (key == "ruta") {
-            r.path = QString::fromUtf8(value);
+            r.path = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
         }
     }
     if (r.id.isEmpty() || !haveToken)
@@ -211,7 +228,10 @@ quint64 processStart(qint64 pid)
 
 bool stillRunning(qint64 pid, quint64 start)
 {
-    if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
+    // A number past the system's pids names no process (cut to a pid, it
+    // would name another, or every one).
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()
+        || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
         return false;
     if (start != 0) {
         const quint64 now = processStart(pid);

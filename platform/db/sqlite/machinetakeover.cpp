@@ -158,7 +158,8 @@ QByteArray journalUnderAnotherName(const QString &databaseFile, const QByteArray
             continue;
         const QByteArray path = QFile::encodeName(info.absolutePath() + QLatin1Char('/') + name);
         Fd candidate(::open(path.constData(), O_RDONLY | O_CLOEXEC));
-        if (candidate && journal::judge(candidate.get(), size, read) == journal::Fit::Belongs)
+        if (candidate && journal::holdsAWrite(candidate.get())
+            && journal::judge(candidate.get(), size, read) == journal::Fit::Belongs)
             return path;
     }
     return QByteArray();
@@ -209,14 +210,19 @@ bool replaceWithCopy(const QString &databaseFile, quint32 oldToken, quint32 newT
         return false;
     }
 
-    // 1. The old holder's journal, taken away by its name; or the file's own
-    // journal under another name, which the holder never writes.
+    // 1. The old holder's journal, taken away by its name; or, where that
+    // name holds no write (no journal there, or an empty or zeroed one,
+    // which goes with the replaced copy's journals), the file's own journal
+    // under another name, which the holder never writes.
     if (!goOn()) {
         *error = QStringLiteral("se agotó el tiempo para tomarla");
         return false;
     }
-    struct stat there = {};
-    if (::lstat(journal.constData(), &there) != 0 && errno == ENOENT) {
+    const bool noWrite = [&journal] {
+        const Fd there(::open(journal.constData(), O_RDONLY | O_CLOEXEC));
+        return there ? !journal::holdsAWrite(there.get()) : errno == ENOENT;
+    }();
+    if (noWrite) {
         const QByteArray other = journalUnderAnotherName(databaseFile, journal, in.get(), st.st_size);
         if (!other.isEmpty())
             journal = other;

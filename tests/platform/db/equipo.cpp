@@ -19,6 +19,9 @@
 //                     of a real network drive: the call waits for the link)
 //   detener renovacion  stops it right before its next renewal of the
 //                     record is written; answers "LISTO"
+//   abre <file>       opens <file> (the same file by another name) through a
+//                     second connection; answers "ABIERTA" or "RECHAZADA <text>"
+//   cierra            closes that second connection; answers "LISTO"
 //   fin               closes the file and ends
 // The table PARTES (ID, PARTE, EQUIPO, TEXTO) holds the lines. With
 // RC_EQUIPO_ERROR_EXISTE=EPERM in its environment, the filesystem answers an
@@ -139,6 +142,7 @@ int main(int argc, char **argv)
         return 0;
     }
     answer(QStringLiteral("ABIERTA"));
+    ado::Connection second;
     std::string input;
     while (std::getline(std::cin, input)) {
         const QString command = QString::fromStdString(input);
@@ -154,6 +158,18 @@ int main(int argc, char **argv)
         } else if ((words.size() == 3 || words.size() == 4) && words[0] == QLatin1String("detener")
                    && DiscoDePrueba::llamadaDe(words[1].toLatin1().constData(), &call)) {
             disk.detenEn(call, words[2].toInt(), words.size() == 4 ? words[3].toLongLong() : 0);
+            answer(QStringLiteral("LISTO"));
+        } else if (command.startsWith(QLatin1String("abre "))) {
+            try {
+                second.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite;Database =%1;UId=admin;Pwd=;")
+                                .arg(QDir(command.mid(5)).absolutePath()));
+                answer(QStringLiteral("ABIERTA"));
+            } catch (const ado::DbError &e) {
+                answer(QStringLiteral("RECHAZADA ") + e.description());
+            }
+        } else if (command == QLatin1String("cierra")) {
+            if (second.State() != ado::adStateClosed)
+                second.Close();
             answer(QStringLiteral("LISTO"));
         } else if (command == QLatin1String("fin")) {
             break;

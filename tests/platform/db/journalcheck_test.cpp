@@ -312,6 +312,25 @@ INSTANTIATE_TEST_SUITE_P(
                  return file.path() + QStringLiteral("-journal0badcafe");
              },
              true, Aviso::Ninguno},
+        // Beside the shell's journal, under the token's name, one that holds
+        // no write: empty (its program killed as it made it) or with its
+        // header zeroed. The engine rolls neither back; the shell's is.
+        Caso{"TheShellsJournalBesideAnEmptyOneUnderTheTokensName", kToken,
+             [](SqliteTestFile &file, const EscrituraAMedias &e) {
+                 EXPECT_TRUE(file.exec(kCambioA)) << file.error().toStdString();
+                 EXPECT_TRUE(e.escribeDiario(file.path() + QStringLiteral("-journal")));
+                 escribe(e.diario(), QByteArray());
+                 return file.path() + QStringLiteral("-journal");
+             },
+             true, Aviso::Ninguno},
+        Caso{"TheShellsJournalBesideAZeroedOneUnderTheTokensName", kToken,
+             [](SqliteTestFile &file, const EscrituraAMedias &e) {
+                 EXPECT_TRUE(file.exec(kCambioA)) << file.error().toStdString();
+                 EXPECT_TRUE(e.escribeDiario(file.path() + QStringLiteral("-journal")));
+                 escribe(e.diario(), QByteArray(512, '\0'));
+                 return file.path() + QStringLiteral("-journal");
+             },
+             true, Aviso::Ninguno},
         // A switch of the journal mode cut off after it wrote the header
         // (the file is whole either way): rolled back as the engine does.
         Caso{"ACutOffSwitchOfTheJournalMode", kToken,

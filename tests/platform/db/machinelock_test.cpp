@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 using namespace otroequipo;
@@ -596,23 +598,28 @@ TEST(MachineLock, APidTakenSinceByAnotherProcessNeverHoldsTheFile)
     const qint64 pid = otro.processId();
     const quint64 suInicio = inicioDe(pid);
     ASSERT_NE(suInicio, 0u);
-    for (const bool conInicio : {true, false}) {
+    // The pid, and a number past the system's pids whose low bits are that
+    // pid: it names no process.
+    for (const auto &[numero, conInicio] : {std::pair{pid, true}, std::pair{pid, false},
+                                            std::pair{pid + (qint64(1) << 32), true},
+                                            std::pair{pid + (qint64(1) << 32), false}}) {
         SCOPED_TRACE(conInicio ? "the record names its start time" : "a record of an earlier version");
+        SCOPED_TRACE(numero);
         SqliteTestFile file;
         ASSERT_TRUE(file.ok()) << file.error().toStdString();
         const QString record = ado::sqlite::MachineLock::recordFile(file.path());
         ado::sqlite::record::Record r;
         r.name = QStringLiteral("EQUIPO-B");
         r.id = "EQUIPO-B";
-        r.programs = {pid};
+        r.programs = {numero};
         if (conInicio) {
             r.starts = {suInicio - 1};
             r.boot = arranqueDeEsteEquipo();
         }
         escribe(record, r.text());
         escribe(record + QStringLiteral("-toma"),
-                ado::sqlite::record::Claim{QStringLiteral("EQUIPO-B"), "EQUIPO-B", 0, pid, conInicio ? suInicio - 1 : 0,
-                                           {}}
+                ado::sqlite::record::Claim{QStringLiteral("EQUIPO-B"), "EQUIPO-B", 0, numero,
+                                           conInicio ? suInicio - 1 : 0, {}}
                     .text());
         struct stat antes = {};
         ASSERT_EQ(::stat(QFile::encodeName(file.path()).constData(), &antes), 0);
@@ -623,7 +630,7 @@ TEST(MachineLock, APidTakenSinceByAnotherProcessNeverHoldsTheFile)
             reloj.start();
             EXPECT_EQ(abre(cn, file.connectionString()), QString());
             EXPECT_LT(reloj.elapsed(), 2000);
-            EXPECT_FALSE(registro(file.path()).contains(QStringLiteral(" %1").arg(pid)))
+            EXPECT_FALSE(registro(file.path()).contains(QStringLiteral(" %1").arg(numero)))
                 << registro(file.path()).toStdString();
             cn.Close();
         }
@@ -665,6 +672,82 @@ TEST(MachineLock, AFileWithASecondNameIsRefused)
         EXPECT_FALSE(QFile::exists(otroNombre + QStringLiteral("-wal")));
         EXPECT_EQ(consulta(file.path(), QStringLiteral("SELECT COUNT(*) FROM CUENTAS")), QStringLiteral("4"));
     }
+}
+
+// A file whose folder's name holds line breaks, each followed by what
+// reads as a field of a record naming machine B: the record of machine A,
+// which has the file, names A all the same, and B is refused with A's name.
+TEST(MachineLock, AFileWhoseNameHoldsLineBreaksIsHeldByOneMachine)
+{
+    SqliteTestFile file;
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    const QString carpeta = file.folder() + QStringLiteral("x\nequipo=EQUIPO-B\nid=EQUIPO-B\n");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString archivo = carpeta + QStringLiteral("/prueba.db");
+    ASSERT_TRUE(QFile::copy(file.path(), archivo));
+    OtroEquipo a(archivo, QStringLiteral("EQUIPO-A"));
+    ASSERT_EQ(a.apertura(), QStringLiteral("ABIERTA"));
+    QFile f(ado::sqlite::MachineLock::recordFile(archivo));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const std::optional<ado::sqlite::record::Record> r = ado::sqlite::record::Record::parse(f.readAll());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->name, QStringLiteral("EQUIPO-A"));
+    EXPECT_EQ(r->id, QByteArray("EQUIPO-A"));
+    EXPECT_EQ(r->path, QFileInfo(archivo).canonicalFilePath());
+    const ComoEquipoB b;
+    QString rechazo;
+    EXPECT_FALSE(ado::sqlite::MachineLock::acquire(archivo, &rechazo)) << "held by two machines";
+    EXPECT_TRUE(rechazo.contains(QStringLiteral("la tiene abierta el equipo EQUIPO-A"))) << rechazo.toStdString();
+}
+
+// One program reaching the file by two names (its folder mounted a second
+// time, as a bind mount does: one device, one file) holds it once: closing
+// the connection of one name leaves the record naming it while the other
+// is open, and another machine is refused. The program runs in a user and
+// mount namespace of its own, where it may mount.
+TEST(MachineLock, AFileReachedByTwoNamesInOneProgramHasOneHold)
+{
+    SqliteTestFile file;
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    QTemporaryDir otraCarpeta;
+    ASSERT_TRUE(otraCarpeta.isValid());
+    const QString otroNombre = otraCarpeta.path() + QLatin1Char('/') + QFileInfo(file.path()).fileName();
+    QProcess a;
+    a.setProgram(QStringLiteral("unshare"));
+    a.setArguments({QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("mount --bind \"$1\" \"$2\" || exit 3; exec \"$3\" \"$4\" EQUIPO-A"),
+                    QStringLiteral("sh"), QFileInfo(file.path()).absolutePath(), otraCarpeta.path(),
+                    QStringLiteral(RC_EQUIPO), file.path()});
+    a.start();
+    const auto respuesta = [&a] {
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!a.canReadLine() && reloj.elapsed() < 30000 && a.state() != QProcess::NotRunning)
+            a.waitForReadyRead(200);
+        return QString::fromUtf8(a.readLine()).trimmed();
+    };
+    const auto orden = [&a, &respuesta](const QString &texto) {
+        a.write((texto + QLatin1Char('\n')).toUtf8());
+        a.waitForBytesWritten(5000);
+        return respuesta();
+    };
+    const QString apertura = respuesta();
+    if (apertura.isEmpty() && a.waitForFinished(10000) && a.exitStatus() == QProcess::NormalExit
+        && a.exitCode() == 3)
+        GTEST_SKIP() << "no mount namespace here: " << a.readAllStandardError().toStdString();
+    ASSERT_EQ(apertura, QStringLiteral("ABIERTA")) << a.readAllStandardError().toStdString();
+    EXPECT_EQ(orden(QStringLiteral("abre ") + otroNombre), QStringLiteral("ABIERTA"));
+    EXPECT_EQ(orden(QStringLiteral("cierra")), QStringLiteral("LISTO"));
+    {
+        const ComoEquipoB b;
+        QString rechazo;
+        EXPECT_FALSE(ado::sqlite::MachineLock::acquire(file.path(), &rechazo)) << "held by two machines";
+        EXPECT_TRUE(rechazo.contains(QStringLiteral("la tiene abierta el equipo EQUIPO-A"))) << rechazo.toStdString();
+    }
+    orden(QStringLiteral("fin"));
+    a.closeWriteChannel();
+    if (!a.waitForFinished(10000))
+        a.kill();
 }
 
 namespace {
