@@ -268,6 +268,24 @@ bool datesAsRewritten(std::vector<Variant> &values, const std::vector<char> &tex
     return true;
 }
 
+bool numbersAsRewritten(const std::vector<Variant> &values, const std::vector<char> &texts,
+                        const std::vector<ColumnType> &types)
+{
+    for (size_t i = 0; i < values.size() && i < types.size(); ++i) {
+        if (!isNumberType(types[i].type) || values[i].isNull())
+            continue;
+        const Variant &v = values[i];
+        if (const QString *text = v.stringIf()) {
+            // a text literal, or a number's digits bound through a cast
+            if (!(texts[i] ? textStoresAsWritten(*text, types[i]) : numberStoresAsWritten(*text, types[i])))
+                return false;
+        } else if (!wholeStoresAsWritten(v.toLongLong(), types[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool boundDates(std::vector<Variant> &values, const std::vector<dates::Kind> &kinds, Errors &errs)
 {
     char iso[dates::kIsoMax];

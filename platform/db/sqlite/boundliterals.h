@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/errors.h"
+#include "platform/db/sqlite/tsqltypes.h"
 #include "platform/db/tsqldates.h"
 #include "platform/db/tsqllexer.h"
 #include "platform/text/variant.h"
@@ -40,6 +41,14 @@ std::optional<BoundInsert> insertLiteralsBound(const QString &sql, const std::ve
 // converts it or raises the error.
 bool datesAsRewritten(std::vector<Variant> &values, const std::vector<char> &texts,
                       const std::vector<dates::Kind> &kinds);
+
+// The values of an INSERT's literals for number columns (`types`, see
+// Rewrite::valueTypes) are ones the rewrite leaves as they are: the engine
+// stores each as SQL Server converts it into its column. `texts` marks the
+// values that were text literals. False when one is not: the rewrite then
+// converts it (rounds, truncates, or raises SQL Server's error).
+bool numbersAsRewritten(const std::vector<Variant> &values, const std::vector<char> &texts,
+                        const std::vector<ColumnType> &types);
 
 // Values bound for the "?" that meet a date (`kinds`, see
 // Rewrite::parameterKinds), as SQL Server converts them into the date

@@ -1010,9 +1010,11 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
         if (literals) {
             const auto shape = m_insertShapes.constFind(literals->sql);
             if (shape != m_insertShapes.constEnd()) {
-                // A refused date leaves the statement to the rewrite, which
-                // makes it raise the error.
-                if (datesAsRewritten(literals->values, texts, shape->valueKinds)) {
+                // A refused date, or a number its column does not take as
+                // it is, leaves the statement to the rewrite, which converts
+                // it or makes it raise the error.
+                if (datesAsRewritten(literals->values, texts, shape->valueKinds)
+                    && numbersAsRewritten(literals->values, texts, shape->valueTypes)) {
                     literals->sql = shape->sql;
                     batch->statements.push_back(*shape);
                     batch->bound.push_back(std::move(literals));

@@ -80,12 +80,18 @@ int conversionRefusal(const QString &msg)
     // A text that is no number where one is wanted.
     if (msg.startsWith(QLatin1String("Conversion failed when converting the varchar value ")))
         return 245;
-    if (msg == QLatin1String("Error converting data type varchar to numeric."))
+    if (msg.startsWith(QLatin1String("Error converting data type varchar to ")))
         return 8114;
+    // A text holding a whole number past an int, or a smallint or tinyint.
+    if (msg.startsWith(QLatin1String("The conversion of the varchar value "))
+        && msg.contains(QLatin1String(" overflowed an ")))
+        return msg.endsWith(QLatin1String("overflowed an int column.")) ? 248 : 244;
     // A number past what its type holds; a date moved past the year 9999;
     // a type longer than any; a DATEDIFF count past an int.
-    if (msg.startsWith(QLatin1String("Arithmetic overflow error converting expression to data type ")))
+    if (msg.startsWith(QLatin1String("Arithmetic overflow error converting ")))
         return 8115;
+    if (msg == QLatin1String("Divide by zero error encountered."))
+        return 8134;
     if (msg.startsWith(QLatin1String("Adding a value to a '")) && msg.endsWith(QLatin1String("' column caused an overflow.")))
         return 517;
     if (msg.startsWith(QLatin1String("The size (")) && msg.contains(QLatin1String(" exceeds the maximum allowed for any data type")))
@@ -229,11 +235,12 @@ void addEngineError(Errors &errs, int code, const QString &msg, const QString &s
                      QStringLiteral("Column name or number of supplied values does not match table definition."), 213,
                      QStringLiteral("21S01"));
         } else if (const int refusal = conversionRefusal(msg)) {
-            const char *state = refusal == 241 || refusal == 242 || refusal == 517 ? "22007"
-                                : refusal == 8115 || refusal == 535               ? "22003"
-                                : refusal == 131                                  ? "42000"
-                                                                                  : "22018";
-            e = item(kErrCantConvert, msg, refusal, QString::fromLatin1(state));
+            const char *state = refusal == 241 || refusal == 242 || refusal == 517            ? "22007"
+                                : refusal == 8115 || refusal == 535 || refusal == 244 || refusal == 248 ? "22003"
+                                : refusal == 8134                                                     ? "22012"
+                                : refusal == 131                                                      ? "42000"
+                                                                                                      : "22018";
+            e = item(refusal == 8134 ? kErrCommandText : kErrCantConvert, msg, refusal, QString::fromLatin1(state));
         } else if (msg.startsWith(QLatin1String("duplicate column name: "))) {
             e = item(kErrCommandText,
                      objectPart("Column names in each table must be unique. Column name '%1' is specified more "

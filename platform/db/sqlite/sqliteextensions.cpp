@@ -940,7 +940,10 @@ struct TargetType
     int length = 30;   // text: characters (-1 = no limit)
     double asked = 0;     // text: the length as written
     bool tooLong = false; // text: a length past the type's maximum
+    int precision = 18; // decimal: digits in all
     int scale = 0;     // decimal: digits after the point
+    qint64 lowest = 0;  // whole number: its range
+    qint64 highest = 0;
     bool padded = false; // char/nchar
     char name[24] = {};
 };
@@ -998,13 +1001,23 @@ TargetType parseType(std::string_view text)
         else if (args[0] > 0)
             t.length = args[0];
         t.tooLong = t.length > (name[0] == 'n' ? 4000 : 8000);
-    } else if (name == "int" || name == "bigint" || name == "smallint" || name == "tinyint") {
+    } else if (name == "int" || name == "integer" || name == "bigint" || name == "smallint" || name == "tinyint") {
         t.kind = TypeKind::Integer;
+        t.lowest = name == "bigint" ? std::numeric_limits<qint64>::min()
+                   : name == "smallint" ? -32768
+                   : name == "tinyint"  ? 0
+                                        : -2147483648LL;
+        t.highest = name == "bigint" ? std::numeric_limits<qint64>::max()
+                    : name == "smallint" ? 32767
+                    : name == "tinyint"  ? 255
+                                         : 2147483647LL;
     } else if (name == "decimal" || name == "numeric") {
         t.kind = TypeKind::Decimal;
-        t.scale = args[1] > 0 ? args[1] : 0;
+        t.precision = args[0] > 0 ? std::min(args[0], 38) : 18;
+        t.scale = args[1] > 0 ? std::min(args[1], t.precision) : 0;
     } else if (name == "money" || name == "smallmoney") {
         t.kind = TypeKind::Decimal;
+        t.precision = name == "money" ? 19 : 10;
         t.scale = 4;
     } else if (name == "float" || name == "real") {
         t.kind = TypeKind::Float;
@@ -1094,6 +1107,121 @@ void resultSized(sqlite3_context *ctx, const TargetType &type, const char *text,
     resultText(ctx, out.constData(), out.size());
 }
 
+// A whole number written as text, as SQL Server converts a text into a
+// whole-number type: blanks around, a sign, digits; an empty text is 0.
+// False for any other text; `past` when it is past 64 bits.
+bool wholeText(std::string_view text, qint64 &out, bool &past)
+{
+    const std::string_view s = trimBlanks(text);
+    out = 0;
+    past = false;
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    if (i == s.size())
+        return i == 0; // a sign alone is no number
+    quint64 v = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        const quint64 digit = quint64(s[i] - '0');
+        if (v > (std::numeric_limits<quint64>::max() - digit) / 10)
+            past = true;
+        else
+            v = v * 10 + digit;
+    }
+    past = past || v > (quint64(1) << 63) - (negative ? 0 : 1);
+    if (!past)
+        out = negative ? qint64(0 - v) : qint64(v);
+    return true;
+}
+
+void wholeTextError(sqlite3_context *ctx, std::string_view text, const TargetType &type)
+{
+    if (std::string_view(type.name) == "bigint")
+        return sqlite3_result_error(ctx, "Error converting data type varchar to bigint.", -1);
+    conversionError(ctx, text, std::string_view(type.name) == "integer" ? "int" : type.name);
+}
+
+// A text that holds a whole number past the type's range.
+void wholeTextOverflow(sqlite3_context *ctx, std::string_view text, const TargetType &type)
+{
+    const std::string_view name(type.name);
+    if (name == "bigint")
+        return sqlite3_result_error(ctx, "Error converting data type varchar to bigint.", -1);
+    char buf[200];
+    const int shown = int(std::min<size_t>(text.size(), 100));
+    if (name == "smallint" || name == "tinyint")
+        std::snprintf(buf, sizeof buf,
+                      "The conversion of the varchar value '%.*s' overflowed an %s column. Use a larger integer "
+                      "column.",
+                      shown, text.data(), name == "smallint" ? "INT2" : "INT1");
+    else
+        std::snprintf(buf, sizeof buf, "The conversion of the varchar value '%.*s' overflowed an int column.", shown,
+                      text.data());
+    sqlite3_result_error(ctx, buf, -1);
+}
+
+// A decimal written as text, as SQL Server converts a text into a decimal:
+// blanks around, a sign, digits with a decimal point; no exponent, and an
+// empty text is no number.
+bool decimalText(std::string_view text, double &out)
+{
+    const std::string_view s = trimBlanks(text);
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        if (s[i] >= '0' && s[i] <= '9')
+            ++digits;
+        else if (s[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (digits == 0 || s.size() >= 64)
+        return false;
+    char buf[64];
+    std::memcpy(buf, s.data(), s.size());
+    buf[s.size()] = '\0';
+    out = std::strtod(buf, nullptr);
+    return true;
+}
+
+// A value converted into decimal(p, s) as SQL Server converts it: rounded
+// to s decimals, an overflow (8115) past p - s whole digits, a text that
+// is no decimal refused (8114).
+void resultDecimal(sqlite3_context *ctx, sqlite3_value *v, const TargetType &type)
+{
+    const double limit = std::pow(10.0, type.precision - type.scale);
+    const int storage = sqlite3_value_type(v);
+    if (storage == SQLITE_INTEGER) {
+        const qint64 whole = sqlite3_value_int64(v);
+        if (!(std::fabs(double(whole)) < limit))
+            return sqlite3_result_error(ctx, "Arithmetic overflow error converting int to data type numeric.", -1);
+        return sqlite3_result_int64(ctx, whole);
+    }
+    double x;
+    const char *from = "numeric";
+    if (storage == SQLITE_FLOAT) {
+        x = sqlite3_value_double(v);
+    } else {
+        if (!decimalText(textOf(v).view(), x))
+            return sqlite3_result_error(ctx, "Error converting data type varchar to numeric.", -1);
+        from = "varchar";
+    }
+    x = roundDecimal(x, type.scale, false);
+    if (!(std::fabs(x) < limit)) {
+        char buf[100];
+        std::snprintf(buf, sizeof buf, "Arithmetic overflow error converting %s to data type numeric.", from);
+        return sqlite3_result_error(ctx, buf, -1);
+    }
+    sqlite3_result_double(ctx, x);
+}
+
 // CONVERT('type', value[, style]); CAST(value AS type) comes here too.
 void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -1129,21 +1257,30 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return resultSized(ctx, type, reinterpret_cast<const char *>(t.data), t.bytes);
     }
     case TypeKind::Integer: {
-        if (valueType == SQLITE_INTEGER)
-            return sqlite3_result_int64(ctx, sqlite3_value_int64(v));
-        if (valueType == SQLITE_FLOAT) {
+        // a decimal or a float loses its fraction; what the type does not
+        // hold overflows
+        qint64 whole;
+        if (valueType == SQLITE_INTEGER) {
+            whole = sqlite3_value_int64(v);
+        } else if (valueType == SQLITE_FLOAT) {
             const double x = std::trunc(sqlite3_value_double(v));
             if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0))
                 return overflowError(ctx, type.name);
-            return sqlite3_result_int64(ctx, qint64(x));
+            whole = qint64(x);
+        } else {
+            const std::string_view s = textOf(v).view();
+            bool past = false;
+            if (!wholeText(s, whole, past))
+                return wholeTextError(ctx, s, type);
+            if (past || whole < type.lowest || whole > type.highest)
+                return wholeTextOverflow(ctx, s, type);
         }
-        Number n;
-        const std::string_view s = textOf(v).view();
-        if (!parseNumber(s, n) || !n.isInteger)
-            return conversionError(ctx, s, "int");
-        return sqlite3_result_int64(ctx, n.integer);
+        if (whole < type.lowest || whole > type.highest)
+            return overflowError(ctx, type.name);
+        return sqlite3_result_int64(ctx, whole);
     }
     case TypeKind::Decimal:
+        return resultDecimal(ctx, v, type);
     case TypeKind::Float: {
         double x;
         if (valueType == SQLITE_INTEGER) {
@@ -1154,12 +1291,12 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             Number n;
             const std::string_view s = textOf(v).view();
             if (!parseNumber(s, n))
-                return sqlite3_result_error(ctx, "Error converting data type varchar to numeric.", -1);
+                return sqlite3_result_error(ctx, "Error converting data type varchar to float.", -1);
             if (n.isInteger)
                 return sqlite3_result_int64(ctx, n.integer);
             x = n.real;
         }
-        return sqlite3_result_double(ctx, type.kind == TypeKind::Float ? x : roundDecimal(x, type.scale, false));
+        return sqlite3_result_double(ctx, x);
     }
     case TypeKind::Date:
     case TypeKind::DateTime:
@@ -1333,6 +1470,81 @@ void fnDateMath(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultIso(ctx, out);
 }
 
+// --- division ---------------------------------------------------------------
+
+void divideByZero(sqlite3_context *ctx)
+{
+    sqlite3_result_error(ctx, "Divide by zero error encountered.", -1);
+}
+
+// tsql_nonzero(x): x, or SQL Server's error when x is zero; the rewrite
+// puts it round the divisor of a whole-number division or modulo, which
+// the engine would answer with NULL.
+void fnNonzero(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (!isNull(argv[0]) && sqlite3_value_double(argv[0]) == 0)
+        return divideByZero(ctx);
+    sqlite3_result_value(ctx, argv[0]);
+}
+
+// tsql_divide(a, b, scale): a / b of decimals, cut to the scale of SQL
+// Server's result (a decimal's quotient is cut, not rounded); a scale
+// below 0: of floats. Whatever whole numbers their values hold, they
+// divide as decimals. NULL gives NULL; a zero divisor SQL Server's 8134.
+void fnDivide(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]))
+        return sqlite3_result_null(ctx);
+    const double divisor = sqlite3_value_double(argv[1]);
+    if (divisor == 0)
+        return divideByZero(ctx);
+    const double quotient = sqlite3_value_double(argv[0]) / divisor;
+    const qint64 scale = sqlite3_value_int64(argv[2]);
+    sqlite3_result_double(ctx, scale < 0 ? quotient : roundDecimal(quotient, int(std::min<qint64>(scale, 38)), true));
+}
+
+// tsql_modulo(a, b, scale): a % b of decimals (the remainder takes the
+// sign of a), counted in units of the scale so that 0.3 % 0.1 is 0.
+void fnModulo(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]))
+        return sqlite3_result_null(ctx);
+    if (sqlite3_value_double(argv[1]) == 0)
+        return divideByZero(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        const qint64 b = sqlite3_value_int64(argv[1]);
+        return sqlite3_result_int64(ctx, b == -1 ? 0 : sqlite3_value_int64(argv[0]) % b);
+    }
+    const int scale = int(std::clamp<qint64>(sqlite3_value_int64(argv[2]), 0, 15));
+    const double unit = std::pow(10.0, scale);
+    const double a = roundDecimal(sqlite3_value_double(argv[0]) * unit, 0, false);
+    const double b = roundDecimal(sqlite3_value_double(argv[1]) * unit, 0, false);
+    if (std::fabs(a) < 9e15 && std::fabs(b) < 9e15 && b != 0)
+        return sqlite3_result_double(ctx, double(qint64(a) % qint64(b)) / unit);
+    sqlite3_result_double(ctx, std::fmod(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1])));
+}
+
+// tsql_numtext(x, scale): a decimal as SQL Server writes it, with the
+// digits of its scale ("12.500000").
+void fnNumText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    if (!isNumber(argv[0]))
+        return sqlite3_result_value(ctx, argv[0]);
+    const int scale = int(std::clamp<qint64>(sqlite3_value_int64(argv[1]), 0, 38));
+    char buf[400];
+    int n;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        n = std::snprintf(buf, sizeof buf, "%lld%s%.*s", static_cast<long long>(sqlite3_value_int64(argv[0])),
+                          scale > 0 ? "." : "", scale, "00000000000000000000000000000000000000");
+    } else {
+        const double x = roundDecimal(sqlite3_value_double(argv[0]), scale, false);
+        n = std::snprintf(buf, sizeof buf, "%.*f", scale, x == 0 ? 0.0 : x); // never "-0.00"
+    }
+    resultText(ctx, buf, std::clamp(n, 0, int(sizeof buf) - 1));
+}
+
 // --- LIKE ------------------------------------------------------------------
 
 quint32 sortKey(char32_t c)
@@ -1495,6 +1707,10 @@ const Function kFunctions[] = {
     {"isnumeric", 1, true, fnIsnumeric},
     {"tsql_add", 2, true, fnAdd},
     {"tsql_datemath", 4, true, fnDateMath},
+    {"tsql_nonzero", 1, true, fnNonzero},
+    {"tsql_divide", 3, true, fnDivide},
+    {"tsql_modulo", 3, true, fnModulo},
+    {"tsql_numtext", 2, true, fnNumText},
     {"like", 2, true, fnLike},
     {"like", 3, true, fnLike},
 };

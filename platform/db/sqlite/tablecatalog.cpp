@@ -69,7 +69,7 @@ CatalogTable readTable(sqlite3 *db, QStringView name, const Catalog &catalog)
     if (computed && catalog) {
         const QString definition = viewDefinition(db, utf8);
         if (!definition.isEmpty()) {
-            std::optional<std::vector<SqlType>> types;
+            std::optional<std::vector<ColumnType>> types;
             if (t_viewDepth < kMaxViewDepth) {
                 const Catalog noting = [&catalog, &table](QStringView other) {
                     const CatalogTable *read = catalog(other);
@@ -84,8 +84,10 @@ CatalogTable readTable(sqlite3 *db, QStringView name, const Catalog &catalog)
                 table.partial = true;
             for (size_t i = 0; types && i < table.columns.size() && i < types->size(); ++i) {
                 CatalogColumn &column = table.columns[i];
-                if (column.declared.isEmpty() && (*types)[i] != SqlType::None)
-                    column.type = (*types)[i];
+                if (column.declared.isEmpty() && (*types)[i].type != SqlType::None) {
+                    column.type = (*types)[i].type;
+                    column.digits = (*types)[i].digits;
+                }
             }
         }
     }

@@ -101,6 +101,8 @@ int Rewriter::expression(int k, int e, Operand &out)
                 wrap(start, k - 1, QStringLiteral("tsql_add("), QStringLiteral(")"));
                 replace(posOf(op), 1, QStringLiteral(","));
             }
+            if (type == SqlType::Decimal)
+                sum.digits = sumDigits(digitsOfValue(out), digitsOfValue(right));
         } else {
             sum.type = SqlType::Int; // & | ^
         }
@@ -161,6 +163,55 @@ void Rewriter::numberArithmetic(Operand &a, int op, Operand &b, SqlType type)
                                       : QStringLiteral("modulo")));
 }
 
+void Rewriter::numberProduct(Operand &a, int op, Operand &b, Operand &result)
+{
+    const char16_t c = code(op).sym;
+    const SqlType type = result.type;
+    const bool money = type == SqlType::Money || type == SqlType::SmallMoney;
+    if (c == u'*') {
+        if (type == SqlType::Decimal)
+            result.digits = productDigits(digitsOfValue(a), digitsOfValue(b));
+        return;
+    }
+    if (type == SqlType::Float || type == SqlType::Real) {
+        if (c == u'%') {
+            refuse(8117, QStringLiteral("Operand data type %1 is invalid for modulo operator.")
+                             .arg(QLatin1String(nameOf(type))));
+            return;
+        }
+        // a float divides as one, whatever its stored value
+        wrap(a.first, b.last, QStringLiteral("tsql_divide("), QStringLiteral(", -1)"));
+        replace(posOf(op), 1, QStringLiteral(","));
+        return;
+    }
+    if (type == SqlType::Decimal || money) {
+        // a decimal divides as one, to the scale of SQL Server's result
+        const Digits d = money ? sqlite::digitsOf(type)
+                         : c == u'/' ? quotientDigits(digitsOfValue(a), digitsOfValue(b))
+                                     : moduloDigits(digitsOfValue(a), digitsOfValue(b));
+        if (!money)
+            result.digits = d;
+        wrap(a.first, b.last, c == u'/' ? QStringLiteral("tsql_divide(") : QStringLiteral("tsql_modulo("),
+             QStringLiteral(", %1)").arg(d.scale));
+        replace(posOf(op), 1, QStringLiteral(","));
+        return;
+    }
+    // Whole numbers (and values whose type is not known) divide as the
+    // engine divides them; a divisor written as a number other than zero
+    // needs no look.
+    if (b.number >= 0) {
+        const QStringView divisor = textOf(b.number);
+        for (const QChar d : divisor) {
+            if (d == u'e' || d == u'E')
+                break;
+            if (d >= u'1' && d <= u'9')
+                return;
+        }
+    }
+    if (b.first >= 0)
+        wrap(b.first, b.last, QStringLiteral("tsql_nonzero("), QStringLiteral(")"));
+}
+
 int Rewriter::term(int k, int e, Operand &out)
 {
     const int start = k;
@@ -180,6 +231,7 @@ int Rewriter::term(int k, int e, Operand &out)
                                             : (c == u'/' ? QStringLiteral("divide") : QStringLiteral("modulo"))));
         } else {
             numberArithmetic(out, op, more, product.type);
+            numberProduct(out, op, more, product);
         }
         product.first = start;
         product.last = k - 1;
@@ -206,6 +258,8 @@ int Rewriter::factor(int k, int e, Operand &out)
         Operand signed_;
         signed_.numeric = out.numeric;
         signed_.type = isSym(operand - 1, u'~') ? SqlType::Int : typeOf(out);
+        if (isNumberType(signed_.type) && !isSym(operand - 1, u'~'))
+            signed_.digits = digitsOfValue(out);
         out = signed_;
     }
     out.first = start;
@@ -224,6 +278,7 @@ int Rewriter::primary(int k, int e, Operand &out)
         out.numeric = true;
         out.number = k;
         out.type = numberType(textOf(k));
+        out.digits = literalDigits(textOf(k));
         return k + 1;
     case TokenType::String:
     case TokenType::NString:
@@ -337,6 +392,8 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
                 args.size() > 1 && (typeOf(args[0]) == SqlType::Null || args[0].param >= 0) ? 1 : 0;
             out.type = typeOf(args[decider]);
             out.declared = args[decider].declared;
+            if (out.type == SqlType::Decimal)
+                out.digits = digitsOfValue(args[decider]);
             for (qsizetype i = 0; i < args.size(); ++i) {
                 if (i == decider)
                     continue;
@@ -383,6 +440,7 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
             const QString type = own ? textOf(open + 1).mid(1, tk(open + 1).len - 2).toString()
                                      : typeText(open + 1, comma - 1);
             out.type = typeOfName(type);
+            out.digits = digitsOfName(type, out.type);
             if (!own)
                 quoteRange(open + 1, comma - 1, type);
             const int style = topLevel(comma + 1, c, u',');
@@ -404,6 +462,7 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
             replace(n.pos, n.len, QStringLiteral("convert"));
             const QString type = typeText(as + 1, c - 1);
             out.type = typeOfName(type);
+            out.digits = digitsOfName(type, out.type);
             insert(endOf(open), literalOf(type) + QStringLiteral(", "), kOpen);
             Operand value;
             operandOf(open + 1, as, value);
@@ -587,6 +646,15 @@ void Rewriter::typeCall(const FunctionType &f, Arguments &args, Operand &out)
                 out.type = typeOf(args[1]);
             if (args.size() > 1 && std::string_view(f.name) == "nullif")
                 meet(args[0], args[1]);
+            if (out.type == SqlType::Decimal) {
+                // SUM of a decimal has 38 digits, AVG at least 6 decimals
+                const Digits d = digitsOfValue(typeOf(args[0]) == SqlType::Decimal ? args[0] : args[1]);
+                const std::string_view name(f.name);
+                if (d.known() && (name == "sum" || name == "avg"))
+                    out.digits = Digits{38, name == "avg" ? std::max<unsigned char>(d.scale, 6) : d.scale};
+                else
+                    out.digits = d;
+            }
         }
         break;
     case Result::Number:
@@ -594,6 +662,8 @@ void Rewriter::typeCall(const FunctionType &f, Arguments &args, Operand &out)
         if (!args.isEmpty()) {
             out.type = typeOf(args[0]);
             out.declared = args[0].declared;
+            if (out.type == SqlType::Decimal)
+                out.digits = digitsOfValue(args[0]);
             if (isTextType(out.type) || out.type == SqlType::Bit) {
                 toNumber(args[0], SqlType::Float, false);
                 out.type = SqlType::Float;
@@ -607,6 +677,8 @@ void Rewriter::typeCall(const FunctionType &f, Arguments &args, Operand &out)
         for (qsizetype i = f.result == Result::Later ? 1 : 0; i < args.size(); ++i)
             values.append(&args[i]);
         out.type = meetAll(values.data(), values.size(), false);
+        if (out.type == SqlType::Decimal)
+            out.digits = unionOf(values.data(), values.size());
         break;
     }
     case Result::Named:
@@ -626,6 +698,8 @@ void Rewriter::typeCall(const FunctionType &f, Arguments &args, Operand &out)
     case Result::Sum:
         if (args.size() == 2)
             out.type = dominant(typeOf(args[0]), typeOf(args[1]));
+        if (args.size() == 2 && out.type == SqlType::Decimal)
+            out.digits = sumDigits(digitsOfValue(args[0]), digitsOfValue(args[1]));
         break;
     }
 }
@@ -656,6 +730,7 @@ void Rewriter::convertToText(Operand &value, int styleFrom, int styleTo, int clo
     // out.
     if (styleFrom >= 0 && from != SqlType::None)
         replace(endOf(value.last), endOf(styleTo) - endOf(value.last), QString());
+    decimalText(value);
 }
 
 void Rewriter::quoteRange(int from, int to, const QString &text)
@@ -720,6 +795,8 @@ void Rewriter::caseOf(int k, int end, Operand &out)
     for (Operand &r : results)
         values.append(&r);
     out.type = meetAll(values.data(), values.size(), false);
+    if (out.type == SqlType::Decimal)
+        out.digits = unionOf(values.data(), values.size());
 }
 
 } // namespace ado::sqlite::detail

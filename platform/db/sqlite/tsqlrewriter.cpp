@@ -271,9 +271,9 @@ bool Rewriter::dropStatement(Rewrite &r)
     return true;
 }
 
-std::optional<std::vector<SqlType>> Rewriter::describe()
+std::optional<std::vector<ColumnType>> Rewriter::describe()
 {
-    std::vector<SqlType> out;
+    std::vector<ColumnType> out;
     if (m_tooDeep)
         return std::nullopt;
     if (m_n == 0)
@@ -296,7 +296,7 @@ std::optional<std::vector<SqlType>> Rewriter::describe()
     if (k >= m_n)
         return out;
     for (const QueryColumn &c : queryColumns(k).columns)
-        out.push_back(c.type);
+        out.push_back(ColumnType{c.type, c.type == SqlType::Decimal ? c.digits : Digits()});
     return out;
 }
 
@@ -309,6 +309,7 @@ void Rewriter::finish(Rewrite &r)
         r.error = m_refusal;
         return;
     }
+    r.valueTypes = std::move(m_valueTypes);
     r.columnsAdded = m_columnsAdded;
     r.valueKinds = std::move(m_valueKinds);
     r.prelude = std::move(m_prelude);
@@ -473,8 +474,10 @@ void Rewriter::assignment(int from, int to)
     }
     Operand value;
     const int end = operandOf(k + 1, to, value);
-    if (end == to && value.first >= 0)
-        assign(typeOf(column), value);
+    if (end == to && value.first >= 0) {
+        const SqlType type = typeOf(column);
+        assign(ColumnType{type, column.declared ? column.declared->digitsOf() : Digits()}, value);
+    }
 }
 
 void Rewriter::insertStatement(int b, int e)
@@ -494,17 +497,17 @@ void Rewriter::insertStatement(int b, int e)
     int source = table + 1;
     if (kw(source, Keyword::With) && isSym(source + 1, u'(') && isHintGroup(source + 1))
         source = close(source + 1) + 1;
-    std::vector<SqlType> &types = m_ws.insertTypes;
+    std::vector<ColumnType> &types = m_ws.insertTypes;
     types.clear();
     const CatalogTable *columns = m_catalog ? m_catalog(unquoted(table)) : nullptr;
     const auto typeOfColumn = [columns](QStringView name) {
         const CatalogColumn *c = columns ? columns->find(name) : nullptr;
-        return c ? c->typeOf() : SqlType::None;
+        return c ? ColumnType{c->typeOf(), c->digitsOf()} : ColumnType();
     };
     if (isSym(source, u'(') && !kw(source + 1, Keyword::Select)) {
         const int c = std::min(close(source), e);
         for (int j = source + 1; j < c; j += 2)
-            types.push_back(isNamePart(j) ? typeOfColumn(unquoted(j)) : SqlType::None);
+            types.push_back(isNamePart(j) ? typeOfColumn(unquoted(j)) : ColumnType());
         source = c + 1;
     } else if (!added.isEmpty()) {
         // ("A", "B"): each name between its quotes.
@@ -514,18 +517,19 @@ void Rewriter::insertStatement(int b, int e)
             if (comma < 0)
                 comma = list.size();
             const QStringView name = list.mid(from, comma - from).trimmed();
-            types.push_back(name.size() >= 2 ? typeOfColumn(name.mid(1, name.size() - 2)) : SqlType::None);
+            types.push_back(name.size() >= 2 ? typeOfColumn(name.mid(1, name.size() - 2)) : ColumnType());
             from = comma + 1;
         }
     } else if (columns) {
         for (const CatalogColumn &c : columns->columns)
-            types.push_back(c.typeOf());
+            types.push_back(ColumnType{c.typeOf(), c.digitsOf()});
     }
     range(b, std::min(source, e));
     if (source >= e)
         return;
-    const bool anyDate = std::any_of(types.begin(), types.end(), [](SqlType t) { return isDateType(t); });
-    const std::vector<SqlType> *fill = types.empty() ? nullptr : &types;
+    const bool anyDate = std::any_of(types.begin(), types.end(), [](ColumnType t) { return isDateType(t.type); });
+    const bool anyNumber = std::any_of(types.begin(), types.end(), [](ColumnType t) { return isNumberType(t.type); });
+    const std::vector<ColumnType> *fill = types.empty() ? nullptr : &types;
     if (kw(source, Keyword::Values)) {
         bool first = true;
         int rest = source + 1;
@@ -542,8 +546,13 @@ void Rewriter::insertStatement(int b, int e)
             }
             if (first && anyDate) {
                 m_valueKinds.clear();
-                for (const SqlType t : types)
-                    m_valueKinds.push_back(dateKindOf(t));
+                for (const ColumnType t : types)
+                    m_valueKinds.push_back(dateKindOf(t.type));
+            }
+            if (first && anyNumber) {
+                m_valueTypes.clear();
+                for (const ColumnType t : types)
+                    m_valueTypes.push_back(isNumberType(t.type) ? t : ColumnType());
             }
             first = false;
             if (rest >= e || !isSym(rest, u','))
@@ -669,7 +678,8 @@ bool Rewriter::copiedColumns(int select, QString &out)
             add(c.name, QStringLiteral("NVARCHAR(4000)"));
             break;
         case SqlType::Decimal:
-            add(c.name, QStringLiteral("NUMERIC(38, 10)"));
+            add(c.name, c.digits.known() ? QStringLiteral("NUMERIC(%1, %2)").arg(c.digits.precision).arg(c.digits.scale)
+                                         : QStringLiteral("NUMERIC(38, 10)"));
             break;
         case SqlType::Null:
             add(c.name, QStringLiteral("INT")); // SQL Server makes a NULL an int column
@@ -708,7 +718,7 @@ void Rewriter::alterAdd(int b, int e)
     }
 }
 
-void Rewriter::range(int b, int e, Operand *single, const std::vector<SqlType> *fill)
+void Rewriter::range(int b, int e, Operand *single, const std::vector<ColumnType> *fill)
 {
     const bool sealed = b == m_sealed; // a derived table's query
     m_sealed = -1;
@@ -762,7 +772,7 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<SqlType> *
             comparing = false;
             liking = false;
             if (list >= 0 && itemStart) {
-                selectItem(list, x, k, e, fill && item < fill->size() ? (*fill)[item] : SqlType::None);
+                selectItem(list, x, k, e, fill && item < fill->size() ? (*fill)[item] : ColumnType());
                 itemStart = false;
             }
             prev = &x;
@@ -866,6 +876,7 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<SqlType> *
             const QueryColumns &columns = queryColumns(b);
             single->type = columns.columns.empty() ? SqlType::None : columns.columns.front().type;
             single->declared = columns.columns.empty() ? nullptr : columns.columns.front().declared;
+            single->digits = columns.columns.empty() ? Digits() : columns.columns.front().digits;
             single->resolved = true;
         }
     }
@@ -1017,7 +1028,7 @@ Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns
     return detail::Rewriter(tsql, insertColumns, catalog, &tokens, &functions).run();
 }
 
-std::optional<std::vector<SqlType>> viewColumnTypes(const QString &definition, const Catalog &catalog)
+std::optional<std::vector<ColumnType>> viewColumnTypes(const QString &definition, const Catalog &catalog)
 {
     return detail::Rewriter(definition, {}, catalog).describe();
 }

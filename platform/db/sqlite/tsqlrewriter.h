@@ -42,6 +42,10 @@ struct Rewrite
     // row fills (Kind::None for a column of another type); empty when the
     // row fills no date column.
     std::vector<dates::Kind> valueKinds;
+    // INSERT ... VALUES: the number type of the column each value of the
+    // first row fills (SqlType::None for a column of another type); empty
+    // when the row fills no number column.
+    std::vector<ColumnType> valueTypes;
     // Per "?" placeholder in order: the date type it meets (compared with,
     // set or inserted into), Kind::None where it meets no date; empty when
     // none meets one.
@@ -75,8 +79,11 @@ struct CatalogColumn
     // Its type when the declaration does not name it (a view's column
     // computed by an expression); None: the one `declared` names.
     SqlType type = SqlType::None;
+    // A decimal's digits when the declaration does not give them.
+    Digits digits{};
 
     SqlType typeOf() const { return type != SqlType::None ? type : typeOfName(declared); }
+    Digits digitsOf() const { return declared.isEmpty() ? digits : digitsOfName(declared, typeOf()); }
 };
 
 // The columns of a table or view, in their order.
@@ -144,6 +151,16 @@ using EngineFunctions = std::function<bool(QStringView name)>;
 //   CONVERT's style applies to a date alone;
 // - any other value that reaches a date column by INSERT ... VALUES, INSERT
 //   ... SELECT or UPDATE ... SET is stored through tsql_asdate(value, type);
+// - a value that reaches a number column so goes through convert('type',
+//   value) where the engine would not store by itself what SQL Server
+//   stores: a text that is no number, a decimal into a whole-number column,
+//   more decimals than the column keeps, a number past what it holds;
+// - / and % follow SQL Server's types: a decimal (or money) divides through
+//   tsql_divide and tsql_modulo, cut to the scale of SQL Server's result, a
+//   float through tsql_divide as a float, whole numbers as the engine divides
+//   them; a divisor that may be zero goes through tsql_nonzero (8134); a
+//   decimal carries SQL Server's precision and scale, with which CAST and
+//   CONVERT write it as text (tsql_numtext);
 // - every function has SQL Server's type of its result (functionType); a
 //   function the engine does not have is refused with SQL Server's 195
 //   where a statement's values call it (4121 for a qualified name); a CTE
@@ -182,6 +199,6 @@ Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns
 // deeper than the rewrite follows, alone or inside the rewrites under way
 // (a view typed while a statement, or another view, names it: they nest on
 // one stack).
-std::optional<std::vector<SqlType>> viewColumnTypes(const QString &definition, const Catalog &catalog);
+std::optional<std::vector<ColumnType>> viewColumnTypes(const QString &definition, const Catalog &catalog);
 
 } // namespace ado::sqlite

@@ -141,6 +141,8 @@ struct Operand
     int qualifier = -1;
     int scope = -1;
     SqlType type = SqlType::None;
+    // A decimal's digits, where they are not its type's or its column's.
+    Digits digits;
     bool numeric = false; // numbers only
     bool resolved = true;
     // A column whose declared type the engine reads its values by (its
@@ -195,6 +197,7 @@ struct QueryColumn
     const CatalogColumn *declared = nullptr;
     bool column = false; // a column of a source, not an expression
     bool affine = false;  // its values read by its declared type (Operand::affine)
+    Digits digits{};      // a computed decimal's
 };
 
 struct QueryColumns
@@ -263,7 +266,7 @@ struct Workspace
     // list, the rows of a function, an alias with its columns).
     std::vector<char> noCall;
     std::deque<QueryColumns> queries;
-    std::vector<SqlType> insertTypes;
+    std::vector<ColumnType> insertTypes;
 };
 
 class Rewriter
@@ -279,7 +282,7 @@ public:
 
     // The types of the columns the first SELECT of the text gives (a view's
     // definition), in their order; nullopt when it nests too deep.
-    std::optional<std::vector<SqlType>> describe();
+    std::optional<std::vector<ColumnType>> describe();
 
 private:
     void finish(Rewrite &r);
@@ -565,6 +568,11 @@ private:
     SqlType typeOf(Operand &o) { return o.resolved ? o.type : columnType(o); }
     SqlType columnType(Operand &o);
     Kind kindOf(Operand &o) { return dateKindOf(typeOf(o)); }
+    // The digits of a decimal operand (its own, its column's, its type's);
+    // not known when nothing tells them.
+    Digits digitsOfValue(Operand &o);
+    // The digits of values that meet as one, for a decimal result.
+    Digits unionOf(Operand *const *values, qsizetype count);
 
     // --- where types meet ---------------------------------------------------
 
@@ -600,11 +608,23 @@ private:
 
     // A value stored into a column of the type: a date into a text column
     // is its text, any value into a date column the date it is.
-    void assign(SqlType target, Operand &value);
+    void assign(ColumnType target, Operand &value);
+
+    // A value stored into a number column: converted to the column's type
+    // (rounded, truncated, or SQL Server's error raised) unless the engine
+    // stores it as SQL Server does by itself.
+    void assignNumber(ColumnType target, Operand &value);
+
+    // o through the engine's conversion into the type.
+    void convertTo(Operand &o, ColumnType target);
 
     // A date where a text is wanted (LIKE, a text function): its text as
     // SQL Server writes a date of its type by default.
     void asText(Operand &o);
+
+    // A decimal converted to a text: written with its scale's digits, as SQL
+    // Server writes it ("12.500000"; money with two).
+    void decimalText(Operand &o);
 
     // value LIKE pattern: both texts.
     void likeOf(Operand &value, Operand &pattern);
@@ -645,11 +665,11 @@ private:
     // operand the level is when it is one (a group's inside), or the first
     // item of the SELECT it is; `fill`, the types of the columns the items
     // of its SELECTs are stored into (INSERT ... SELECT).
-    void range(int b, int e, Operand *single = nullptr, const std::vector<SqlType> *fill = nullptr);
+    void range(int b, int e, Operand *single = nullptr, const std::vector<ColumnType> *fill = nullptr);
 
     // The first operand of one item of a SELECT's list, with the alias
     // after it (at k); stored into `target` when the SELECT fills a table.
-    void selectItem(int select, Operand &value, int k, int e, SqlType target);
+    void selectItem(int select, Operand &value, int k, int e, ColumnType target);
 
     // The derived tables of the scope just made, rewritten before the list
     // of the SELECT that reads them, so that its items know their types.
@@ -733,6 +753,11 @@ private:
     // meeting a number becomes that number as SQL Server converts it (245,
     // 8114); two texts are refused (8117).
     void numberArithmetic(Operand &a, int op, Operand &b, SqlType type);
+
+    // a * b, a / b or a % b of the number type of `result`: its digits; a
+    // decimal or a float divides as one; a division or a modulo by zero
+    // raises SQL Server's 8134.
+    void numberProduct(Operand &a, int op, Operand &b, Operand &result);
 
     int term(int k, int e, Operand &out);
 
@@ -853,6 +878,7 @@ private:
     const EngineFunctions *m_functions;
     bool m_columnsAdded = false;
     std::vector<Kind> m_valueKinds;
+    std::vector<ColumnType> m_valueTypes;
     std::vector<int> m_params; // the "?" tokens, in order
     std::vector<Kind> m_paramKinds;
     QString m_prelude;

@@ -234,8 +234,12 @@ constexpr FunctionType kFunctions[] = {
     {"tsql_asdate", Result::Named, false, Origin::Own, nullptr},
     {"tsql_date", Result::Named, false, Origin::Own, nullptr},
     {"tsql_datemath", Result::Named, false, Origin::Own, nullptr},
+    {"tsql_divide", Result::Highest, false, Origin::Own, nullptr},
     {"tsql_isnull", Result::First, false, Origin::Own, nullptr},
     {"tsql_left", Result::Text, true, Origin::Own, nullptr},
+    {"tsql_modulo", Result::Highest, false, Origin::Own, nullptr},
+    {"tsql_nonzero", Result::First, false, Origin::Own, nullptr},
+    {"tsql_numtext", Result::VarChar, false, Origin::Own, nullptr},
     {"tsql_right", Result::Text, true, Origin::Own, nullptr},
     {"typeof", Result::VarChar, true, Origin::Sqlite, nullptr},
     {"unhex", Result::Binary, false, Origin::Sqlite, nullptr},
@@ -297,6 +301,258 @@ SqlType dominant(SqlType a, SqlType b)
     if (a == SqlType::Unknown || b == SqlType::Unknown)
         return SqlType::Unknown;
     return std::max(a, b);
+}
+
+Digits digitsOf(SqlType t)
+{
+    switch (t) {
+    case SqlType::Bit:
+        return {1, 0};
+    case SqlType::TinyInt:
+        return {3, 0};
+    case SqlType::SmallInt:
+        return {5, 0};
+    case SqlType::Int:
+        return {10, 0};
+    case SqlType::BigInt:
+        return {19, 0};
+    case SqlType::SmallMoney:
+        return {10, 4};
+    case SqlType::Money:
+        return {19, 4};
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+Digits digits(int precision, int scale)
+{
+    precision = std::clamp(precision, 1, 38);
+    return {static_cast<unsigned char>(precision), static_cast<unsigned char>(std::clamp(scale, 0, precision))};
+}
+
+// Unknown digits count as the widest a decimal commonly is.
+Digits orWide(Digits d)
+{
+    return d.known() ? d : Digits{38, 10};
+}
+
+// A product's or a quotient's digits past 38: the scale gives way to the
+// whole part, down to 6 where the whole part needs more than 32 digits.
+Digits cappedProduct(int precision, int scale)
+{
+    if (precision <= 38)
+        return digits(precision, scale);
+    const int whole = precision - scale;
+    if (whole < 32)
+        scale = std::min(scale, 38 - whole);
+    else if (scale > 6)
+        scale = 6;
+    return digits(38, scale);
+}
+
+// A text as SQL Server's conversion into a number reads it: blanks
+// around, a sign, digits, then (as `point` and `exponent` allow) a decimal
+// point and an exponent. The count of digits before the point (leading
+// zeros aside) and after it; false when it is no such number.
+bool readNumber(QStringView s, bool point, bool exponent, int &whole, int &scale, qint64 *value = nullptr)
+{
+    qsizetype i = 0;
+    qsizetype n = s.size();
+    while (i < n && s[i] == u' ')
+        ++i;
+    while (n > i && s[n - 1] == u' ')
+        --n;
+    bool negative = false;
+    if (i < n && (s[i] == u'+' || s[i] == u'-'))
+        negative = s[i++] == u'-';
+    whole = 0;
+    scale = 0;
+    int digitsSeen = 0;
+    quint64 v = 0;
+    bool overflow = false;
+    for (; i < n && s[i].isDigit() && s[i].unicode() < 0x80; ++i) {
+        ++digitsSeen;
+        if (whole > 0 || s[i] != u'0')
+            ++whole;
+        if (whole > 18)
+            overflow = true;
+        else
+            v = v * 10 + (s[i].unicode() - u'0');
+    }
+    if (point && i < n && s[i] == u'.') {
+        for (++i; i < n && s[i].isDigit() && s[i].unicode() < 0x80; ++i) {
+            ++digitsSeen;
+            ++scale;
+        }
+    }
+    if (digitsSeen == 0)
+        return false;
+    if (exponent && i < n && (s[i] == u'e' || s[i] == u'E')) {
+        ++i;
+        if (i < n && (s[i] == u'+' || s[i] == u'-'))
+            ++i;
+        const qsizetype from = i;
+        while (i < n && s[i].isDigit() && s[i].unicode() < 0x80)
+            ++i;
+        if (i == from)
+            return false;
+    }
+    if (i != n)
+        return false;
+    if (value) {
+        if (overflow)
+            return false;
+        *value = negative ? -qint64(v) : qint64(v);
+    }
+    return true;
+}
+
+bool inRange(qint64 v, SqlType t)
+{
+    switch (t) {
+    case SqlType::Bit:
+        return v == 0 || v == 1;
+    case SqlType::TinyInt:
+        return v >= 0 && v <= 255;
+    case SqlType::SmallInt:
+        return v >= -32768 && v <= 32767;
+    case SqlType::Int:
+        return v >= -2147483648LL && v <= 2147483647LL;
+    default:
+        return true;
+    }
+}
+
+// A decimal of `whole` and `scale` digits fits the target's digits.
+bool fitsDecimal(int whole, int scale, ColumnType target)
+{
+    const Digits d = target.digits.known() ? target.digits : digitsOf(target.type);
+    return d.known() && scale <= d.scale && whole <= d.precision - d.scale;
+}
+
+bool isWholeType(SqlType t)
+{
+    return t >= SqlType::Bit && t <= SqlType::BigInt;
+}
+
+} // namespace
+
+Digits digitsOfName(QStringView name, SqlType type)
+{
+    if (type != SqlType::Decimal)
+        return digitsOf(type);
+    const qsizetype open = name.indexOf(u'(');
+    if (open < 0)
+        return {18, 0};
+    int numbers[2] = {-1, -1};
+    int count = 0;
+    for (qsizetype i = open + 1; i < name.size() && count < 2 && name[i] != u')'; ++i) {
+        if (!name[i].isDigit())
+            continue;
+        int v = 0;
+        while (i < name.size() && name[i].isDigit() && v < 1000)
+            v = v * 10 + (name[i++].unicode() - u'0');
+        numbers[count++] = v;
+        --i;
+    }
+    if (numbers[0] < 1)
+        return {18, 0};
+    return digits(numbers[0], std::max(numbers[1], 0));
+}
+
+Digits literalDigits(QStringView number)
+{
+    int whole = 0;
+    int scale = 0;
+    if (!readNumber(number, true, false, whole, scale))
+        return {};
+    return digits(std::max(whole + scale, 1), scale);
+}
+
+Digits sumDigits(Digits a, Digits b)
+{
+    a = orWide(a);
+    b = orWide(b);
+    const int scale = std::max(a.scale, b.scale);
+    const int whole = std::max(a.precision - a.scale, b.precision - b.scale);
+    if (whole + scale + 1 <= 38)
+        return digits(whole + scale + 1, scale);
+    return digits(38, std::max(0, std::min(scale, 38 - whole)));
+}
+
+Digits productDigits(Digits a, Digits b)
+{
+    a = orWide(a);
+    b = orWide(b);
+    return cappedProduct(a.precision + b.precision + 1, a.scale + b.scale);
+}
+
+Digits quotientDigits(Digits a, Digits b)
+{
+    a = orWide(a);
+    b = orWide(b);
+    const int scale = std::max(6, a.scale + b.precision + 1);
+    return cappedProduct(a.precision - a.scale + b.scale + scale, scale);
+}
+
+Digits moduloDigits(Digits a, Digits b)
+{
+    a = orWide(a);
+    b = orWide(b);
+    const int scale = std::max(a.scale, b.scale);
+    return digits(std::min(a.precision - a.scale, b.precision - b.scale) + scale, scale);
+}
+
+Digits unionDigits(Digits a, Digits b)
+{
+    if (!a.known() || !b.known())
+        return a.known() ? a : b;
+    const int scale = std::max(a.scale, b.scale);
+    const int whole = std::max(a.precision - a.scale, b.precision - b.scale);
+    return digits(std::min(whole + scale, 38), scale);
+}
+
+bool textStoresAsWritten(QStringView text, ColumnType target)
+{
+    int whole = 0;
+    int scale = 0;
+    qint64 value = 0;
+    if (target.type == SqlType::Bit) {
+        const QStringView t = text.trimmed();
+        return t == u"0" || t == u"1";
+    }
+    if (isWholeType(target.type))
+        return readNumber(text, false, false, whole, scale, &value) && inRange(value, target.type);
+    if (target.type == SqlType::Float || target.type == SqlType::Real)
+        return readNumber(text, true, true, whole, scale);
+    return readNumber(text, true, false, whole, scale) && fitsDecimal(whole, scale, target);
+}
+
+bool numberStoresAsWritten(QStringView number, ColumnType target)
+{
+    if (target.type == SqlType::Float || target.type == SqlType::Real)
+        return true;
+    int whole = 0;
+    int scale = 0;
+    qint64 value = 0;
+    if (isWholeType(target.type))
+        return readNumber(number, false, false, whole, scale, &value) && inRange(value, target.type);
+    return readNumber(number, true, false, whole, scale) && fitsDecimal(whole, scale, target);
+}
+
+bool wholeStoresAsWritten(qint64 whole, ColumnType target)
+{
+    if (isWholeType(target.type))
+        return inRange(whole, target.type);
+    if (target.type == SqlType::Float || target.type == SqlType::Real)
+        return true;
+    int digitsOfWhole = 0;
+    for (quint64 v = whole < 0 ? 0 - quint64(whole) : quint64(whole); v > 0; v /= 10)
+        ++digitsOfWhole;
+    return fitsDecimal(digitsOfWhole, 0, target);
 }
 
 dates::Kind dateKindOf(SqlType t)

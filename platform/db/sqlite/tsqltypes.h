@@ -43,6 +43,23 @@ enum class SqlType : unsigned char {
     DateTime2,
 };
 
+// A number's digits as SQL Server counts them: in all (its precision) and
+// after the point (its scale). A precision of 0: not known.
+struct Digits
+{
+    unsigned char precision = 0;
+    unsigned char scale = 0;
+
+    bool known() const { return precision != 0; }
+};
+
+// The type of a column, with a decimal's digits.
+struct ColumnType
+{
+    SqlType type = SqlType::None;
+    Digits digits{};
+};
+
 // The type a column or a CONVERT names ("VARCHAR(15)", "numeric(18,4)",
 // "datetime", "INTEGER"); letter case, blanks and lengths aside. Unknown for
 // an empty or unknown name.
@@ -73,6 +90,38 @@ inline bool isValueType(SqlType t)
 {
     return t > SqlType::Null;
 }
+
+// The digits of a value of the type: fixed for the whole-number and money
+// types (int 10,0; money 19,4), not known for any other.
+Digits digitsOf(SqlType t);
+
+// The digits a declared type holds: a decimal's "(p, s)" ("NUMERIC(18,2)"
+// 18,2; "decimal" 18,0), else those of digitsOf(type).
+Digits digitsOfName(QStringView name, SqlType type);
+
+// The digits SQL Server gives a number literal: "10.50" 4,2, "0.05" 2,2; a
+// whole number counts its own digits ("4" 1,0), as a constant that meets a
+// decimal does. Not known for a float ("1e5").
+Digits literalDigits(QStringView number);
+
+// The digits of SQL Server's decimal results (precision at most 38, the
+// scale cut as SQL Server cuts it): a + b or a - b, a * b, a / b, a % b,
+// and values that meet as one (UNION, CASE, COALESCE).
+Digits sumDigits(Digits a, Digits b);
+Digits productDigits(Digits a, Digits b);
+Digits quotientDigits(Digits a, Digits b);
+Digits moduloDigits(Digits a, Digits b);
+Digits unionDigits(Digits a, Digits b);
+
+// Whether the engine, reading a literal into a number column by the
+// column's own affinity, stores the value SQL Server's conversion into the
+// column's type stores; when not, the value must go through a conversion
+// (which rounds, truncates or raises SQL Server's error). `text`: the inside
+// of a text literal; `number`: a number literal as written, without its
+// sign; `whole`: a whole number with its sign.
+bool textStoresAsWritten(QStringView text, ColumnType target);
+bool numberStoresAsWritten(QStringView number, ColumnType target);
+bool wholeStoresAsWritten(qint64 whole, ColumnType target);
 
 // The date kind of a date type (None for any other type).
 dates::Kind dateKindOf(SqlType t);

@@ -250,6 +250,7 @@ bool Rewriter::columnOf(Source &source, int name, Operand &o)
             if (!c.name.isEmpty() && sameName(c.name, unquoted(name))) {
                 o.type = c.type;
                 o.declared = c.declared;
+                o.digits = c.digits;
                 o.affine = c.affine;
                 return true;
             }
@@ -319,6 +320,8 @@ QueryColumns Rewriter::branchColumns(int select)
         Operand &value = (*m_items)[size_t(i)].value;
         column.type = typeOf(value);
         column.declared = value.declared;
+        if (column.type == SqlType::Decimal)
+            column.digits = digitsOfValue(value);
         column.column = value.column >= 0;
         column.affine = value.affine;
         out.columns.push_back(column);
@@ -351,6 +354,15 @@ const QueryColumns &Rewriter::queryColumns(int select)
         for (size_t i = 0; i < columns.columns.size() && i < more.columns.size(); ++i) {
             QueryColumn &c = columns.columns[i];
             const SqlType type = dominant(c.type, more.columns[i].type);
+            if (type == SqlType::Decimal) {
+                // the branches' digits, no one declaration's
+                const auto digitsOfColumn = [](const QueryColumn &x) {
+                    if (x.type != SqlType::Decimal)
+                        return sqlite::digitsOf(x.type);
+                    return x.digits.known() || !x.declared ? x.digits : x.declared->digitsOf();
+                };
+                c.digits = unionDigits(digitsOfColumn(c), digitsOfColumn(more.columns[i]));
+            }
             if (type != c.type)
                 c.declared = more.columns[i].declared;
             c.type = type;
@@ -612,7 +624,10 @@ void Rewriter::numberLiteral(Operand &o, SqlType to)
         replace(t.pos, t.len, QStringLiteral("0")); // a blank text is 0 as a whole number
     } else {
         // SQL Server's conversion error when the statement runs
-        wrap(o.literal, o.literal, whole ? QStringLiteral("convert('int', ") : QStringLiteral("convert('numeric', "),
+        wrap(o.literal, o.literal,
+             whole                                               ? QStringLiteral("convert('int', ")
+             : to == SqlType::Float || to == SqlType::Real ? QStringLiteral("convert('float', ")
+                                                                 : QStringLiteral("convert('numeric', "),
              QStringLiteral(")"));
         if (prefix == 2)
             replace(t.pos, 1, QString()); // N'..': the engine has no such literal
@@ -622,12 +637,17 @@ void Rewriter::numberLiteral(Operand &o, SqlType to)
     o.type = to;
 }
 
-void Rewriter::assign(SqlType target, Operand &value)
+void Rewriter::assign(ColumnType column, Operand &value)
 {
     if (value.first < 0)
         return;
+    const SqlType target = column.type;
     if (isTextType(target)) {
         asText(value);
+        return;
+    }
+    if (isNumberType(target)) {
+        assignNumber(column, value);
         return;
     }
     if (!isDateType(target))
@@ -663,6 +683,106 @@ void Rewriter::assign(SqlType target, Operand &value)
     // follow: the engine makes it a value of the column's type.
     wrap(value.first, value.last, QStringLiteral("tsql_asdate("), QStringLiteral(", '") + type + QStringLiteral("')"));
     value.type = target;
+}
+
+void Rewriter::assignNumber(ColumnType target, Operand &value)
+{
+    const SqlType from = typeOf(value);
+    if (value.param >= 0 || from == SqlType::None || from == SqlType::Null || from == SqlType::Unknown
+        || isDateType(from))
+        return;
+    if (!target.digits.known())
+        target.digits = sqlite::digitsOf(target.type);
+    if (value.literal >= 0) {
+        const Token &t = tk(value.literal);
+        const int prefix = t.type == TokenType::NString ? 2 : 1;
+        const bool closed = t.len > prefix && m_text[t.end() - 1] == u'\'';
+        if (closed && textStoresAsWritten(m_text.mid(t.pos + prefix, t.len - prefix - 1), target))
+            return;
+        convertTo(value, target);
+        return;
+    }
+    if (value.number >= 0) {
+        if (!numberStoresAsWritten(textOf(value.number), target))
+            convertTo(value, target);
+        return;
+    }
+    if (!isNumberType(from)) {
+        convertTo(value, target);
+        return;
+    }
+    // A number of a type the column holds whole is stored as it is.
+    const auto whole = [](SqlType t) { return t >= SqlType::Bit && t <= SqlType::BigInt; };
+    bool fits;
+    if (target.type == SqlType::Float || target.type == SqlType::Real) {
+        fits = true;
+    } else if (target.type == SqlType::Bit) {
+        fits = from == SqlType::Bit;
+    } else if (whole(target.type)) {
+        fits = whole(from) && from <= target.type;
+    } else if (from == SqlType::Float || from == SqlType::Real) {
+        fits = false;
+    } else {
+        const Digits d = digitsOfValue(value);
+        fits = d.known() && d.scale <= target.digits.scale
+               && d.precision - d.scale <= target.digits.precision - target.digits.scale;
+    }
+    if (!fits)
+        convertTo(value, target);
+}
+
+void Rewriter::convertTo(Operand &o, ColumnType target)
+{
+    QString type = QLatin1String(nameOf(target.type));
+    if (target.type == SqlType::Decimal)
+        type += QStringLiteral("(%1,%2)").arg(target.digits.precision).arg(target.digits.scale);
+    wrap(o.first, o.last, QStringLiteral("convert('") + type + QStringLiteral("', "), QStringLiteral(")"));
+    if (o.literal >= 0) {
+        // a number now: no date, no collation; N'..' is no literal of the engine
+        const Token &t = tk(o.literal);
+        if (t.type == TokenType::NString)
+            replace(t.pos, 1, QString());
+        m_ws.number[size_t(o.literal)] = 1;
+        o.literal = -1;
+    }
+    o.type = target.type;
+    o.digits = target.digits;
+    o.affine = false;
+}
+
+Digits Rewriter::digitsOfValue(Operand &o)
+{
+    const SqlType type = typeOf(o);
+    // its own: a constant's (4 is 1,0) or a result's
+    if (o.digits.known() && isNumberType(type))
+        return o.digits;
+    if (type != SqlType::Decimal)
+        return sqlite::digitsOf(type);
+    return o.declared ? o.declared->digitsOf() : Digits();
+}
+
+Digits Rewriter::unionOf(Operand *const *values, qsizetype count)
+{
+    Digits out;
+    for (qsizetype i = 0; i < count; ++i) {
+        const SqlType t = typeOf(*values[i]);
+        if (isNumberType(t))
+            out = out.known() ? unionDigits(out, digitsOfValue(*values[i])) : digitsOfValue(*values[i]);
+    }
+    return out;
+}
+
+void Rewriter::decimalText(Operand &o)
+{
+    const SqlType type = typeOf(o);
+    if (o.first < 0 || (type != SqlType::Decimal && type != SqlType::Money && type != SqlType::SmallMoney))
+        return;
+    // money is written with two decimals
+    const Digits d = type == SqlType::Decimal ? digitsOfValue(o) : Digits{19, 2};
+    if (!d.known())
+        return;
+    wrap(o.first, o.last, QStringLiteral("tsql_numtext("), QStringLiteral(", %1)").arg(d.scale));
+    o.type = SqlType::VarChar;
 }
 
 void Rewriter::asText(Operand &o)
@@ -728,7 +848,7 @@ void Rewriter::clash(SqlType from, SqlType to)
                     .arg(QLatin1String(nameOf(from)), QLatin1String(nameOf(to))));
 }
 
-void Rewriter::selectItem(int select, Operand &value, int k, int e, SqlType target)
+void Rewriter::selectItem(int select, Operand &value, int k, int e, ColumnType target)
 {
     Item item;
     item.select = select;

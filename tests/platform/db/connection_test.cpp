@@ -234,7 +234,7 @@ TEST_F(Connection, ValuesLongerThanTheirColumnAreRefusedAsTruncation)
 
 // The inserts of a script are run with their literals bound, so that one
 // compiled statement serves every line of that shape; what is stored must be
-// exactly what the literal text stores, in columns of every kind of type.
+// exactly what the same text stores alone, in columns of every kind of type.
 TEST_F(Connection, InsertedLiteralsStoreWhatTheTextWouldStore)
 {
     const char *const table = " (A TEXT, B NUMERIC(18,4), C INTEGER, D, E VARCHAR(30), F REAL)";
@@ -245,16 +245,18 @@ TEST_F(Connection, InsertedLiteralsStoreWhatTheTextWouldStore)
         "('O''Brien', '007', '007', '007', 'x''', '1.50')",
         "(007, 1.50, 1.50, 1.50, 1.50, 1.50)",
         "(-1.50, -2, +3, - 4, 1e3, .5)",
-        "(12345678901234567, 123456789012345678901, 0.1, 1E-2, 9.99999999999999999, 007.250)",
-        "(NULL, '', ' ab ', '1.5e2', 'NULL', null)",
+        "(12345678901234567, 12345678901234, 0.1, 123456789012345678901, 9.99999999999999999, 007.250)",
+        "(NULL, ' 2.5 ', ' 12 ', '1.5e2', 'NULL', null)",
         "(1, 2, 3, 4, 5, 6); ",
-        "('una', 'dos', 'tres', 'cuatro', 'cinco', 'seis') -- con un comentario",
+        "('una', '2', '3', 'cuatro', 'cinco', '6') -- con un comentario",
     };
     QString script;
     for (const char *row : rows) {
         SCOPED_TRACE(row);
         const QString values = QStringLiteral(" (A, B, C, D, E, F) VALUES ") + QString::fromUtf8(row);
-        ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO VIA_TEXTO") + values)) << file.error().toStdString();
+        ado::Connection alone;
+        alone.Open(file.connectionString());
+        ASSERT_EQ(run(alone, QStringLiteral("INSERT INTO VIA_TEXTO") + values), 0);
         script += QStringLiteral("INSERT INTO VIA_CAPA") + values + QStringLiteral("\r\n");
     }
     // Twice through the layer: the second time the compiled statements are
@@ -265,6 +267,8 @@ TEST_F(Connection, InsertedLiteralsStoreWhatTheTextWouldStore)
         "SELECT group_concat(typeof(A) || quote(A) || typeof(B) || quote(B) || typeof(C) || quote(C) || typeof(D) "
         "|| quote(D) || typeof(E) || quote(E) || typeof(F) || quote(F), '|') FROM ");
     const QString expected = file.scalar(stored + QStringLiteral("VIA_TEXTO"));
+    // a decimal into an int column loses its fraction, as on SQL Server
+    EXPECT_NE(expected.indexOf(QLatin1String("real1.5integer1real")), -1) << expected.toStdString();
     const qsizetype n = std::size(rows);
     EXPECT_EQ(file.scalar(stored + QStringLiteral("(SELECT * FROM VIA_CAPA LIMIT %1)").arg(n)), expected);
     EXPECT_EQ(file.scalar(stored + QStringLiteral("(SELECT * FROM VIA_CAPA LIMIT -1 OFFSET %1)").arg(n)), expected);
@@ -475,6 +479,28 @@ TEST_F(Connection, ScriptBetweenCarriageReturnsAndLastIdentity)
     EXPECT_EQ(cn.Execute(QStringLiteral("SELECT @@IDENTITY AS ID")).value(QStringLiteral("ID")).toLong(), 2);
     cn.Execute(QStringLiteral("COMMIT TRANSACTION"));
     EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(ID || TEXTO) FROM NOTAS")), QStringLiteral("1uno,2dos"));
+}
+
+// The demo company's amounts halved line by line add up to half their sum,
+// whether the engine stored an amount as a whole number or not.
+TEST_F(Connection, DemoAmountsDivideAsDecimals)
+{
+    TestDb demo(true);
+    ASSERT_TRUE(demo.ok()) << demo.error().toStdString();
+    ado::Connection c;
+    c.Open(demo.connectionString());
+    ado::Recordset rs = c.Execute(QStringLiteral("SELECT SUM(IMPORTE / 2), SUM(IMPORTE) FROM MV_ASIENTOS"));
+    const double halves = rs.field(0).Value().toDouble();
+    const double sum = rs.field(1).Value().toDouble();
+    EXPECT_GT(sum, 0);
+    EXPECT_NEAR(halves, sum / 2, 0.00005);
+    // odd whole amounts are there, which a division of whole numbers cuts
+    EXPECT_GT(c.Execute(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE IMPORTE = CAST(IMPORTE AS INT) "
+                                       "AND CAST(IMPORTE AS INT) % 2 = 1"))
+                  .field(0)
+                  .Value()
+                  .toLong(),
+              0);
 }
 
 // The embedded engine runs a text one statement at a time and never cuts a

@@ -375,26 +375,40 @@ TEST_F(ReadCache, KeptInsertsFollowAnotherWorkstationsChangeOfTheTable)
 
 TEST_F(ReadCache, WholeNumbersArriveAsTheEngineStoresTheirLiterals)
 {
-    // Every literal goes through one INSERT shape into a BIGINT column and
-    // must be stored as the engine stores the literal itself: a whole
-    // number exactly (sign included) while it fits 64 bits, a real number
-    // past that.
-    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE N (ID INTEGER PRIMARY KEY, V BIGINT);\n"
-                                         "CREATE TABLE R (ID INTEGER PRIMARY KEY, V BIGINT);")));
+    // Every literal goes through one INSERT shape into a column of no
+    // declared type and must be stored as the engine stores the literal
+    // itself: a whole number exactly (sign included) while it fits 64 bits,
+    // a real number past that. Into a BIGINT column the same shape stores
+    // what SQL Server stores: the whole number, the decimal cut to one, and
+    // nothing past 64 bits (8115).
+    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE N (ID INTEGER PRIMARY KEY, V);\n"
+                                         "CREATE TABLE R (ID INTEGER PRIMARY KEY, V);\n"
+                                         "CREATE TABLE B (ID INTEGER PRIMARY KEY, V BIGINT);")));
     struct Caso
     {
         const char *literal;
         const char *tipo;
+        const char *bigint; // as a BIGINT column keeps it; nullptr: refused; "": not tried
     };
     const std::vector<Caso> casos = {
-        {"1000000000000000001", "integer"},   {"1234567890123456789", "integer"},
-        {"9223372036854775806", "integer"},   {"9223372036854775807", "integer"},
-        {"-9223372036854775807", "integer"},  {"-9223372036854775808", "integer"},
-        {"-1234567890123456789", "integer"},  {"4611686018427387905", "integer"},
-        {"+1000000000000000001", "integer"},  {"- 1000000000000000001", "integer"},
-        {"000000001000000000000000001", "integer"}, {"-0", "integer"},
-        {"9223372036854775808", "real"},      {"-9223372036854775809", "real"},
-        {"99999999999999999999", "real"},     {"-12.5", "real"},
+        {"1000000000000000001", "integer", "1000000000000000001"},
+        {"1234567890123456789", "integer", "1234567890123456789"},
+        {"9223372036854775806", "integer", "9223372036854775806"},
+        {"9223372036854775807", "integer", "9223372036854775807"},
+        {"-9223372036854775807", "integer", "-9223372036854775807"},
+        {"-9223372036854775808", "integer", "-9223372036854775808"},
+        {"-1234567890123456789", "integer", "-1234567890123456789"},
+        {"4611686018427387905", "integer", "4611686018427387905"},
+        {"+1000000000000000001", "integer", "1000000000000000001"},
+        {"- 1000000000000000001", "integer", "-1000000000000000001"},
+        {"000000001000000000000000001", "integer", "1000000000000000001"},
+        {"-0", "integer", "0"},
+        {"9223372036854775808", "real", nullptr},
+        // as a double, one below -2^63 is -2^63, which a BIGINT holds
+        {"-9223372036854775809", "real", ""},
+        {"-9223372036854777856", "real", nullptr},
+        {"99999999999999999999", "real", nullptr},
+        {"-12.5", "real", "-12"},
     };
     int id = 0;
     for (const Caso &c : casos) {
@@ -406,6 +420,17 @@ TEST_F(ReadCache, WholeNumbersArriveAsTheEngineStoresTheirLiterals)
         const QString propio = file.scalar(leido.arg(QStringLiteral("R")).arg(id));
         EXPECT_TRUE(propio.startsWith(QLatin1String(c.tipo))) << propio.toStdString();
         EXPECT_EQ(file.scalar(leido.arg(QStringLiteral("N")).arg(id)), propio);
+        if (c.bigint && !*c.bigint)
+            continue;
+        int nativo = 0;
+        try {
+            cn.Execute(QStringLiteral("INSERT INTO B (ID, V) VALUES (%1, %2)").arg(id).arg(QLatin1String(c.literal)));
+        } catch (const ado::DbError &) {
+            nativo = cn.errors().Count() > 0 ? cn.errors()[0].nativeError : -1;
+        }
+        EXPECT_EQ(nativo, c.bigint ? 0 : 8115);
+        EXPECT_EQ(file.scalar(leido.arg(QStringLiteral("B")).arg(id)),
+                  c.bigint ? QStringLiteral("integer ") + QLatin1String(c.bigint) : QString());
     }
 }
 

@@ -827,4 +827,60 @@ TEST(TsqlRewriter, ManyCommonTablesAndDerivedTablesCostTimeInProportionToTheText
     }
 }
 
+// W (N INT, Importe NUMERIC(18,2), X FLOAT, S VARCHAR(5), B BIT) and the
+// cost-centre lines the program writes (P).
+const ado::sqlite::CatalogTable *numberTables(QStringView name)
+{
+    using ado::sqlite::CatalogTable;
+    const auto column = [](const char *n, const char *type) {
+        return ado::sqlite::CatalogColumn{QString::fromLatin1(n), QString::fromLatin1(type)};
+    };
+    static const CatalogTable w{{column("N", "INT"), column("Importe", "NUMERIC(18,2)"), column("X", "FLOAT"),
+                                 column("S", "VARCHAR(5)"), column("B", "BIT")}};
+    static const CatalogTable p{{column("PERIODO", "SMALLINT"), column("SECUENCIA", "INTEGER"),
+                                 column("CCOSTO", "VARCHAR(4)"), column("PORCENTAJE", "NUMERIC(9,4)"),
+                                 column("IMPORTE", "NUMERIC(18,4)")}};
+    if (name.compare(u"W", Qt::CaseInsensitive) == 0)
+        return &w;
+    return name.compare(u"P", Qt::CaseInsensitive) == 0 ? &p : nullptr;
+}
+
+// A decimal divides as a decimal, to the scale of SQL Server's result; a
+// float as a float; whole numbers as the engine divides them; and nothing
+// divides by zero. Values stored into number columns are converted where
+// the engine would not store what SQL Server stores, and only there: the
+// lines the program writes stay as they are.
+TEST(TsqlRewriter, NumbersDivideAndAreStoredAsSqlServerDoes)
+{
+    const ado::sqlite::Catalog catalog = numberTables;
+    const Case cases[] = {
+        {"SELECT Importe / 4, Importe / N, Importe % 3 FROM W",
+         "SELECT tsql_divide(Importe , 4, 6), tsql_divide(Importe , N, 13), tsql_modulo(Importe , 3, 2) FROM W"},
+        {"SELECT N / 2, N % 3, N / 0, N % N, 1 / N FROM W",
+         "SELECT N / 2, N % 3, N / tsql_nonzero(0), N % tsql_nonzero(N), 1 / tsql_nonzero(N) FROM W"},
+        {"SELECT X / 2, 10.50 % 3 FROM W", "SELECT tsql_divide(X , 2, -1), tsql_modulo(10.50 , 3, 2) FROM W"},
+        {"SELECT CAST(Importe / 4 AS varchar(20)) FROM W",
+         "SELECT convert('varchar(20)', tsql_numtext(tsql_divide(Importe , 4, 6), 6)) FROM W"},
+        {"INSERT INTO P (PERIODO, SECUENCIA, CCOSTO, PORCENTAJE, IMPORTE) VALUES ('2025', 1, '201', 100, 1000.5)",
+         nullptr},
+        {"INSERT INTO W (N, Importe, X, S) VALUES (' 12 ', '3.5', ' 1e5 ', 12.5)", nullptr},
+        {"INSERT INTO W (N, Importe, X, B) VALUES ('abc', 3.456, '1,5', 2)",
+         "INSERT INTO W (N, Importe, X, B) VALUES (convert('int', 'abc'), convert('numeric(18,2)', 3.456), "
+         "convert('float', '1,5'), convert('bit', 2))"},
+        {"INSERT INTO W (N, Importe) SELECT 5.7, N FROM W",
+         "INSERT INTO W (N, Importe) SELECT convert('int', 5.7), N FROM W"},
+        {"UPDATE W SET N = Importe, Importe = Importe / 4, X = Importe",
+         "UPDATE W SET N = convert('int', Importe), Importe = convert('numeric(18,2)', tsql_divide(Importe , 4, 6)), "
+         "X = Importe"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tsql);
+        const Rewrite r = rewriteStatement(QString::fromUtf8(c.tsql), {}, catalog);
+        EXPECT_EQ(r.kind, Rewrite::Kind::Statement) << r.sql.toStdString();
+        EXPECT_EQ(r.sql, QString::fromUtf8(c.sqlite ? c.sqlite : c.tsql));
+    }
+    // a float has no modulo
+    EXPECT_EQ(rewriteStatement(QStringLiteral("SELECT X % 2 FROM W"), {}, catalog).error, 8117);
+}
+
 } // namespace

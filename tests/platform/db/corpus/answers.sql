@@ -50,6 +50,8 @@ CREATE TABLE ZT3 (ID INT, V VARCHAR(20) COLLATE CI_AS, N INT);
 INSERT INTO ZT3 VALUES (1, '5', 5), (2, '05', 7), (3, '9', 8);
 CREATE TABLE ZD (ID INT, F DATETIME, D2 DATETIME2, D DATE);
 INSERT INTO ZD VALUES (1, '2024-01-01 10:00:00.500', '2024-01-01 10:00:00.500', '2024-01-01 00:00:00');
+-- W, empty, takes the values written into each type of column.
+CREATE TABLE W (N INT, Importe NUMERIC(18,2), X FLOAT, D DATETIME, S VARCHAR(5) COLLATE CI_AS);
 
 -- One view with computed columns as this version of the engine stores it
 -- (SQL Server's "CREATE VIEW ... DATEADD(day, 1, Fecha) ..." rewritten) and
