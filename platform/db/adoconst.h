@@ -23,6 +23,7 @@ constexpr qint32 kErrTimeout = -2147217871;       // 0x80040E31, query timed out
 constexpr qint32 kErrDataOverflow = -2147217833;  // 0x80040E57, value too long for its column
 constexpr qint32 kErrRowNotFound = -2147217864;   // 0x80040E38, row to update no longer there
 constexpr qint32 kErrCantConvert = -2147217913;   // 0x80040E07, a value that cannot be converted
+constexpr qint32 kErrParameterMissing = -2147217904; // 0x80040E10, no value given for a parameter
 
 // SQL Server native codes that callers test.
 constexpr qint32 kNativeTruncation = 8152;

@@ -345,6 +345,13 @@ void tokenize(QStringView text, std::vector<Token> &out)
                 }
             }
             type = TokenType::Comment;
+        } else if (c == '0' && i + 1 < n && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+            // a binary constant: 0x and its hex digits (none: an empty one)
+            i += 2;
+            while (i < n
+                   && ((s[i] >= '0' && s[i] <= '9') || (s[i] >= 'a' && s[i] <= 'f') || (s[i] >= 'A' && s[i] <= 'F')))
+                ++i;
+            type = TokenType::Number;
         } else if (isDigit(c) || (c == '.' && i + 1 < n && isDigit(s[i + 1]))) {
             while (i < n && isDigit(s[i]))
                 ++i;

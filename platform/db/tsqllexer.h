@@ -19,7 +19,7 @@ enum class TokenType : unsigned char {
     Quoted,    // "name"
     Word,      // keyword or name; may start with # (temporary table)
     Variable,  // @name, @@IDENTITY
-    Number,    // 12, 12.5, .5, 1e3
+    Number,    // 12, 12.5, .5, 1e3; 0x1F (a binary constant)
     Symbol,    // ( ) , . ; + - * / % = < > and the two-character comparisons
 };
 

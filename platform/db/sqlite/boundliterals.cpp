@@ -214,6 +214,9 @@ std::optional<BoundInsert> insertLiteralsBound(const QString &sql, const std::ve
             out.values.emplace_back(std::move(*text));
             replace(t->pos, *t, QLatin1String("?"));
         } else if (t->type == TokenType::Number) {
+            // A binary constant (0x41) stays in the text.
+            if (t->len > 1 && (s[t->pos + 1] == u'x' || s[t->pos + 1] == u'X'))
+                return std::nullopt;
             // A whole number is bound with its sign, which the smallest one
             // needs to fit; a real one keeps its sign in the text.
             const bool negative = sign && s[sign->pos] == u'-';

@@ -1063,9 +1063,16 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
         batch->bound.push_back(std::move(bound));
         batch->statements.push_back(std::move(r));
     }
+    // A place for a value that the text leaves without one: nothing runs,
+    // rather than NULL where the value should be.
+    if (std::any_of(batch->statements.begin(), batch->statements.end(),
+                    [](const Rewrite &r) { return r.placeholders > 0; }))
+        batch->compileError = item(kErrParameterMissing,
+                                   QStringLiteral("No value given for one or more required parameters."), 0,
+                                   QStringLiteral("07002"));
     // SQL Server compiles a batch whole: a syntax error anywhere runs
     // nothing of it. A text of one statement fails at its own start.
-    if (batch->statements.size() > 1)
+    if (batch->statements.size() > 1 && !batch->compileError)
         batch->compileError = syntaxError(*batch);
     if (batch->compileError) {
         batch->statements.clear();

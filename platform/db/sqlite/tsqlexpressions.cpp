@@ -11,6 +11,8 @@ namespace {
 // The type of a number literal as SQL Server reads it.
 SqlType numberType(QStringView text)
 {
+    if (text.size() >= 2 && (text[1] == u'x' || text[1] == u'X'))
+        return SqlType::VarBinary;
     if (text.contains(u'e') || text.contains(u'E'))
         return SqlType::Float;
     if (text.contains(u'.'))
@@ -70,6 +72,68 @@ int Rewriter::inList(int k, int e, Operand *x)
     return std::min(c + 1, e);
 }
 
+int Rewriter::quantified(int k, int e, Operand &x)
+{
+    const int op = k - 1;
+    const int open = k + 1;
+    const int select = k + 2;
+    const bool all = kw(k, Keyword::All);
+    Operand sub;
+    const int after = expression(open, e, sub);
+    QVarLengthArray<Operand *, 8> values;
+    values.append(&x);
+    for (int branch = select; branch >= 0; branch = m_ws.nextBranch[size_t(branch)]) {
+        const int item = firstItem(branch);
+        if (item >= 0 && (*m_items)[size_t(item)].star < 0)
+            values.append(&(*m_items)[size_t(item)].value);
+    }
+    meetAll(values.data(), values.size());
+    const QStringView sign = textOf(op);
+    // = ANY is IN, <> ALL is NOT IN: the engine's own, unknown included.
+    if (!all && sign == u"=") {
+        replace(posOf(op), endOf(k) - posOf(op), QStringLiteral("IN"));
+        return after;
+    }
+    if (all && (sign == u"<>" || sign == u"!=")) {
+        replace(posOf(op), endOf(k) - posOf(op), QStringLiteral("NOT IN"));
+        return after;
+    }
+    const int c = close(open);
+    if (c >= m_n || x.first < 0)
+        return after; // left open: the engine refuses the text as it stands
+    // Each row's comparison counts 2 when true, 1 when unknown, 0 when
+    // false: ANY is true with a 2 among them, ALL false with a 0, and
+    // either unknown with a 1 where nothing decides it. The SELECT's column
+    // takes a name of its own, so that x keeps naming what it names.
+    const int item = firstItem(select);
+    if (item < 0) {
+        cannotTell(sub);
+        return after;
+    }
+    const Item &first = (*m_items)[size_t(item)];
+    if (first.star >= 0) {
+        const QueryColumns &columns = queryColumns(select);
+        if (columns.columns.empty() || columns.columns.front().name.isEmpty()) {
+            cannotTell(sub);
+            return after;
+        }
+        QString name = columns.columns.front().name.toString();
+        name.replace(u'"', QStringLiteral("\"\""));
+        replace(posOf(first.star), 1, u'"' + name + QStringLiteral("\" AS rc_value"));
+    } else if (first.name >= 0) {
+        replace(posOf(first.name), tk(first.name).len, QStringLiteral("rc_value"));
+    } else if (first.value.last >= 0) {
+        insert(endOf(first.value.last), QStringLiteral(" AS rc_value"), kClose);
+    }
+    wrap(x.first, c,
+         all ? QStringLiteral("(SELECT CASE coalesce(min(coalesce((") : QStringLiteral("(SELECT CASE max(coalesce(("),
+         QStringLiteral(" AS rc_quantified)"));
+    replace(posOf(k), tk(k).len,
+            QStringLiteral("rc_quantified.rc_value) * 2, 1))") + (all ? QStringLiteral(", 2)") : QString())
+                + QStringLiteral(" WHEN 2 THEN 1 WHEN 1 THEN NULL ELSE 0 END FROM"));
+    return after;
+}
+
 int Rewriter::operandOf(int from, int to, Operand &out)
 {
     out = Operand();
@@ -97,14 +161,27 @@ int Rewriter::expression(int k, int e, Operand &out)
                 dateArithmetic(out, op, right, type);
             } else if (sign == u'-') {
                 numberArithmetic(out, op, right, type);
-            } else if (!sum.numeric) {
-                wrap(start, k - 1, QStringLiteral("tsql_add("), QStringLiteral(")"));
-                replace(posOf(op), 1, QStringLiteral(","));
+            } else {
+                // a binary constant added to a number is that number
+                if (isNumberType(type)) {
+                    for (Operand *x : {&out, &right}) {
+                        if (x->binary >= 0)
+                            toNumber(*x, type, false);
+                    }
+                }
+                if (!sum.numeric) {
+                    wrap(start, k - 1, QStringLiteral("tsql_add("), QStringLiteral(")"));
+                    replace(posOf(op), 1, QStringLiteral(","));
+                }
             }
             if (type == SqlType::Decimal)
                 sum.digits = sumDigits(digitsOfValue(out), digitsOfValue(right));
         } else {
             sum.type = SqlType::Int; // & | ^
+            for (Operand *x : {&out, &right}) {
+                if (x->binary >= 0)
+                    toNumber(*x, SqlType::BigInt, false);
+            }
         }
         sum.first = start;
         sum.last = k - 1;
@@ -245,7 +322,7 @@ int Rewriter::term(int k, int e, Operand &out)
 int Rewriter::factor(int k, int e, Operand &out)
 {
     const int start = k;
-    while (tk(k).type == TokenType::Symbol && !isSym(k, u'(') && !isSym(k, u'?') && k + 1 < e
+    while (tk(k).type == TokenType::Symbol && !isSym(k, u'(') && !isSym(k, u'?') && !moneyAt(k) && k + 1 < e
            && startsOperand(k + 1))
         ++k; // unary - + ~
     const bool hasSign = k > start;
@@ -260,6 +337,8 @@ int Rewriter::factor(int k, int e, Operand &out)
         signed_.type = isSym(operand - 1, u'~') ? SqlType::Int : typeOf(out);
         if (isNumberType(signed_.type) && !isSym(operand - 1, u'~'))
             signed_.digits = digitsOfValue(out);
+        if (out.binary >= 0 && isSym(operand - 1, u'-'))
+            toNumber(out, SqlType::BigInt, false); // -0x01 is -1
         out = signed_;
     }
     out.first = start;
@@ -275,9 +354,14 @@ int Rewriter::primary(int k, int e, Operand &out)
     const Token &t = tk(k);
     switch (t.type) {
     case TokenType::Number:
+        out.type = numberType(textOf(k));
+        if (out.type == SqlType::VarBinary) {
+            out.binary = k;
+            m_ws.binaries.push_back(k);
+            return k + 1;
+        }
         out.numeric = true;
         out.number = k;
-        out.type = numberType(textOf(k));
         out.digits = literalDigits(textOf(k));
         return k + 1;
     case TokenType::String:
@@ -308,6 +392,15 @@ int Rewriter::primary(int k, int e, Operand &out)
         }
         if (isSym(k, u'?'))
             out.param = k;
+        if (moneyAt(k)) {
+            // the engine reads "$12" as a named place for a value
+            replace(posOf(k), 1, QString());
+            out.numeric = true;
+            out.number = k + 1;
+            out.type = SqlType::Money;
+            out.last = k + 1;
+            return k + 2;
+        }
         return k + 1;
     default:
         break;
@@ -452,6 +545,8 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
                 pin(value, dateKindOf(out.type)); // read as the date format says
             else if (isTextType(out.type))
                 convertToText(value, style, c - 1, -1);
+            else if (isNumberType(out.type) && value.binary >= 0)
+                toNumber(value, out.type, false);
             return after;
         }
         break;
@@ -468,6 +563,8 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
             operandOf(open + 1, as, value);
             if (isDateType(out.type))
                 pin(value, dateKindOf(out.type));
+            else if (isNumberType(out.type) && value.binary >= 0)
+                toNumber(value, out.type, false);
             // " AS type" goes; a date cast to a text takes its default style
             if (isTextType(out.type))
                 convertToText(value, -1, -1, as);

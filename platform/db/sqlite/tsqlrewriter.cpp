@@ -63,6 +63,7 @@ Rewriter::Rewriter(const QString &sql, const InsertColumns &insertColumns, const
     clearKeys(m_ws.cteByKey);
     clearKeys(m_ws.sourceByKey);
     m_ws.queries.clear();
+    m_ws.binaries.clear();
     if (given)
         tokens = *given;
     else
@@ -121,6 +122,13 @@ Rewriter::Rewriter(const QString &sql, const InsertColumns &insertColumns, const
             stack.pop_back();
         } else if (isSym(k, u'?')) {
             m_params.push_back(k);
+        } else if ((isSym(k, u':') || isSym(k, u'$')) && k + 1 < m_n && posOf(k + 1) == endOf(k)
+                   && (code(k + 1).type == TokenType::Word
+                       || (isSym(k, u':') && code(k + 1).type == TokenType::Number))) {
+            ++m_named; // :name and $name, the engine's places for values
+        } else if (code(k).type == TokenType::Variable && m_variable < 0 && tk(k).len > 1
+                   && m_text[posOf(k) + 1] != u'@') {
+            m_variable = k; // no text the engine runs declares one
         }
     }
     for (int k : stack)
@@ -150,6 +158,9 @@ Rewrite Rewriter::run()
         r.error = kNestedTooDeeplyError;
         return r;
     }
+    // (EXEC names a procedure's parameters, not variables.)
+    if (m_variable >= 0 && !kw(0, Keyword::Exec) && !kw(0, Keyword::Execute))
+        refuse(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(textOf(m_variable)));
     blankNestedComments();
     if (kw(0, Keyword::Begin)) {
         if (m_n == 1) {
@@ -307,8 +318,10 @@ void Rewriter::finish(Rewrite &r)
         r.kind = Rewrite::Kind::Refused;
         r.sql = m_refusalText;
         r.error = m_refusal;
+        r.placeholders = int(m_params.size()) + m_named;
         return;
     }
+    r.placeholders = int(m_params.size()) + m_named;
     r.valueTypes = std::move(m_valueTypes);
     r.columnsAdded = m_columnsAdded;
     r.valueKinds = std::move(m_valueKinds);
@@ -756,6 +769,12 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<ColumnType
             ++k;
             continue;
         }
+        if (comparing && isQuantifier(k)) {
+            k = quantified(k, e, left);
+            comparing = false;
+            prevEnd = -1;
+            continue;
+        }
         if (startsOperand(k)) {
             if (lastSelect >= 0 && isSym(k, u'(') && kw(k + 1, Keyword::Select) && followsSetOperator(k)) {
                 m_ws.nextBranch[size_t(lastSelect)] = k + 1; // UNION (SELECT ...)
@@ -948,6 +967,17 @@ void Rewriter::finishLiterals()
     for (int k = 0; k < m_n; ++k) {
         if (isText(k) && !dropped(k) && !m_ws.number[size_t(k)])
             literal(k);
+    }
+    // A binary constant that meets no number is binary: the engine reads
+    // 0x41 as the number 65.
+    std::sort(m_ws.binaries.begin(), m_ws.binaries.end());
+    m_ws.binaries.erase(std::unique(m_ws.binaries.begin(), m_ws.binaries.end()), m_ws.binaries.end());
+    for (const int k : m_ws.binaries) {
+        if (m_ws.number[size_t(k)] || dropped(k))
+            continue;
+        const QStringView hex = textOf(k).mid(2);
+        replace(posOf(k), tk(k).len,
+                QStringLiteral("X'") + (hex.size() % 2 ? QStringLiteral("0") : QString()) + hex.toString() + u'\'');
     }
 }
 

@@ -53,6 +53,10 @@ struct Rewrite
     // A statement to run before `sql` (SELECT ... INTO: the new table with
     // the declared types of the columns it copies); empty when none.
     QString prelude;
+    // The places the statement takes values at ("?", ":name", "$name"):
+    // run without values, the statement is refused, never run with NULL in
+    // their place.
+    int placeholders = 0;
 };
 
 // SQL Server's compile errors that the rewrite finds: nothing of the text
@@ -161,6 +165,11 @@ using EngineFunctions = std::function<bool(QStringView name)>;
 //   them; a divisor that may be zero goes through tsql_nonzero (8134); a
 //   decimal carries SQL Server's precision and scale, with which CAST and
 //   CONVERT write it as text (tsql_numtext);
+// - $12 is a money constant, 0x41 a binary one (the number it holds where
+//   it meets a number); an @variable is refused with SQL Server's 137 (no
+//   text the engine runs declares one, and an EXEC's parameters are none);
+// - x op ANY|SOME|ALL (SELECT ...) becomes IN, NOT IN, or a sub-query that
+//   gives true, false or unknown as SQL Server does;
 // - every function has SQL Server's type of its result (functionType); a
 //   function the engine does not have is refused with SQL Server's 195
 //   where a statement's values call it (4121 for a qualified name); a CTE

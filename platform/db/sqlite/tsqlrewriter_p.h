@@ -135,6 +135,7 @@ struct Operand
     int literal = -1; // the text literal it is, alone (in brackets too)
     int number = -1;  // the number literal it is, alone
     int param = -1;   // the "?" it is
+    int binary = -1;  // the binary constant (0x...) it is
     // A column: its name token, the qualifier's (-1: none) and the scope it
     // was named in; its type is looked up when first asked for.
     int column = -1;
@@ -267,6 +268,8 @@ struct Workspace
     std::vector<char> noCall;
     std::deque<QueryColumns> queries;
     std::vector<ColumnType> insertTypes;
+    // The binary constants (0x...), by token.
+    std::vector<int> binaries;
 };
 
 class Rewriter
@@ -357,6 +360,20 @@ private:
     // A name that may be an alias: no reserved word.
     bool isAlias(int k) const { return isNamePart(k) && !(code(k).flags & tsql::Reserved); }
 
+    // $ written against a number: a money constant ($12, $5.00).
+    bool moneyAt(int k) const
+    {
+        return isSym(k, u'$') && k + 1 < m_n && code(k + 1).type == TokenType::Number && posOf(k + 1) == endOf(k)
+               && !isBinary(k + 1);
+    }
+
+    // A binary constant: 0x and hex digits.
+    bool isBinary(int k) const
+    {
+        const Token &t = tk(k);
+        return t.type == TokenType::Number && t.len >= 2 && (m_text[t.pos + 1] == u'x' || m_text[t.pos + 1] == u'X');
+    }
+
     bool startsOperand(int k) const
     {
         if (k >= m_n || dropped(k))
@@ -372,7 +389,7 @@ private:
             return true;
         case TokenType::Symbol: {
             const char16_t c = t.sym;
-            return c == u'(' || c == u'-' || c == u'+' || c == u'~' || c == u'?';
+            return c == u'(' || c == u'-' || c == u'+' || c == u'~' || c == u'?' || moneyAt(k);
         }
         case TokenType::Word:
             if (!(t.flags & tsql::Reserved))
@@ -697,6 +714,17 @@ private:
     // SELECT gives.
     int inList(int k, int e, Operand *x);
 
+    // x op ANY|SOME|ALL (SELECT ...) with the quantifier at k and x before
+    // op: x meets what the SELECT gives, and the comparison runs as SQL
+    // Server's (true, false or unknown) on the engine, which has none.
+    int quantified(int k, int e, Operand &x);
+
+    bool isQuantifier(int k) const
+    {
+        return (kw(k, Keyword::All) || (code(k).type == TokenType::Word && (named(k, "ANY") || named(k, "SOME"))))
+               && isSym(k + 1, u'(') && kw(k + 2, Keyword::Select);
+    }
+
     // The tokens from..to as one operand (in `out` when they are one);
     // returns where the operand ended, `to` when it is all of them.
     int operandOf(int from, int to, Operand &out);
@@ -880,6 +908,8 @@ private:
     std::vector<Kind> m_valueKinds;
     std::vector<ColumnType> m_valueTypes;
     std::vector<int> m_params; // the "?" tokens, in order
+    int m_named = 0;           // the ":name" and "$name" places
+    int m_variable = -1;       // the first @variable (none is declared)
     std::vector<Kind> m_paramKinds;
     QString m_prelude;
     // The CTE whose query is being read, or -1.

@@ -576,6 +576,13 @@ SqlType Rewriter::meetAll(Operand *const *values, qsizetype count, bool compared
 
 void Rewriter::toNumber(Operand &o, SqlType to, bool column)
 {
+    if (o.binary >= 0) {
+        // a binary constant meeting a number is that number: the engine
+        // reads 0x41 as 65
+        m_ws.number[size_t(o.binary)] = 1;
+        o.type = to;
+        return;
+    }
     if (to == SqlType::Bit || o.first < 0)
         return;
     const bool whole = to <= SqlType::BigInt;
@@ -691,6 +698,10 @@ void Rewriter::assignNumber(ColumnType target, Operand &value)
     if (value.param >= 0 || from == SqlType::None || from == SqlType::Null || from == SqlType::Unknown
         || isDateType(from))
         return;
+    if (value.binary >= 0) {
+        toNumber(value, target.type, false);
+        return;
+    }
     if (!target.digits.known())
         target.digits = sqlite::digitsOf(target.type);
     if (value.literal >= 0) {

@@ -872,6 +872,16 @@ TEST(TsqlRewriter, NumbersDivideAndAreStoredAsSqlServerDoes)
         {"UPDATE W SET N = Importe, Importe = Importe / 4, X = Importe",
          "UPDATE W SET N = convert('int', Importe), Importe = convert('numeric(18,2)', tsql_divide(Importe , 4, 6)), "
          "X = Importe"},
+        {"SELECT $5, -$1.50 + 2 FROM W WHERE Importe < $25", "SELECT 5, -1.50 + 2 FROM W WHERE Importe < 25"},
+        {"SELECT CAST(0x41 AS varchar(5)), CAST(0x41 AS int), 0x4 + N, 0x FROM W",
+         "SELECT convert('varchar(5)', X'41'), convert('int', 0x41), tsql_add(0x4 , N), X'' FROM W"},
+        {"SELECT * FROM W WHERE N = ANY (SELECT N FROM W) AND N <> ALL (SELECT N FROM W)",
+         "SELECT * FROM W WHERE N IN (SELECT N FROM W) AND N NOT IN (SELECT N FROM W)"},
+        {"SELECT * FROM W WHERE N > ALL (SELECT N FROM W) OR N < SOME (SELECT MAX(N) FROM W)",
+         "SELECT * FROM W WHERE (SELECT CASE coalesce(min(coalesce((N > rc_quantified.rc_value) * 2, 1)), 2) WHEN 2 "
+         "THEN 1 WHEN 1 THEN NULL ELSE 0 END FROM (SELECT N AS rc_value FROM W) AS rc_quantified) OR (SELECT CASE "
+         "max(coalesce((N < rc_quantified.rc_value) * 2, 1)) WHEN 2 THEN 1 WHEN 1 THEN NULL ELSE 0 END FROM (SELECT "
+         "MAX(N) AS rc_value FROM W) AS rc_quantified)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tsql);
@@ -879,8 +889,16 @@ TEST(TsqlRewriter, NumbersDivideAndAreStoredAsSqlServerDoes)
         EXPECT_EQ(r.kind, Rewrite::Kind::Statement) << r.sql.toStdString();
         EXPECT_EQ(r.sql, QString::fromUtf8(c.sqlite ? c.sqlite : c.tsql));
     }
-    // a float has no modulo
+    // a float has no modulo; no variable is declared
     EXPECT_EQ(rewriteStatement(QStringLiteral("SELECT X % 2 FROM W"), {}, catalog).error, 8117);
+    const Rewrite variable = rewriteStatement(QStringLiteral("UPDATE W SET N = @nada"), {}, catalog);
+    EXPECT_EQ(variable.kind, Rewrite::Kind::Refused);
+    EXPECT_EQ(variable.error, 137);
+    EXPECT_EQ(variable.sql, QStringLiteral("Must declare the scalar variable \"@nada\"."));
+    // the places a statement takes values at
+    EXPECT_EQ(rewriteStatement(QStringLiteral("UPDATE W SET N = ? WHERE S = :s OR S = $s OR S = ':x'")).placeholders,
+              3);
+    EXPECT_EQ(rewriteStatement(QStringLiteral("SELECT $5, 'a:b', [$x]")).placeholders, 0);
 }
 
 } // namespace
