@@ -24,6 +24,11 @@
 //     "skip"      (optional) why the case cannot run yet (a missing column,
 //                 an engine feature still to come): it is reported, not run.
 // Every case runs on its own copy of the fixture database.
+//
+// With RC_CORPUS_OUTCOMES set to a file, each case run appends what the
+// engine answered (its rows or its error, and the rows of "then") as one
+// line, so that two builds' answers to the same cases can be compared line
+// by line (sort both files and diff them).
 
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
@@ -211,6 +216,37 @@ std::string show(const std::vector<QStringList> &rows)
     return out.empty() ? "  (no rows)\n" : out;
 }
 
+// An answer on one line: its rows, or its error.
+QString answerText(const std::vector<QStringList> &rows)
+{
+    QStringList out;
+    for (const QStringList &row : rows)
+        out << QLatin1Char('[') + row.join(QStringLiteral(" | ")) + QLatin1Char(']');
+    return out.isEmpty() ? QStringLiteral("(no rows)") : out.join(QLatin1Char(' '));
+}
+
+QString answerText(qint32 native, const QString &message)
+{
+    return QStringLiteral("error %1: %2").arg(native).arg(message.simplified());
+}
+
+// One line for the case in the file RC_CORPUS_OUTCOMES names, if any.
+void record(const CorpusCase &c, const QString &answer, const QString &then)
+{
+    const QString path = qEnvironmentVariable("RC_CORPUS_OUTCOMES");
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        ADD_FAILURE() << "RC_CORPUS_OUTCOMES: " << file.errorString().toStdString();
+        return;
+    }
+    QString line = c.fixture + QLatin1Char(' ') + c.name + QStringLiteral(": ") + answer;
+    if (!then.isEmpty())
+        line += QStringLiteral(" then: ") + then;
+    file.write(line.toUtf8() + '\n');
+}
+
 // A database from schema/ with one fixture's rows, made once per fixture.
 struct FixtureDb
 {
@@ -283,6 +319,15 @@ TEST_P(SqlServerCorpus, GivesTheRowsSqlServerGives)
     qint32 native = 0;
     QString message;
     std::vector<QStringList> rows = run(cn, c.sql, failed, native, message, c.bound ? &c.bind : nullptr);
+    bool thenFailed = false;
+    qint32 thenNative = 0;
+    QString thenMessage;
+    std::vector<QStringList> thenRows;
+    if (!c.then.isEmpty())
+        thenRows = run(cn, c.then, thenFailed, thenNative, thenMessage);
+    record(c, failed ? answerText(native, message) : answerText(rows),
+           c.then.isEmpty() ? QString() : thenFailed ? answerText(thenNative, thenMessage) : answerText(thenRows));
+
     if (c.expectError) {
         EXPECT_TRUE(failed) << "the statement must fail";
         if (c.nativeError != 0) {
@@ -292,8 +337,8 @@ TEST_P(SqlServerCorpus, GivesTheRowsSqlServerGives)
         ASSERT_FALSE(failed) << message.toStdString();
     }
     if (!c.then.isEmpty()) {
-        rows = run(cn, c.then, failed, native, message);
-        ASSERT_FALSE(failed) << "then: " << message.toStdString();
+        ASSERT_FALSE(thenFailed) << "then: " << thenMessage.toStdString();
+        rows = thenRows;
     }
     EXPECT_TRUE(rowsMatch(c.rows, rows, c.unordered)) << "expected:\n" << show(c.rows) << "got:\n" << show(rows);
     cn.Close();
