@@ -574,12 +574,39 @@ SqlType Rewriter::meetAll(Operand *const *values, qsizetype count, bool compared
     return type;
 }
 
+namespace {
+
+// The hex digits of a binary constant as a number of the type: its
+// rightmost bytes (one for tinyint, two for smallint, four for int, eight
+// for any other number), signed but for tinyint.
+QString binaryAsNumber(QStringView hex, SqlType to)
+{
+    const int bytes = to == SqlType::TinyInt ? 1 : to == SqlType::SmallInt ? 2 : to == SqlType::Int ? 4 : 8;
+    const QStringView kept = hex.right(2 * bytes);
+    quint64 v = 0;
+    for (const QChar c : kept)
+        v = (v << 4) | quint64(QStringView(&c, 1).toUInt(nullptr, 16));
+    if (to == SqlType::TinyInt)
+        return QString::number(v);
+    const int bits = 8 * bytes;
+    const qint64 value = bits < 64 && (v >> (bits - 1)) ? qint64(v) - (qint64(1) << bits) : qint64(v);
+    // in brackets: a sign before it must not make "--"
+    return value < 0 ? QStringLiteral("(%1)").arg(value) : QString::number(value);
+}
+
+} // namespace
+
 void Rewriter::toNumber(Operand &o, SqlType to, bool column)
 {
     if (o.binary >= 0) {
-        // a binary constant meeting a number is that number: the engine
-        // reads 0x41 as 65
-        m_ws.number[size_t(o.binary)] = 1;
+        // a binary constant meeting a number is that number, read from its
+        // rightmost bytes as SQL Server reads it (0x41 is 65, an empty 0x is
+        // 0, 0x80000000 as an int is -2147483648); the engine has no empty
+        // hex literal and none past eight bytes
+        if (!m_ws.number[size_t(o.binary)]) {
+            m_ws.number[size_t(o.binary)] = 1;
+            replace(posOf(o.binary), tk(o.binary).len, binaryAsNumber(textOf(o.binary).mid(2), to));
+        }
         o.type = to;
         return;
     }

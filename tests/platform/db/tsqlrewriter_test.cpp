@@ -874,7 +874,7 @@ TEST(TsqlRewriter, NumbersDivideAndAreStoredAsSqlServerDoes)
          "X = Importe"},
         {"SELECT $5, -$1.50 + 2 FROM W WHERE Importe < $25", "SELECT 5, -1.50 + 2 FROM W WHERE Importe < 25"},
         {"SELECT CAST(0x41 AS varchar(5)), CAST(0x41 AS int), 0x4 + N, 0x FROM W",
-         "SELECT convert('varchar(5)', X'41'), convert('int', 0x41), tsql_add(0x4 , N), X'' FROM W"},
+         "SELECT convert('varchar(5)', X'41'), convert('int', 65), tsql_add(4 , N), X'' FROM W"},
         {"SELECT * FROM W WHERE N = ANY (SELECT N FROM W) AND N <> ALL (SELECT N FROM W)",
          "SELECT * FROM W WHERE N IN (SELECT N FROM W) AND N NOT IN (SELECT N FROM W)"},
         {"SELECT * FROM W WHERE N > ALL (SELECT N FROM W) OR N < SOME (SELECT MAX(N) FROM W)",
