@@ -1196,12 +1196,22 @@ bool decimalText(std::string_view text, double &out)
 // is no decimal refused (8114).
 void resultDecimal(sqlite3_context *ctx, sqlite3_value *v, const TargetType &type)
 {
-    const double limit = std::pow(10.0, type.precision - type.scale);
+    // money and smallmoney end short of their last whole digit
+    const std::string_view name(type.name);
+    const bool money = name == "money" || name == "smallmoney";
+    const double limit = money ? 0 : std::pow(10.0, type.precision - type.scale);
+    const double lowest = name == "money" ? -922337203685477.5808 : name == "smallmoney" ? -214748.3648 : -limit;
+    const double highest = name == "money" ? 922337203685477.5807 : name == "smallmoney" ? 214748.3647 : limit;
+    const auto fits = [&](double x) { return money ? x >= lowest && x <= highest : std::fabs(x) < limit; };
+    const char *to = money ? type.name : "numeric";
     const int storage = sqlite3_value_type(v);
     if (storage == SQLITE_INTEGER) {
         const qint64 whole = sqlite3_value_int64(v);
-        if (!(std::fabs(double(whole)) < limit))
-            return sqlite3_result_error(ctx, "Arithmetic overflow error converting int to data type numeric.", -1);
+        if (!fits(double(whole))) {
+            char buf[100];
+            std::snprintf(buf, sizeof buf, "Arithmetic overflow error converting int to data type %s.", to);
+            return sqlite3_result_error(ctx, buf, -1);
+        }
         return sqlite3_result_int64(ctx, whole);
     }
     double x;
@@ -1214,9 +1224,9 @@ void resultDecimal(sqlite3_context *ctx, sqlite3_value *v, const TargetType &typ
         from = "varchar";
     }
     x = roundDecimal(x, type.scale, false);
-    if (!(std::fabs(x) < limit)) {
+    if (!fits(x)) {
         char buf[100];
-        std::snprintf(buf, sizeof buf, "Arithmetic overflow error converting %s to data type numeric.", from);
+        std::snprintf(buf, sizeof buf, "Arithmetic overflow error converting %s to data type %s.", from, to);
         return sqlite3_result_error(ctx, buf, -1);
     }
     sqlite3_result_double(ctx, x);

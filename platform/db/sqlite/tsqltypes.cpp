@@ -430,7 +430,7 @@ bool inRange(qint64 v, SqlType t)
 bool fitsDecimal(int whole, int scale, ColumnType target)
 {
     const Digits d = target.digits.known() ? target.digits : digitsOf(target.type);
-    return d.known() && scale <= d.scale && whole <= d.precision - d.scale;
+    return d.known() && scale <= d.scale && whole <= wholeDigitsHeld(target.type, d);
 }
 
 bool isWholeType(SqlType t)
@@ -439,6 +439,15 @@ bool isWholeType(SqlType t)
 }
 
 } // namespace
+
+int wholeDigitsHeld(SqlType type, Digits d)
+{
+    // money's 15 whole digits and smallmoney's 6 end at 922337203685477.58
+    // and 214748.36: one digit fewer is sure to fit
+    if (type == SqlType::Money || type == SqlType::SmallMoney)
+        return d.precision - d.scale - 1;
+    return d.precision - d.scale;
+}
 
 Digits digitsOfName(QStringView name, SqlType type)
 {

@@ -113,6 +113,11 @@ Digits quotientDigits(Digits a, Digits b);
 Digits moduloDigits(Digits a, Digits b);
 Digits unionDigits(Digits a, Digits b);
 
+// The whole digits any value of the type holds, with the digits `d` it
+// has: a decimal's precision less its scale; one fewer for money and
+// smallmoney, whose range ends within their last whole digit.
+int wholeDigitsHeld(SqlType type, Digits d);
+
 // Whether the engine, reading a literal into a number column by the
 // column's own affinity, stores the value SQL Server's conversion into the
 // column's type stores; when not, the value must go through a conversion

@@ -763,7 +763,7 @@ void Rewriter::assignNumber(ColumnType target, Operand &value)
     } else {
         const Digits d = digitsOfValue(value);
         fits = d.known() && d.scale <= target.digits.scale
-               && d.precision - d.scale <= target.digits.precision - target.digits.scale;
+               && d.precision - d.scale <= sqlite::wholeDigitsHeld(target.type, target.digits);
     }
     if (!fits)
         convertTo(value, target);
