@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace ado::dates {
 
@@ -483,7 +484,22 @@ Kind kindOfType(QStringView type)
     return Kind::None;
 }
 
-Reading readAs(Kind kind, QStringView text, DateTime &out)
+bool orderOf(QStringView name, Order &out)
+{
+    static constexpr std::pair<const char *, Order> kOrders[] = {
+        {"dmy", Order::Dmy}, {"mdy", Order::Mdy}, {"ymd", Order::Ymd},
+        {"ydm", Order::Ydm}, {"myd", Order::Myd}, {"dym", Order::Dym},
+    };
+    for (const auto &[text, order] : kOrders) {
+        if (name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0) {
+            out = order;
+            return true;
+        }
+    }
+    return false;
+}
+
+Reading readAs(Kind kind, QStringView text, DateTime &out, Order order)
 {
     Cursor r{text};
     r.skipBlanks();
@@ -502,7 +518,9 @@ Reading readAs(Kind kind, QStringView text, DateTime &out)
         ++r.i;
         int b = 0, c = 0;
         const int digitsB = r.digits(b);
-        if (digitsB < 1 || digitsB > 2 || !r.accept(sep))
+        // Only a year stands in the middle with four digits (myd, dym).
+        const bool yearInMiddle = digitsA <= 2 && (order == Order::Myd || order == Order::Dym);
+        if (digitsB < 1 || digitsB > (yearInMiddle ? 4 : 2) || digitsB == 3 || !r.accept(sep))
             return Reading::NotADate;
         const int digitsC = r.digits(c);
         if (digitsA == 4) {
@@ -512,14 +530,29 @@ Reading readAs(Kind kind, QStringView text, DateTime &out)
             // The year first: the day comes before the month as the date
             // format says, for the old types; ISO 8601 and the new types
             // read year, month, day.
-            const bool dayFirst = oldStyle(kind) && !iso8601;
+            const bool dayBeforeMonth = order == Order::Dmy || order == Order::Ydm || order == Order::Dym;
+            const bool dayFirst = oldStyle(kind) && !iso8601 && dayBeforeMonth;
             dt.year = a;
             dt.month = dayFirst ? c : b;
             dt.day = dayFirst ? b : c;
-        } else if (digitsA <= 2 && (digitsC == 2 || digitsC == 4)) {
-            dt.day = a;
-            dt.month = b;
-            dt.year = digitsC == 2 ? centuryOf(c) : c;
+        } else if (digitsA <= 2) {
+            // The three parts in the date format's order; the year of two
+            // or four digits, the day and the month of one or two.
+            static constexpr char kParts[][4] = {"dmy", "mdy", "ymd", "ydm", "myd", "dym"};
+            const char *const parts = kParts[int(order)];
+            const int values[] = {a, b, c};
+            const int digits[] = {digitsA, digitsB, digitsC};
+            for (int p = 0; p < 3; ++p) {
+                if (parts[p] == 'y') {
+                    if (digits[p] != 2 && digits[p] != 4)
+                        return Reading::NotADate;
+                    dt.year = digits[p] == 2 ? centuryOf(values[p]) : values[p];
+                } else if (digits[p] > 2) {
+                    return Reading::NotADate;
+                } else {
+                    (parts[p] == 'd' ? dt.day : dt.month) = values[p];
+                }
+            }
         } else {
             return Reading::NotADate;
         }
@@ -742,8 +775,10 @@ bool holdsPart(Kind kind, DatePart part)
     }
 }
 
-qint64 datePartValue(DatePart part, const DateTime &dt)
+qint64 datePartValue(DatePart part, const DateTime &dt, int dateFirst)
 {
+    // The weekday counted from SET DATEFIRST's day (7: Sunday is 1).
+    const auto weekday = [dateFirst](qint64 days) { return (weekdayOf(days) - 1 + 7 - dateFirst % 7) % 7 + 1; };
     switch (part) {
     case DatePart::Year:
         return dt.year;
@@ -758,10 +793,10 @@ qint64 datePartValue(DatePart part, const DateTime &dt)
     case DatePart::Week: {
         const qint64 first = daysFromCivil(dt.year, 1, 1);
         const qint64 dayOfYear = daysFromCivil(dt.year, dt.month, dt.day) - first + 1;
-        return (dayOfYear - 1 + weekdayOf(first) - 1) / 7 + 1;
+        return (dayOfYear - 1 + weekday(first) - 1) / 7 + 1;
     }
     case DatePart::Weekday:
-        return weekdayOf(daysFromCivil(dt.year, dt.month, dt.day));
+        return weekday(daysFromCivil(dt.year, dt.month, dt.day));
     case DatePart::Hour:
         return dt.hour;
     case DatePart::Minute:
@@ -793,7 +828,7 @@ int datePartText(DatePart part, const DateTime &dt, char (&out)[16])
     if (part == DatePart::Month)
         name = months[(dt.month - 1) % 12];
     else if (part == DatePart::Weekday)
-        name = weekdays[datePartValue(part, dt) - 1];
+        name = weekdays[datePartValue(part, dt) - 1]; // Sunday first, whatever DATEFIRST says
     else if (part == DatePart::TzOffset)
         name = "+00:00";
     const int n = name ? std::snprintf(out, sizeof out, "%s", name)

@@ -73,6 +73,14 @@ const char *typeName(Kind kind);
 // false when the result lies outside the type's range.
 bool fit(Kind kind, DateTime &dt);
 
+// The order SET DATEFORMAT gives the day, the month and the year of a date
+// written with separators; dmy is the program's own (its session sets it on
+// SQL Server).
+enum class Order : unsigned char { Dmy, Mdy, Ymd, Ydm, Myd, Dym };
+// The order a SET DATEFORMAT value names ("mdy", letter case aside); false
+// for any other text.
+bool orderOf(QStringView name, Order &out);
+
 // How SQL Server, under SET DATEFORMAT dmy, reads a text converted to a
 // date type: a date, a text that is no date (error 241), or a date whose
 // parts or year lie outside datetime or smalldatetime (error 242; date and
@@ -90,8 +98,10 @@ enum class Reading : unsigned char { Date, NotADate, OutOfRange };
 // the time is h:mm[:ss[.fff]] with an optional AM or PM. Blanks around the
 // text are allowed; nothing else (month names among them) is read. The
 // value is the type's (see fit): "20/04/2025 23:59:59.999" is the next
-// midnight as datetime.
-Reading readAs(Kind kind, QStringView text, DateTime &out);
+// midnight as datetime. Under another `order` the parts of a date written
+// with separators come in that order (a year of four digits first, then
+// the day before the month when the order has it so).
+Reading readAs(Kind kind, QStringView text, DateTime &out, Order order = Order::Dmy);
 
 // SQL Server's message for a text that reading refused: 241 "Conversion
 // failed when converting date and/or time from character string.", 242
@@ -121,8 +131,10 @@ bool holdsPart(Kind kind, DatePart part);
 // (DATEFIRST 7): weeks start on Sunday and the week of 1 January is week 1,
 // the weekday of a Sunday is 1, ISO weeks start on Monday and week 1 holds
 // the year's first Thursday; microseconds and nanoseconds come from the
-// milliseconds the engine keeps; the time zone offset is 0.
-qint64 datePartValue(DatePart part, const DateTime &dt);
+// milliseconds the engine keeps; the time zone offset is 0. `dateFirst`
+// (SET DATEFIRST, 1 Monday to 7 Sunday) is the first day of the week that
+// the weekday and the week count from.
+qint64 datePartValue(DatePart part, const DateTime &dt, int dateFirst = 7);
 // DATENAME: the part as text, the month and weekday by their English names
 // ("April", "Sunday") and the offset as "+00:00"; the others are the number
 // DATEPART gives. Written into out (no terminator); returns how many.

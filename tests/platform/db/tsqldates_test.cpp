@@ -128,6 +128,74 @@ TEST(TsqlDates, TextsReadAsSqlServerReadsThemUnderDmy)
     }
 }
 
+// Under another SET DATEFORMAT the parts written with separators come in
+// its order; a year of four digits first is followed by the day first only
+// where the order has the day first (the old types); unseparated and ISO
+// 8601 texts read as they always do.
+TEST(TsqlDates, TextsReadInTheOrderOfTheDateFormat)
+{
+    const Kind DT = Kind::DateTime;
+    const struct
+    {
+        const char *format;
+        const char *text;
+        Kind kind;
+        const char *read; // nullptr: refused
+    } cases[] = {
+        {"mdy", "04/05/2025", DT, "2025-04-05 00:00:00"},
+        {"MDY", "4-5-25 10:30", DT, "2025-04-05 10:30:00"},
+        {"mdy", "20/04/2025", DT, nullptr},
+        {"mdy", "2025-04-05", DT, "2025-04-05 00:00:00"},
+        {"dmy", "2025-05-04", DT, "2025-04-05 00:00:00"},
+        {"ydm", "2025/05/04", DT, "2025-04-05 00:00:00"},
+        {"ymd", "25/04/05", DT, "2025-04-05 00:00:00"},
+        {"ydm", "25/05/04", DT, "2025-04-05 00:00:00"},
+        {"myd", "04/2025/05", DT, "2025-04-05 00:00:00"},
+        {"dym", "05/25/04", DT, "2025-04-05 00:00:00"},
+        {"mdy", "2025-05-04", Kind::Date, "2025-05-04 00:00:00"},
+        {"mdy", "20250405", DT, "2025-04-05 00:00:00"},
+        {"mdy", "2025-04-05T10:00:00", DT, "2025-04-05 10:00:00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.text);
+        Order order = Order::Dmy;
+        ASSERT_TRUE(orderOf(QString::fromUtf8(c.format), order));
+        DateTime dt;
+        const Reading reading = readAs(c.kind, QString::fromUtf8(c.text), dt, order);
+        if (c.read) {
+            EXPECT_EQ(reading, Reading::Date);
+            EXPECT_EQ(iso(dt), c.read);
+        } else {
+            EXPECT_NE(reading, Reading::Date);
+        }
+    }
+    Order order = Order::Dmy;
+    EXPECT_FALSE(orderOf(u"xyz", order));
+    EXPECT_FALSE(orderOf(u"dm", order));
+}
+
+// SET DATEFIRST: the weekday and the week count from its day.
+TEST(TsqlDates, WeekdaysCountFromTheFirstDayOfTheWeek)
+{
+    DateTime monday; // 2025-04-21, and 1 January 2025 was a Wednesday
+    monday.year = 2025;
+    monday.month = 4;
+    monday.day = 21;
+    EXPECT_EQ(datePartValue(DatePart::Weekday, monday), 2);
+    EXPECT_EQ(datePartValue(DatePart::Weekday, monday, 1), 1);
+    EXPECT_EQ(datePartValue(DatePart::Weekday, monday, 3), 6);
+    DateTime sunday = monday;
+    sunday.day = 20;
+    EXPECT_EQ(datePartValue(DatePart::Weekday, sunday, 1), 7);
+    EXPECT_EQ(datePartValue(DatePart::Week, sunday), 17);
+    EXPECT_EQ(datePartValue(DatePart::Week, sunday, 1), 16);
+    DateTime first = monday;
+    first.month = 1;
+    first.day = 5; // a Sunday: still the first week when weeks start on Monday
+    EXPECT_EQ(datePartValue(DatePart::Week, first, 1), 1);
+    EXPECT_EQ(datePartValue(DatePart::Week, first), 2);
+}
+
 TEST(TsqlDates, RefusalsAreWordedAsSqlServerWordsThem)
 {
     char out[128];
