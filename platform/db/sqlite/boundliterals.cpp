@@ -254,7 +254,7 @@ std::optional<BoundInsert> insertLiteralsBound(const QString &sql, const std::ve
 
 
 bool datesAsRewritten(std::vector<Variant> &values, const std::vector<char> &texts,
-                      const std::vector<dates::Kind> &kinds)
+                      const std::vector<dates::Kind> &kinds, dates::Order dateFormat)
 {
     char iso[dates::kIsoMax];
     for (size_t i = 0; i < values.size() && i < kinds.size(); ++i) {
@@ -264,7 +264,7 @@ bool datesAsRewritten(std::vector<Variant> &values, const std::vector<char> &tex
         if (!text)
             return false; // a number for a date: the rewrite converts it
         dates::DateTime dt;
-        if (dates::readAs(kinds[i], *text, dt) != dates::Reading::Date)
+        if (dates::readAs(kinds[i], *text, dt, dateFormat) != dates::Reading::Date)
             return false;
         values[i] = Variant(QString::fromLatin1(iso, dates::formatIso(dt, iso)));
     }
@@ -289,7 +289,8 @@ bool numbersAsRewritten(const std::vector<Variant> &values, const std::vector<ch
     return true;
 }
 
-bool boundDates(std::vector<Variant> &values, const std::vector<dates::Kind> &kinds, Errors &errs)
+bool boundDates(std::vector<Variant> &values, const std::vector<dates::Kind> &kinds, Errors &errs,
+                dates::Order dateFormat)
 {
     char iso[dates::kIsoMax];
     for (size_t i = 0; i < values.size() && i < kinds.size(); ++i) {
@@ -298,7 +299,7 @@ bool boundDates(std::vector<Variant> &values, const std::vector<dates::Kind> &ki
         Variant &v = values[i];
         dates::DateTime dt;
         if (v.type() == Variant::Type::String) {
-            const dates::Reading reading = dates::readAs(kinds[i], *v.stringIf(), dt);
+            const dates::Reading reading = dates::readAs(kinds[i], *v.stringIf(), dt, dateFormat);
             if (reading != dates::Reading::Date) {
                 char message[128];
                 errs.add(item(kErrCantConvert,

@@ -38,9 +38,9 @@ std::optional<BoundInsert> insertLiteralsBound(const QString &sql, const std::ve
 // the text it is. `texts` marks the values that were text literals, `kinds`
 // the date columns (see Rewrite::valueKinds). False when a date column's
 // value is a number or a text SQL Server refuses: the rewrite then
-// converts it or raises the error.
+// converts it or raises the error. `dateFormat`: the session's DATEFORMAT.
 bool datesAsRewritten(std::vector<Variant> &values, const std::vector<char> &texts,
-                      const std::vector<dates::Kind> &kinds);
+                      const std::vector<dates::Kind> &kinds, dates::Order dateFormat = dates::Order::Dmy);
 
 // The values of an INSERT's literals for number columns (`types`, see
 // Rewrite::valueTypes) are ones the rewrite leaves as they are: the engine
@@ -55,6 +55,7 @@ bool numbersAsRewritten(const std::vector<Variant> &values, const std::vector<ch
 // type: a text read under DATEFORMAT dmy, a date made the type's value;
 // both in the one text form of the engine's dates. False, with SQL
 // Server's error in errs, for a text it refuses.
-bool boundDates(std::vector<Variant> &values, const std::vector<dates::Kind> &kinds, Errors &errs);
+bool boundDates(std::vector<Variant> &values, const std::vector<dates::Kind> &kinds, Errors &errs,
+                dates::Order dateFormat = dates::Order::Dmy);
 
 } // namespace ado::sqlite

@@ -10,11 +10,13 @@
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/sqlitevalues.h"
 #include "platform/db/sqlite/tablecatalog.h"
+#include "platform/db/sqlite/unsupported.h"
 #include "platform/db/tsqldates.h"
 #include "platform/db/tsqllexer.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <string>
 
 namespace ado::sqlite {
@@ -108,6 +111,14 @@ struct SqliteBackend::Batch
     std::vector<Rewrite> statements;
     // Per statement: its literals as bound values, when it has that form.
     std::vector<std::optional<BoundInsert>> bound;
+    // Per statement: it names a table the database did not hold when the
+    // text was read (it is compiled as it runs).
+    std::vector<char> namesMissing;
+    // Per statement: the tables and views it names (lower case; "*" for
+    // an INSERT taken by its shape, whose table was not looked up); the
+    // table a CREATE, ALTER, DROP or SELECT ... INTO makes or changes.
+    std::vector<QStringList> names;
+    std::vector<QString> changes;
     // The statements' texts, kept when one of them makes or changes a
     // table: the statements after it are rewritten by the tables as they
     // are then (as SQL Server compiles a statement that names a table made
@@ -134,6 +145,89 @@ bool hangsOnTypes(int error)
     default:
         return true;
     }
+}
+
+// The date format after a SET statement: its own for SET DATEFORMAT, the
+// language's for SET LANGUAGE.
+dates::Order dateFormatAfter(const Rewrite &r, dates::Order order)
+{
+    if (r.kind != Rewrite::Kind::SessionOption)
+        return order;
+    if (r.sql == QLatin1String("DATEFORMAT"))
+        dates::orderOf(r.condition, order);
+    else if (r.sql == QLatin1String("LANGUAGE"))
+        order = r.condition.compare(QLatin1String("british"), Qt::CaseInsensitive) == 0 ? dates::Order::Dmy
+                                                                                       : dates::Order::Mdy;
+    return order;
+}
+
+// The table or view a statement makes, changes or drops (CREATE TABLE or
+// VIEW, ALTER TABLE, DROP TABLE or VIEW, SELECT ... INTO, the statement an
+// IF [NOT] EXISTS guards), its last name part in lower case; "*" for one
+// that changes the schema otherwise; "" for any other statement.
+QString changedTable(QStringView piece, const std::vector<tsql::Token> &tokens)
+{
+    std::vector<const tsql::Token *> w;
+    for (const tsql::Token &t : tokens) {
+        if (tsql::isSignificant(t.type))
+            w.push_back(&t);
+    }
+    const auto is = [&w](size_t k, tsql::Keyword keyword) { return k < w.size() && w[k]->is(keyword); };
+    const auto text = [&](size_t k) { return piece.mid(w[k]->pos, w[k]->len); };
+    const auto symbol = [&](size_t k, char16_t c) {
+        return k < w.size() && w[k]->type == tsql::TokenType::Symbol && text(k) == QStringView(&c, 1);
+    };
+    // The name at k with its owner and brackets, as the rewrite names it.
+    const auto nameAt = [&](size_t k) {
+        while (k + 2 < w.size() && symbol(k + 1, u'.'))
+            k += 2;
+        if (k >= w.size())
+            return QStringLiteral("*");
+        QStringView name = text(k);
+        if (w[k]->type == tsql::TokenType::Bracketed || w[k]->type == tsql::TokenType::Quoted)
+            name = name.mid(1, name.size() - 2);
+        return name.toString().toLower();
+    };
+    size_t k = 0;
+    if (is(0, tsql::Keyword::If)) {
+        // IF [NOT] EXISTS (...) statement
+        k = is(1, tsql::Keyword::Not) ? 2 : 1;
+        int depth = 0;
+        for (++k; k < w.size(); ++k) {
+            depth += symbol(k, u'(') ? 1 : (symbol(k, u')') ? -1 : 0);
+            if (depth == 0)
+                break;
+        }
+        ++k;
+    }
+    if (is(k, tsql::Keyword::Create) || is(k, tsql::Keyword::Alter) || is(k, tsql::Keyword::Drop)) {
+        size_t j = k + 1;
+        if (!is(j, tsql::Keyword::Table) && !is(j, tsql::Keyword::View))
+            return QStringLiteral("*");
+        ++j;
+        if (is(j, tsql::Keyword::If))
+            j += is(j + 1, tsql::Keyword::Not) ? 3 : 2;
+        return nameAt(j);
+    }
+    if (is(k, tsql::Keyword::Select)) {
+        int depth = 0;
+        for (size_t j = k + 1; j < w.size(); ++j) {
+            depth += symbol(j, u'(') ? 1 : (symbol(j, u')') ? -1 : 0);
+            if (depth == 0 && (is(j, tsql::Keyword::From) || is(j, tsql::Keyword::Union)))
+                break;
+            if (depth == 0 && is(j, tsql::Keyword::Into))
+                return nameAt(j + 1);
+        }
+    }
+    return QString();
+}
+
+// SQL Server's native errors that end its batch where a statement meets
+// them as it runs, and roll back the transaction it stands in: a text that
+// is no number or no date where one is wanted.
+bool isConversionError(qint32 native)
+{
+    return native == 245 || native == 8114 || native == 241 || native == 242;
 }
 
 // SQL Server's compile error, or the engine's refusal of a statement
@@ -236,7 +330,7 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
     setAside += takeJournalNotices(m_db);
     for (const QString &notice : setAside)
         m_openNotice += (m_openNotice.isEmpty() ? QString() : QStringLiteral("\r\n")) + notice;
-    if (registerExtensions(m_db) != SQLITE_OK)
+    if (registerExtensions(m_db, &m_session) != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
     m_readCache.attach(m_db);
     if (sqlite3_prepare_v3(m_db, "SAVEPOINT rc_statement", -1, SQLITE_PREPARE_PERSISTENT, &m_savepoint, nullptr)
@@ -411,18 +505,32 @@ QString SqliteBackend::insertColumns(const QString &table)
     return list;
 }
 
+void SqliteBackend::readFunctions()
+{
+    if (m_functionsRead || !m_db)
+        return;
+    m_functionsRead = true;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name, narg FROM pragma_function_list", -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const QString name =
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))).toLower();
+            const int args = sqlite3_column_int(stmt, 1);
+            m_functionNames.insert(name);
+            const auto known = m_functionArity.constFind(name);
+            if (known == m_functionArity.cend())
+                m_functionArity.insert(name, {std::max(args, 0), args});
+            else
+                m_functionArity.insert(name, {std::min(known->first, std::max(args, 0)),
+                                              known->second < 0 || args < 0 ? -1 : std::max(known->second, args)});
+        }
+    }
+    sqlite3_finalize(stmt);
+}
+
 bool SqliteBackend::hasFunction(QStringView name)
 {
-    if (!m_functionsRead && m_db) {
-        m_functionsRead = true;
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_function_list", -1, &stmt, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                m_functionNames.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))
-                                           .toLower());
-        }
-        sqlite3_finalize(stmt);
-    }
+    readFunctions();
     return m_functionNames.contains(name.toString().toLower());
 }
 
@@ -585,7 +693,11 @@ void SqliteBackend::close() noexcept
     m_schemaKnown = false;
     m_schemaInTransaction = false;
     m_functionNames.clear();
+    m_functionArity.clear();
     m_functionsRead = false;
+    // A new connection starts with SQL Server's defaults (DATEFORMAT dmy,
+    // the program's own).
+    m_session = SessionOptions();
     if (m_db) {
         // Closing rolls back an open transaction.
         sqlite3_close_v2(m_db);
@@ -848,8 +960,19 @@ void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs, c
         errs.add(holdLost());
         return;
     }
-    ado::sqlite::addEngineError(errs, code, message ? *message : QString::fromUtf8(sqlite3_errmsg(m_db)), sql,
-                                QFileInfo(m_settings.sqliteFile).completeBaseName(), m_columnsAdded, m_timedOut);
+    const QString text = message ? *message : QString::fromUtf8(sqlite3_errmsg(m_db));
+    // A call with a count of arguments its function does not take: SQL
+    // Server's error, by the function's own name.
+    if (const QString function = wrongArgumentCountFunction(text); !function.isEmpty()) {
+        readFunctions();
+        const auto arity = m_functionArity.constFind(function.toLower());
+        if (arity != m_functionArity.cend() && arity->second >= 0) {
+            errs.add(wrongArgumentCount(function, arity->first, arity->second));
+            return;
+        }
+    }
+    ado::sqlite::addEngineError(errs, code, text, sql, QFileInfo(m_settings.sqliteFile).completeBaseName(),
+                                m_columnsAdded, m_timedOut);
 }
 
 SqliteBackend::Prepared SqliteBackend::prepare(const QString &sql, Errors &errs, const QString &context, Keep keep)
@@ -865,6 +988,9 @@ SqliteBackend::Prepared SqliteBackend::prepare(const QString &sql, Errors &errs,
                                       keep == Keep::Always ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, &tail);
     if (rc != SQLITE_OK) {
         m_readCache.discarded();
+        // What a CREATE, ALTER or DROP meets as the engine compiles it is
+        // met as SQL Server runs it.
+        m_prepareFailed = (sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_ERROR && !changesSchema(sql);
         addEngineError(sqlite3_extended_errcode(m_db), context, errs);
         sqlite3_finalize(stmt);
         return {};
@@ -879,6 +1005,7 @@ SqliteBackend::Prepared SqliteBackend::prepare(const QString &sql, Errors &errs,
         // rather than drop it.
         m_readCache.discarded();
         sqlite3_finalize(stmt);
+        m_prepareFailed = !changesSchema(sql);
         errs.add(item(kErrCommandText, QStringLiteral("Incorrect syntax near ';'."), 102, QStringLiteral("42000")));
         return {};
     }
@@ -987,20 +1114,28 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
     thread_local std::vector<std::vector<tsql::Token>> tokens;
     tokens.clear();
     const QStringList pieces = splitBatch(sql, &tokens);
-    for (qsizetype i = 0; i < pieces.size() && batch->refused.isEmpty(); ++i)
+    for (qsizetype i = 0; i < pieces.size() && batch->refused.isEmpty(); ++i) {
         batch->refused = serverOnlyWord(pieces[i], tokens[static_cast<size_t>(i)]);
+        if (batch->refused.isEmpty())
+            batch->refused = unsupportedStatement(pieces[i], tokens[static_cast<size_t>(i)]);
+    }
     if (!batch->refused.isEmpty())
         return batch;
     batch->statements.reserve(static_cast<size_t>(pieces.size()));
     batch->bound.reserve(static_cast<size_t>(pieces.size()));
     const InsertColumns columns = [this](const QString &table) { return insertColumns(table); };
     bool missing = false;
-    const Catalog catalog = [this, &missing](QStringView name) {
+    QStringList named;
+    const Catalog catalog = [this, &missing, &named](QStringView name) {
         const CatalogTable *table = catalogTable(name);
         missing = missing || !table;
+        named << name.toString().toLower();
         return table;
     };
     thread_local std::vector<char> texts;
+    // The date format each statement is read under: a SET DATEFORMAT of the
+    // text holds for the statements after it.
+    dates::Order order = m_session.dateFormat;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const QString &piece = pieces[i];
         const std::vector<tsql::Token> &own = tokens[static_cast<size_t>(i)];
@@ -1013,18 +1148,23 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
                 // A refused date, or a number its column does not take as
                 // it is, leaves the statement to the rewrite, which converts
                 // it or makes it raise the error.
-                if (datesAsRewritten(literals->values, texts, shape->valueKinds)
+                if (datesAsRewritten(literals->values, texts, shape->valueKinds, order)
                     && numbersAsRewritten(literals->values, texts, shape->valueTypes)) {
                     literals->sql = shape->sql;
                     batch->statements.push_back(*shape);
                     batch->bound.push_back(std::move(literals));
+                    batch->namesMissing.push_back(0);
+                    batch->names.push_back({QStringLiteral("*")});
+                    batch->changes.emplace_back();
                     continue;
                 }
             }
         }
         forgetPartialTables();
         missing = false;
-        Rewrite r = rewriteStatement(piece, columns, own, catalog, m_functions);
+        named.clear();
+        Rewrite r = rewriteStatement(piece, columns, own, catalog, m_functions, order);
+        order = dateFormatAfter(r, order);
         if (r.kind == Rewrite::Kind::Refused && missing && hangsOnTypes(r.error)) {
             // A statement naming a table the database does not hold yet is
             // compiled when it runs, as SQL Server resolves names: by then
@@ -1032,6 +1172,9 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
             if (batch->pieces.isEmpty())
                 batch->pieces = pieces;
             batch->bound.emplace_back();
+            batch->namesMissing.push_back(1);
+            batch->names.push_back(named);
+            batch->changes.push_back(changedTable(piece, own));
             batch->statements.push_back(std::move(r));
             continue;
         }
@@ -1039,6 +1182,9 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
             batch->compileError = refusal(r, "Nothing of the text was run.");
             batch->statements.clear();
             batch->bound.clear();
+            batch->namesMissing.clear();
+            batch->names.clear();
+            batch->changes.clear();
             batch->pieces.clear();
             return batch;
         }
@@ -1046,13 +1192,14 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
             batch->pieces = pieces;
         // A statement the rewrite left as it was keeps its tokens.
         const bool unchanged = r.sql.constData() == piece.constData() && r.sql.size() == piece.size();
-        std::optional<BoundInsert> bound =
-            r.kind == Rewrite::Kind::Statement ? literalsBound(r.sql, unchanged ? &own : nullptr) : std::nullopt;
+        std::optional<BoundInsert> bound = r.kind == Rewrite::Kind::Statement && r.after.isEmpty()
+                                               ? literalsBound(r.sql, unchanged ? &own : nullptr)
+                                               : std::nullopt;
         if (literals && bound) {
             // The shape is kept when its values come out as the rewrite
             // gave them; the bound text it runs does not hold them.
             QString shape = std::move(literals->sql);
-            if (datesAsRewritten(literals->values, texts, r.valueKinds) && literals->values == bound->values) {
+            if (datesAsRewritten(literals->values, texts, r.valueKinds, order) && literals->values == bound->values) {
                 if (m_insertShapes.size() >= kInsertShapes)
                     m_insertShapes.clear();
                 Rewrite kept = r;
@@ -1061,6 +1208,9 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
             }
         }
         batch->bound.push_back(std::move(bound));
+        batch->namesMissing.push_back(missing ? 1 : 0);
+        batch->names.push_back(named);
+        batch->changes.push_back(changedTable(piece, own));
         batch->statements.push_back(std::move(r));
     }
     // A place for a value that the text leaves without one: nothing runs,
@@ -1070,13 +1220,16 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
         batch->compileError = item(kErrParameterMissing,
                                    QStringLiteral("No value given for one or more required parameters."), 0,
                                    QStringLiteral("07002"));
-    // SQL Server compiles a batch whole: a syntax error anywhere runs
+    // SQL Server compiles a batch whole: a compile error anywhere runs
     // nothing of it. A text of one statement fails at its own start.
     if (batch->statements.size() > 1 && !batch->compileError)
-        batch->compileError = syntaxError(*batch);
+        batch->compileError = compileError(*batch);
     if (batch->compileError) {
         batch->statements.clear();
         batch->bound.clear();
+        batch->namesMissing.clear();
+        batch->names.clear();
+        batch->changes.clear();
         batch->pieces.clear();
     }
     if (!keep)
@@ -1090,74 +1243,253 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
     return batch;
 }
 
-std::optional<ErrorItem> SqliteBackend::syntaxError(const Batch &batch)
+std::optional<ErrorItem> SqliteBackend::compiles(const QString &text, bool syntaxOnly)
 {
-    if (!m_syntaxDb) {
-        if (sqlite3_open_v2(":memory:", &m_syntaxDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK
-            || registerExtensions(m_syntaxDb) != SQLITE_OK) {
-            // Not to be had: each statement meets its own error as it runs.
-            sqlite3_close_v2(m_syntaxDb);
-            m_syntaxDb = nullptr;
-            return std::nullopt;
-        }
-    }
-    const auto parses = [this](const QString &text, std::optional<ErrorItem> &error) {
-        // A statement the engine keeps compiled parsed already.
-        if (text.isEmpty() || m_statements.contains(text))
-            return true;
-        const QByteArray utf8 = text.toUtf8();
-        sqlite3_stmt *stmt = nullptr;
-        const char *tail = nullptr;
-        const int rc =
-            sqlite3_prepare_v3(m_syntaxDb, utf8.constData(), int(utf8.size()), 0, &stmt, &tail);
+    // A statement the engine keeps compiled compiled already.
+    if (text.isEmpty() || m_statements.contains(text))
+        return std::nullopt;
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), 0, &stmt, &tail);
+    if (rc == SQLITE_OK) {
+        const QByteArray rest = QByteArray(tail).trimmed();
         sqlite3_finalize(stmt);
-        if (rc == SQLITE_OK) {
-            const QByteArray rest = QByteArray(tail).trimmed();
-            if (rest.isEmpty() || rest == ";")
-                return true;
-            // Two statements in one: as prepare() reports it when it runs.
-            error = item(kErrCommandText, QStringLiteral("Incorrect syntax near ';'."), 102, QStringLiteral("42000"));
-            return false;
-        }
-        const QString message = QString::fromUtf8(sqlite3_errmsg(m_syntaxDb));
-        if (!isSyntaxError(message))
-            return true; // a name it does not hold: resolved as it runs
-        Errors errs;
-        ado::sqlite::addEngineError(errs, sqlite3_extended_errcode(m_syntaxDb), message, text, QString(), false,
-                                    false);
-        error = errs[0];
-        return false;
-    };
-    std::optional<ErrorItem> error;
+        if (rest.isEmpty() || rest == ";")
+            return std::nullopt;
+        // Two statements in one: as prepare() reports it when it runs.
+        return item(kErrCommandText, QStringLiteral("Incorrect syntax near ';'."), 102, QStringLiteral("42000"));
+    }
+    const int code = sqlite3_extended_errcode(m_db);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    // A lock or the disk is met as the statement runs; so is a table that
+    // is not there yet (SQL Server compiles such a statement when it runs)
+    // and what a CREATE, ALTER or DROP names.
+    if ((code & 0xff) != SQLITE_ERROR)
+        return std::nullopt;
+    if (!isSyntaxError(message) && (syntaxOnly || message.startsWith(QLatin1String("no such table: "))))
+        return std::nullopt;
+    Errors errs;
+    addEngineError(code, text, errs, &message);
+    return errs[0];
+}
+
+std::optional<ErrorItem> SqliteBackend::compileError(const Batch &batch)
+{
+    bool deferred = false;     // a statement names a table that is not there yet
+    bool schemaBefore = false; // a statement before this one changes the schema
+    // The tables the statements before make or change ("*": any).
+    QStringList changed;
     for (size_t i = 0; i < batch.statements.size(); ++i) {
         const Rewrite &r = batch.statements[i];
+        std::optional<ErrorItem> error;
+        // A statement naming a table that one before it makes or changes
+        // is compiled as it runs, by the table as it is then (its syntax
+        // alone is checked now).
+        const bool later = !changed.isEmpty()
+                           && (changed.contains(QStringLiteral("*")) || batch.names[i].contains(QStringLiteral("*"))
+                               || std::any_of(batch.names[i].begin(), batch.names[i].end(),
+                                              [&changed](const QString &name) { return changed.contains(name); }));
+        // An INSERT the rewrite gave its column list fails as one without.
+        m_columnsAdded = r.columnsAdded;
         switch (r.kind) {
         case Rewrite::Kind::Statement:
             // A statement that runs with its literals bound is checked as
             // it runs: the same statement with other values (each line's
             // own DELETE) is the text the engine keeps compiled already.
-            if (r.prelude.isEmpty() && batch.bound[i]) {
-                if (!parses(batch.bound[i]->sql, error))
-                    return error;
+            if (r.prelude.isEmpty() && r.after.isEmpty() && batch.bound[i]) {
+                error = compiles(batch.bound[i]->sql, later);
                 break;
             }
-            if (!parses(r.prelude, error) || !parses(r.sql, error))
-                return error;
+            error = compiles(r.prelude, true);
+            if (!error)
+                error = compiles(r.sql, later || (r.prelude.isEmpty() && changesSchema(r.sql)));
+            for (qsizetype k = 0; !error && k < r.after.size(); ++k)
+                error = compiles(r.after[k], later || changesSchema(r.after[k]));
             break;
         case Rewrite::Kind::IfExists:
         case Rewrite::Kind::IfNotExists:
-            if (!parses(r.condition, error) || !parses(r.sql, error))
-                return error;
+            error = compiles(r.condition, later);
+            if (!error)
+                error = compiles(r.sql, later || changesSchema(r.sql));
             break;
-        case Rewrite::Kind::FailsIfExists:
-            if (!parses(r.condition, error))
-                return error;
+        case Rewrite::Kind::DropConstraint:
+            // What the table defines now, when nothing before changes it.
+            if (!schemaBefore) {
+                Errors ignored;
+                if (definesConstraint(r.condition, r.sql, ignored).value_or(false))
+                    error = item(kErrCommandText,
+                                 QStringLiteral("The embedded database cannot drop the constraint '%1' of table '%2'. "
+                                                "Nothing of the text was run.")
+                                     .arg(r.sql, r.condition),
+                                 0, QStringLiteral("42000"));
+            }
             break;
         default:
             break;
         }
+        m_columnsAdded = false;
+        if (error)
+            return error;
+        deferred = deferred || batch.namesMissing[i];
+        if (!batch.changes[i].isEmpty()) {
+            schemaBefore = true;
+            changed << batch.changes[i];
+        }
     }
-    return std::nullopt;
+    return deferred && schemaBefore && !batch.pieces.isEmpty() ? untypedAfterMade(batch) : std::nullopt;
+}
+
+namespace {
+
+// CREATE [TEMP] TABLE or ALTER TABLE, as the engine writes them.
+bool makesTable(const QString &sql)
+{
+    static const QRegularExpression table(QStringLiteral("^\\s*(CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?|ALTER\\s+)TABLE\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return table.match(sql).hasMatch();
+}
+
+} // namespace
+
+std::optional<ErrorItem> SqliteBackend::untypedAfterMade(const Batch &batch)
+{
+    if (!m_syntaxDb) {
+        if (sqlite3_open_v2(":memory:", &m_syntaxDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK
+            || registerExtensions(m_syntaxDb, &m_session) != SQLITE_OK) {
+            // Not to be had: each statement meets its own refusal as it runs.
+            sqlite3_close_v2(m_syntaxDb);
+            m_syntaxDb = nullptr;
+            return std::nullopt;
+        }
+    }
+    if (sqlite3_exec(m_syntaxDb, "SAVEPOINT rc_made", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    std::optional<ErrorItem> error;
+    std::deque<CatalogTable> made;
+    bool any = false;
+    dates::Order order = m_session.dateFormat;
+    for (size_t i = 0; i < batch.statements.size() && !error; ++i) {
+        const Rewrite &r = batch.statements[i];
+        order = dateFormatAfter(r, order);
+        if (!batch.namesMissing[i] || !any) {
+            // The tables it makes, as it makes them (a failure is met as it runs).
+            if (r.kind == Rewrite::Kind::Statement || r.kind == Rewrite::Kind::IfNotExists) {
+                for (const QString &text : QStringList{r.prelude, r.sql} + r.after) {
+                    if (makesTable(text)
+                        && sqlite3_exec(m_syntaxDb, text.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+                        any = true;
+                }
+            }
+            continue;
+        }
+        // Typed by the database's tables and those made before it.
+        bool missing = false;
+        const Catalog both = [this, &made, &missing](QStringView name) -> const CatalogTable * {
+            if (const CatalogTable *table = catalogTable(name))
+                return table;
+            CatalogTable read = readTable(m_syntaxDb, name);
+            if (read.columns.empty()) {
+                missing = true;
+                return nullptr;
+            }
+            made.push_back(std::move(read));
+            return &made.back();
+        };
+        forgetPartialTables();
+        const Rewrite again = rewriteStatement(batch.pieces[qsizetype(i)], {}, both, m_functions, order);
+        if (again.kind == Rewrite::Kind::Refused && again.error == 0 && !missing)
+            error = refusal(again, "Nothing of the text was run.");
+    }
+    sqlite3_exec(m_syntaxDb, "ROLLBACK TO rc_made; RELEASE rc_made", nullptr, nullptr, nullptr);
+    forgetPartialTables();
+    return error;
+}
+
+std::optional<bool> SqliteBackend::definesConstraint(const QString &table, const QString &constraint, Errors &errs)
+{
+    sqlite3_stmt *stmt = nullptr;
+    std::optional<QString> definition;
+    if (sqlite3_prepare_v2(m_db,
+                           "SELECT name, sql FROM sqlite_schema WHERE type = 'table' UNION ALL "
+                           "SELECT name, sql FROM sqlite_temp_schema WHERE type = 'table'",
+                           -1, &stmt, nullptr)
+        == SQLITE_OK) {
+        while (!definition && sqlite3_step(stmt) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            if (name.compare(table, Qt::CaseInsensitive) == 0)
+                definition = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (!definition) {
+        errs.add(item(kErrCommandText,
+                      QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not have "
+                                     "permissions.")
+                          .arg(table),
+                      4902, QStringLiteral("42S02")));
+        return std::nullopt;
+    }
+    // CONSTRAINT and its name as the definition's own words say them: not
+    // in a comment, a default's text or a longer name.
+    std::vector<tsql::Token> tokens;
+    tsql::tokenize(*definition, tokens);
+    bool afterConstraint = false;
+    for (const tsql::Token &t : tokens) {
+        if (!tsql::isSignificant(t.type))
+            continue;
+        if (afterConstraint) {
+            QStringView name = QStringView(*definition).mid(t.pos, t.len);
+            if (t.type == tsql::TokenType::Bracketed || t.type == tsql::TokenType::Quoted)
+                name = name.mid(1, name.size() - 2);
+            if ((t.type == tsql::TokenType::Word || t.type == tsql::TokenType::Bracketed
+                 || t.type == tsql::TokenType::Quoted)
+                && name.compare(constraint, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        afterConstraint = t.is(tsql::Keyword::Constraint);
+    }
+    return false;
+}
+
+bool SqliteBackend::endsText(const ErrorItem &first, bool compiledAsItRan)
+{
+    if (m_session.xactAbort || isConversionError(first.nativeError)) {
+        if (m_tranCount > 0) {
+            Errors ignored;
+            execKept(m_rollback, "ROLLBACK", ignored);
+            rolledBack();
+            // The caller's ROLLBACK after the text finds what it asks for.
+            m_endedByEngine = true;
+        }
+        return true;
+    }
+    return compiledAsItRan || first.nativeError == 208;
+}
+
+void SqliteBackend::applySessionOption(const Rewrite &r)
+{
+    const bool on = r.condition.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+    const dates::Order order = dateFormatAfter(r, m_session.dateFormat);
+    if (r.sql == QLatin1String("XACT_ABORT")) {
+        m_session.xactAbort = on;
+        return;
+    }
+    if (r.sql == QLatin1String("CONCAT_NULL_YIELDS_NULL"))
+        m_session.concatNullYieldsNull = on;
+    else if (r.sql == QLatin1String("DATEFIRST"))
+        m_session.dateFirst = r.condition.toInt();
+    else if (r.sql == QLatin1String("LANGUAGE"))
+        m_session.dateFirst = order == dates::Order::Mdy ? 7 : 1; // us_english, british
+    if (order != m_session.dateFormat) {
+        m_session.dateFormat = order;
+        // What was rewritten read its dates under the format before.
+        m_batches.clear();
+        m_batchChars = 0;
+        m_insertShapes.clear();
+    }
+    // Kept results may answer otherwise now.
+    m_readCache.dropAll();
 }
 
 ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
@@ -1207,11 +1539,16 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
     bool haveResult = false;
     bool batchEnded = false;
     const quint64 schemaChanges = m_schemaChanges;
-    for (size_t i = first; i < batch->statements.size(); ++i) {
-        if (batchEnded)
-            break;
+    for (size_t i = first; i < batch->statements.size() && !batchEnded; ++i) {
         const Rewrite *statement = &batch->statements[i];
         const std::optional<BoundInsert> *boundValues = &batch->bound[i];
+        const int statementErrors = errs.Count();
+        const bool inTransaction = m_tranCount > 0;
+        // The statement failed as it was compiled (as it ran): its error
+        // ends the text as SQL Server's compile error of a statement it
+        // compiles when it runs ends its batch.
+        bool compileFailed = false;
+        m_prepareFailed = false;
         Rewrite again;
         const std::optional<BoundInsert> unbound;
         if ((m_schemaChanges != schemaChanges || statement->kind == Rewrite::Kind::Refused)
@@ -1229,23 +1566,22 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
                         missing = name.toString();
                     return table;
                 },
-                m_functions);
+                m_functions, m_session.dateFormat);
             if (again.kind == Rewrite::Kind::Refused) {
+                compileFailed = true;
                 if (!missing.isEmpty() && hangsOnTypes(again.error))
                     errs.add(item(kErrNoSuchTable, QStringLiteral("Invalid object name '%1'.").arg(missing), 208,
                                   QStringLiteral("42S02")));
                 else
                     errs.add(refusal(again, "The statement was not run."));
-                continue;
             }
             statement = &again;
             boundValues = &unbound;
         }
         const Rewrite &r = *statement;
-        const bool inTransaction = m_tranCount > 0;
         switch (r.kind) {
         case Rewrite::Kind::NoOp:
-        case Rewrite::Kind::Refused: // the whole text was refused above
+        case Rewrite::Kind::Refused: // the whole text was refused above, or this statement as it ran
             break;
         case Rewrite::Kind::BeginTransaction:
             // The statements after a BEGIN that did not open its
@@ -1256,6 +1592,9 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
         case Rewrite::Kind::CommitTransaction:
         case Rewrite::Kind::RollbackTransaction:
             runTransactionStatement(r.kind, errs);
+            break;
+        case Rewrite::Kind::SessionOption:
+            applySessionOption(r);
             break;
         case Rewrite::Kind::IfExists:
         case Rewrite::Kind::IfNotExists: {
@@ -1269,16 +1608,20 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
             }
             break;
         }
-        case Rewrite::Kind::FailsIfExists: {
-            bool exists = false;
-            if (runCondition(r.condition, exists, errs) && exists)
-                errs.add(refusal(r, "The statement was not run."));
+        case Rewrite::Kind::DropConstraint:
+            if (definesConstraint(r.condition, r.sql, errs).value_or(false)) {
+                errs.add(item(kErrCommandText,
+                              QStringLiteral("The embedded database cannot drop the constraint '%1' of table '%2'. "
+                                             "The statement was not run.")
+                                  .arg(r.sql, r.condition),
+                              0, QStringLiteral("42000")));
+                compileFailed = true; // the engine's refusal: nothing after it runs
+            }
             break;
-        }
         case Rewrite::Kind::Statement:
             m_columnsAdded = r.columnsAdded;
-            if (!r.prelude.isEmpty())
-                runSelectInto(r, out, haveResult, errs);
+            if (!r.prelude.isEmpty() || !r.after.isEmpty())
+                runCompound(r, out, haveResult, errs);
             else if (const std::optional<BoundInsert> &bound = *boundValues)
                 runStatement(bound->sql, out, haveResult, errs, &bound->values);
             else
@@ -1288,10 +1631,14 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
                 schemaChanged();
             break;
         }
-        // When the engine itself ended the caller's transaction, the
-        // statements after would each commit on their own: the text ends.
         if ((syncTransactionState() || m_endedByEngine) && inTransaction) {
+            // When the engine itself ended the caller's transaction, the
+            // statements after would each commit on their own: the text ends.
             addTransactionEnded(errs);
+            batchEnded = true;
+        } else if (errs.Count() > statementErrors
+                   && endsText(errs[statementErrors], compileFailed || m_prepareFailed)) {
+            // SQL Server's batch ends at this error: nothing after it runs.
             batchEnded = true;
         }
     }
@@ -1456,18 +1803,23 @@ bool SqliteBackend::runStatement(const QString &sql, ExecResult &out, bool &have
     return ok;
 }
 
-bool SqliteBackend::runSelectInto(const Rewrite &r, ExecResult &out, bool &haveResult, Errors &errs)
+bool SqliteBackend::runCompound(const Rewrite &r, ExecResult &out, bool &haveResult, Errors &errs)
 {
-    // One statement on SQL Server: a failure leaves no table.
-    if (!execPlain("SAVEPOINT rc_select_into", errs))
+    // One statement on SQL Server: a failure leaves nothing of it (no
+    // table, no column).
+    if (!execPlain("SAVEPOINT rc_compound", errs))
         return false;
-    const bool made = runStatement(r.prelude, out, haveResult, errs) && runStatement(r.sql, out, haveResult, errs);
+    bool done = r.prelude.isEmpty() || runStatement(r.prelude, out, haveResult, errs);
+    done = done && runStatement(r.sql, out, haveResult, errs);
+    for (qsizetype k = 0; done && k < r.after.size(); ++k)
+        done = runStatement(r.after[k], out, haveResult, errs);
     Errors ignored;
-    if (!made)
-        execPlain("ROLLBACK TO rc_select_into", ignored);
-    execPlain("RELEASE rc_select_into", made ? errs : ignored);
-    schemaChanged();
-    return made;
+    if (!done)
+        execPlain("ROLLBACK TO rc_compound", ignored);
+    execPlain("RELEASE rc_compound", done ? errs : ignored);
+    if (!r.prelude.isEmpty() || changesSchema(r.sql))
+        schemaChanged();
+    return done;
 }
 
 qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant> &values, Errors &errs)
@@ -1479,9 +1831,10 @@ qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant
     std::vector<Variant> bound = values;
     forgetPartialTables();
     if (!boundDates(bound,
-                    rewriteStatement(sql, {}, [this](QStringView name) { return catalogTable(name); }, m_functions)
+                    rewriteStatement(sql, {}, [this](QStringView name) { return catalogTable(name); }, m_functions,
+                                     m_session.dateFormat)
                         .parameterKinds,
-                    errs))
+                    errs, m_session.dateFormat))
         throwIfNew(errs, before);
     const Prepared preparedStmt = prepare(sql, errs, sql);
     sqlite3_stmt *stmt = preparedStmt.stmt;
@@ -1505,7 +1858,9 @@ qint64 SqliteBackend::executeBound(const QString &sql, const std::vector<Variant
             changed = sqlite3_changes64(m_db);
         release(preparedStmt);
     }
-    syncTransactionState();
+    // A conversion error, or any under XACT_ABORT, rolls the transaction back.
+    if (!syncTransactionState() && errs.Count() > before)
+        endsText(errs[before], false);
     throwIfNew(errs, before);
     return changed;
 }
@@ -1517,9 +1872,10 @@ ResultSet SqliteBackend::queryBound(const QString &sql, const std::vector<Varian
     followSchema(true); // the date columns of the rewrite follow the tables
     const int before = errs.Count();
     forgetPartialTables();
-    const Rewrite r = rewriteStatement(sql, {}, [this](QStringView name) { return catalogTable(name); }, m_functions);
+    const Rewrite r = rewriteStatement(sql, {}, [this](QStringView name) { return catalogTable(name); }, m_functions,
+                                       m_session.dateFormat);
     std::vector<Variant> bound = values;
-    if (!boundDates(bound, r.parameterKinds, errs))
+    if (!boundDates(bound, r.parameterKinds, errs, m_session.dateFormat))
         throwIfNew(errs, before);
     ExecResult out;
     bool haveResult = false;
@@ -1530,7 +1886,8 @@ ResultSet SqliteBackend::queryBound(const QString &sql, const std::vector<Varian
     else
         errs.add(item(kErrCommandText, QStringLiteral("A bound query must be one SELECT statement."), 102,
                       QStringLiteral("42000")));
-    syncTransactionState();
+    if (!syncTransactionState() && errs.Count() > before)
+        endsText(errs[before], false);
     throwIfNew(errs, before);
     return out.firstResult ? std::move(*out.firstResult) : ResultSet();
 }

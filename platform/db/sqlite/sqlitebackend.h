@@ -2,6 +2,7 @@
 
 #include "platform/db/backend.h"
 #include "platform/db/sqlite/readcache.h"
+#include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/tsqlrewriter.h"
 
 #include <QHash>
@@ -120,18 +121,48 @@ private:
     void detachCursors() noexcept;
     void finalizeOwnStatements() noexcept;
     std::shared_ptr<const Batch> batchFor(const QString &sql);
-    // The error of the first statement of a batch that the engine's parser
-    // refuses, as running it would report it; none when every one parses.
-    std::optional<ErrorItem> syntaxError(const Batch &batch);
+    // SQL Server's compile error of a batch of several statements, found
+    // before any of it runs: each statement compiled against the
+    // database's schema as it is before the batch (a statement naming a
+    // table that is not there yet is compiled as it runs, as SQL Server
+    // resolves names, and so is one naming a table that an earlier
+    // statement changes; a CREATE, ALTER or DROP is only parsed), then a
+    // statement naming a table that an earlier one makes typed against that
+    // table. None when the batch compiles.
+    std::optional<ErrorItem> compileError(const Batch &batch);
+    // The compile error of one text on the database, as running it would
+    // report it; none when it compiles or fails only for a table that is
+    // not there yet. `syntaxOnly`: only a syntax error counts (a CREATE,
+    // ALTER or DROP, whose names are met as it runs; a statement compiled
+    // as it runs).
+    std::optional<ErrorItem> compiles(const QString &text, bool syntaxOnly);
+    // The engine's refusal of a statement naming a table that an earlier
+    // statement of the batch makes, found with those tables made in the
+    // private database; none when every such statement can be typed.
+    std::optional<ErrorItem> untypedAfterMade(const Batch &batch);
+    // ALTER TABLE t DROP CONSTRAINT IF EXISTS c: whether the definition of
+    // table t names the constraint c (letter case aside, accents not);
+    // nullopt, with SQL Server's error in errs, when there is no table t.
+    std::optional<bool> definesConstraint(const QString &table, const QString &constraint, Errors &errs);
+    // After a statement of a text that added errors, the first of them:
+    // whether the text ends there as SQL Server's batch does (a conversion
+    // error, a name or a compile error met as the statement runs, any error
+    // under XACT_ABORT), rolling the transaction back where SQL Server does
+    // (a conversion error, XACT_ABORT).
+    bool endsText(const ErrorItem &first, bool compiledAsItRan);
+    // SET DATEFORMAT, DATEFIRST, XACT_ABORT, CONCAT_NULL_YIELDS_NULL or
+    // LANGUAGE, for the connection until set again.
+    void applySessionOption(const Rewrite &r);
 
     // Runs one rewritten statement, with values for its "?" when given;
     // false after adding its errors.
     bool runStatement(const QString &sql, ExecResult &out, bool &haveResult, Errors &errs,
                       const std::vector<Variant> *values = nullptr);
     bool runCondition(const QString &sql, bool &exists, Errors &errs);
-    // SELECT ... INTO: the prelude that makes the table and the statement
-    // that fills it, as one.
-    bool runSelectInto(const Rewrite &r, ExecResult &out, bool &haveResult, Errors &errs);
+    // A statement run as several (SELECT ... INTO: the prelude that makes
+    // the table and the statement that fills it; the columns of ALTER
+    // TABLE ... ADD one by one), as one: all of them or none.
+    bool runCompound(const Rewrite &r, ExecResult &out, bool &haveResult, Errors &errs);
     bool runTransactionStatement(Rewrite::Kind kind, Errors &errs);
     // BeginTrans, CommitTrans, RollbackTrans: the statement's first error
     // raised.
@@ -183,6 +214,7 @@ private:
     void forgetPartialTables();
     // The connection has a function of this name (EngineFunctions).
     bool hasFunction(QStringView name);
+    void readFunctions();
     // Steps a statement to its end; a changing one runs inside a savepoint
     // and is undone with *tooLong set when it wrote a value too long for its
     // column. The engine's error code and text are taken before the savepoint
@@ -195,10 +227,13 @@ private:
     static int progressCallback(void *self);
 
     sqlite3 *m_db = nullptr;
-    // An empty database of its own, where a batch's statements are parsed
-    // before any of them runs: a syntax error there does not hang on the
-    // tables the database holds.
+    // An empty database of its own, where the tables a batch makes are made
+    // before any of it runs, so that the statements after them are typed.
     sqlite3 *m_syntaxDb = nullptr;
+    // The connection's SET options (the functions read them).
+    SessionOptions m_session;
+    // The last prepare() failed as the engine compiled the statement.
+    bool m_prepareFailed = false;
     bool m_broken = false;
     bool m_utf8 = true; // the file's texts are UTF-8
     QString m_openNotice;
@@ -268,6 +303,8 @@ private:
     // The names of the connection's functions in lower case, read when
     // first asked.
     QSet<QString> m_functionNames;
+    // Of each, the fewest and the most arguments it takes (-1: any).
+    QHash<QString, std::pair<int, int>> m_functionArity;
     bool m_functionsRead = false;
     const EngineFunctions m_functions = [this](QStringView name) { return hasFunction(name); };
 };

@@ -2,10 +2,14 @@
 
 #include "platform/db/adoconst.h"
 #include "platform/db/tsqldates.h"
+#include "platform/db/tsqllexer.h"
 
 #include <QRegularExpression>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace ado::sqlite {
 
@@ -49,14 +53,41 @@ QString nearToken(const QString &msg)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-// An INSERT without a column list whose values do not match the table's
-// columns: "table T has 3 columns but 2 values were supplied", or, once the
-// rewrite gave the statement its column list, "2 values for 3 columns".
-bool isColumnCountMismatch(const QString &msg, bool columnsAdded)
+// An INSERT whose values do not match its columns: SQL Server's 213 for
+// one without a column list ("table T has 3 columns but 2 values were
+// supplied", or "2 values for 3 columns" once the rewrite gave it its
+// list), 109 and 110 for VALUES against the list it names, 120 and 121 for
+// a SELECT against it. False for any other message.
+bool columnCountMismatch(const QString &msg, const QString &sql, bool columnsAdded, ErrorItem *out)
 {
     static const QRegularExpression noList(QStringLiteral("^table \\S+ has \\d+ columns but \\d+ values were supplied$"));
-    static const QRegularExpression added(QStringLiteral("^\\d+ values for \\d+ columns$"));
-    return noList.match(msg).hasMatch() || (columnsAdded && added.match(msg).hasMatch());
+    static const QRegularExpression listed(QStringLiteral("^(\\d+) values for (\\d+) columns$"));
+    const auto m = listed.match(msg);
+    if (noList.match(msg).hasMatch() || (columnsAdded && m.hasMatch())) {
+        *out = item(kErrCommandText,
+                    QStringLiteral("Column name or number of supplied values does not match table definition."), 213,
+                    QStringLiteral("21S01"));
+        return true;
+    }
+    if (!m.hasMatch())
+        return false;
+    const bool moreValues = m.captured(1).toInt() > m.captured(2).toInt();
+    static const QRegularExpression values(QStringLiteral("\\bVALUES\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (values.match(sql).hasMatch()) {
+        *out = item(kErrCommandText,
+                    QStringLiteral("There are %1 columns in the INSERT statement than values specified in the VALUES "
+                                   "clause. The number of values in the VALUES clause must match the number of "
+                                   "columns specified in the INSERT statement.")
+                        .arg(moreValues ? QStringLiteral("fewer") : QStringLiteral("more")),
+                    moreValues ? 110 : 109, QStringLiteral("21S01"));
+    } else {
+        *out = item(kErrCommandText,
+                    QStringLiteral("The select list for the INSERT statement contains %1 items than the insert list. "
+                                   "The number of SELECT values must match the number of INSERT columns.")
+                        .arg(moreValues ? QStringLiteral("more") : QStringLiteral("fewer")),
+                    moreValues ? 121 : 120, QStringLiteral("21S01"));
+    }
+    return true;
 }
 
 bool isLengthCheck(const QString &check)
@@ -106,7 +137,96 @@ QString objectPart(const char *format, const QString &name)
     return QString::fromLatin1(format).arg(name);
 }
 
+// The statement's tokens that are neither blanks nor comments.
+std::vector<tsql::Token> significantTokens(const QString &sql)
+{
+    std::vector<tsql::Token> tokens;
+    tsql::tokenize(sql, tokens);
+    tokens.erase(std::remove_if(tokens.begin(), tokens.end(),
+                                [](const tsql::Token &t) { return !tsql::isSignificant(t.type); }),
+                 tokens.end());
+    return tokens;
+}
+
+// "x.Id" that the engine found no column for: SQL Server's 207 when x
+// names a table or alias of the statement (the column is missing), its
+// 4104 when nothing of the statement is named x.
+ErrorItem missingQualifiedColumn(const QString &name, const QString &sql)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString qualifier = name.left(dot);
+    const QString column = name.mid(dot + 1);
+    const std::vector<tsql::Token> tokens = significantTokens(sql);
+    const auto unquoted = [&sql](const tsql::Token &t) {
+        const QStringView text = QStringView(sql).mid(t.pos, t.len);
+        return t.type == tsql::TokenType::Bracketed || t.type == tsql::TokenType::Quoted ? text.mid(1, text.size() - 2)
+                                                                                         : text;
+    };
+    const QString last = qualifier.section(QLatin1Char('.'), -1);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const bool beforeDot = i + 1 < tokens.size() && tokens[i + 1].type == tsql::TokenType::Symbol
+                               && sql[tokens[i + 1].pos] == u'.';
+        if (!beforeDot && unquoted(tokens[i]).compare(last, Qt::CaseInsensitive) == 0)
+            return item(kErrCommandText, objectPart("Invalid column name '%1'.", column), 207, QStringLiteral("42S22"));
+    }
+    return item(kErrCommandText, QStringLiteral("The multi-part identifier \"%1\" could not be bound.").arg(name), 4104,
+                QStringLiteral("42000"));
+}
+
+// The ORDER BY term that "Nth ORDER BY term out of range" names, as the
+// statement writes it: the position SQL Server's 108 names.
+QString orderByTerm(const QString &msg, const QString &sql)
+{
+    static const QRegularExpression nth(QStringLiteral("^(\\d+)"));
+    const auto m = nth.match(msg);
+    const int wanted = m.hasMatch() ? m.captured(1).toInt() : 1;
+    const std::vector<tsql::Token> tokens = significantTokens(sql);
+    // The last ORDER BY at the statement's own level.
+    int depth = 0;
+    size_t from = tokens.size();
+    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+        const QChar c = tokens[i].type == tsql::TokenType::Symbol ? sql[tokens[i].pos] : QChar();
+        depth += c == u'(' ? 1 : (c == u')' ? -1 : 0);
+        if (depth == 0 && tokens[i].is(tsql::Keyword::Order) && tokens[i + 1].is(tsql::Keyword::By))
+            from = i + 2;
+    }
+    int term = 1;
+    for (size_t i = from; i < tokens.size(); ++i) {
+        const QChar c = tokens[i].type == tsql::TokenType::Symbol ? sql[tokens[i].pos] : QChar();
+        if (c == u',') {
+            ++term;
+        } else if (term == wanted && tokens[i].type == tsql::TokenType::Number) {
+            return sql.mid(tokens[i].pos, tokens[i].len);
+        } else if (term > wanted || c == u')' || c == u';') {
+            break;
+        }
+    }
+    return QString::number(wanted);
+}
+
+
 } // namespace
+
+QString wrongArgumentCountFunction(const QString &msg)
+{
+    static const QRegularExpression wrong(QStringLiteral("^wrong number of arguments to function (\\w+)\\(\\)$"));
+    const auto m = wrong.match(msg);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+ErrorItem wrongArgumentCount(const QString &function, int fewest, int most)
+{
+    // SQL Server's name of it: the rewrite calls some under a name of its own.
+    QString name = function.toLower();
+    if (name.startsWith(QLatin1String("tsql_")))
+        name = name.mid(5);
+    if (fewest == most)
+        return item(kErrCommandText, QStringLiteral("The %1 function requires %2 argument(s).").arg(name).arg(fewest), 174,
+                    QStringLiteral("42000"));
+    return item(kErrCommandText,
+                QStringLiteral("The %1 function requires %2 to %3 arguments.").arg(name).arg(fewest).arg(most), 189,
+                QStringLiteral("42000"));
+}
 
 bool isSyntaxError(const QString &msg)
 {
@@ -203,14 +323,56 @@ void addEngineError(Errors &errs, int code, const QString &msg, const QString &s
     } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || (primary == SQLITE_INTERRUPT && timedOut)) {
         e = item(kErrTimeout, QStringLiteral("Query timeout expired"), 0, QStringLiteral("HYT00"));
     } else if (primary == SQLITE_ERROR) {
-        if (msg.startsWith(QLatin1String("no such table: "))) {
+        ErrorItem counted;
+        static const QRegularExpression missingObject(QStringLiteral("^no such (table|view|index|trigger): (.*)$"));
+        const auto missing = missingObject.match(msg);
+        if (missing.hasMatch() && verb == QLatin1String("DROP")) {
+            // SQL Server's DROP of what is not there ends only itself.
+            QString name = missing.captured(2);
+            if (name.startsWith(QLatin1String("main."), Qt::CaseInsensitive))
+                name = name.mid(5);
+            e = item(kErrCommandText,
+                     QStringLiteral("Cannot drop the %1 '%2', because it does not exist or you do not have permission.")
+                         .arg(missing.captured(1), name),
+                     3701, QStringLiteral("42S02"));
+        } else if (msg.startsWith(QLatin1String("no such table: "))) {
             QString name = afterColon(msg);
             if (name.startsWith(QLatin1String("main."), Qt::CaseInsensitive))
                 name = name.mid(5);
             e = item(kErrNoSuchTable, objectPart("Invalid object name '%1'.", name), 208, QStringLiteral("42S02"));
         } else if (msg.startsWith(QLatin1String("no such column: "))) {
-            e = item(kErrCommandText, objectPart("Invalid column name '%1'.", afterColon(msg)), 207,
-                     QStringLiteral("42S22"));
+            const QString name = afterColon(msg);
+            e = name.contains(QLatin1Char('.'))
+                    ? missingQualifiedColumn(name, sql)
+                    : item(kErrCommandText, objectPart("Invalid column name '%1'.", name), 207, QStringLiteral("42S22"));
+        } else if (msg.startsWith(QLatin1String("table ")) && msg.contains(QLatin1String(" has no column named "))) {
+            e = item(kErrCommandText,
+                     objectPart("Invalid column name '%1'.", msg.section(QLatin1String(" has no column named "), 1)),
+                     207, QStringLiteral("42S22"));
+        } else if (msg.contains(QLatin1String(" ORDER BY term out of range"))) {
+            e = item(kErrCommandText,
+                     objectPart("The ORDER BY position number %1 is out of range of the number of items in the select "
+                                "list.",
+                                orderByTerm(msg, sql)),
+                     108, QStringLiteral("42000"));
+        } else if (msg.startsWith(QLatin1String("SELECTs to the left and right of "))) {
+            e = item(kErrCommandText,
+                     QStringLiteral("All queries combined using a UNION, INTERSECT or EXCEPT operator must have an "
+                                    "equal number of expressions in their target lists."),
+                     205, QStringLiteral("42000"));
+        } else if (msg.startsWith(QLatin1String("sub-select returns "))) {
+            e = item(kErrCommandText,
+                     QStringLiteral("Only one expression can be specified in the select list when the subquery is not "
+                                    "introduced with EXISTS."),
+                     116, QStringLiteral("42000"));
+        } else if (msg.startsWith(QLatin1String("misuse of aggregate"))) {
+            e = item(kErrCommandText,
+                     QStringLiteral("An aggregate may not appear in the WHERE clause unless it is in a subquery "
+                                    "contained in a HAVING clause or a select list, and the column being aggregated "
+                                    "is an outer reference."),
+                     147, QStringLiteral("42000"));
+        } else if (msg == QLatin1String("no tables specified")) {
+            e = item(kErrCommandText, QStringLiteral("Must specify table to select from."), 263, QStringLiteral("42000"));
         } else if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input"))) {
             const QString near = nearToken(msg);
             e = item(kErrCommandText,
@@ -230,10 +392,8 @@ void addEngineError(Errors &errs, int code, const QString &msg, const QString &s
         } else if (msg.startsWith(QLatin1String("no such function: "))) {
             e = item(kErrCommandText, objectPart("'%1' is not a recognized built-in function name.", afterColon(msg)),
                      195, QStringLiteral("42000"));
-        } else if (isColumnCountMismatch(msg, columnsAdded)) {
-            e = item(kErrCommandText,
-                     QStringLiteral("Column name or number of supplied values does not match table definition."), 213,
-                     QStringLiteral("21S01"));
+        } else if (columnCountMismatch(msg, sql, columnsAdded, &counted)) {
+            e = counted;
         } else if (const int refusal = conversionRefusal(msg)) {
             const char *state = refusal == 241 || refusal == 242 || refusal == 517            ? "22007"
                                 : refusal == 8115 || refusal == 535 || refusal == 244 || refusal == 248 ? "22003"

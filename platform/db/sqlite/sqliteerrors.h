@@ -29,6 +29,14 @@ void addTruncation(Errors &errs);
 // error, not a name or a type that the database does not hold.
 bool isSyntaxError(const QString &msg);
 
+// The function a "wrong number of arguments to function f()" names; empty
+// for any other message.
+QString wrongArgumentCountFunction(const QString &msg);
+// SQL Server's error for a call of `function` (as the engine names it) with
+// a count of arguments it does not take: 174 when it takes `fewest` alone,
+// 189 for a range of counts.
+ErrorItem wrongArgumentCount(const QString &function, int fewest, int most);
+
 // The engine's error `code` (extended) with its text `msg`, for the
 // statement `sql`, as SQL Server reports it: the entry and, after a
 // constraint error, "The statement has been terminated.". `dbName`: the

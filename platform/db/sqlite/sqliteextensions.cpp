@@ -33,6 +33,14 @@ namespace {
 using dates::DateTime;
 using CodePoints = QVarLengthArray<char32_t, 128>;
 
+// The SET options of the connection a function runs on.
+const SessionOptions &session(sqlite3_context *ctx)
+{
+    static const SessionOptions defaults;
+    const auto *own = static_cast<const SessionOptions *>(sqlite3_user_data(ctx));
+    return own ? *own : defaults;
+}
+
 // ---------------------------------------------------------------------------
 // UTF-8 and letters
 
@@ -340,21 +348,27 @@ bool dateOfDays(double days, DateTime &out)
 }
 
 // A date from a value: ISO or regional text, or a number of days since
-// 1900-01-01 (the fraction is the time), as SQL Server reads a number.
-bool dateOf(sqlite3_value *v, DateTime &out)
+// 1900-01-01 (the fraction is the time), as SQL Server reads a number. A
+// text under a date format other than dmy is read in that order.
+bool dateOf(sqlite3_value *v, DateTime &out, dates::Order order = dates::Order::Dmy)
 {
     if (isNumber(v))
         return dateOfDays(sqlite3_value_double(v), out);
     if (sqlite3_value_type(v) != SQLITE_TEXT)
         return false;
-    return dates::parse(textOf(v).view(), out);
+    if (order == dates::Order::Dmy || dates::parseStored(textOf(v).view(), out))
+        return dates::parse(textOf(v).view(), out);
+    const Text t = textOf(v);
+    return dates::readAs(dates::Kind::DateTime2,
+                         QString::fromUtf8(reinterpret_cast<const char *>(t.data), t.bytes), out, order)
+           == dates::Reading::Date;
 }
 
 // The date argument of a date function: false, with SQL Server's error
 // set, when it is no date (a number out of datetime's range overflows).
 bool dateArgument(sqlite3_context *ctx, sqlite3_value *v, DateTime &out)
 {
-    if (dateOf(v, out))
+    if (dateOf(v, out, session(ctx).dateFormat))
         return true;
     if (isNumber(v))
         overflowError(ctx, "datetime");
@@ -389,7 +403,8 @@ void fnDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const bool national = argc > 2 && qtText(argv, 2).compare(QLatin1String("nvarchar"), Qt::CaseInsensitive) == 0;
     DateTime dt;
     const dates::Reading reading =
-        dates::readAs(kind == dates::Kind::None ? dates::Kind::DateTime : kind, qtText(argv, 0), dt);
+        dates::readAs(kind == dates::Kind::None ? dates::Kind::DateTime : kind, qtText(argv, 0), dt,
+                      session(ctx).dateFormat);
     if (reading == dates::Reading::Date)
         return resultIso(ctx, dt);
     refuse(ctx, reading, kind, national);
@@ -416,7 +431,7 @@ void fnAsDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (!dateOf(argv[0], dt) || !dates::fit(kind, dt))
             return overflowError(ctx, dates::typeName(kind));
     } else if (!dates::parseStored(textOf(argv[0]).view(), dt)) {
-        reading = dates::readAs(kind, qtText(argv, 0), dt);
+        reading = dates::readAs(kind, qtText(argv, 0), dt, session(ctx).dateFormat);
     }
     if (reading == dates::Reading::Date && !dates::fit(kind, dt)) {
         if (argc > 2 && qtText(argv, 2) == QLatin1String("dateadd")) {
@@ -787,7 +802,7 @@ bool datePartDate(sqlite3_context *ctx, sqlite3_value *v, DateTime &dt)
         sqlite3_result_error(ctx, "Arithmetic overflow error converting expression to data type datetime.", -1);
         return false;
     }
-    const dates::Reading reading = dates::readAs(dates::Kind::DateTime2, qtText(&v, 0), dt);
+    const dates::Reading reading = dates::readAs(dates::Kind::DateTime2, qtText(&v, 0), dt, session(ctx).dateFormat);
     if (reading == dates::Reading::Date)
         return true;
     refuse(ctx, reading, dates::Kind::DateTime2, false);
@@ -807,7 +822,7 @@ void fnDatePartOf(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (!datePartDate(ctx, argv[1], dt))
         return;
     if (!Name)
-        return sqlite3_result_int64(ctx, dates::datePartValue(part, dt));
+        return sqlite3_result_int64(ctx, dates::datePartValue(part, dt, session(ctx).dateFirst));
     char text[16];
     resultText(ctx, text, dates::datePartText(part, dt, text));
 }
@@ -1328,7 +1343,7 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             }
         } else if (valueType == SQLITE_TEXT && !dates::parseStored(textOf(v).view(), dt)) {
             // a text read as SQL Server reads it into the type
-            const dates::Reading reading = dates::readAs(kind, qtText(argv, 1), dt);
+            const dates::Reading reading = dates::readAs(kind, qtText(argv, 1), dt, session(ctx).dateFormat);
             if (reading != dates::Reading::Date)
                 return refuse(ctx, reading, kind, false);
             ok = true;
@@ -1396,8 +1411,12 @@ void fnAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_value *b = argv[1];
     const int ta = sqlite3_value_type(a);
     const int tb = sqlite3_value_type(b);
-    if (ta == SQLITE_NULL || tb == SQLITE_NULL)
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
+        // SET CONCAT_NULL_YIELDS_NULL OFF: a text joined with NULL is the text.
+        if (!session(ctx).concatNullYieldsNull && (ta == SQLITE_TEXT || tb == SQLITE_TEXT))
+            return sqlite3_result_value(ctx, ta == SQLITE_TEXT ? a : b);
         return sqlite3_result_null(ctx);
+    }
     const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT;
     const bool nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
     if (na && nb)
@@ -1727,7 +1746,7 @@ const Function kFunctions[] = {
 
 } // namespace
 
-int registerExtensions(sqlite3 *db)
+int registerExtensions(sqlite3 *db, const SessionOptions *session)
 {
     int rc = sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF8, nullptr, compareCiAs, nullptr);
     if (rc != SQLITE_OK)
@@ -1737,7 +1756,8 @@ int registerExtensions(sqlite3 *db)
 #ifdef SQLITE_RESULT_SUBTYPE
         flags |= SQLITE_RESULT_SUBTYPE; // engines from 3.45 on drop an undeclared subtype
 #endif
-        rc = sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
+        rc = sqlite3_create_function_v2(db, f.name, f.args, flags, const_cast<SessionOptions *>(session), f.fn,
+                                        nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             return rc;
     }

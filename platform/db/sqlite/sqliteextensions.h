@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/tsqldates.h"
+
 struct sqlite3;
 
 // The SQL Server behaviour that SQLite lacks, registered on a raw handle:
@@ -19,7 +21,21 @@ constexpr const char *kCollationName = "CI_AS";
 // date that passes through a sub-query or a table reads back as text.
 constexpr unsigned int kDateSubtype = 'D';
 
-// Returns SQLITE_OK or the first failing registration's code.
-int registerExtensions(sqlite3 *db);
+// The SET options of one connection that change answers, as SQL Server
+// keeps them for a session until they are set again. The functions read
+// the date format, the first day of the week and the concatenation of
+// NULL; the engine runs a text by XACT_ABORT.
+struct SessionOptions
+{
+    dates::Order dateFormat = dates::Order::Dmy;
+    int dateFirst = 7;
+    bool concatNullYieldsNull = true;
+    bool xactAbort = false;
+};
+
+// Returns SQLITE_OK or the first failing registration's code. `session`,
+// when given, is read by the functions at each call and must outlive the
+// handle; without it they answer as a new session does (DATEFORMAT dmy).
+int registerExtensions(sqlite3 *db, const SessionOptions *session = nullptr);
 
 } // namespace ado::sqlite

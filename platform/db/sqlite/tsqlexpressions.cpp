@@ -445,8 +445,80 @@ int Rewriter::name(int k, int e, Operand &out)
         out.qualifier = last > first ? last - 2 : -1;
         out.scope = m_scope;
         out.resolved = false;
+        // A column of a SELECT's list outside any aggregate, and a column
+        // its GROUP BY names.
+        if (m_listSelect >= 0 && m_aggregateCalls == 0 && !m_ws.itemAlias[size_t(last)])
+            m_ws.bareColumns.push_back({m_listSelect, out});
+        if (m_groupSelect >= 0)
+            m_ws.groupedColumns.push_back({m_groupSelect, nameKey(unquoted(last))});
     }
     return k;
+}
+
+void Rewriter::argumentCount(int nameTok, int count)
+{
+    // SQL Server's own counts, where the engine's function of the name
+    // takes others too (its SUBSTRING of two, its scalar MAX of several).
+    static const struct
+    {
+        const char *name;
+        int fewest;
+        int most;
+    } counts[] = {{"substring", 3, 3}, {"round", 2, 3}, {"max", 1, 1}, {"min", 1, 1}, {"char", 1, 1}};
+    const QStringView name = textOf(nameTok);
+    for (const auto &c : counts) {
+        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) != 0 || (count >= c.fewest && count <= c.most))
+            continue;
+        if (c.fewest == c.most)
+            refuse(174, QStringLiteral("The %1 function requires %2 argument(s).").arg(QLatin1String(c.name)).arg(c.fewest));
+        else
+            refuse(189, QStringLiteral("The %1 function requires %2 to %3 arguments.")
+                            .arg(QLatin1String(c.name))
+                            .arg(c.fewest)
+                            .arg(c.most));
+        return;
+    }
+}
+
+bool Rewriter::isAggregate(int k) const
+{
+    static const char *const aggregates[] = {"COUNT", "COUNT_BIG", "SUM",  "AVG",      "MIN",         "MAX",
+                                             "STDEV", "STDEVP",    "VAR",  "VARP",     "STRING_AGG",  "GROUPING",
+                                             "GROUPING_ID", "CHECKSUM_AGG"};
+    const QStringView name = textOf(k);
+    return std::any_of(std::begin(aggregates), std::end(aggregates),
+                       [name](const char *a) { return name.compare(QLatin1String(a), Qt::CaseInsensitive) == 0; });
+}
+
+void Rewriter::ungroupedColumns()
+{
+    for (const auto &[select, column] : m_ws.bareColumns) {
+        if (!m_ws.grouping[size_t(select)] || column.scope < 0)
+            continue;
+        const size_t key = nameKey(unquoted(column.column));
+        const bool grouped = std::any_of(m_ws.groupedColumns.begin(), m_ws.groupedColumns.end(),
+                                         [select = select, key](const std::pair<int, size_t> &g) {
+                                             return g.first == select && g.second == key;
+                                         });
+        if (grouped)
+            continue;
+        // A column of the SELECT's own tables (an outer one is left alone).
+        const Scope scope = (*m_scopes)[size_t(column.scope)];
+        const QStringView qualifier = column.qualifier >= 0 ? unquoted(column.qualifier) : QStringView();
+        const size_t qualifierKey = column.qualifier >= 0 ? nameKey(qualifier) : 0;
+        for (int i = scope.from; i < scope.to; ++i) {
+            Source &source = (*m_sources)[size_t(i)];
+            if (column.qualifier >= 0 && !sourceNamed(source, qualifier, qualifierKey))
+                continue;
+            Operand found;
+            if (!columnOf(source, column.column, found))
+                continue;
+            refuse(8120, QStringLiteral("Column '%1.%2' is invalid in the select list because it is not contained in "
+                                        "either an aggregate function or the GROUP BY clause.")
+                             .arg(source.own, unquoted(column.column)));
+            return;
+        }
+    }
 }
 
 void Rewriter::argumentsOf(int from, int c, Arguments &out)
@@ -639,7 +711,15 @@ int Rewriter::call(int first, int nameTok, int open, int e, Operand &out)
         break;
     case Func::Other: {
         Arguments args;
+        // An aggregate (no window function) makes the SELECT whose list
+        // calls it a grouping one; the columns it reads are no bare ones.
+        const bool aggregate = isAggregate(nameTok) && !kw(after, Keyword::Over);
+        if (aggregate && m_listSelect >= 0 && m_aggregateCalls == 0)
+            m_ws.grouping[size_t(m_listSelect)] = 1;
+        m_aggregateCalls += aggregate ? 1 : 0;
         argumentsOf(open + 1, c, args);
+        m_aggregateCalls -= aggregate ? 1 : 0;
+        argumentCount(nameTok, int(args.size()));
         const FunctionType *f = functionType(textOf(nameTok));
         // SQLite's own functions vary with its build: one the engine
         // lacks is a function it does not have.

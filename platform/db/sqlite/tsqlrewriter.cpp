@@ -91,6 +91,10 @@ Rewriter::Rewriter(const QString &sql, const InsertColumns &insertColumns, const
     m_ws.noCall.assign(size_t(m_n), 0);
     m_ws.queryAt.assign(size_t(m_n), -1);
     m_ws.number.assign(size_t(m_n), 0);
+    m_ws.grouping.assign(size_t(m_n), 0);
+    m_ws.itemAlias.assign(size_t(m_n), 0);
+    m_ws.bareColumns.clear();
+    m_ws.groupedColumns.clear();
     m_ws.dropped.assign(size_t(m_n), 0);
     m_ws.dateTarget.assign(size_t(m_n), Kind::None);
     // Each "(" its ")" and each CASE its END, in one pass: a CASE left
@@ -182,7 +186,7 @@ Rewrite Rewriter::run()
         r.kind = Rewrite::Kind::NoOp; // a block end
         return r;
     } else if (kw(0, Keyword::Set) && m_n > 1 && isSessionOption(1)) {
-        r.kind = Rewrite::Kind::NoOp;
+        sessionOption(r);
         return r;
     } else if (kw(0, Keyword::If)) {
         int k = 1;
@@ -199,6 +203,7 @@ Rewrite Rewriter::run()
             if (body < m_n)
                 statement(body, m_n, false);
             finishLiterals();
+            separateNumbers();
             sortEdits();
             r.kind = negated ? Rewrite::Kind::IfNotExists : Rewrite::Kind::IfExists;
             r.condition = apply(endOf(g), c < m_n ? posOf(c) : int(m_src.size()));
@@ -212,11 +217,23 @@ Rewrite Rewriter::run()
         return r;
     statement(0, m_n, true);
     finishLiterals();
+    separateNumbers();
     if (edits().empty()) {
         r.sql = m_src;
     } else {
         sortEdits();
         r.sql = apply(0, int(m_src.size()));
+    }
+    if (m_addAt >= 0) {
+        // ALTER TABLE t ADD and each column's definition
+        const QString head = apply(0, endOf(m_addAt)) + QLatin1Char(' ');
+        for (const auto &[from, to] : m_addColumns) {
+            const QString column = head + apply(posOf(from), endOf(to));
+            if (from == m_addColumns.front().first)
+                r.sql = column;
+            else
+                m_after << column;
+        }
     }
     finish(r);
     return r;
@@ -246,40 +263,122 @@ bool Rewriter::dropStatement(Rewrite &r)
         return false;
     const QString tableText = literalOf(unquoted(table).toString());
     const QString name = unquoted(k + 2).toString();
-    // The condition names the table, so that a table that is not there
-    // fails the statement (IF EXISTS is about the column or constraint).
-    QString quoted = unquoted(table).toString();
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    const QString tableThere = QStringLiteral(" UNION ALL SELECT 1 FROM \"%1\" WHERE 0").arg(quoted);
-    if (column) {
+    if (!column) {
+        // The table's definition decides (the backend reads it).
+        r.kind = Rewrite::Kind::DropConstraint;
+        r.condition = unquoted(table).toString();
+        r.sql = name;
+        return true;
+    }
+    // A column of a table the catalog knows: dropped by its own name (the
+    // engine matches names in ASCII letter case alone), or nothing to do.
+    if (const CatalogTable *columns = m_catalog ? m_catalog(unquoted(table)) : nullptr) {
+        const CatalogColumn *found = columns->find(name);
+        if (!found) {
+            r.kind = Rewrite::Kind::NoOp;
+            return true;
+        }
         drop(k, k + 1);
+        QString own = found->name;
+        own.replace(u'"', QStringLiteral("\"\""));
+        replace(posOf(k + 2), tk(k + 2).len, join(u"\"", own, u"\""));
+        (*m_dropped)[size_t(k + 2)] = 1;
         statement(0, m_n, true);
         finishLiterals();
         sortEdits();
-        r.kind = Rewrite::Kind::IfExists;
-        r.condition = QStringLiteral("SELECT 1 FROM pragma_table_info(%1) WHERE name = %2 COLLATE NOCASE")
-                          .arg(tableText, literalOf(name))
-                      + tableThere;
         r.sql = apply(0, int(m_src.size()));
         finish(r);
         return true;
     }
-    // The definition names the constraint: CONSTRAINT and the name, with
-    // brackets, quotes, parentheses, commas and line ends as blanks.
-    QString definition = QStringLiteral("' ' || upper(sql) || ' '");
-    for (const char *blank : {"'['", "']'", "'\"'", "'`'", "'('", "','", "char(9)", "char(10)", "char(13)"})
-        definition = QStringLiteral("replace(%1, %2, ' ')").arg(definition, QLatin1String(blank));
-    for (int i = 0; i < 4; ++i)
-        definition = QStringLiteral("replace(%1, '  ', ' ')").arg(definition);
-    r.kind = Rewrite::Kind::FailsIfExists;
-    r.condition = QStringLiteral("SELECT 1 FROM (SELECT type, name, sql FROM sqlite_schema UNION ALL "
-                                 "SELECT type, name, sql FROM sqlite_temp_schema) "
-                                 "WHERE type = 'table' AND name = %1 COLLATE NOCASE AND instr(%2, %3) > 0")
-                      .arg(tableText, definition, literalOf(QStringLiteral(" CONSTRAINT ") + name.toUpper() + u' '))
+    // The condition names the table, so that a table that is not there
+    // fails the statement (IF EXISTS is about the column).
+    QString quoted = unquoted(table).toString();
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    const QString tableThere = QStringLiteral(" UNION ALL SELECT 1 FROM \"%1\" WHERE 0").arg(quoted);
+    drop(k, k + 1);
+    statement(0, m_n, true);
+    finishLiterals();
+    sortEdits();
+    r.kind = Rewrite::Kind::IfExists;
+    r.condition = QStringLiteral("SELECT 1 FROM pragma_table_info(%1) WHERE name = %2 COLLATE NOCASE")
+                      .arg(tableText, literalOf(name))
                   + tableThere;
-    r.sql = QStringLiteral("The embedded database cannot drop the constraint '%1' of table '%2'.")
-                .arg(name, unquoted(table));
+    r.sql = apply(0, int(m_src.size()));
+    finish(r);
     return true;
+}
+
+void Rewriter::sessionOption(Rewrite &r)
+{
+    const Keyword option = code(1).keyword;
+    if (option != Keyword::Dateformat && option != Keyword::Datefirst && option != Keyword::XactAbort
+        && option != Keyword::ConcatNullYieldsNull && option != Keyword::Language) {
+        r.kind = Rewrite::Kind::NoOp; // NOCOUNT, ANSI_..., ISOLATION LEVEL: no answer changes
+        return;
+    }
+    const auto refuse = [&r](int error, const QString &message) {
+        r.kind = Rewrite::Kind::Refused;
+        r.error = error;
+        r.sql = message;
+    };
+    if (m_n < 3) {
+        refuse(102, QStringLiteral("Incorrect syntax near '%1'.").arg(textOf(m_n - 1)));
+        return;
+    }
+    const int last = lastKept(2, m_n - 1);
+    if (last > 2) {
+        refuse(102, QStringLiteral("Incorrect syntax near '%1'.").arg(textOf(3)));
+        return;
+    }
+    const Token &t = tk(2);
+    QString value = unquoted(2).toString();
+    if (t.type == TokenType::String || t.type == TokenType::NString) {
+        const int prefix = t.type == TokenType::NString ? 2 : 1;
+        value = textOf(2).mid(prefix, t.len - prefix - 1).toString().replace(QStringLiteral("''"), QStringLiteral("'"));
+    }
+    r.kind = Rewrite::Kind::SessionOption;
+    r.sql = textOf(1).toString().toUpper();
+    r.condition = value;
+    switch (option) {
+    case Keyword::Dateformat: {
+        dates::Order order;
+        if (!dates::orderOf(value, order))
+            refuse(2741, QStringLiteral("SET DATEFORMAT date order '%1' is not supported.").arg(value));
+        break;
+    }
+    case Keyword::Datefirst: {
+        bool ok = false;
+        const int day = t.type == TokenType::Number ? value.toInt(&ok) : 0;
+        if (!ok || day < 1 || day > 7)
+            refuse(1005, QStringLiteral("Invalid parameter %1 specified for datefirst.").arg(value));
+        break;
+    }
+    case Keyword::Language:
+        break;
+    default:
+        if (value.compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0
+            && value.compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0)
+            refuse(102, QStringLiteral("Incorrect syntax near '%1'.").arg(textOf(2)));
+        break;
+    }
+}
+
+void Rewriter::separateNumbers()
+{
+    for (int k = 0; k + 1 < m_n; ++k) {
+        if (code(k).type != TokenType::Number || dropped(k))
+            continue;
+        const Token &t = tk(k);
+        if (t.end() >= m_text.size() || tk(k + 1).pos != t.end())
+            continue;
+        const QChar next = m_text[t.end()];
+        if (!next.isLetter() && next != u'_' && next != u'#')
+            continue;
+        // 0x1F is a binary constant, not a 0 and a word.
+        if (t.len == 1 && m_text[t.pos] == u'0' && (next == u'x' || next == u'X'))
+            continue;
+        insert(t.end(), QStringLiteral(" "), kClose);
+    }
 }
 
 std::optional<std::vector<ColumnType>> Rewriter::describe()
@@ -313,6 +412,7 @@ std::optional<std::vector<ColumnType>> Rewriter::describe()
 
 void Rewriter::finish(Rewrite &r)
 {
+    ungroupedColumns();
     if (!m_refusalText.isEmpty()) {
         r = Rewrite();
         r.kind = Rewrite::Kind::Refused;
@@ -326,6 +426,7 @@ void Rewriter::finish(Rewrite &r)
     r.columnsAdded = m_columnsAdded;
     r.valueKinds = std::move(m_valueKinds);
     r.prelude = std::move(m_prelude);
+    r.after = std::move(m_after);
     if (std::any_of(m_paramKinds.begin(), m_paramKinds.end(), [](Kind k) { return k != Kind::None; }))
         r.parameterKinds = std::move(m_paramKinds);
 }
@@ -423,19 +524,39 @@ void Rewriter::statement(int b, int e, bool whole)
     } else if (kw(b, Keyword::Select)) {
         selectInto(b, e, whole);
     } else if (kw(b, Keyword::Drop) && b + 1 < e && named(b + 1, "INDEX")) {
-        // DROP INDEX [IF EXISTS] i ON t: the engine names an index alone
+        // DROP INDEX [IF EXISTS] i ON t: the engine names an index alone;
+        // what follows the table stays, for the engine to read
         const int on = topLevelKeyword(b + 2, e, Keyword::On);
-        if (on > b + 2)
-            drop(on, e - 1);
+        if (on > b + 2) {
+            const int table = tableName(on + 1, e);
+            drop(on, table >= 0 ? table : on);
+        }
         range(b, e);
     } else if (kw(b, Keyword::Alter) && kw(b + 1, Keyword::Table)) {
         alterAdd(b, e);
         range(b, e);
     } else if (kw(b, Keyword::Insert)) {
         insertStatement(b, e);
+    } else if (kw(b, Keyword::Truncate) && kw(b + 1, Keyword::Table) && whole) {
+        truncate(b, e);
     } else {
         range(b, e);
     }
+}
+
+void Rewriter::truncate(int b, int e)
+{
+    const int table = tableName(b + 2, e);
+    if (table < 0 || lastKept(b, e - 1) != table) {
+        range(b, e); // not the statement it looks like: the engine refuses it
+        return;
+    }
+    // Its rows go, and its identity starts again from its seed.
+    replace(posOf(b), endOf(b + 1) - posOf(b), QStringLiteral("DELETE FROM"));
+    range(b + 2, e);
+    const QString name = unquoted(table).toString();
+    if (m_insertColumns && !name.startsWith(u'#') && !m_insertColumns(name).isEmpty())
+        m_after << QStringLiteral("DELETE FROM sqlite_sequence WHERE name = %1 COLLATE NOCASE").arg(literalOf(name));
 }
 
 int Rewriter::tableName(int k, int e) const
@@ -717,8 +838,26 @@ void Rewriter::alterAdd(int b, int e)
             k = close(k);
         ++k;
     }
-    const int type = k + 2;
-    if (type >= e || !isNamePart(k + 1) || tk(type).type != TokenType::Word)
+    if (k >= e)
+        return;
+    // ADD a type, b type: each column apart, as the engine adds one at a time.
+    const int last = lastKept(k + 1, e - 1);
+    for (int from = k + 1; from <= last;) {
+        const int comma = scan(from, last + 1, [this](int j) { return isSym(j, u','); });
+        columnDefinition(from, comma);
+        m_addColumns.emplace_back(from, comma - 1);
+        from = comma + 1;
+    }
+    if (m_addColumns.size() > 1)
+        m_addAt = k;
+    else
+        m_addColumns.clear();
+}
+
+void Rewriter::columnDefinition(int k, int e)
+{
+    const int type = k + 1;
+    if (type >= e || !isNamePart(k) || tk(type).type != TokenType::Word)
         return;
     int typeEnd = type;
     if (type + 1 < e && isSym(type + 1, u'('))
@@ -735,6 +874,11 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<ColumnType
 {
     const bool sealed = b == m_sealed; // a derived table's query
     m_sealed = -1;
+    // A SELECT of this level reads its list and its GROUP BY in contexts of
+    // its own; those of the level around it come back at its end.
+    const int outerList = m_listSelect;
+    const int outerAggregates = m_aggregateCalls;
+    const int outerGroup = m_groupSelect;
     QString limit;
     bool hadTop = false;
     thread_local std::vector<BranchLimit> branchesAll;
@@ -764,6 +908,8 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<ColumnType
             m_scope = outer;
             specEnd = -1;
             list = -1;
+            m_listSelect = -1;
+            m_groupSelect = -1;
         }
         if (dropped(k)) {
             ++k;
@@ -832,6 +978,17 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<ColumnType
         prevEnd = -1;
         comparing = false;
         liking = false;
+        if (lastSelect >= 0 && list < 0) {
+            if (kw(k, Keyword::Group) && kw(k + 1, Keyword::By)) {
+                m_ws.grouping[size_t(lastSelect)] = 1;
+                m_groupSelect = lastSelect;
+            } else if (kw(k, Keyword::Having)) {
+                m_ws.grouping[size_t(lastSelect)] = 1;
+                m_groupSelect = -1;
+            } else if (kw(k, Keyword::Order) || kw(k, Keyword::Option) || isSetOperator(k)) {
+                m_groupSelect = -1;
+            }
+        }
         if (kw(k, Keyword::Select)) {
             if (firstSelect < 0)
                 firstSelect = k;
@@ -844,6 +1001,9 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<ColumnType
             (*m_scopes)[size_t(m_scope)].sealed = sealed;
             derivedAhead(m_scope);
             list = k;
+            m_listSelect = k;
+            m_aggregateCalls = 0;
+            m_groupSelect = -1;
             item = 0;
             itemStart = true;
             k = selectHead(k, e, limit, hadTop, branchesAll);
@@ -862,6 +1022,7 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<ColumnType
                 itemStart = true;
             } else if (kw(k, Keyword::From) || kw(k, Keyword::Into) || endsFrom(k)) {
                 list = -1;
+                m_listSelect = -1;
             }
         }
         if (kw(k, Keyword::With) && k + 1 < e && isSym(k + 1, u'(') && isHintGroup(k + 1)) {
@@ -873,6 +1034,9 @@ void Rewriter::range(int b, int e, Operand *single, const std::vector<ColumnType
         ++k;
     }
     m_scope = outer;
+    m_listSelect = outerList;
+    m_aggregateCalls = outerAggregates;
+    m_groupSelect = outerGroup;
     if (firstSelect >= 0 && m_ws.nextBranch[size_t(firstSelect)] >= 0)
         unionTypes(firstSelect);
     // Closed after what the level's own tokens closed at the same place.
@@ -985,7 +1149,7 @@ void Rewriter::dateLiteral(int k, Kind kind, QStringView inside)
 {
     const Token &t = tk(k);
     dates::DateTime dt;
-    if (dates::readAs(kind, inside, dt) == dates::Reading::Date) {
+    if (dates::readAs(kind, inside, dt, m_dateFormat) == dates::Reading::Date) {
         char iso[dates::kIsoMax + 2];
         iso[0] = '\'';
         const int n = dates::formatIso(dt, iso + 1);
@@ -1047,15 +1211,19 @@ const CatalogColumn *CatalogTable::find(QStringView name) const
 }
 
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns, const Catalog &catalog,
-                         const EngineFunctions &functions)
+                         const EngineFunctions &functions, dates::Order dateFormat)
 {
-    return detail::Rewriter(tsql, insertColumns, catalog, nullptr, &functions).run();
+    detail::Rewriter rewriter(tsql, insertColumns, catalog, nullptr, &functions);
+    rewriter.setDateFormat(dateFormat);
+    return rewriter.run();
 }
 
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns, const std::vector<tsql::Token> &tokens,
-                         const Catalog &catalog, const EngineFunctions &functions)
+                         const Catalog &catalog, const EngineFunctions &functions, dates::Order dateFormat)
 {
-    return detail::Rewriter(tsql, insertColumns, catalog, &tokens, &functions).run();
+    detail::Rewriter rewriter(tsql, insertColumns, catalog, &tokens, &functions);
+    rewriter.setDateFormat(dateFormat);
+    return rewriter.run();
 }
 
 std::optional<std::vector<ColumnType>> viewColumnTypes(const QString &definition, const Catalog &catalog)

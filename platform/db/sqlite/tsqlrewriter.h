@@ -5,6 +5,7 @@
 #include "platform/db/tsqllexer.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -22,11 +23,17 @@ struct Rewrite
         CommitTransaction,
         RollbackTransaction,
         NoOp,             // SET NOCOUNT and the like: nothing to run
+        SessionOption,    // SET DATEFORMAT, DATEFIRST, XACT_ABORT,
+                          // CONCAT_NULL_YIELDS_NULL or LANGUAGE: `sql`
+                          // names the option (upper case), `condition`
+                          // holds its value as written (ON, OFF, mdy, 1)
         IfExists,         // run `sql` only when `condition` (a SELECT) returns a row
         IfNotExists,      // run `sql` only when `condition` returns no row
-        FailsIfExists,    // when `condition` returns a row the statement
-                          // fails with `sql` as its message (the engine
-                          // cannot do what it asks); else nothing to run
+        DropConstraint,   // ALTER TABLE t DROP CONSTRAINT IF EXISTS c:
+                          // `condition` names the table t, `sql` the
+                          // constraint c; the engine drops no constraint,
+                          // so it fails where t defines c, and does
+                          // nothing where t does not
         Refused,          // not run: `sql` holds SQL Server's message and
                           // `error` its native number (SQL Server refuses
                           // it before it runs), or the engine's own refusal
@@ -57,6 +64,10 @@ struct Rewrite
     // run without values, the statement is refused, never run with NULL in
     // their place.
     int placeholders = 0;
+    // Statements to run after `sql` as parts of the same statement (the
+    // further columns of ALTER TABLE ... ADD a, b; TRUNCATE TABLE's restart
+    // of the identity): all of them or none.
+    QStringList after;
 };
 
 // SQL Server's compile errors that the rewrite finds: nothing of the text
@@ -180,27 +191,38 @@ using EngineFunctions = std::function<bool(QStringView name)>;
 // - a literal holding letters (or ending in a blank) next to a comparison
 //   gets COLLATE CI_AS, so it compares as SQL Server's default collation
 //   also against an expression;
-// - SET NOCOUNT/DATEFORMAT/ANSI_.../TRANSACTION ISOLATION LEVEL... are NoOp;
+// - SET DATEFORMAT, DATEFIRST, XACT_ABORT, CONCAT_NULL_YIELDS_NULL and
+//   LANGUAGE give SessionOption (a value SQL Server refuses is refused with
+//   its error); SET NOCOUNT/ANSI_.../TRANSACTION ISOLATION LEVEL... are NoOp;
+// - a number written against the word after it (ID=1AND) gets a blank
+//   before the word, as SQL Server reads it;
 //   BEGIN/COMMIT/ROLLBACK TRAN[SACTION] give their kinds; a lone BEGIN or
 //   END (a block of statements, never a transaction in SQL Server) is NoOp;
 //   IF [NOT] EXISTS (SELECT ...) statement gives IfExists/IfNotExists;
 // - DROP TABLE, VIEW, TRIGGER or INDEX [IF EXISTS] runs as the engine
-//   writes it (an index named without its ON table); DROP PROCEDURE or
-//   FUNCTION IF EXISTS is NoOp (the engine holds none that a text made);
-//   ALTER TABLE t DROP COLUMN IF EXISTS c gives IfExists, and DROP
-//   [CONSTRAINT] IF EXISTS c FailsIfExists on the table's definition
-//   naming the constraint (the engine drops no constraint);
+//   writes it (an index named without its ON table, the rest of the
+//   statement kept); DROP PROCEDURE or FUNCTION IF EXISTS is NoOp (the
+//   engine holds none that a text made); ALTER TABLE t DROP COLUMN IF
+//   EXISTS c drops the column of t whose name is c (letter case aside,
+//   accents not) and does nothing where t has none (IfExists on its
+//   columns where the catalog does not know t), and DROP [CONSTRAINT] IF
+//   EXISTS c gives DropConstraint;
+// - ALTER TABLE t ADD a type, b type: one ADD COLUMN for each (`after`);
+// - TRUNCATE TABLE t deletes its rows and restarts its identity;
 // - INSERT [INTO] t VALUES/SELECT without a column list gets the list that
 //   insertColumns gives for t, so the values fill the columns other than
 //   the identity in their order, as SQL Server does;
 // - brackets and CASEs nested past what it follows, and types SQL Server
 //   refuses to meet, give Kind::Refused.
+// `dateFormat`: the session's SET DATEFORMAT, by which a text that meets a
+// date is read.
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns = {},
-                         const Catalog &catalog = {}, const EngineFunctions &functions = {});
+                         const Catalog &catalog = {}, const EngineFunctions &functions = {},
+                         dates::Order dateFormat = dates::Order::Dmy);
 // The same for a statement already cut into tokens (tsql::tokenize of tsql).
 Rewrite rewriteStatement(const QString &tsql, const InsertColumns &insertColumns,
                          const std::vector<tsql::Token> &tokens, const Catalog &catalog = {},
-                         const EngineFunctions &functions = {});
+                         const EngineFunctions &functions = {}, dates::Order dateFormat = dates::Order::Dmy);
 
 // The types of the columns a view's definition ("CREATE VIEW v AS SELECT
 // ...", in SQL Server's dialect or the engine's own) gives, in their order,

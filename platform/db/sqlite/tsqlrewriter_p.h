@@ -270,6 +270,15 @@ struct Workspace
     std::vector<ColumnType> insertTypes;
     // The binary constants (0x...), by token.
     std::vector<int> binaries;
+    // By SELECT token: it groups its rows (GROUP BY, HAVING, or an
+    // aggregate in its list).
+    std::vector<char> grouping;
+    // By token: the alias of an item of a SELECT's list, written without AS.
+    std::vector<char> itemAlias;
+    // The columns of each SELECT's list outside an aggregate, and the
+    // names each SELECT's GROUP BY reads (by nameKey).
+    std::vector<std::pair<int, Operand>> bareColumns;
+    std::vector<std::pair<int, size_t>> groupedColumns;
 };
 
 class Rewriter
@@ -283,6 +292,9 @@ public:
 
     Rewrite run();
 
+    // The session's SET DATEFORMAT, by which texts meeting a date are read.
+    void setDateFormat(dates::Order order) { m_dateFormat = order; }
+
     // The types of the columns the first SELECT of the text gives (a view's
     // definition), in their order; nullopt when it nests too deep.
     std::optional<std::vector<ColumnType>> describe();
@@ -293,6 +305,12 @@ private:
     // DROP ... [IF EXISTS] and ALTER TABLE t DROP ... IF EXISTS: true when
     // it settled the statement into r; false leaves it to statement().
     bool dropStatement(Rewrite &r);
+
+    // SET of an option that changes answers, into r.
+    void sessionOption(Rewrite &r);
+
+    // A number written against a word (1AND, 07OR) stays apart from it.
+    void separateNumbers();
 
     // SQLite ends a block comment at its first "*/", where SQL Server nests
     // them: a nested one would leave its tail as text to run.
@@ -504,8 +522,14 @@ private:
     // table's definition; false when a name or a star's table is not known.
     bool copiedColumns(int select, QString &out);
 
-    // ALTER TABLE t ADD col type ...: a text column takes the collation.
+    // ALTER TABLE t ADD col type ..., col type ...: a text column takes the
+    // collation; several columns are added one by one.
     void alterAdd(int b, int e);
+    // One column's definition k..e: a text column takes the collation.
+    void columnDefinition(int k, int e);
+
+    // TRUNCATE TABLE t: a DELETE of its rows that restarts its identity.
+    void truncate(int b, int e);
 
     // WITH name [(columns)] AS (query), ... at b: each CTE read and typed
     // in turn (a chain of CTEs, each reading the one before, is typed
@@ -817,6 +841,15 @@ private:
     // read, and part of the call's operand; returns where the operand ends.
     int windowOf(int after, int e, Operand &out);
 
+    // SQL Server's 174 or 189 for a call of a function with a count of
+    // arguments it does not take, where the engine would run it.
+    void argumentCount(int nameTok, int count);
+    // COUNT, SUM, MAX and the other aggregates of SQL Server.
+    bool isAggregate(int k) const;
+    // SQL Server's 8120 for a column of a grouping SELECT's list that is
+    // neither aggregated nor named by its GROUP BY.
+    void ungroupedColumns();
+
     // A call of a function the engine does not have (the name at nameTok,
     // its qualifiers from `first`): SQL Server's 195 (4121 for a qualified
     // name), where the call is a value of a statement that reads or writes
@@ -919,6 +952,16 @@ private:
     int m_sealed = -1;
     // queryColumns() under way, one inside the other.
     int m_typingDepth = 0;
+    dates::Order m_dateFormat = dates::Order::Dmy;
+    // The SELECT whose list is being read, the depth of aggregate calls
+    // inside it, and the SELECT whose GROUP BY is being read (-1: none).
+    int m_listSelect = -1;
+    int m_aggregateCalls = 0;
+    int m_groupSelect = -1;
+    // ALTER TABLE t ADD of several columns: the ADD and each column.
+    int m_addAt = -1;
+    std::vector<std::pair<int, int>> m_addColumns;
+    QStringList m_after;
 };
 
 } // namespace ado::sqlite::detail

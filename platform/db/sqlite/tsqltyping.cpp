@@ -652,16 +652,23 @@ void Rewriter::numberLiteral(Operand &o, SqlType to)
         return;
     const QStringView inside = m_text.mid(t.pos + prefix, t.len - prefix - 1).trimmed();
     const bool whole = to <= SqlType::BigInt;
+    // A word written against the literal (''AND, OR'5') stays apart from
+    // what takes its place.
+    const auto glues = [this](int at) {
+        return at >= 0 && at < m_text.size() && (m_text[at].isLetterOrNumber() || m_text[at] == u'_');
+    };
+    const QString before = glues(t.pos - 1) ? QStringLiteral(" ") : QString();
+    const QString after = glues(t.end()) ? QStringLiteral(" ") : QString();
     if (numberText(o.literal, whole)) {
-        replace(t.pos, t.len, inside.toString());
+        replace(t.pos, t.len, before + inside.toString() + after);
     } else if (whole && inside.isEmpty()) {
-        replace(t.pos, t.len, QStringLiteral("0")); // a blank text is 0 as a whole number
+        replace(t.pos, t.len, before + QStringLiteral("0") + after); // a blank text is 0 as a whole number
     } else {
         // SQL Server's conversion error when the statement runs
         wrap(o.literal, o.literal,
-             whole                                               ? QStringLiteral("convert('int', ")
-             : to == SqlType::Float || to == SqlType::Real ? QStringLiteral("convert('float', ")
-                                                                 : QStringLiteral("convert('numeric', "),
+             before + (whole                                         ? QStringLiteral("convert('int', ")
+                       : to == SqlType::Float || to == SqlType::Real ? QStringLiteral("convert('float', ")
+                                                                     : QStringLiteral("convert('numeric', ")),
              QStringLiteral(")"));
         if (prefix == 2)
             replace(t.pos, 1, QString()); // N'..': the engine has no such literal
@@ -898,6 +905,7 @@ void Rewriter::selectItem(int select, Operand &value, int k, int e, ColumnType t
         item.name = k + 1;
     } else if (k < e && isAlias(k)) {
         item.name = k;
+        m_ws.itemAlias[size_t(k)] = 1; // read next as a name, but no column
     }
     if (item.star < 0)
         assign(target, item.value);

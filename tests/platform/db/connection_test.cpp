@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -180,15 +181,18 @@ TEST_F(Connection, BatchRunsPastFailingStatementsAndKeepsEveryError)
 {
     const QString batch = QStringLiteral("INSERT INTO CUENTAS VALUES ('2.1', 'Uno', 1)\r\n"
                                          "INSERT INTO CUENTAS VALUES ('1.1', 'Repetida', 1)\r\n"
+                                         "INSERT INTO CUENTAS VALUES ('2.2', 'Dos', 1)\r\n"
                                          "SELECT * FROM NOEXISTE\r\n"
-                                         "INSERT INTO CUENTAS VALUES ('2.2', 'Dos', 1)");
-    // The first error's number is raised after the whole batch ran.
+                                         "INSERT INTO CUENTAS VALUES ('2.3', 'Tres', 1)");
+    // The first error's number is raised after the text ran: past the
+    // duplicate key, up to the table not there, which ends it as it ends
+    // SQL Server's batch.
     EXPECT_EQ(run(batch), ado::kErrIntegrity);
     ASSERT_EQ(cn.errors().Count(), 3);
     EXPECT_EQ(cn.errors()[0].nativeError, 2627);
     EXPECT_EQ(cn.errors()[2].nativeError, 208);
-    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM CUENTAS WHERE CUENTA IN ('2.1', '2.2')")),
-              QStringLiteral("2"));
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(CUENTA, ' ') FROM CUENTAS WHERE CUENTA LIKE '2.%'")),
+              QStringLiteral("2.1 2.2"));
 
     // Kept until the next operation, which starts with an empty list.
     EXPECT_EQ(cn.errors().Count(), 3);
@@ -694,6 +698,240 @@ TEST_F(Connection, ANumberAgainstTheWordAfterItRunsInATextAsAlone)
             EXPECT_EQ(archivo.scalar(QStringLiteral("SELECT COUNT(*) FROM LINEAS")), QStringLiteral("0"));
         }
     }
+}
+
+// A text ends where SQL Server's batch ends: a conversion error, a table
+// not there as its statement runs, a statement that fails as it is
+// compiled then, and under XACT_ABORT any error; a conversion error or
+// XACT_ABORT rolls back the transaction it stands in, so that the caller's
+// ROLLBACK finds nothing to undo and its COMMIT nothing to commit. A
+// duplicate key ends its statement alone. What stays is read from the file
+// after the connection closed.
+TEST_F(Connection, AnErrorThatEndsTheServersBatchEndsTheText)
+{
+    const struct
+    {
+        const char *caso;
+        const char *texto;
+        qint32 nativo;
+        const char *lineas;
+    } casos[] = {
+        {"a conversion error in a transaction",
+         "BEGIN TRANSACTION\r\nINSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (2, 'B', '1.1')\r\n"
+         "UPDATE LINEAS SET IMPORTE = 1 WHERE CENTRO = 1\r\nCOMMIT TRANSACTION",
+         245, "1A"},
+        {"a conversion error outside one",
+         "INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (2, 'B', '1.1')\r\nSELECT CONVERT(int, CENTRO) FROM LINEAS\r\n"
+         "DELETE FROM LINEAS",
+         245, "1A 2B"},
+        {"a table not there as its statement runs, in a transaction",
+         "BEGIN TRANSACTION\r\nINSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (2, 'B', '1.1')\r\n"
+         "SELECT * FROM NOEXISTE\r\nCOMMIT TRANSACTION",
+         208, "1A"},
+        {"a statement compiled as it runs that fails",
+         "CREATE TABLE NUEVA (F DATE)\r\nINSERT INTO NUEVA VALUES ('20/04/2025')\r\nSELECT F + 1 FROM NUEVA\r\n"
+         "DELETE FROM LINEAS",
+         206, "1A"},
+        {"a duplicate key under XACT_ABORT ON",
+         "SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nINSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (2, 'B', '1.1')\r\n"
+         "INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'A', '1.1')\r\nCOMMIT TRANSACTION",
+         2627, "1A"},
+        {"a duplicate key", "INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'A', '1.1')\r\nDELETE FROM LINEAS",
+         2627, ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        SqliteTestFile archivo;
+        ASSERT_TRUE(archivo.ok() && archivo.exec(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'A', '1.1')")))
+            << archivo.error().toStdString();
+        ado::Connection c1;
+        c1.Open(archivo.connectionString());
+        EXPECT_NE(run(c1, QString::fromUtf8(c.texto)), 0);
+        ASSERT_GE(c1.errors().Count(), 1);
+        EXPECT_EQ(c1.errors()[0].nativeError, c.nativo);
+        if (std::strstr(c.texto, "BEGIN TRANSACTION")) {
+            // What the program's line edit does after a failed script.
+            EXPECT_EQ(run(c1, QStringLiteral("ROLLBACK TRANSACTION")), 0) << "the caller's rollback";
+            EXPECT_EQ(run(c1, QStringLiteral("COMMIT TRANSACTION")), ado::kErrCommandText);
+        }
+        c1.Close();
+        EXPECT_EQ(archivo.scalar(QStringLiteral("SELECT group_concat(ID || trim(CENTRO), ' ') FROM "
+                                                "(SELECT * FROM LINEAS ORDER BY ID, CENTRO)")),
+                  QString::fromUtf8(c.lineas));
+    }
+    // A transaction a table not there left open is the caller's to end: its
+    // COMMIT keeps what ran before the error.
+    ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'A', '1.1')")));
+    EXPECT_EQ(run(QStringLiteral("BEGIN TRANSACTION\r\nINSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (2, 'B', '1.1')\r\n"
+                                 "SELECT * FROM NOEXISTE\r\nDELETE FROM LINEAS")),
+              ado::kErrNoSuchTable);
+    EXPECT_EQ(run(QStringLiteral("COMMIT TRANSACTION")), 0);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM LINEAS")), QStringLiteral("2"));
+}
+
+// A compile error runs nothing of a text, with SQL Server's number and
+// words (never a function's name as the engine calls it), also where the
+// statement is checked against the tables as the text found them; a
+// statement the engine cannot type is refused before anything runs, also
+// when it names a table an earlier statement makes.
+TEST_F(Connection, ACompileErrorRunsNothingOfTheText)
+{
+    ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'A', '1.1')")));
+    const QString antes = QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (2, 'B', '1.1')\r\n");
+    const struct
+    {
+        const char *texto;
+        qint32 nativo;
+        const char *mensaje;
+    } casos[] = {
+        {"SELECT LEFT('a')", 174, "The left function requires 2 argument(s)."},
+        {"SELECT ISNULL(NULL)", 174, "The isnull function requires 2 argument(s)."},
+        {"SELECT CHARINDEX('a')", 189, "The charindex function requires 2 to 3 arguments."},
+        {"SELECT x.CUENTA FROM CUENTAS", 4104, "The multi-part identifier \"x.CUENTA\" could not be bound."},
+        {"SELECT c.NADA FROM CUENTAS c", 207, "Invalid column name 'NADA'."},
+        {"SELECT CUENTA, COUNT(*) FROM CUENTAS c", 8120,
+         "Column 'c.CUENTA' is invalid in the select list because it is not contained in either an aggregate "
+         "function or the GROUP BY clause."},
+        {"SELECT CUENTA FROM CUENTAS ORDER BY 1, 5", 108,
+         "The ORDER BY position number 5 is out of range of the number of items in the select list."},
+        {"CREATE TABLE NUEVA (F DATETIME)\r\nSELECT COUNT(*) FROM NUEVA CROSS JOIN json_each('[1]') j WHERE j.value = NUEVA.F",
+         0, "The embedded database cannot tell the type of j.value, which decides what the statement means. "
+            "Nothing of the text was run."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_NE(run(antes + QString::fromUtf8(c.texto)), 0);
+        ASSERT_EQ(cn.errors().Count(), 1);
+        EXPECT_EQ(cn.errors()[0].nativeError, c.nativo);
+        EXPECT_EQ(cn.errors()[0].description, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM LINEAS")), QStringLiteral("1"));
+        EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema WHERE name = 'NUEVA'")),
+                  QStringLiteral("0"));
+    }
+}
+
+// A statement of SQL Server's that the engine does not run is refused by
+// its name before anything of the text runs; TRUNCATE TABLE runs as the
+// DELETE it means, its identity starting again.
+TEST_F(Connection, StatementsTheEngineDoesNotRunAreRefusedByName)
+{
+    ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'A', '1.1');"
+                                         "CREATE INDEX I1 ON LINEAS (CUENTA)")));
+    const QString antes = QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (2, 'B', '1.1')\r\n");
+    const struct
+    {
+        const char *texto;
+        const char *nombre;
+    } casos[] = {
+        {"PRINT 'hecho'", "PRINT"},
+        {"EXEC renumera 1", "EXEC"},
+        {"INSERT INTO CUENTAS (CUENTA, NOMBRE) EXEC copia", "EXEC"},
+        {"MERGE CUENTAS AS t USING LINEAS AS s ON t.CUENTA = s.CUENTA WHEN MATCHED THEN DELETE;", "MERGE"},
+        {"DELETE TOP (1) FROM LINEAS", "TOP in DELETE"},
+        {"UPDATE TOP (1) LINEAS SET IMPORTE = 1", "TOP in UPDATE"},
+        {"DELETE l FROM LINEAS l JOIN CUENTAS c ON c.CUENTA = l.CUENTA", "DELETE ... FROM (a delete with a join)"},
+        {"UPDATE LINEAS SET IMPORTE = 1 FROM LINEAS JOIN CUENTAS ON CUENTAS.CUENTA = LINEAS.CUENTA",
+         "UPDATE ... FROM (an update with a join)"},
+        {"SELECT CUENTA FROM CUENTAS ORDER BY CUENTA OFFSET 1 ROWS FETCH NEXT 1 ROWS ONLY", "OFFSET ... FETCH"},
+        {"DELETE FROM LINEAS OUTPUT deleted.ID WHERE ID = 1", "OUTPUT"},
+        {"ALTER TABLE CUENTAS ALTER COLUMN NOMBRE VARCHAR(40)", "ALTER TABLE ... ALTER COLUMN"},
+        {"ALTER TABLE LINEAS ADD CONSTRAINT DF_IMPORTE DEFAULT 0 FOR IMPORTE", "ALTER TABLE ... ADD CONSTRAINT"},
+        {"ALTER TABLE LINEAS ADD CONSTRAINT CK_ID CHECK (ID > 0)", "ALTER TABLE ... ADD CONSTRAINT"},
+        {"ALTER TABLE LINEAS ADD Z INT, CHECK (ID > 0)", "ALTER TABLE ... ADD CONSTRAINT"},
+        {"ALTER TABLE CUENTAS DROP CONSTRAINT CK_NIVEL", "ALTER TABLE ... DROP CONSTRAINT"},
+        {"DROP TABLE LINEAS, CUENTAS", "DROP TABLE of several tables"},
+        {"SELECT CUENTA FROM CUENTAS FOR XML PATH('')", "FOR XML"},
+        {"SELECT CUENTA FROM CUENTAS WITH (INDEX(I1))", "the table hint INDEX"},
+        {"SELECT CUENTA FROM CUENTAS OPTION (MAXRECURSION 0)", "OPTION (...)"},
+        {"SET LANGUAGE Español", "SET LANGUAGE Español"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(run(antes + QString::fromUtf8(c.texto)), ado::kErrCommandText);
+        ASSERT_EQ(cn.errors().Count(), 1);
+        EXPECT_EQ(cn.errors()[0].description,
+                  QStringLiteral("The embedded database cannot run %1: nothing of the text was run.")
+                      .arg(QString::fromUtf8(c.nombre)));
+        EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM LINEAS")), QStringLiteral("1"));
+    }
+    // What only locks stays a hint the engine passes over.
+    EXPECT_EQ(run(QStringLiteral("SELECT CUENTA FROM CUENTAS WITH (NOLOCK, READUNCOMMITTED)")), 0);
+
+    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE NOTAS (ID INTEGER PRIMARY KEY AUTOINCREMENT, TEXTO VARCHAR(9));"
+                                         "INSERT INTO NOTAS (TEXTO) VALUES ('a'), ('b')")));
+    EXPECT_EQ(run(QStringLiteral("TRUNCATE TABLE NOTAS\r\nINSERT INTO NOTAS (TEXTO) VALUES ('c')")), 0);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(ID || TEXTO) FROM NOTAS")), QStringLiteral("1c"));
+}
+
+// DROP INDEX is read to its end; ALTER TABLE ... DROP CONSTRAINT IF EXISTS
+// goes by the constraints the table's definition names, never by a look
+// at its text: a comment between CONSTRAINT and the name still names it
+// (the engine cannot drop it, and says so), a comment or a default's text
+// that holds the name names none. Each text runs whole or not at all.
+TEST_F(Connection, DropStatementsGoByWhatTheTableHas)
+{
+    ASSERT_TRUE(file.exec(QStringLiteral(
+        "INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (1, 'A', '1.1');"
+        "CREATE INDEX I1 ON LINEAS (CUENTA);"
+        "CREATE TABLE ZK (A INT CONSTRAINT /* el nombre */ CK_ZK CHECK (A > 0), B VARCHAR(20) /* CONSTRAINT CK_B */ "
+        "DEFAULT 'CONSTRAINT CK_C');"
+        "CREATE TABLE ZK2 (B INT, CONSTRAINT\t\"pk_zk2\" PRIMARY KEY (B))")));
+    const QString antes = QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA) VALUES (2, 'B', '1.1')\r\n");
+    const auto indices = [this] {
+        return file.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema WHERE name = 'I1'"));
+    };
+    EXPECT_NE(run(antes + QStringLiteral("DROP INDEX I1 ON LINEAS garbage here")), 0);
+    EXPECT_NE(run(antes + QStringLiteral("DROP INDEX I1 ON LINEAS (\r\nALTER TABLE LINEAS ADD Z0 INT")), 0);
+    EXPECT_EQ(indices(), QStringLiteral("1"));
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM LINEAS")), QStringLiteral("1"));
+
+    EXPECT_EQ(run(antes + QStringLiteral("ALTER TABLE ZK DROP CONSTRAINT IF EXISTS ck_zk")), ado::kErrCommandText);
+    EXPECT_EQ(cn.errors()[0].description,
+              QStringLiteral("The embedded database cannot drop the constraint 'ck_zk' of table 'ZK'. Nothing of the "
+                             "text was run."));
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM LINEAS")), QStringLiteral("1"));
+    EXPECT_EQ(run(QStringLiteral("INSERT INTO ZK (A) VALUES (0)")), ado::kErrIntegrity) << "the check stays";
+    EXPECT_EQ(run(QStringLiteral("ALTER TABLE dbo.zk2 DROP IF EXISTS [PK_ZK2]")), ado::kErrCommandText);
+    for (const char *texto : {"ALTER TABLE ZK DROP CONSTRAINT IF EXISTS CK_B", "ALTER TABLE ZK DROP CONSTRAINT IF EXISTS CK_C",
+                              "ALTER TABLE ZK DROP CONSTRAINT IF EXISTS CK", "ALTER TABLE ZK2 DROP CONSTRAINT IF EXISTS B"}) {
+        SCOPED_TRACE(texto);
+        EXPECT_EQ(run(QString::fromUtf8(texto)), 0);
+    }
+    EXPECT_EQ(run(QStringLiteral("ALTER TABLE ZNADA DROP CONSTRAINT IF EXISTS CK")), ado::kErrCommandText);
+    EXPECT_EQ(cn.errors()[0].nativeError, 4902);
+    EXPECT_EQ(run(antes + QStringLiteral("DROP INDEX I1 ON LINEAS;\r\nALTER TABLE LINEAS ADD Z0 INT, Z1 INT")), 0);
+    EXPECT_EQ(indices(), QStringLiteral("0"));
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('LINEAS') WHERE name LIKE 'Z_'")),
+              QStringLiteral("2"));
+}
+
+// SET options that change answers hold for the connection until set again,
+// and a new connection starts with the program's own (DATEFORMAT dmy): a
+// second connection keeps its own.
+TEST_F(Connection, SessionOptionsHoldForTheirConnection)
+{
+    const QString mes = QStringLiteral("SELECT MONTH(CONVERT(datetime, '04/05/2025'))");
+    const auto valor = [](ado::Connection &c, const QString &sql) { return c.Execute(sql).field(0).Value().toLong(); };
+    ado::Connection otra;
+    otra.Open(file.connectionString());
+    EXPECT_EQ(valor(cn, mes), 5);
+    cn.Execute(QStringLiteral("SET DATEFORMAT mdy"));
+    EXPECT_EQ(valor(cn, mes), 4);
+    EXPECT_EQ(valor(otra, mes), 5);
+    // A bound text meets a date as the connection reads it.
+    cn.Execute(QStringLiteral("INSERT INTO LINEAS (ID, CENTRO, CUENTA, FECHA) VALUES (1, 'A', '1.1', '04/05/2025')"));
+    EXPECT_EQ(cn.OpenBound(QStringLiteral("SELECT COUNT(*) FROM LINEAS WHERE FECHA = ?"), {Variant(QStringLiteral("04/05/2025"))})
+                  .field(0)
+                  .Value()
+                  .toLong(),
+              1);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT FECHA FROM LINEAS")), QStringLiteral("2025-04-05 00:00:00"));
+    cn.Execute(QStringLiteral("SET DATEFORMAT dmy"));
+    EXPECT_EQ(valor(cn, mes), 5);
+    cn.Execute(QStringLiteral("SET DATEFORMAT mdy"));
+    cn.Close();
+    cn.Open(file.connectionString());
+    EXPECT_EQ(valor(cn, mes), 5);
 }
 
 TEST_F(Connection, TransactionsThroughTheApiAndUnmatchedEnds)

@@ -171,7 +171,10 @@ TEST(TsqlRewriter, StatementKinds)
         {"BEGIN", K::NoOp, "", ""},
         {"END", K::NoOp, "", ""},
         {"SET NOCOUNT ON", K::NoOp, "", ""},
-        {"set dateformat dmy", K::NoOp, "", ""},
+        {"set dateformat dmy", K::SessionOption, "DATEFORMAT", "dmy"},
+        {"SET XACT_ABORT ON;", K::SessionOption, "XACT_ABORT", "ON"},
+        {"SET DATEFIRST 1", K::SessionOption, "DATEFIRST", "1"},
+        {"SET LANGUAGE [us_english]", K::SessionOption, "LANGUAGE", "us_english"},
         {"SET ANSI_WARNINGS OFF", K::NoOp, "", ""},
         {"SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED", K::NoOp, "", ""},
         {"  ", K::NoOp, "", ""},
@@ -184,7 +187,9 @@ TEST(TsqlRewriter, StatementKinds)
         {"DROP TABLE IF EXISTS dbo.T", K::Statement, "DROP TABLE IF EXISTS T", ""},
         {"DROP VIEW IF EXISTS [V]", K::Statement, "DROP VIEW IF EXISTS [V]", ""},
         {"DROP INDEX IF EXISTS I ON dbo.T", K::Statement, "DROP INDEX IF EXISTS I ", ""},
-        {"DROP INDEX I ON T;", K::Statement, "DROP INDEX I ", ""},
+        {"DROP INDEX I ON T;", K::Statement, "DROP INDEX I ;", ""},
+        {"DROP INDEX I ON T garbage", K::Statement, "DROP INDEX I garbage", ""},
+        {"TRUNCATE TABLE dbo.T", K::Statement, "DELETE FROM T", ""},
         {"DROP PROCEDURE IF EXISTS dbo.p", K::NoOp, "", ""},
         {"drop proc if exists p", K::NoOp, "", ""},
         {"DROP FUNCTION IF EXISTS fn_x", K::NoOp, "", ""},
@@ -200,39 +205,28 @@ TEST(TsqlRewriter, StatementKinds)
     }
 }
 
-// ALTER TABLE ... DROP CONSTRAINT IF EXISTS: the engine drops no constraint,
-// so the statement fails where the table's definition names it, does
-// nothing where it does not, and fails on a table that is not there.
-TEST(TsqlRewriter, DropConstraintIfExistsFailsWhereTheConstraintIs)
+// ALTER TABLE ... DROP CONSTRAINT IF EXISTS names the table and the
+// constraint whose definition decides (the engine drops no constraint).
+TEST(TsqlRewriter, DropConstraintIfExistsNamesTheTableAndTheConstraint)
 {
-    SqliteHandle db;
-    ASSERT_EQ(db.registered(), SQLITE_OK);
-    ASSERT_EQ(db.exec(QStringLiteral("CREATE TABLE T (A INT CONSTRAINT [CK_A] CHECK (A > 0),\n"
-                                     "  B INT, CONSTRAINT\tpk_t PRIMARY KEY (B));"
-                                     "CREATE TEMP TABLE \"#t\" (A INT, CONSTRAINT \"u_t\" UNIQUE (A))")),
-              QString());
-    struct Case
+    const struct
     {
         const char *tsql;
-        bool named;
+        const char *table;
+        const char *constraint;
+    } cases[] = {
+        {"ALTER TABLE T DROP CONSTRAINT IF EXISTS CK_A", "T", "CK_A"},
+        {"ALTER TABLE dbo.t DROP CONSTRAINT IF EXISTS [PK_T]", "t", "PK_T"},
+        {"ALTER TABLE #t DROP CONSTRAINT IF EXISTS U_T", "#t", "U_T"},
+        {"ALTER TABLE [T] DROP IF EXISTS pk_t", "T", "pk_t"},
     };
-    const Case cases[] = {
-        {"ALTER TABLE T DROP CONSTRAINT IF EXISTS CK_A", true},
-        {"ALTER TABLE dbo.t DROP CONSTRAINT IF EXISTS [PK_T]", true},
-        {"ALTER TABLE #t DROP CONSTRAINT IF EXISTS U_T", true},
-        {"ALTER TABLE T DROP IF EXISTS pk_t", true},
-        {"ALTER TABLE T DROP CONSTRAINT IF EXISTS CK", false},
-        {"ALTER TABLE T DROP CONSTRAINT IF EXISTS B", false},
-    };
-    for (const Case &c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.tsql);
         const Rewrite r = rewriteStatement(QString::fromUtf8(c.tsql));
-        ASSERT_EQ(r.kind, Rewrite::Kind::FailsIfExists);
-        EXPECT_TRUE(r.sql.startsWith(QLatin1String("The embedded database cannot drop the constraint "))) << r.sql.toStdString();
-        EXPECT_EQ(db.column(r.condition), c.named ? QStringList{QStringLiteral("1")} : QStringList());
+        EXPECT_EQ(r.kind, Rewrite::Kind::DropConstraint);
+        EXPECT_EQ(r.condition, QString::fromUtf8(c.table));
+        EXPECT_EQ(r.sql, QString::fromUtf8(c.constraint));
     }
-    const Rewrite missing = rewriteStatement(QStringLiteral("ALTER TABLE U DROP CONSTRAINT IF EXISTS CK_A"));
-    EXPECT_EQ(db.column(missing.condition), QStringList{QStringLiteral("ERROR: no such table: U")});
 }
 
 // An INSERT without a column list into a table whose identity the engine

@@ -1,0 +1,200 @@
+#include "platform/db/sqlite/unsupported.h"
+
+namespace ado::sqlite {
+
+namespace {
+
+using tsql::Keyword;
+using tsql::Token;
+using tsql::TokenType;
+
+// The statement's words, symbols and literals, without blanks and
+// comments, with the depth of brackets each stands at.
+class Words
+{
+public:
+    Words(QStringView text, const std::vector<Token> &tokens) : m_text(text)
+    {
+        m_words.reserve(tokens.size());
+        int depth = 0;
+        for (const Token &t : tokens) {
+            if (!tsql::isSignificant(t.type))
+                continue;
+            if (symbol(t) == u')')
+                --depth;
+            m_words.push_back(&t);
+            m_depth.push_back(depth);
+            if (symbol(t) == u'(')
+                ++depth;
+        }
+    }
+
+    size_t size() const { return m_words.size(); }
+    int depth(size_t k) const { return m_depth[k]; }
+    bool is(size_t k, Keyword keyword) const { return k < m_words.size() && m_words[k]->is(keyword); }
+    bool hint(size_t k) const { return k < m_words.size() && m_words[k]->has(tsql::TableHint); }
+    bool sym(size_t k, char16_t c) const { return k < m_words.size() && symbol(*m_words[k]) == c; }
+    bool word(size_t k, const char *name) const
+    {
+        return k < m_words.size() && m_words[k]->type == TokenType::Word
+               && text(k).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    }
+    QStringView text(size_t k) const { return m_text.mid(m_words[k]->pos, m_words[k]->len); }
+    // A name without its brackets or quotes, a literal without its quotes.
+    QString value(size_t k) const
+    {
+        const Token &t = *m_words[k];
+        QStringView v = text(k);
+        if (t.type == TokenType::NString)
+            v = v.mid(1);
+        if (t.type != TokenType::Word && t.type != TokenType::Number && v.size() >= 2)
+            v = v.mid(1, v.size() - 2);
+        return v.toString();
+    }
+    // The ")" that closes the "(" at k, or the end.
+    size_t closing(size_t k) const
+    {
+        const int d = m_depth[k];
+        for (size_t j = k + 1; j < m_words.size(); ++j) {
+            if (m_depth[j] == d && sym(j, u')'))
+                return j;
+        }
+        return m_words.size();
+    }
+
+private:
+    static char16_t symbolOf(QStringView text, const Token &t)
+    {
+        return t.type == TokenType::Symbol && t.len == 1 ? text[t.pos].unicode() : u'\0';
+    }
+    char16_t symbol(const Token &t) const { return symbolOf(m_text, t); }
+
+    QStringView m_text;
+    std::vector<const Token *> m_words;
+    std::vector<int> m_depth;
+};
+
+// ALTER TABLE t ...: the actions the engine has no statement for.
+QString alterTable(const Words &w)
+{
+    for (size_t k = 3; k < w.size(); ++k) {
+        if (w.depth(k) != 0)
+            continue;
+        if (w.is(k, Keyword::Alter) && w.word(k + 1, "COLUMN"))
+            return QStringLiteral("ALTER TABLE ... ALTER COLUMN");
+        // ADD, or a further item of its list, that is a constraint
+        if ((w.is(k, Keyword::Add) || w.sym(k, u','))
+            && (w.is(k + 1, Keyword::Constraint) || w.is(k + 1, Keyword::Primary) || w.word(k + 1, "UNIQUE")
+                || w.word(k + 1, "FOREIGN") || w.word(k + 1, "CHECK")))
+            return QStringLiteral("ALTER TABLE ... ADD CONSTRAINT");
+        if (w.is(k, Keyword::Drop) && w.is(k + 1, Keyword::Constraint) && !w.is(k + 2, Keyword::If))
+            return QStringLiteral("ALTER TABLE ... DROP CONSTRAINT");
+    }
+    return QString();
+}
+
+// Where the statement that a WITH of common table expressions serves
+// starts (k itself when it starts there).
+size_t afterCommonTables(const Words &w, size_t k)
+{
+    if (!w.is(k, Keyword::With) || w.sym(k + 1, u'('))
+        return k;
+    size_t j = k + 1;
+    while (j < w.size()) {
+        ++j; // the name
+        if (w.sym(j, u'('))
+            j = w.closing(j) + 1;
+        if (!w.is(j, Keyword::As) || !w.sym(j + 1, u'('))
+            return k;
+        j = w.closing(j + 1) + 1;
+        if (!w.sym(j, u','))
+            return j;
+        ++j;
+    }
+    return k;
+}
+
+// What of a SELECT, INSERT, UPDATE or DELETE the engine does not run.
+QString dataStatement(const Words &w, size_t head)
+{
+    if (w.is(head, Keyword::Update) || w.is(head, Keyword::Delete)) {
+        const bool update = w.is(head, Keyword::Update);
+        if (w.is(head + 1, Keyword::Top))
+            return update ? QStringLiteral("TOP in UPDATE") : QStringLiteral("TOP in DELETE");
+        // A FROM at the statement's level after the table written: SQL
+        // Server's join of the rows to change with other tables.
+        size_t k = head + 1;
+        if (!update && w.is(k, Keyword::From))
+            ++k;
+        for (++k; k < w.size(); ++k) {
+            if (w.depth(k) == 0 && (w.is(k, Keyword::Where) || w.is(k, Keyword::Option)))
+                break;
+            if (w.depth(k) == 0 && w.is(k, Keyword::From))
+                return update ? QStringLiteral("UPDATE ... FROM (an update with a join)")
+                              : QStringLiteral("DELETE ... FROM (a delete with a join)");
+        }
+    }
+    for (size_t k = 0; k < w.size(); ++k) {
+        if (w.is(k, Keyword::Exec) || w.is(k, Keyword::Execute))
+            return QStringLiteral("EXEC");
+        if (w.word(k, "OUTPUT") && w.depth(k) == 0 && (w.word(k + 1, "INSERTED") || w.word(k + 1, "DELETED"))
+            && w.sym(k + 2, u'.'))
+            return QStringLiteral("OUTPUT");
+        if (w.is(k, Keyword::Offset) && (w.word(k + 2, "ROWS") || w.word(k + 2, "ROW") || w.sym(k + 1, u'(')))
+            return QStringLiteral("OFFSET ... FETCH");
+        if (w.is(k, Keyword::For) && (w.word(k + 1, "XML") || w.word(k + 1, "JSON") || w.word(k + 1, "BROWSE")))
+            return QStringLiteral("FOR ") + w.text(k + 1).toString().toUpper();
+        if (w.is(k, Keyword::Option) && w.sym(k + 1, u'('))
+            return QStringLiteral("OPTION (...)");
+        if (w.is(k, Keyword::With) && w.sym(k + 1, u'(')) {
+            // A table's hints: the engine passes over those that only lock.
+            const size_t end = w.closing(k + 1);
+            for (size_t j = k + 2; j < end; ++j) {
+                if (w.depth(j) == w.depth(k) + 1 && !w.sym(j, u',') && !w.hint(j))
+                    return QStringLiteral("the table hint ") + w.text(j).toString().toUpper();
+            }
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+QString unsupportedStatement(QStringView statement, const std::vector<Token> &tokens)
+{
+    const Words w(statement, tokens);
+    if (w.size() == 0)
+        return QString();
+    if (w.is(0, Keyword::Print))
+        return QStringLiteral("PRINT");
+    if (w.is(0, Keyword::Exec) || w.is(0, Keyword::Execute))
+        return QStringLiteral("EXEC");
+    if (w.is(0, Keyword::Merge))
+        return QStringLiteral("MERGE");
+    if (w.is(0, Keyword::Set) && w.is(1, Keyword::Language) && w.size() > 2) {
+        // The languages whose dates and names the engine has.
+        const QString language = w.value(2);
+        for (const char *known : {"us_english", "english", "british"}) {
+            if (language.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+                return QString();
+        }
+        return QStringLiteral("SET LANGUAGE ") + language;
+    }
+    if (w.is(0, Keyword::Alter) && w.is(1, Keyword::Table))
+        return alterTable(w);
+    if (w.is(0, Keyword::Drop) && (w.is(1, Keyword::Table) || w.is(1, Keyword::View))) {
+        for (size_t k = 2; k < w.size(); ++k) {
+            if (w.depth(k) == 0 && w.sym(k, u','))
+                return w.is(1, Keyword::Table) ? QStringLiteral("DROP TABLE of several tables")
+                                               : QStringLiteral("DROP VIEW of several views");
+        }
+        return QString();
+    }
+    const size_t head = afterCommonTables(w, 0);
+    if (w.is(head, Keyword::Select) || w.is(head, Keyword::Insert) || w.is(head, Keyword::Update)
+        || w.is(head, Keyword::Delete))
+        return dataStatement(w, head);
+    return QString();
+}
+
+} // namespace ado::sqlite
