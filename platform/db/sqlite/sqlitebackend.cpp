@@ -9,6 +9,7 @@
 #include "platform/db/sqlite/sqliteerrors.h"
 #include "platform/db/sqlite/sqliteextensions.h"
 #include "platform/db/sqlite/sqlitevalues.h"
+#include "platform/db/sqlite/statementwords.h"
 #include "platform/db/sqlite/tablecatalog.h"
 #include "platform/db/sqlite/unsupported.h"
 #include "platform/db/tsqldates.h"
@@ -167,56 +168,29 @@ dates::Order dateFormatAfter(const Rewrite &r, dates::Order order)
 // that changes the schema otherwise; "" for any other statement.
 QString changedTable(QStringView piece, const std::vector<tsql::Token> &tokens)
 {
-    std::vector<const tsql::Token *> w;
-    for (const tsql::Token &t : tokens) {
-        if (tsql::isSignificant(t.type))
-            w.push_back(&t);
-    }
-    const auto is = [&w](size_t k, tsql::Keyword keyword) { return k < w.size() && w[k]->is(keyword); };
-    const auto text = [&](size_t k) { return piece.mid(w[k]->pos, w[k]->len); };
-    const auto symbol = [&](size_t k, char16_t c) {
-        return k < w.size() && w[k]->type == tsql::TokenType::Symbol && text(k) == QStringView(&c, 1);
-    };
-    // The name at k with its owner and brackets, as the rewrite names it.
-    const auto nameAt = [&](size_t k) {
-        while (k + 2 < w.size() && symbol(k + 1, u'.'))
-            k += 2;
-        if (k >= w.size())
-            return QStringLiteral("*");
-        QStringView name = text(k);
-        if (w[k]->type == tsql::TokenType::Bracketed || w[k]->type == tsql::TokenType::Quoted)
-            name = name.mid(1, name.size() - 2);
-        return name.toString().toLower();
-    };
+    const StatementWords w(piece, tokens);
     size_t k = 0;
-    if (is(0, tsql::Keyword::If)) {
+    if (w.is(0, tsql::Keyword::If)) {
         // IF [NOT] EXISTS (...) statement
-        k = is(1, tsql::Keyword::Not) ? 2 : 1;
-        int depth = 0;
-        for (++k; k < w.size(); ++k) {
-            depth += symbol(k, u'(') ? 1 : (symbol(k, u')') ? -1 : 0);
-            if (depth == 0)
-                break;
-        }
-        ++k;
+        const size_t open = w.is(1, tsql::Keyword::Not) ? 3 : 2;
+        k = w.sym(open, u'(') ? w.closing(open) + 1 : w.size();
     }
-    if (is(k, tsql::Keyword::Create) || is(k, tsql::Keyword::Alter) || is(k, tsql::Keyword::Drop)) {
+    if (w.is(k, tsql::Keyword::Create) || w.is(k, tsql::Keyword::Alter) || w.is(k, tsql::Keyword::Drop)) {
         size_t j = k + 1;
-        if (!is(j, tsql::Keyword::Table) && !is(j, tsql::Keyword::View))
+        if (!w.is(j, tsql::Keyword::Table) && !w.is(j, tsql::Keyword::View))
             return QStringLiteral("*");
         ++j;
-        if (is(j, tsql::Keyword::If))
-            j += is(j + 1, tsql::Keyword::Not) ? 3 : 2;
-        return nameAt(j);
+        if (w.is(j, tsql::Keyword::If))
+            j += w.is(j + 1, tsql::Keyword::Not) ? 3 : 2;
+        const QString name = w.lastNamePart(j);
+        return name.isEmpty() ? QStringLiteral("*") : name.toLower();
     }
-    if (is(k, tsql::Keyword::Select)) {
-        int depth = 0;
+    if (w.is(k, tsql::Keyword::Select)) {
         for (size_t j = k + 1; j < w.size(); ++j) {
-            depth += symbol(j, u'(') ? 1 : (symbol(j, u')') ? -1 : 0);
-            if (depth == 0 && (is(j, tsql::Keyword::From) || is(j, tsql::Keyword::Union)))
+            if (w.depth(j) == 0 && (w.is(j, tsql::Keyword::From) || w.is(j, tsql::Keyword::Union)))
                 break;
-            if (depth == 0 && is(j, tsql::Keyword::Into))
-                return nameAt(j + 1);
+            if (w.depth(j) == 0 && w.is(j, tsql::Keyword::Into))
+                return w.lastNamePart(j + 1).toLower();
         }
     }
     return QString();
@@ -228,6 +202,17 @@ QString changedTable(QStringView piece, const std::vector<tsql::Token> &tokens)
 bool isConversionError(qint32 native)
 {
     return native == 245 || native == 8114 || native == 241 || native == 242;
+}
+
+// The engine's refusal of ALTER TABLE ... DROP CONSTRAINT IF EXISTS where
+// the table defines the constraint (`ran`: how much of the text that
+// stopped).
+ErrorItem constraintRefusal(const Rewrite &r, const char *ran)
+{
+    return item(kErrCommandText,
+                QStringLiteral("The embedded database cannot drop the constraint '%1' of table '%2'. %3")
+                    .arg(r.sql, r.condition, QLatin1String(ran)),
+                0, QStringLiteral("42000"));
 }
 
 // SQL Server's compile error, or the engine's refusal of a statement
@@ -1318,11 +1303,7 @@ std::optional<ErrorItem> SqliteBackend::compileError(const Batch &batch)
             if (!schemaBefore) {
                 Errors ignored;
                 if (definesConstraint(r.condition, r.sql, ignored).value_or(false))
-                    error = item(kErrCommandText,
-                                 QStringLiteral("The embedded database cannot drop the constraint '%1' of table '%2'. "
-                                                "Nothing of the text was run.")
-                                     .arg(r.sql, r.condition),
-                                 0, QStringLiteral("42000"));
+                    error = constraintRefusal(r, "Nothing of the text was run.");
             }
             break;
         default:
@@ -1610,11 +1591,7 @@ ExecResult SqliteBackend::execute(const QString &sql, Errors &errs)
         }
         case Rewrite::Kind::DropConstraint:
             if (definesConstraint(r.condition, r.sql, errs).value_or(false)) {
-                errs.add(item(kErrCommandText,
-                              QStringLiteral("The embedded database cannot drop the constraint '%1' of table '%2'. "
-                                             "The statement was not run.")
-                                  .arg(r.sql, r.condition),
-                              0, QStringLiteral("42000")));
+                errs.add(constraintRefusal(r, "The statement was not run."));
                 compileFailed = true; // the engine's refusal: nothing after it runs
             }
             break;

@@ -1,6 +1,7 @@
 #include "platform/db/sqlite/sqliteerrors.h"
 
 #include "platform/db/adoconst.h"
+#include "platform/db/sqlite/statementwords.h"
 #include "platform/db/tsqldates.h"
 #include "platform/db/tsqllexer.h"
 
@@ -8,7 +9,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace ado::sqlite {
@@ -137,36 +137,19 @@ QString objectPart(const char *format, const QString &name)
     return QString::fromLatin1(format).arg(name);
 }
 
-// The statement's tokens that are neither blanks nor comments.
-std::vector<tsql::Token> significantTokens(const QString &sql)
-{
-    std::vector<tsql::Token> tokens;
-    tsql::tokenize(sql, tokens);
-    tokens.erase(std::remove_if(tokens.begin(), tokens.end(),
-                                [](const tsql::Token &t) { return !tsql::isSignificant(t.type); }),
-                 tokens.end());
-    return tokens;
-}
-
 // "x.Id" that the engine found no column for: SQL Server's 207 when x
 // names a table or alias of the statement (the column is missing), its
 // 4104 when nothing of the statement is named x.
 ErrorItem missingQualifiedColumn(const QString &name, const QString &sql)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString qualifier = name.left(dot);
     const QString column = name.mid(dot + 1);
-    const std::vector<tsql::Token> tokens = significantTokens(sql);
-    const auto unquoted = [&sql](const tsql::Token &t) {
-        const QStringView text = QStringView(sql).mid(t.pos, t.len);
-        return t.type == tsql::TokenType::Bracketed || t.type == tsql::TokenType::Quoted ? text.mid(1, text.size() - 2)
-                                                                                         : text;
-    };
-    const QString last = qualifier.section(QLatin1Char('.'), -1);
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        const bool beforeDot = i + 1 < tokens.size() && tokens[i + 1].type == tsql::TokenType::Symbol
-                               && sql[tokens[i + 1].pos] == u'.';
-        if (!beforeDot && unquoted(tokens[i]).compare(last, Qt::CaseInsensitive) == 0)
+    const QString qualifier = name.left(dot).section(QLatin1Char('.'), -1);
+    std::vector<tsql::Token> tokens;
+    tsql::tokenize(sql, tokens);
+    const StatementWords w(sql, tokens);
+    for (size_t k = 0; k < w.size(); ++k) {
+        if (!w.sym(k + 1, u'.') && w.value(k).compare(qualifier, Qt::CaseInsensitive) == 0)
             return item(kErrCommandText, objectPart("Invalid column name '%1'.", column), 207, QStringLiteral("42S22"));
     }
     return item(kErrCommandText, QStringLiteral("The multi-part identifier \"%1\" could not be bound.").arg(name), 4104,
@@ -180,30 +163,24 @@ QString orderByTerm(const QString &msg, const QString &sql)
     static const QRegularExpression nth(QStringLiteral("^(\\d+)"));
     const auto m = nth.match(msg);
     const int wanted = m.hasMatch() ? m.captured(1).toInt() : 1;
-    const std::vector<tsql::Token> tokens = significantTokens(sql);
-    // The last ORDER BY at the statement's own level.
-    int depth = 0;
-    size_t from = tokens.size();
-    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-        const QChar c = tokens[i].type == tsql::TokenType::Symbol ? sql[tokens[i].pos] : QChar();
-        depth += c == u'(' ? 1 : (c == u')' ? -1 : 0);
-        if (depth == 0 && tokens[i].is(tsql::Keyword::Order) && tokens[i + 1].is(tsql::Keyword::By))
-            from = i + 2;
+    std::vector<tsql::Token> tokens;
+    tsql::tokenize(sql, tokens);
+    const StatementWords w(sql, tokens);
+    // The terms of the last ORDER BY at the statement's own level.
+    size_t from = w.size();
+    for (size_t k = 0; k + 1 < w.size(); ++k) {
+        if (w.depth(k) == 0 && w.is(k, tsql::Keyword::Order) && w.is(k + 1, tsql::Keyword::By))
+            from = k + 2;
     }
     int term = 1;
-    for (size_t i = from; i < tokens.size(); ++i) {
-        const QChar c = tokens[i].type == tsql::TokenType::Symbol ? sql[tokens[i].pos] : QChar();
-        if (c == u',') {
+    for (size_t k = from; k < w.size() && w.depth(k) == 0 && term <= wanted; ++k) {
+        if (w.sym(k, u','))
             ++term;
-        } else if (term == wanted && tokens[i].type == tsql::TokenType::Number) {
-            return sql.mid(tokens[i].pos, tokens[i].len);
-        } else if (term > wanted || c == u')' || c == u';') {
-            break;
-        }
+        else if (term == wanted && w.type(k) == tsql::TokenType::Number)
+            return w.text(k).toString();
     }
     return QString::number(wanted);
 }
-
 
 } // namespace
 

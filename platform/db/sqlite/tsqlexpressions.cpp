@@ -1,5 +1,7 @@
 #include "platform/db/sqlite/tsqlrewriter_p.h"
 
+#include "platform/db/sqlite/sqliteerrors.h"
+
 #include <iterator>
 
 // Expressions: operands, operators, calls and CASEs, each typed as it is
@@ -469,13 +471,8 @@ void Rewriter::argumentCount(int nameTok, int count)
     for (const auto &c : counts) {
         if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) != 0 || (count >= c.fewest && count <= c.most))
             continue;
-        if (c.fewest == c.most)
-            refuse(174, QStringLiteral("The %1 function requires %2 argument(s).").arg(QLatin1String(c.name)).arg(c.fewest));
-        else
-            refuse(189, QStringLiteral("The %1 function requires %2 to %3 arguments.")
-                            .arg(QLatin1String(c.name))
-                            .arg(c.fewest)
-                            .arg(c.most));
+        const ErrorItem error = wrongArgumentCount(QLatin1String(c.name), c.fewest, c.most);
+        refuse(error.nativeError, error.description);
         return;
     }
 }

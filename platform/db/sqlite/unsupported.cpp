@@ -1,78 +1,14 @@
 #include "platform/db/sqlite/unsupported.h"
 
+#include "platform/db/sqlite/statementwords.h"
+
 namespace ado::sqlite {
 
 namespace {
 
 using tsql::Keyword;
 using tsql::Token;
-using tsql::TokenType;
-
-// The statement's words, symbols and literals, without blanks and
-// comments, with the depth of brackets each stands at.
-class Words
-{
-public:
-    Words(QStringView text, const std::vector<Token> &tokens) : m_text(text)
-    {
-        m_words.reserve(tokens.size());
-        int depth = 0;
-        for (const Token &t : tokens) {
-            if (!tsql::isSignificant(t.type))
-                continue;
-            if (symbol(t) == u')')
-                --depth;
-            m_words.push_back(&t);
-            m_depth.push_back(depth);
-            if (symbol(t) == u'(')
-                ++depth;
-        }
-    }
-
-    size_t size() const { return m_words.size(); }
-    int depth(size_t k) const { return m_depth[k]; }
-    bool is(size_t k, Keyword keyword) const { return k < m_words.size() && m_words[k]->is(keyword); }
-    bool hint(size_t k) const { return k < m_words.size() && m_words[k]->has(tsql::TableHint); }
-    bool sym(size_t k, char16_t c) const { return k < m_words.size() && symbol(*m_words[k]) == c; }
-    bool word(size_t k, const char *name) const
-    {
-        return k < m_words.size() && m_words[k]->type == TokenType::Word
-               && text(k).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-    }
-    QStringView text(size_t k) const { return m_text.mid(m_words[k]->pos, m_words[k]->len); }
-    // A name without its brackets or quotes, a literal without its quotes.
-    QString value(size_t k) const
-    {
-        const Token &t = *m_words[k];
-        QStringView v = text(k);
-        if (t.type == TokenType::NString)
-            v = v.mid(1);
-        if (t.type != TokenType::Word && t.type != TokenType::Number && v.size() >= 2)
-            v = v.mid(1, v.size() - 2);
-        return v.toString();
-    }
-    // The ")" that closes the "(" at k, or the end.
-    size_t closing(size_t k) const
-    {
-        const int d = m_depth[k];
-        for (size_t j = k + 1; j < m_words.size(); ++j) {
-            if (m_depth[j] == d && sym(j, u')'))
-                return j;
-        }
-        return m_words.size();
-    }
-
-private:
-    static char16_t symbolOf(QStringView text, const Token &t)
-    {
-        return t.type == TokenType::Symbol && t.len == 1 ? text[t.pos].unicode() : u'\0';
-    }
-    char16_t symbol(const Token &t) const { return symbolOf(m_text, t); }
-
-    QStringView m_text;
-    std::vector<const Token *> m_words;
-    std::vector<int> m_depth;
-};
+using Words = StatementWords;
 
 // ALTER TABLE t ...: the actions the engine has no statement for.
 QString alterTable(const Words &w)
