@@ -132,6 +132,14 @@ int conversionRefusal(const QString &msg)
     return 0;
 }
 
+// CREATE [UNIQUE] [CLUSTERED | NONCLUSTERED] INDEX.
+bool createsIndex(const QString &sql)
+{
+    static const QRegularExpression index(
+        QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?((NON)?CLUSTERED\\s+)?INDEX\\b"), QRegularExpression::CaseInsensitiveOption);
+    return index.match(sql).hasMatch();
+}
+
 QString objectPart(const char *format, const QString &name)
 {
     return QString::fromLatin1(format).arg(name);
@@ -312,6 +320,17 @@ void addEngineError(Errors &errs, int code, const QString &msg, const QString &s
                      QStringLiteral("Cannot drop the %1 '%2', because it does not exist or you do not have permission.")
                          .arg(missing.captured(1), name),
                      3701, QStringLiteral("42S02"));
+        } else if (msg.startsWith(QLatin1String("no such table: ")) && (verb == QLatin1String("ALTER") || createsIndex(sql))) {
+            // ALTER TABLE or CREATE INDEX of a table that is not there ends
+            // only itself.
+            QString name = afterColon(msg);
+            if (name.startsWith(QLatin1String("main."), Qt::CaseInsensitive))
+                name = name.mid(5);
+            e = item(kErrCommandText,
+                     objectPart("Cannot find the object \"%1\" because it does not exist or you do not have "
+                                "permissions.",
+                                name),
+                     verb == QLatin1String("ALTER") ? 4902 : 1088, QStringLiteral("42S02"));
         } else if (msg.startsWith(QLatin1String("no such table: "))) {
             QString name = afterColon(msg);
             if (name.startsWith(QLatin1String("main."), Qt::CaseInsensitive))
