@@ -1287,8 +1287,12 @@ std::optional<ErrorItem> SqliteBackend::compileError(const Batch &batch)
                 break;
             }
             error = compiles(r.prelude, true);
+            // SELECT ... INTO: its SELECT is compiled against the tables it
+            // reads, though the table it makes is not there yet.
+            if (!error && !r.into.isEmpty() && r.sql.startsWith(r.into))
+                error = compiles(r.sql.mid(r.into.size()), later);
             if (!error)
-                error = compiles(r.sql, later || (r.prelude.isEmpty() && changesSchema(r.sql)));
+                error = compiles(r.sql, later || !r.into.isEmpty() || (r.prelude.isEmpty() && changesSchema(r.sql)));
             for (qsizetype k = 0; !error && k < r.after.size(); ++k)
                 error = compiles(r.after[k], later || changesSchema(r.after[k]));
             break;

@@ -426,6 +426,7 @@ void Rewriter::finish(Rewrite &r)
     r.columnsAdded = m_columnsAdded;
     r.valueKinds = std::move(m_valueKinds);
     r.prelude = std::move(m_prelude);
+    r.into = std::move(m_into);
     r.after = std::move(m_after);
     if (std::any_of(m_paramKinds.begin(), m_paramKinds.end(), [](Kind k) { return k != Kind::None; }))
         r.parameterKinds = std::move(m_paramKinds);
@@ -765,12 +766,12 @@ void Rewriter::selectInto(int b, int e, bool whole)
     if (whole && copiedColumns(b, columns)) {
         m_prelude = (temp ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE ")) + quoted
             + QStringLiteral(" (") + columns + QLatin1Char(')');
-        insert(posOf(b), QStringLiteral("INSERT INTO ") + quoted + QLatin1Char(' '), kOpen);
+        m_into = QStringLiteral("INSERT INTO ") + quoted + QLatin1Char(' ');
     } else {
-        insert(posOf(b), (temp ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE ")) + quoted
-                             + QStringLiteral(" AS "),
-               kOpen);
+        m_into = (temp ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE ")) + quoted
+                 + QStringLiteral(" AS ");
     }
+    insert(posOf(b), m_into, kOpen);
 }
 
 bool Rewriter::copiedColumns(int select, QString &out)

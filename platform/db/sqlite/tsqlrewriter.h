@@ -64,6 +64,10 @@ struct Rewrite
     // run without values, the statement is refused, never run with NULL in
     // their place.
     int placeholders = 0;
+    // SELECT ... INTO: what comes before the SELECT in `sql` (its INSERT
+    // INTO or CREATE TABLE ... AS), so the SELECT alone can be compiled
+    // against the tables it reads; empty for any other statement.
+    QString into;
     // Statements to run after `sql` as parts of the same statement (the
     // further columns of ALTER TABLE ... ADD a, b; TRUNCATE TABLE's restart
     // of the identity): all of them or none.

@@ -945,6 +945,7 @@ private:
     int m_variable = -1;       // the first @variable (none is declared)
     std::vector<Kind> m_paramKinds;
     QString m_prelude;
+    QString m_into;
     // The CTE whose query is being read, or -1.
     int m_defining = -1;
     // The SELECT of a derived table about to be read (derivedAhead): the

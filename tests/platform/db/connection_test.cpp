@@ -882,6 +882,7 @@ TEST_F(Connection, DropStatementsGoByWhatTheTableHas)
     };
     EXPECT_NE(run(antes + QStringLiteral("DROP INDEX I1 ON LINEAS garbage here")), 0);
     EXPECT_NE(run(antes + QStringLiteral("DROP INDEX I1 ON LINEAS (\r\nALTER TABLE LINEAS ADD Z0 INT")), 0);
+    EXPECT_NE(run(antes + QStringLiteral("DROP INDEX I1 ON LINEAS (; ALTER TABLE LINEAS ADD Z0 INT")), 0);
     EXPECT_EQ(indices(), QStringLiteral("1"));
     EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM LINEAS")), QStringLiteral("1"));
 
