@@ -145,6 +145,26 @@ QString objectPart(const char *format, const QString &name)
     return QString::fromLatin1(format).arg(name);
 }
 
+// `unrecognized token: "X"`: a string, a bracketed or a quoted name left
+// open is SQL Server's 105 with the text after its opening mark; anything
+// else its 102 near the token.
+ErrorItem unrecognizedToken(const QString &msg)
+{
+    QString token = afterColon(msg);
+    if (token.size() >= 2 && token.startsWith(QLatin1Char('"')) && token.endsWith(QLatin1Char('"')))
+        token = token.mid(1, token.size() - 2);
+    qsizetype open = 0;
+    if (token.startsWith(QLatin1String("N'"), Qt::CaseInsensitive))
+        open = 2;
+    else if (token.startsWith(QLatin1Char('\'')) || token.startsWith(QLatin1Char('[')) || token.startsWith(QLatin1Char('"')))
+        open = 1;
+    if (open > 0)
+        return item(kErrCommandText,
+                    objectPart("Unclosed quotation mark after the character string '%1'.", token.mid(open)), 105,
+                    QStringLiteral("42000"));
+    return item(kErrCommandText, objectPart("Incorrect syntax near '%1'.", token), 102, QStringLiteral("42000"));
+}
+
 // "x.Id" that the engine found no column for: SQL Server's 207 when x
 // names a table or alias of the statement (the column is missing), its
 // 4104 when nothing of the statement is named x.
@@ -369,6 +389,8 @@ void addEngineError(Errors &errs, int code, const QString &msg, const QString &s
                      147, QStringLiteral("42000"));
         } else if (msg == QLatin1String("no tables specified")) {
             e = item(kErrCommandText, QStringLiteral("Must specify table to select from."), 263, QStringLiteral("42000"));
+        } else if (msg.startsWith(QLatin1String("unrecognized token: "))) {
+            e = unrecognizedToken(msg);
         } else if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input"))) {
             const QString near = nearToken(msg);
             e = item(kErrCommandText,
