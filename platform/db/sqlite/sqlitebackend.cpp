@@ -196,6 +196,34 @@ QString changedTable(QStringView piece, const std::vector<tsql::Token> &tokens)
     return QString();
 }
 
+// A text whose last comment is left open: SQL Server refuses it whole,
+// where the engine would read the rest of the text as the comment and run
+// what stands before it.
+bool endsInOpenComment(const QString &sql)
+{
+    if (!sql.contains(QLatin1String("/*")))
+        return false;
+    std::vector<tsql::Token> tokens;
+    tsql::tokenize(sql, tokens);
+    if (tokens.empty() || tokens.back().type != tsql::TokenType::Comment)
+        return false;
+    const QStringView comment = QStringView(sql).mid(tokens.back().pos, tokens.back().len);
+    if (!comment.startsWith(QLatin1String("/*")))
+        return false;
+    int depth = 0;
+    for (qsizetype i = 0; i + 1 < comment.size(); ++i) {
+        if (comment[i] == QLatin1Char('/') && comment[i + 1] == QLatin1Char('*')) {
+            ++depth;
+            ++i;
+        } else if (comment[i] == QLatin1Char('*') && comment[i + 1] == QLatin1Char('/')) {
+            if (--depth == 0)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
 // SQL Server's native errors that end its batch where a statement meets
 // them as it runs, and roll back the transaction it stands in: a text that
 // is no number or no date where one is wanted.
@@ -1096,6 +1124,11 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
     const bool keep = seen == hash;
     seen = hash;
     auto batch = std::make_shared<Batch>();
+    if (endsInOpenComment(sql)) {
+        batch->compileError = item(kErrCommandText, QStringLiteral("Missing end comment mark '*/'."), 113,
+                                   QStringLiteral("42000"));
+        return batch;
+    }
     thread_local std::vector<std::vector<tsql::Token>> tokens;
     tokens.clear();
     const QStringList pieces = splitBatch(sql, &tokens);
