@@ -1261,6 +1261,42 @@ std::shared_ptr<const SqliteBackend::Batch> SqliteBackend::batchFor(const QStrin
     return batch;
 }
 
+namespace {
+
+// The engine meets the table of an ALTER TABLE before it reads the rest of
+// the statement: for a table that is not there (yet) the syntax is read on
+// a private database that holds an empty table of that name. The syntax
+// error found there, else `missing` as it was.
+QString alterSyntax(const QByteArray &text, const QString &missing)
+{
+    static const QRegularExpression alter(QStringLiteral("^\\s*ALTER\\s+TABLE\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!alter.match(QString::fromUtf8(text)).hasMatch())
+        return missing;
+    QString name = missing.mid(int(qstrlen("no such table: ")));
+    if (name.startsWith(QLatin1String("main."), Qt::CaseInsensitive))
+        name = name.mid(5);
+    sqlite3 *db = nullptr;
+    QString out = missing;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        const QByteArray create = QStringLiteral("CREATE TABLE \"%1\" (rc_column)")
+                                      .arg(name.replace(QLatin1Char('"'), QLatin1String("\"\"")))
+                                      .toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+            if (isSyntaxError(message))
+                out = message;
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db);
+    return out;
+}
+
+} // namespace
+
 std::optional<ErrorItem> SqliteBackend::compiles(const QString &text, bool syntaxOnly)
 {
     // A statement the engine keeps compiled compiled already.
@@ -1279,7 +1315,9 @@ std::optional<ErrorItem> SqliteBackend::compiles(const QString &text, bool synta
         return item(kErrCommandText, QStringLiteral("Incorrect syntax near ';'."), 102, QStringLiteral("42000"));
     }
     const int code = sqlite3_extended_errcode(m_db);
-    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if ((code & 0xff) == SQLITE_ERROR && message.startsWith(QLatin1String("no such table: ")))
+        message = alterSyntax(utf8, message);
     // A lock or the disk is met as the statement runs; so is a table that
     // is not there yet (SQL Server compiles such a statement when it runs)
     // and what a CREATE, ALTER or DROP names.
