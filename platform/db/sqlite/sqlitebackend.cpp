@@ -369,7 +369,7 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
 
 bool SqliteBackend::changesSchema(const QString &sql) const
 {
-    const QStringView text = QStringView(sql).trimmed();
+    const QStringView text = withoutLeadingComments(sql).trimmed();
     // Most statements are settled by their first letter.
     const char16_t first = text.isEmpty() ? u' ' : char16_t(text.front().unicode() | 0x20);
     if (first != u'c' && first != u'a' && first != u'd')
@@ -1271,7 +1271,7 @@ QString alterSyntax(const QByteArray &text, const QString &missing)
 {
     static const QRegularExpression alter(QStringLiteral("^\\s*ALTER\\s+TABLE\\b"),
                                           QRegularExpression::CaseInsensitiveOption);
-    if (!alter.match(QString::fromUtf8(text)).hasMatch())
+    if (!alter.match(withoutLeadingComments(QString::fromUtf8(text))).hasMatch())
         return missing;
     QString name = missing.mid(int(qstrlen("no such table: ")));
     if (name.startsWith(QLatin1String("main."), Qt::CaseInsensitive))
@@ -1403,7 +1403,7 @@ bool makesTable(const QString &sql)
 {
     static const QRegularExpression table(QStringLiteral("^\\s*(CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?|ALTER\\s+)TABLE\\b"),
                                           QRegularExpression::CaseInsensitiveOption);
-    return table.match(sql).hasMatch();
+    return table.match(withoutLeadingComments(sql)).hasMatch();
 }
 
 } // namespace

@@ -22,7 +22,7 @@ constexpr int kNativeNotNull = 515;
 QString firstWord(const QString &sql)
 {
     static const QRegularExpression word(QStringLiteral("^\\s*([A-Za-z]+)"));
-    const auto m = word.match(sql);
+    const auto m = word.match(withoutLeadingComments(sql));
     return m.hasMatch() ? m.captured(1).toUpper() : QString();
 }
 
@@ -137,7 +137,7 @@ bool createsIndex(const QString &sql)
 {
     static const QRegularExpression index(
         QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?((NON)?CLUSTERED\\s+)?INDEX\\b"), QRegularExpression::CaseInsensitiveOption);
-    return index.match(sql).hasMatch();
+    return index.match(withoutLeadingComments(sql)).hasMatch();
 }
 
 QString objectPart(const char *format, const QString &name)
@@ -231,6 +231,37 @@ ErrorItem wrongArgumentCount(const QString &function, int fewest, int most)
     return item(kErrCommandText,
                 QStringLiteral("The %1 function requires %2 to %3 arguments.").arg(name).arg(fewest).arg(most), 189,
                 QStringLiteral("42000"));
+}
+
+QStringView withoutLeadingComments(QStringView sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (sql[i] == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n' && sql[i] != u'\r')
+                ++i;
+        } else if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            int depth = 0;
+            while (i < n) {
+                if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+                    ++depth;
+                    i += 2;
+                } else if (sql[i] == u'*' && i + 1 < n && sql[i + 1] == u'/') {
+                    i += 2;
+                    if (--depth == 0)
+                        break;
+                } else {
+                    ++i;
+                }
+            }
+        } else {
+            break;
+        }
+    }
+    return sql.mid(i);
 }
 
 bool isSyntaxError(const QString &msg)

@@ -29,6 +29,10 @@ void addTruncation(Errors &errs);
 // error, not a name or a type that the database does not hold.
 bool isSyntaxError(const QString &msg);
 
+// A statement's text from its first word on: the blanks and comments ("--"
+// to the line end, "/* */" with nested ones) before it skipped.
+QStringView withoutLeadingComments(QStringView sql);
+
 // The function a "wrong number of arguments to function f()" names; empty
 // for any other message.
 QString wrongArgumentCountFunction(const QString &msg);
