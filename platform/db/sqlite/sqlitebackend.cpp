@@ -177,6 +177,13 @@ QString changedTable(QStringView piece, const std::vector<tsql::Token> &tokens)
     }
     if (w.is(k, tsql::Keyword::Create) || w.is(k, tsql::Keyword::Alter) || w.is(k, tsql::Keyword::Drop)) {
         size_t j = k + 1;
+        // CREATE [UNIQUE] [[NON]CLUSTERED] INDEX and DROP INDEX leave every
+        // table's columns and constraints as they were.
+        size_t index = j;
+        while (index < k + 3 && index < w.size() && !w.word(index, "INDEX"))
+            ++index;
+        if (!w.is(k, tsql::Keyword::Alter) && w.word(index, "INDEX"))
+            return QString();
         if (!w.is(j, tsql::Keyword::Table) && !w.is(j, tsql::Keyword::View))
             return QStringLiteral("*");
         ++j;
