@@ -2,6 +2,7 @@
 
 #include "platform/db/adoconst.h"
 #include "platform/db/backend.h"
+#include "platform/db/lockwait.h"
 #include "platform/db/recordset.h"
 #include "platform/lib/apppaths.h"
 
@@ -34,6 +35,20 @@ namespace {
           "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
 }
 
+} // namespace
+
+// A statement of this thread waits inside the engine for another program's
+// lock, and this call comes from an event its wait lets run: nothing reaches
+// a database meanwhile (the waiting statement stands inside the engine), and
+// the waiting statement's error list is not touched.
+void refuseInsideLockWait()
+{
+    if (insideLockWaitHook())
+        raise(kErrTimeout, "Another statement waits for the database to be released; this call was not made.");
+}
+
+namespace {
+
 bool matches(const Variant &value, const QString &restriction)
 {
     return value.toString().trimmed().compare(restriction.trimmed(), Qt::CaseInsensitive) == 0;
@@ -60,6 +75,7 @@ void Connection::setConnectionString(const QString &text)
 
 void Connection::Open(const QString &connectionString, const QString &userId, const QString &password, int)
 {
+    refuseInsideLockWait();
     if (State() == adStateOpen)
         raise(kErrConnectionOpen, "Operation is not allowed when the object is open.");
     d->errors.Clear();
@@ -80,6 +96,7 @@ void Connection::Open(const QString &connectionString, const QString &userId, co
 
 void Connection::Close()
 {
+    refuseInsideLockWait();
     if (State() != adStateOpen)
         raise(kErrConnectionClosed, "Operation is not allowed when the object is closed.");
     d->errors.Clear();
@@ -109,6 +126,7 @@ int Connection::CommandTimeout() const
 
 void Connection::setCommandTimeout(int seconds)
 {
+    refuseInsideLockWait();
     d->commandTimeout = seconds < 0 ? 0 : seconds;
     if (d->backend)
         d->backend->setCommandTimeout(d->commandTimeout);
@@ -121,6 +139,7 @@ int Connection::IsolationLevel() const
 
 void Connection::setIsolationLevel(int level)
 {
+    refuseInsideLockWait();
     d->isolationLevel = level;
     if (d->backend)
         d->backend->setIsolationLevel(level);
@@ -133,6 +152,7 @@ QString Connection::DefaultDatabase() const
 
 void Connection::setDefaultDatabase(const QString &name)
 {
+    refuseInsideLockWait();
     if (State() != adStateOpen)
         raiseClosed();
     d->errors.Clear();
@@ -142,6 +162,7 @@ void Connection::setDefaultDatabase(const QString &name)
 
 Recordset Connection::Execute(const QString &commandText, qint32 *recordsAffected, int)
 {
+    refuseInsideLockWait();
     if (State() != adStateOpen)
         raiseClosed();
     d->errors.Clear();
@@ -156,6 +177,7 @@ Recordset Connection::Execute(const QString &commandText, qint32 *recordsAffecte
 
 Recordset Connection::OpenBound(const QString &commandText, const std::vector<Variant> &values)
 {
+    refuseInsideLockWait();
     if (State() != adStateOpen)
         raiseClosed();
     d->errors.Clear();
@@ -166,6 +188,7 @@ Recordset Connection::OpenBound(const QString &commandText, const std::vector<Va
 
 int Connection::BeginTrans()
 {
+    refuseInsideLockWait();
     if (State() != adStateOpen)
         raiseClosed();
     d->errors.Clear();
@@ -175,6 +198,7 @@ int Connection::BeginTrans()
 
 void Connection::CommitTrans()
 {
+    refuseInsideLockWait();
     if (State() != adStateOpen)
         raiseClosed();
     d->errors.Clear();
@@ -183,6 +207,7 @@ void Connection::CommitTrans()
 
 void Connection::RollbackTrans()
 {
+    refuseInsideLockWait();
     if (State() != adStateOpen)
         raiseClosed();
     d->errors.Clear();
@@ -191,6 +216,7 @@ void Connection::RollbackTrans()
 
 Recordset Connection::OpenSchema(int schema, const QStringList &restrictions)
 {
+    refuseInsideLockWait();
     if (State() != adStateOpen)
         raiseClosed();
     d->errors.Clear();

@@ -21,6 +21,14 @@ struct ConnectionState;
 //
 // Failing operations throw DbError with the number callers test (adoconst.h);
 // the details are in Errors(), which each operation clears when it starts.
+// While a statement of this thread waits for another program's lock on the
+// embedded database and lets events run (lockwait.h), the calls made from
+// those events are refused with kErrTimeout.
+// Raises kErrTimeout when called from an event that a statement's wait for
+// another program's lock lets run (lockwait.h): nothing may enter a
+// database then.
+void refuseInsideLockWait();
+
 class Connection
 {
 public:

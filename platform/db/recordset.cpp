@@ -268,6 +268,7 @@ void Recordset::attach(const Connection &connection, const QString &source, Resu
 
 void Recordset::Open(const QString &source, const Connection &activeConnection, int cursorType, int lockType, int)
 {
+    refuseInsideLockWait();
     if (d->state == adStateOpen)
         raiseOpen();
     Connection connection = activeConnection;
@@ -374,6 +375,7 @@ void Recordset::MoveNext()
         return;
     }
     d->firstRow = false;
+    refuseInsideLockWait();
     Errors &errs = d->conn().errors();
     const int before = errs.Count();
     if (d->cursor && d->cursor->next(d->result.rows.front(), errs))
@@ -563,6 +565,7 @@ void Recordset::Update()
     d->requireOpen();
     if (d->editMode == 0)
         return;
+    refuseInsideLockWait();
     Backend *backend = d->conn().backend();
     if (d->conn().State() != adStateOpen || !backend)
         raiseUnusable();

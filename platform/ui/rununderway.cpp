@@ -1,10 +1,12 @@
 #include "platform/ui/rununderway.h"
 
+#include "platform/db/lockwait.h"
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 
 #include <utility>
@@ -150,6 +152,27 @@ QPointer<InputHold> &inputHold()
     static QPointer<InputHold> hold;
     return hold;
 }
+
+// A statement waiting for another workstation's lock on the database lets
+// the windows paint, as a wait of a run does: the operator's input is
+// dropped, a close is held, and nothing put off runs inside it (a statement
+// asked for by an event it handles is refused by the database layer). Once
+// the program has ended the wait ends.
+bool waitOnDatabaseLock()
+{
+    if (ProgramEnded())
+        return false;
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    // Off the windows' thread, or inside another wait (whose limit holds and
+    // whose events are not taken in again here): the wait only sleeps.
+    if (!app || QThread::currentThread() != app->thread() || WaitUnderWay::active())
+        return true;
+    const RunUnderWay run;
+    letEventsRun();
+    return !ProgramEnded();
+}
+
+[[maybe_unused]] const bool databaseLockWaits = (ado::setLockWaitHook(&waitOnDatabaseLock), true);
 
 } // namespace
 

@@ -12,7 +12,9 @@ class QWidget;
 // their timers keep running, but nothing the operator does reaches them
 // before the run ends; a request to a server asked for meanwhile is refused
 // as busy, and the actions put off with whenIdle() (a page link's handler,
-// a held close) wait for the end.
+// a held close) wait for the end. A statement that waits for another
+// workstation's lock on the embedded database waits the same way (this
+// layer installs the database's lock-wait hook).
 namespace ui {
 
 // A run under way, for its scope (runs nest; the outermost one counts).

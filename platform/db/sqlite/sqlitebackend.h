@@ -40,7 +40,8 @@ class MachineLock;
 //   waits for another connection's lock before failing) and the longest a
 //   single statement may run before it is interrupted. 0 means no limit.
 //   Either expiry reports kErrTimeout ("Query timeout expired"), not a lost
-//   link, so the data class does not try to reconnect.
+//   link, so the data class does not try to reconnect. While a writer waits,
+//   the lock-wait hook (lockwait.h) runs between its tries.
 // - IsolationLevel 256 (read uncommitted) sets PRAGMA read_uncommitted; in
 //   WAL mode readers never wait for writers and see the last committed data,
 //   which is what the program asks read-uncommitted for. 4096 clears it.
@@ -225,6 +226,7 @@ private:
     void addEngineError(int code, const QString &sql, Errors &errs, const QString *message = nullptr);
     void armDeadline();
     static int progressCallback(void *self);
+    static int busyCallback(void *self, int count);
 
     sqlite3 *m_db = nullptr;
     // An empty database of its own, where the tables a batch makes are made
@@ -246,6 +248,10 @@ private:
     int m_isolationLevel = 4096;
     std::chrono::steady_clock::time_point m_deadline;
     bool m_timedOut = false;
+    // A statement's wait for another connection's lock: when it began and
+    // when the lock-wait hook last ran.
+    std::chrono::steady_clock::time_point m_busySince;
+    std::chrono::steady_clock::time_point m_hookedAt;
 
     // Declared widths of text columns: table -> (column index, characters).
     std::map<std::string, std::vector<std::pair<int, int>>, std::less<>> m_widths;

@@ -1,14 +1,22 @@
 #include "platform/ui/rununderway.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "tests/common/testdb.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -107,4 +115,58 @@ TEST(RunUnderWay, WhenIdleWaitsForTheWaitAndTheRun)
     efimero.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(hechas, 2);
+}
+
+// A statement that waits for another workstation's write lock on the
+// embedded database waits as a run's wait does: the windows' timers run (they
+// paint), the operator's key on a window open is dropped and its close held,
+// and an action put off runs only once the statement is done.
+TEST(RunUnderWay, AStatementWaitingForALockWaitsAsARun)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ado::Connection otroPuesto, espera;
+    otroPuesto.Open(db.connectionString());
+    espera.setCommandTimeout(10);
+    espera.Open(db.connectionString());
+    otroPuesto.Execute(QStringLiteral("BEGIN TRANSACTION\r\nINSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) "
+                                      "VALUES ('DATOS', 'OTRO', 'x')"));
+
+    Ventana abierta;
+    ASSERT_NO_FATAL_FAILURE(muestra(abierta));
+    int latidos = 0;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] { ++latidos; });
+    reloj.start(50);
+    bool diferidaEnLaEspera = false, diferida = false, enEspera = true;
+    QTimer::singleShot(150, &abierta, [&] {
+        QTest::keyClick(&abierta, Qt::Key_F2);
+        abierta.close();
+        ui::whenIdle(&abierta, [&] {
+            diferida = true;
+            diferidaEnLaEspera = enEspera;
+        });
+    });
+    std::thread libera([&otroPuesto] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        otroPuesto.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+    });
+    QElapsedTimer tiempo;
+    tiempo.start();
+    espera.Execute(QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'ESTE', 'y')"));
+    enEspera = false;
+    const qint64 esperado = tiempo.elapsed();
+    libera.join();
+    reloj.stop();
+
+    EXPECT_GE(esperado, 800);
+    EXPECT_GE(latidos, 8);
+    EXPECT_EQ(abierta.teclas, 0);
+    EXPECT_EQ(abierta.cierres, 0);
+    EXPECT_FALSE(diferida);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(diferida);
+    EXPECT_FALSE(diferidaEnLaEspera);
+    EXPECT_EQ(abierta.cierres, 1);
 }
