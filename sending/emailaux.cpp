@@ -85,21 +85,21 @@ void ExportarReporte(const QString &ArchivoReporte, const QString &ArchivoDestin
     gReporte->ExportaArchivo(ArchivoReporte, ArchivoDestino, Formato);
 }
 
-void ExportarArchivo(const QString &ArchivoReporte, const QString &ArchivoDestino, qint32 Formato)
+bool ExportarArchivo(const QString &ArchivoReporte, const QString &ArchivoDestino, qint32 Formato)
 {
     if (avisaSiFaltaReporte(ArchivoReporte))
-        return;
+        return false;
     for (;;) {
         const ErrInfo error = gReporte->ExportaArchivo(ArchivoReporte, ArchivoDestino, Formato);
         if (error.Number == 0)
-            return;
+            return true;
         const int respuesta = ui::MsgBox(
             QStringLiteral("Ha ocurrido el siguiente error al intentar exportar el Archivo ")
                 + QString::number(error.Number) + QLatin1Char(' ') + error.Description,
             ui::vbAbortRetryIgnore + ui::vbQuestion, QStringLiteral("ExportarArchivo"));
         // Retry exports again; Ignore goes on to the end, as Abort does.
         if (respuesta != ui::vbRetry)
-            return;
+            return false;
     }
 }
 

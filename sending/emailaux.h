@@ -32,9 +32,10 @@ QString ArchivoTemporal(const QString &Nombre, QString &Extension);
 // simply not appear.
 void ExportarReporte(const QString &ArchivoReporte, const QString &ArchivoDestino, qint32 Formato);
 // The same, but a failing export asks Abort, Retry, Ignore (title
-// "ExportarArchivo"): Retry exports again, Ignore and Abort end. The caller
-// is not told how it ended.
-void ExportarArchivo(const QString &ArchivoReporte, const QString &ArchivoDestino, qint32 Formato);
+// "ExportarArchivo"): Retry exports again, Ignore and Abort end. True when
+// the export was done; false for a missing report file or a failed export
+// (whatever answer ended it).
+bool ExportarArchivo(const QString &ArchivoReporte, const QString &ArchivoDestino, qint32 Formato);
 
 // The mail path's own folder for its style sheet under `Carpeta`: the
 // subfolder "correo/", made private when missing, so the sheet never

@@ -21,6 +21,14 @@ const QString kNoSeAdjunta =
     QStringLiteral("No se ha podido Adjuntar al correo con los parametros indicados, verifiquelo y vuelva a intentarlo");
 const QString kTextoLink = QStringLiteral("Adjunto link con la informacion: ");
 const QString kSinEnviar = QStringLiteral("No se envió el correo a: ");
+const QString kEstadoIncierto = QStringLiteral("No se sabe si salió: el servidor no confirmó el correo");
+
+QString AvisoIncierto(const QString &para)
+{
+    return QStringLiteral("No se sabe si el correo a ") + para
+           + QStringLiteral(" salió: el servidor pudo recibirlo sin llegar a confirmarlo. Antes de enviarlo otra "
+                            "vez, consulte al destinatario si le llegó.");
+}
 
 qint32 PuertoGuardado(const QString &PuertoCorreo)
 {
@@ -78,6 +86,13 @@ Aviso AvisoDeError(qint32 numero, const QString &descripcion)
             mensaje += QStringLiteral("\r\n") + descripcion;
         return {QStringLiteral("Error al enviar correo"), mensaje};
     }
+    case mail::kTlsNotOffered:
+        // Not the account's data: the server lacks the secured connection
+        // the account asks for.
+        return {QStringLiteral("Error al enviar correo"),
+                QStringLiteral("El servidor de correo no ofrece la conexión segura (TLS) que pide la cuenta. "
+                               "Verifique el servidor, el puerto y la seguridad de la cuenta.")
+                    + (descripcion.trimmed().isEmpty() ? QString() : QStringLiteral("\r\n") + descripcion)};
     case mail::kMissingData:
         return {QStringLiteral("Error al enviar correo"), QStringLiteral("Faltan Datos. Verifique su Configuracion")};
     case mail::kLoginRefused:

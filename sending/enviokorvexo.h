@@ -29,8 +29,9 @@ struct Destino
 Destino DestinoPorTipo(const QString &TipoServidor, const QString &ServidorOtro, const QString &PuertoCorreo);
 
 // The run's message for an error number raised while sending, and its
-// title. The message of a lost connection keeps the mail object's account
-// of it (the server and the step) on a second line.
+// title. The messages of a lost connection and of a secured connection the
+// server does not offer keep the mail object's account of it (the server
+// and the step) on a second line.
 struct Aviso
 {
     QString titulo;
@@ -50,5 +51,10 @@ extern const QString kTextoLink;
 // Put before the recipients a run left without their mail when it ended
 // early.
 extern const QString kSinEnviar;
+// The send log's Status of a mail that may have gone (the server took it
+// and never confirmed it): neither "OK" nor a failure.
+extern const QString kEstadoIncierto;
+// What the operator reads of such a mail to `para`.
+QString AvisoIncierto(const QString &para);
 
 } // namespace EnvioKorvexo

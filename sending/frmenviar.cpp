@@ -33,6 +33,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
@@ -452,6 +453,15 @@ void FrmEnviar::optMetodoEnvio_Click(int Index)
     gEnviar->SubeAdjuntoAlCambiar();
     frmEspera->hide();
     txtMensajeWhatsapp->setPlainText(gEnviar->MensajeWhatsapp(campo(kAsunto)));
+    // A document that could not be uploaded: the operator knows, before the
+    // message goes, that it goes without its link.
+    const QString fallo = gEnviar->falloSubida();
+    if (!fallo.isEmpty() && !ui::ProgramEnded())
+        ui::MsgBox(QStringLiteral("No se pudo subir el documento ") + QFileInfo(gEnviar->archAdjunto).fileName()
+                       + QStringLiteral(" al servidor de documentos: el mensaje de Whatsapp no lleva su link. Puede "
+                                        "enviarlo así, o volver a elegir Whatsapp para intentar la subida otra vez.")
+                       + kCRLF + fallo,
+                   ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Aviso"));
 }
 
 void FrmEnviar::Form_KeyDown(int KeyCode)
@@ -640,6 +650,7 @@ bool FrmEnviar::EnviarKorvexo()
         }
     } const formaLista{cmdSend};
     LogicaEnviar &e = *gEnviar;
+    m_avisos.clear();
     GrabaDfg(QStringLiteral("UM_") + gDB->gUsuario.trimmed() + AppPaths::executableName().trimmed(), Variant(QString()),
              campo(kMensaje), false, QStringLiteral("DATOS"), true);
     // Ended from a dialog (a lost connection): no connection, no mail.
@@ -773,8 +784,15 @@ bool FrmEnviar::enviaUnCorreo(mail::SmtpMail &correo)
     const QString adjuntos = txtAttach->text();
     if (!adjuntos.trimmed().isEmpty()) {
         if (adjuntos.trimmed().contains(QLatin1Char(';'))) {
-            for (const QString &parte : adjuntos.trimmed().split(QLatin1Char(';')))
-                correo.Adjuntar(parte);
+            // A file chosen that cannot be attached now (moved away since)
+            // stops this mail as a single one does: it never goes without
+            // it. A blank part (a ";" at the end) is no file.
+            for (const QString &parte : adjuntos.trimmed().split(QLatin1Char(';'))) {
+                if (!correo.Adjuntar(parte) && !parte.trimmed().isEmpty()) {
+                    avisa(EnvioKorvexo::kNoSeAdjunta + kCRLF + parte);
+                    return true;
+                }
+            }
         } else if (!correo.Adjuntar(adjuntos)) {
             avisa(EnvioKorvexo::kNoSeAdjunta);
             return true;
@@ -795,6 +813,8 @@ bool FrmEnviar::enviaUnCorreo(mail::SmtpMail &correo)
                                              "el registro de envíos."),
                         ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Aviso al operador"));
         return false;
+    } else if (correo.mayHaveGone()) {
+        EnvioIncierto(correo.lastFailure());
     } else {
         EnvioFallido(correo.lastFailure());
     }
@@ -827,9 +847,16 @@ void FrmEnviar::subeAdjuntosDelLink()
 
 // --- send outcome and log -----------------------------------------------------------
 
-void FrmEnviar::RegistrarEnvio(bool HayError, const QString &TextoError, const QString &CodigoActivador, bool esWhatsapp)
+bool FrmEnviar::RegistrarEnvio(bool HayError, const QString &TextoError, const QString &CodigoActivador, bool esWhatsapp)
 {
-    gEnviar->RegistrarEnvio(textos(), HayError, TextoError, CodigoActivador, esWhatsapp);
+    return gEnviar->RegistrarEnvio(textos(), HayError, TextoError, CodigoActivador, esWhatsapp);
+}
+
+void FrmEnviar::avisaSinFila(const QString &que)
+{
+    if (!ui::ProgramEnded())
+        ui::MsgBox(que + QStringLiteral(", pero no quedó anotado en el registro de envíos."),
+                   ui::vbOKOnly | ui::vbExclamation, EnvioKorvexo::kTitulo);
 }
 
 void FrmEnviar::ActualizaContestado(const QString &Usuario, const QString &UIDL, const QString &CuentaEmail)
@@ -845,8 +872,9 @@ void FrmEnviar::EnvioCorrecto()
         } catch (const std::exception &) {
         }
     };
+    bool anotado = false;
     if (!ui::ProgramEnded())
-        intenta([this] { RegistrarEnvio(false); });
+        intenta([this, &anotado] { anotado = RegistrarEnvio(false); });
     // The program ended before the mail was logged (its database went away
     // while the mail went out): the operator's last message says so.
     if (ui::ProgramEnded()) {
@@ -856,6 +884,10 @@ void FrmEnviar::EnvioCorrecto()
                         ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Aviso al operador"));
         return;
     }
+    // Its row could not be written (another workstation held the database
+    // past every try the operator asked for): the mail went all the same.
+    if (!anotado)
+        avisaSinFila(QStringLiteral("El correo a ") + campo(kPara).trimmed() + QStringLiteral(" se envió"));
     if (!gEnviar->IdEvento.isEmpty()) {
         lblProgress->clear();
         hide();
@@ -878,7 +910,39 @@ void FrmEnviar::EnvioCorrecto()
 void FrmEnviar::EnvioFallido(const QString &detalle)
 {
     const QString texto = QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta");
+    // A form not shown tells its failures once its run is over.
+    if (!gEnviar->MostrarAntes)
+        m_avisos << QStringLiteral("No se envió el correo a ") + campo(kPara).trimmed() + QLatin1Char('.') + kCRLF
+                        + (detalle.isEmpty() ? texto : detalle);
     InformarErrorEnvio(detalle.isEmpty() ? texto : texto + kCRLF + detalle);
+}
+
+void FrmEnviar::EnvioIncierto(const QString &detalle)
+{
+    const QString para = campo(kPara).trimmed();
+    const QString sinConfirmar = detalle.isEmpty() ? QString() : kCRLF + detalle;
+    if (gEnviar->MostrarAntes)
+        ui::MsgBox(EnvioKorvexo::AvisoIncierto(para) + sinConfirmar, ui::vbOKOnly | ui::vbExclamation,
+                   EnvioKorvexo::kTitulo);
+    else
+        m_avisos << QStringLiteral("No se sabe si el correo a ") + para + QStringLiteral(" salió.") + sinConfirmar;
+    lblProgress->clear();
+    ui::PunteroNormal();
+    cmdSend->setEnabled(true);
+    // Neither "OK" nor a failure: a state of its own, with the server's
+    // account of what was missing.
+    if (!ui::ProgramEnded() && !RegistrarEnvio(true, EnvioKorvexo::kEstadoIncierto + sinConfirmar))
+        avisaSinFila(QStringLiteral("No se sabe si el correo a ") + para + QStringLiteral(" salió"));
+    if (ui::ProgramEnded())
+        ui::MsgBoxAtEnd(QStringLiteral("No se sabe si el correo a ") + para
+                            + QStringLiteral(" salió, y el programa terminó sin anotarlo en el registro de envíos.")
+                            + sinConfirmar,
+                        ui::vbOKOnly | ui::vbExclamation, EnvioKorvexo::kTitulo);
+}
+
+QStringList FrmEnviar::AvisosDeLaCorrida() const
+{
+    return m_avisos;
 }
 
 void FrmEnviar::InformarErrorEnvio(const QString &texto)
@@ -889,8 +953,8 @@ void FrmEnviar::InformarErrorEnvio(const QString &texto)
     ui::PunteroNormal();
     cmdSend->setEnabled(true);
     // Once the program has ended no statement runs.
-    if (!ui::ProgramEnded())
-        RegistrarEnvio(true, texto);
+    if (!ui::ProgramEnded() && !RegistrarEnvio(true, texto))
+        avisaSinFila(QStringLiteral("El envío del correo a ") + campo(kPara).trimmed() + QStringLiteral(" falló"));
     // The program ended before the failure was logged (its database went
     // away meanwhile): the operator's last message tells it, since the server
     // may have the mail all the same (one it never confirmed).
@@ -937,7 +1001,9 @@ void FrmEnviar::cmdEnviarWhatsapp_Click()
         RegistrarEnvio(true, error, QString(), true);
         return;
     }
-    RegistrarEnvio(false, QString(), QString(), true);
+    if (!RegistrarEnvio(false, QString(), QString(), true))
+        avisaSinFila(QStringLiteral("El mensaje de Whatsapp a ") + LogicaEnviar::ParaRegistroWhatsapp(numero)
+                     + QStringLiteral(" se abrió para enviarse"));
     gEnviar->pSalir = true;
 }
 
@@ -1049,6 +1115,12 @@ void FrmEnviar::GeneraThumb(QString &Tmp, const QString &ID)
             frmEspera->hide();
             if (ui::ProgramEnded())
                 return;
+            // The picture did not reach the server: the message would go
+            // without it.
+            if (!gEnviar->falloSubida().isEmpty())
+                ui::MsgBox(QStringLiteral("Error al subir la imagen. Intente nuevamente.") + kCRLF
+                               + gEnviar->falloSubida(),
+                           ui::vbInformation, QStringLiteral("Aviso"));
             ponCampo(kRutaImagen, Tmp);
             SafeFile::remove(carpetaPrograma() + kCarpetaImagenes + QStringLiteral("TMP_") + ID + QStringLiteral(".jpg"));
             return;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -86,7 +87,8 @@ public:
     void AbrirAdjunto(const QString &QueArchivo, bool MostrarVentana);
     QString ColorARGB(const QString &Color) const;
     void Rtf_Html_EliminarTemp(const QString &Ruta) { Q_UNUSED(Ruta) }
-    void RegistrarEnvio(bool HayError, const QString &TextoError = QString(), const QString &CodigoActivador = QString(),
+    // Adds the send log's row of what the form holds; true when written.
+    bool RegistrarEnvio(bool HayError, const QString &TextoError = QString(), const QString &CodigoActivador = QString(),
                         bool esWhatsapp = false);
     void ActualizaContestado(const QString &Usuario, const QString &UIDL, const QString &CuentaEmail);
     // One send run over what the form holds: the message stored as the
@@ -117,7 +119,16 @@ public:
     // line of its own by the mail object's account of it (`detalle`, the
     // refused address or the stalled step) when there is one.
     void EnvioFallido(const QString &detalle = QString());
+    // A mail that may have gone: the server took it whole and the link
+    // broke, or its confirmation did not come in time, before it confirmed
+    // it. Told as such (a form not shown tells it at the end of its run),
+    // logged with a state of its own.
+    void EnvioIncierto(const QString &detalle);
     void InformarErrorEnvio(const QString &texto);
+    // What the last run of a form not shown (MostrarAntes not set) has to
+    // tell of its mails, one entry per mail that did not go or may have
+    // gone: the recipient and the server's account.
+    QStringList AvisosDeLaCorrida() const;
     void MostrarProgreso(qint32 valor);
     void AgregarEstado(const QString &texto);
 
@@ -183,7 +194,12 @@ private:
     // end (a refused single recipient).
     bool enviaUnCorreo(mail::SmtpMail &correo);
     void subeAdjuntosDelLink();
+    // Tells that a message (`que`: what became of it) has no row in the
+    // send log.
+    void avisaSinFila(const QString &que);
 
     // A send or an upload under way: the form closes after it.
     CloseWhenIdle m_cierre{this};
+    // The mails of this run that a form not shown tells at its end.
+    QStringList m_avisos;
 };

@@ -24,13 +24,18 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
+#include <cerrno>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
 const QString kRutina = QStringLiteral("VerificaeMail");
+// The work folders one second may take.
+constexpr int kCarpetasPorSegundo = 9999;
 
 bool esUno(const QString &tc, std::initializer_list<const char *> codigos)
 {
@@ -79,7 +84,11 @@ bool conReintento(Paso paso)
 // The work folder of this call under the mail path's temporary folder:
 // E-MAILS/ENVIOS/<short date, "/" as "-">/<time, ":" as ".">, each missing
 // level made private to this user. Date and time are written in the
-// program's regional settings, whatever the machine's locale.
+// program's regional settings, whatever the machine's locale. The last
+// level is this call's own, made by it: a call in a second that has its
+// folder already (a batch of vouchers, another instance of the program)
+// takes the time followed by "-2", "-3", ..., so that a print can never
+// meet a file another call left.
 ErrInfo hazCarpetaTrabajo(QString &carpeta)
 {
     const QString temp = AppPaths::tempFolder();
@@ -92,7 +101,7 @@ ErrInfo hazCarpetaTrabajo(QString &carpeta)
         ahora.date().toString(regional.shortDateFormat).replace(QLatin1Char('/'), QLatin1Char('-')),
         ahora.time().toString(regional.timeFormat).replace(QLatin1Char(':'), QLatin1Char('.'))};
     QString ruta = AppPaths::withSlash(temp);
-    for (const QString &nivel : niveles) {
+    for (const QString &nivel : niveles.mid(0, niveles.size() - 1)) {
         if (!ruta.endsWith(QLatin1Char('/')))
             ruta += QLatin1Char('/');
         ruta += nivel;
@@ -103,8 +112,29 @@ ErrInfo hazCarpetaTrabajo(QString &carpeta)
             && !QDir().mkdir(ruta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             return ErrInfo{75, QStringLiteral("No se pudo crear la carpeta ") + ruta, kRutina};
     }
-    carpeta = ruta;
-    return {};
+    if (!ruta.endsWith(QLatin1Char('/')))
+        ruta += QLatin1Char('/');
+    for (int n = 1; n <= kCarpetasPorSegundo; ++n) {
+        const QString propia = ruta + niveles.last() + (n == 1 ? QString() : QLatin1Char('-') + QString::number(n));
+        // Made here or not at all: one that stands (a folder, a file, a
+        // link) belongs to someone else.
+        if (::mkdir(QFile::encodeName(propia).constData(), 0700) == 0) {
+            carpeta = propia;
+            return {};
+        }
+        if (errno != EEXIST)
+            return ErrInfo{75, QStringLiteral("No se pudo crear la carpeta ") + propia, kRutina};
+    }
+    return ErrInfo{75, QStringLiteral("No se pudo crear la carpeta de este envío en ") + ruta, kRutina};
+}
+
+// The operator is told that the voucher was not mailed: its print left no
+// file of its own.
+void avisaSinImpresion(const QString &TC, const QString &IdComprobante)
+{
+    ui::MsgBox(QStringLiteral("El comprobante ") + ComprobanteLegible(TC, IdComprobante)
+                   + QStringLiteral(" no se imprimió: no se envía por correo."),
+               ui::vbExclamation | ui::vbOKOnly, QStringLiteral("Atención"));
 }
 
 // The voucher printed; `adjunto` is the attachment path ("" when nothing
@@ -173,10 +203,9 @@ bool imprimeComprobante(QString &Cuenta, QString &TC, const QString &IdComproban
     ImprimirComprobante(TC, IdComprobante, QStringLiteral("0"), TC, orden, seleccion, formulas, destino, false,
                         QString(), reportes, contable, true);
 
-    if (!PorPantalla && !QFileInfo::exists(adjunto)) {
-        ui::MsgBox(QStringLiteral("El comprobante ") + ComprobanteLegible(TC, IdComprobante)
-                       + QStringLiteral(" no se imprimió: no se envía por correo."),
-                   ui::vbExclamation | ui::vbOKOnly, QStringLiteral("Atención"));
+    // The folder is this call's own: a file in it is this print's.
+    if (!PorPantalla && !QFileInfo(adjunto).isFile()) {
+        avisaSinImpresion(TC, IdComprobante);
         return false;
     }
     if (!PorPantalla) {
@@ -184,8 +213,15 @@ bool imprimeComprobante(QString &Cuenta, QString &TC, const QString &IdComproban
         if (formato.isEmpty())
             formato = QStringLiteral("PDF");
         if (formato.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0) {
-            eMailAux::ExportarArchivo(adjunto, base + formato, eMailAux::kFormatoPDF);
-            adjunto = base + formato;
+            const QString pdf = base + formato;
+            // An export that failed (Abort or Ignore answered) leaves no
+            // attachment: what it may have begun to write is no document.
+            if (!eMailAux::ExportarArchivo(adjunto, pdf, eMailAux::kFormatoPDF) || !QFileInfo(pdf).isFile()) {
+                QFile::remove(pdf);
+                avisaSinImpresion(TC, IdComprobante);
+                return false;
+            }
+            adjunto = pdf;
         }
     }
     return true;
@@ -296,7 +332,15 @@ void FrmEnviar::VerificaeMail(QString &Cuenta, QString &TC, QString &IdComproban
     e.MostrarAntes = false;
 
     if (SinConfirmacion) {
+        const QPointer<FrmEnviar> forma(&f);
         f.cmdSend_Click();
+        // Nobody saw the form: what did not go, or may have gone, is told
+        // once the mailing is over, in one box for all its mails.
+        const QStringList avisos = forma ? forma->AvisosDeLaCorrida() : QStringList();
+        if (!avisos.isEmpty() && !ui::ProgramEnded())
+            ui::MsgBox(QStringLiteral("El envío por correo del comprobante ") + ComprobanteLegible(TC, IdComprobante)
+                           + QStringLiteral(" terminó con estos avisos:\r\n\r\n") + avisos.join(QStringLiteral("\r\n\r\n")),
+                       ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Aviso al operador"));
     } else {
         e.pSalir = false;
         e.MostrarAntes = true;

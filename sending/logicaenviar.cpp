@@ -20,6 +20,7 @@
 #include "startup/utilidades.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <stdexcept>
@@ -41,19 +42,6 @@ QString campoTexto(ado::Recordset &rs, const char *nombre)
 QString literal(const QString &texto)
 {
     return QLatin1Char('\'') + QString(texto).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
-// The answer of the common error dialog as the way a routine goes on.
-Pasos::AlFallar informado(const QString &rutina)
-{
-    return [rutina](const ErrInfo &error) {
-        const RespuestaOperador r = InformaError(error, std::nullopt, rutina);
-        if (r == ui::vbRetry)
-            return Pasos::Accion::Repetir;
-        if (r == ui::vbIgnore)
-            return Pasos::Accion::Seguir;
-        return Pasos::Accion::Salir;
-    };
 }
 
 void dejaCorrerEventos()
@@ -209,9 +197,29 @@ QString LogicaEnviar::ParaRegistroWhatsapp(const QString &numero)
     return gFunciones->LimpiaTexto(gFunciones->QuitaCaracteres(numero, QStringLiteral(" -/")));
 }
 
-void LogicaEnviar::RegistrarEnvio(const TextosEnvio &textos, bool HayError, const QString &TextoError,
+bool LogicaEnviar::RegistrarEnvio(const TextosEnvio &textos, bool HayError, const QString &TextoError,
                                   const QString &CodigoActivador, bool esWhatsapp)
 {
+    // The dialog of a failed step names the message whose row it is and
+    // what became of it: Retry writes the row (once another workstation's
+    // lock is free), anything else leaves the message without it.
+    const QString destinatario = (esWhatsapp ? ParaRegistroWhatsapp(textos.ParaWhatsapp) : textos.Para).trimmed();
+    const QString cual = (esWhatsapp ? QStringLiteral("El mensaje de Whatsapp a ") : QStringLiteral("El correo a "))
+        + destinatario;
+    const QString suerte = !HayError ? QStringLiteral(" se envió") : QStringLiteral(" no se envió");
+    const QString fila = cual + suerte + QStringLiteral(" y su fila del registro de envíos no se pudo escribir: "
+                                                        "Reintentar vuelve a escribirla.");
+    const Pasos::AlFallar alFallar = [fila](const ErrInfo &error) {
+        ErrInfo nombrado = error;
+        nombrado.Description += kCRLF + fila;
+        const RespuestaOperador r = InformaError(nombrado, std::nullopt, QStringLiteral("RegistrarEnvio"));
+        if (r == ui::vbRetry)
+            return Pasos::Accion::Repetir;
+        if (r == ui::vbIgnore)
+            return Pasos::Accion::Seguir;
+        return Pasos::Accion::Salir;
+    };
+    bool escrita = false;
     ado::Recordset rs;
     QString sql = QStringLiteral("select top 1 * from v_ma_emailmov");
     const auto pon = [&rs](const char *columna, const Variant &valor) { rs[QLatin1String(columna)] = valor; };
@@ -251,6 +259,7 @@ void LogicaEnviar::RegistrarEnvio(const TextosEnvio &textos, bool HayError, cons
         },
         [&] {
             rs.Update();
+            escrita = true;
             return true;
         },
         [&] {
@@ -258,12 +267,13 @@ void LogicaEnviar::RegistrarEnvio(const TextosEnvio &textos, bool HayError, cons
             return true;
         },
     };
-    Pasos::ejecuta(pasos, Pasos::traduccion(5, QStringLiteral("FrmEnviar")), informado(QStringLiteral("RegistrarEnvio")));
+    Pasos::ejecuta(pasos, Pasos::traduccion(5, QStringLiteral("FrmEnviar")), alFallar);
     if (rs.State() != 0) {
         if (rs.EditMode() != 0)
             rs.CancelUpdate();
         rs.Close();
     }
+    return escrita;
 }
 
 void LogicaEnviar::ActualizaContestado(const QString &Usuario, const QString &UIDL, const QString &CuentaEmail)
@@ -305,6 +315,7 @@ void LogicaEnviar::SubeAdjuntoAlCambiar()
 {
     // A link of an earlier send never reaches this message.
     LinkArchivoWeb.clear();
+    FalloSubida.clear();
     if (archAdjunto.trimmed().isEmpty())
         return;
     const QString nombreFecha = Relojes::Equipo().date().toString(QStringLiteral("yyyyMMdd"));
@@ -331,16 +342,21 @@ QString LogicaEnviar::MensajeWhatsapp(const QString &asunto) const
 // --- upload ---------------------------------------------------------------------
 
 QString LogicaEnviar::NombreSubida(const QString &nombre, const QString &ext, const QDateTime &servidor,
-                                   bool MantenerNombre)
+                                   bool MantenerNombre, const QString &propia)
 {
     if (MantenerNombre)
         return nombre + QLatin1Char('.') + ext;
-    const QDate d = servidor.date();
-    const QTime t = servidor.time();
-    QString sello;
-    for (const int parte : {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()})
-        sello += QString::number(parte);
-    return nombre + QLatin1Char('_') + sello + QLatin1Char('.') + ext;
+    // Padded, so that no two moments read alike, and with a part of this
+    // upload's own, so that two uploads of one second (two workstations)
+    // never share a name: a link opens the document it was made for.
+    return nombre + QLatin1Char('_') + servidor.toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('_') + propia
+           + QLatin1Char('.') + ext;
+}
+
+QString LogicaEnviar::ParteUnica()
+{
+    return QString::number(QRandomGenerator::system()->generate64() & 0xFFFFFFFFFFFFull, 16)
+        .rightJustified(12, QLatin1Char('0'));
 }
 
 QString LogicaEnviar::TrabajoFTP(const QString &servidor, const QString &usuario, const QString &password,
@@ -377,6 +393,7 @@ QString LogicaEnviar::uploadAdjuntoWeb(const QString &archivoOriginal, QString &
 {
     // Whatever happens below, no earlier link stands for this file.
     LinkArchivoWeb.clear();
+    FalloSubida.clear();
     // Once the program has ended nothing is read, copied or uploaded.
     if (ui::ProgramEnded())
         return QString();
@@ -396,7 +413,8 @@ QString LogicaEnviar::uploadAdjuntoWeb(const QString &archivoOriginal, QString &
         ext.remove(QLatin1Char('.'));
 
     const QString carpeta = AppPaths::withSlash(AppPaths::programFolder());
-    const QString nombre = nombreSeguro(NombreSubida(NombreArchivo, ext, Relojes::Servidor(), MantenerNombre));
+    const QString nombre =
+        nombreSeguro(NombreSubida(NombreArchivo, ext, Relojes::Servidor(), MantenerNombre, ParteUnica()));
     // The server's clock is read with a statement, which may have met a lost
     // link whose question ended the program: nothing is copied.
     if (ui::ProgramEnded())
@@ -427,11 +445,16 @@ QString LogicaEnviar::uploadAdjuntoWeb(const QString &archivoOriginal, QString &
                 return;
             crearArchivo(lista, nombre, false);
             QString trabajo = TrabajoFTP(host, servidor.usuarioFTP, servidor.passwordFTP, web, carpeta);
-            const bool hayError = SubidaFTP::Ejecuta(trabajo);
+            QString fallo;
+            const bool hayError = SubidaFTP::Ejecuta(trabajo, &fallo);
             dejaCorrerEventos();
             if (!hayError) {
                 SafeFile::remove(copia);
                 LinkArchivoWeb = LinkDocumento(servidor.hostPublico, cliente, hoy, nombre);
+            } else {
+                FalloSubida = fallo.trimmed().isEmpty()
+                    ? QStringLiteral("El servidor de documentos no recibió el archivo.")
+                    : fallo;
             }
             dejaCorrerEventos();
         };

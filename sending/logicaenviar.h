@@ -81,8 +81,9 @@ public:
     // --- send log ----------------------------------------------------------
     // Adds one row to v_ma_emailmov: the mail row or, with `esWhatsapp`, the
     // WhatsApp row; Status "OK", or `TextoError` when `HayError`. A failing
-    // step asks the error dialog (routine "RegistrarEnvio").
-    void RegistrarEnvio(const TextosEnvio &textos, bool HayError, const QString &TextoError = QString(),
+    // step asks the error dialog (routine "RegistrarEnvio"), which names the
+    // message and what became of it. True when the row was written.
+    bool RegistrarEnvio(const TextosEnvio &textos, bool HayError, const QString &TextoError = QString(),
                         const QString &CodigoActivador = QString(), bool esWhatsapp = false);
     // Marks the logged mails of `UIDL` as answered by `Usuario`; nothing for
     // a blank UIDL.
@@ -103,7 +104,8 @@ public:
     // "https://" + host + "/send?phone=" + number + "&text=" + text.
     static QString DireccionWhatsapp(const QString &numero, const QString &texto);
     // The switch to WhatsApp: archAdjunto uploaded by its kind (a voucher's
-    // PDF, the first of several pages, or a PDF under the date name).
+    // PDF, the first of several pages, or a PDF under the date name). After
+    // it, falloSubida() tells why a document that was to go has no link.
     void SubeAdjuntoAlCambiar();
     // The WhatsApp message composed from the subject and the link.
     QString MensajeWhatsapp(const QString &asunto) const;
@@ -111,17 +113,20 @@ public:
     // --- upload --------------------------------------------------------------
     // Uploads a copy of `archivoOriginal` to the document server's web folder
     // and sets LinkArchivoWeb to its link ("" when nothing could be
-    // uploaded). `NombreArchivo` and `ext` are defaulted and cleaned in
-    // place. Always returns "".
+    // uploaded; falloSubida() then tells why, when a transfer was tried).
+    // `NombreArchivo` and `ext` are defaulted and cleaned in place. Always
+    // returns "".
     QString uploadAdjuntoWeb(const QString &archivoOriginal, QString &NombreArchivo, QString &ext,
                              bool MantenerNombre = false);
     QString uploadAdjuntoWeb(const QString &archivoOriginal, const QString &NombreArchivo = QString(),
                              const QString &ext = QStringLiteral("pdf"), bool MantenerNombre = false);
-    // The upload name: name + "_" + year, month, day, hour, minute and second
-    // without leading zeros + "." + ext; with `MantenerNombre` name + "." +
-    // ext.
+    // The upload name: name + "_" + the server's clock as yyyyMMddhhmmss +
+    // "_" + `propia` + "." + ext; with `MantenerNombre` name + "." + ext.
     static QString NombreSubida(const QString &nombre, const QString &ext, const QDateTime &servidor,
-                                bool MantenerNombre);
+                                bool MantenerNombre, const QString &propia);
+    // A part of an upload name that no other upload shares, from this or any
+    // other workstation: twelve random hexadecimal digits.
+    static QString ParteUnica();
     // The batch runner's job: DOWNLOAD, PUERTO, SERVER, USUARIO, PASSWORD,
     // ARCHIVO (the list file), DIRWEB and DIRDESTINO, each closed by ";".
     static QString TrabajoFTP(const QString &servidor, const QString &usuario, const QString &password,
@@ -150,6 +155,9 @@ public:
     const QString &puertoCorreo() const { return PuertoCorreo; }
     const QString &remitentePorDefecto() const { return RemitentePorDefecto; }
     const QString &linkArchivoWeb() const { return LinkArchivoWeb; }
+    // Why the last upload that tried a transfer left no link ("" when it
+    // gave one, or tried none).
+    const QString &falloSubida() const { return FalloSubida; }
     const QStringList &destinatariosSeleccionados() const { return DestinatariosSeleccionados; }
     // A link belongs to its own send: loading and the picture upload clear
     // it before they start.
@@ -167,6 +175,7 @@ private:
     QString RemitentePorDefecto;
     QString CuerpoHTML;
     QString LinkArchivoWeb;
+    QString FalloSubida;
     // Index 0 is always empty; the chosen addresses stand at 1 to n.
     QStringList DestinatariosSeleccionados{QString()};
 };

@@ -20,10 +20,12 @@ bool ClienteDisponible()
     return false;
 }
 
-bool Ejecuta(QString &trabajo)
+bool Ejecuta(QString &trabajo, QString *fallo)
 {
     bool hayError = false;
     EjecutarComandoFTP(trabajo, hayError);
+    if (fallo)
+        *fallo = hayError ? SWFTPc::UltimoFallo() : QString();
     return hayError;
 }
 

@@ -9,7 +9,7 @@ namespace SubidaFTP {
 // True when the program can speak FTP.
 bool ClienteDisponible();
 // Runs the job text through the batch runner; true when nothing could be
-// uploaded (the runner's HayError).
-bool Ejecuta(QString &trabajo);
+// uploaded (the runner's HayError), with why in `fallo` when given.
+bool Ejecuta(QString &trabajo, QString *fallo = nullptr);
 
 } // namespace SubidaFTP

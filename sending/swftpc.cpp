@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -42,6 +43,21 @@ SWFTPc::Seguimiento &seguimiento()
 {
     static SWFTPc::Seguimiento actual;
     return actual;
+}
+
+// Why the last job left a file of its list without uploading it.
+QString &ultimoFallo()
+{
+    static QString texto;
+    return texto;
+}
+
+// The name a file of the list travels under until the server has it whole:
+// a name no link gives, so that a transfer cut part-way never leaves half a
+// document where a link points.
+QString nombreParcial(const QString &nombre)
+{
+    return QLatin1Char('.') + nombre + QStringLiteral(".parcial");
 }
 
 bool igual(const QString &a, const char *b)
@@ -84,6 +100,8 @@ public:
     Corrida(const QString &comando, bool &hayError) : m_comando(comando), m_hayError(hayError) {}
 
     void ejecuta();
+    // Why a file of the list was not uploaded (the last one that was not).
+    const QString &fallo() const { return m_fallo; }
 
 private:
     bool paso(const std::function<void()> &accion);
@@ -98,12 +116,15 @@ private:
     void bajaTodos();
     bool subeTodos();
     bool subeLista();
+    bool subeSinReemplazar(const QString &nombre);
+    std::optional<bool> existeEnServidor(const QString &nombre);
 
     const QString &m_comando;
     bool &m_hayError;
     std::unique_ptr<cFTP> m_ftp;
     bool m_conectado = false;
     QString m_linea;
+    QString m_fallo;
 
     QString DOWNLOAD;
     QString SERVER;
@@ -203,16 +224,24 @@ bool Corrida::conecta()
     // Ended meanwhile: no other server is tried.
     if (ui::ProgramEnded())
         return false;
+    QString porQue;
     if (abierta) {
         m_conectado = true;
     } else {
+        // Why the server named could not be reached, before the fallback's
+        // own failure (none when it is not set) is added.
+        porQue = m_ftp->GetLastErrorMessage();
         // The fallback server stands for the rest of the run.
         SERVER = Instalacion::valor(QStringLiteral("ServidorFTPAlternativo")).trimmed();
         if (!paso([&] { m_conectado = m_ftp->OpenConnection(SERVER, USUARIO, PASSWORD, PUERTO); }))
             return false;
+        if (!m_conectado && !SERVER.isEmpty())
+            porQue += kCRLF + m_ftp->GetLastErrorMessage();
     }
-    if (!m_conectado)
+    if (!m_conectado) {
+        m_fallo = porQue;
         return true;
+    }
     if (DIRWEB.trimmed().isEmpty())
         DIRWEB = QStringLiteral("/");
     else if (!DIRWEB.startsWith(QLatin1Char('/')))
@@ -330,29 +359,81 @@ bool Corrida::subeLista()
         rotula(kSubiendo, titulo, QStringLiteral("Subiendo ") + linea);
         desliza();
         ui::letEventsRun();
-        QString local = DIRDESTINO + linea;
-        QString remoto = linea;
-        if (m_ftp->FTPUploadFile(local, remoto)) {
+        if (subeSinReemplazar(linea)) {
             m_hayError = false;
         } else {
             rotula(kSubiendo, titulo, QStringLiteral("** FALLO  ") + linea);
             if (!conecta())
                 return false;
+            bool subido = false;
             if (m_conectado) {
                 rotula(kSubiendo, titulo, QStringLiteral("** REINTENTANDO  ") + linea);
-                local = DIRDESTINO + linea;
-                remoto = linea;
-                if (m_ftp->FTPUploadFile(local, remoto)) {
+                subido = subeSinReemplazar(linea);
+                if (subido) {
                     m_hayError = false;
                     rotula(kSubiendo, titulo, QStringLiteral("** OK  ") + linea);
                 }
             }
+            // What a cut transfer left goes, where the server can be
+            // reached; it never stood under the file's own name.
+            if (!subido && m_conectado && !ui::ProgramEnded())
+                m_ftp->DeleteFTPFile(nombreParcial(linea.trimmed()));
             desliza();
         }
         ui::letEventsRun();
     }
     m_linea.clear();
     return true;
+}
+
+// A file of the list goes under a name of its own and takes its name once
+// the server has it whole, and only where no file stands under it: an
+// upload never replaces a file of the server (another document's link may
+// point to it).
+bool Corrida::subeSinReemplazar(const QString &nombre)
+{
+    QString local = DIRDESTINO + nombre;
+    QString parcial = nombreParcial(nombre.trimmed());
+    if (!m_ftp->FTPUploadFile(local, parcial)) {
+        m_fallo = m_ftp->GetLastErrorMessage();
+        return false;
+    }
+    const QString propio = nombre.trimmed();
+    const std::optional<bool> existe = existeEnServidor(propio);
+    if (existe != std::optional<bool>(false)) {
+        m_fallo = existe.has_value()
+            ? QStringLiteral("Ya hay un archivo %1 en el servidor: no se reemplaza.").arg(propio)
+            : QStringLiteral("No se pudo saber si hay un archivo %1 en el servidor: no se reemplaza.").arg(propio);
+        m_ftp->DeleteFTPFile(parcial);
+        return false;
+    }
+    if (!m_ftp->RenameFTPFile(parcial, propio)) {
+        m_fallo = m_ftp->GetLastErrorMessage();
+        m_ftp->DeleteFTPFile(parcial);
+        return false;
+    }
+    return true;
+}
+
+// Whether a file of that name stands in the remote folder; nullopt when the
+// server cannot tell (its size and its listing both failed).
+std::optional<bool> Corrida::existeEnServidor(const QString &nombre)
+{
+    const qint32 tamano = m_ftp->GetFTPFileSize(nombre);
+    if (tamano == -1)
+        return false;
+    if (tamano != -2)
+        return true;
+    // A server that tells no sizes: its listing decides (it holds at least
+    // the file just uploaded, so none means a failure).
+    const cDirList *lista = m_ftp->GetDirectoryListing(QStringLiteral("*"));
+    if (!lista)
+        return std::nullopt;
+    for (const cDirItem &item : *lista) {
+        if (item.Filename.compare(nombre, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -392,11 +473,18 @@ void EjecutarComandoFTP(QString &Comando, bool &HayError)
     // The job is one run: the operator's input waits for its end.
     const ui::RunUnderWay corridaEnMarcha;
     gFTPDesatendido = true;
+    ultimoFallo().clear();
     Corrida corrida(Comando, HayError);
     corrida.ejecuta();
+    ultimoFallo() = HayError ? corrida.fallo() : QString();
 }
 
 namespace SWFTPc {
+
+QString UltimoFallo()
+{
+    return ultimoFallo();
+}
 
 Seguimiento setSeguimiento(Seguimiento nuevo)
 {

@@ -10,7 +10,12 @@
 // a list file names, with the sliding notice FrmNotificacionRecepcioon.
 //
 // HayError is set True at the start and False once a file of the list has
-// been uploaded (the list mode, the one its caller uses). A blank job opens
+// been uploaded (the list mode, the one its caller uses). A file of the list
+// travels under a name of its own (a dot before its name, ".parcial" after
+// it) and takes its name only once the server has it whole, and only where
+// no file stands under that name: a list upload never replaces a file on
+// the server, and a transfer cut part-way never leaves half a file under
+// the name. A blank job opens
 // the FTP window, without waiting for it. Errors of the run other than
 // transfers (a value without its ";", a list file that cannot be read, a
 // local folder that cannot be made, a port that is no number) ask in a box
@@ -27,6 +32,12 @@ void EjecutarComandoFTP(QString &Comando, bool &HayError);
 QString ValorComandoFTP(const QString &Comando, const QString &Clave);
 
 namespace SWFTPc {
+
+// Why the last job left a file of its list without uploading it (the
+// server not reached, the file refused, a transfer cut on every try, a file
+// of that name already there), as the FTP client tells it; "" when the job
+// uploaded its list, or when it was not a list job.
+QString UltimoFallo();
 
 // Tests follow the notice: the handler gets the caption and the texts of
 // the two labels each time the notice slides in. Returns the previous one.

@@ -107,7 +107,6 @@ bool securityFailure(CURLcode code)
     switch (code) {
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_USE_SSL_FAILED:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
@@ -231,6 +230,14 @@ struct SmtpMail::Impl
     // happened: libcurl may say QUIT before it returns.
     QString refusal;
     QString stall;
+    // The stall came after the whole mail had gone, waiting for its
+    // confirmation.
+    bool stallUnconfirmed = false;
+    // The request ended with the whole mail gone (see mailWhole), as seen
+    // before its connection was dropped.
+    bool wholeAtEnd = false;
+    // libcurl's own account of the last failure.
+    char errorText[CURL_ERROR_SIZE] = {};
     curl_off_t sent = -1;
     curl_off_t total = 0;
     // The mail's size as this side works it out, for when libcurl cannot
@@ -244,6 +251,8 @@ struct SmtpMail::Impl
     QElapsedTimer clock;
     std::atomic<qint64> lastActivity{0};
     qint64 lastNews = 0;
+    // The last mail failed after its final dot, before its confirmation.
+    bool uncertain = false;
 
     // The mail being composed.
     QString from;
@@ -315,7 +324,7 @@ struct SmtpMail::Impl
                 } else {
                     {
                         std::lock_guard<std::mutex> lock(talk);
-                        stall = stallText();
+                        stall = stallText(&stallUnconfirmed);
                     }
                     stalled.store(true);
                     worker.cut();
@@ -386,6 +395,9 @@ struct SmtpMail::Impl
         reply.clear();
         refusal.clear();
         stall.clear();
+        stallUnconfirmed = false;
+        wholeAtEnd = false;
+        errorText[0] = '\0';
         sent = -1;
         total = 0;
         stalled.store(false);
@@ -395,6 +407,9 @@ struct SmtpMail::Impl
         CURLcode result = CURLE_FAILED_INIT;
         if (!onWorker([this, &result] { result = drive(); }, true, true))
             return CURLE_RECURSIVE_API_CALL;
+        // Whether the server had taken the whole mail, while its connection
+        // (and what this side still queues on it) is there to ask.
+        wholeAtEnd = mailWhole(worker.unacknowledgedBytes());
         if (result != CURLE_OK || stalled.load())
             dropConnection();
         return result;
@@ -513,9 +528,18 @@ struct SmtpMail::Impl
         return stalled.load() ? 1 : 0;
     }
 
-    // Under `talk`, or once the request has ended.
-    QString stallText() const
+    // Under `talk`, or once the request has ended: the whole mail was
+    // handed over after the server's 354 and, with `waiting` bytes of it
+    // still in this side's send queue, taken by the server; what is
+    // missing is its confirmation.
+    bool mailWhole(qint64 waiting) const { return dataAccepted && total > 0 && sent >= total && waiting == 0; }
+
+    // Under `talk`, or once the request has ended. `unconfirmed` tells
+    // whether the mail itself had gone whole.
+    QString stallText(bool *unconfirmed = nullptr) const
     {
+        if (unconfirmed)
+            *unconfirmed = false;
         const QString seconds = QString::number(stallSeconds);
         if (!greeted && command.isEmpty())
             return QStringLiteral("El servidor %1 no saludó en %2 s.").arg(server, seconds);
@@ -526,8 +550,11 @@ struct SmtpMail::Impl
             // Bytes libcurl handed over may still wait in this side's send
             // queue: the server stopped taking the mail before them.
             const qint64 waiting = worker.unacknowledgedBytes();
-            if (total > 0 && sent >= total && waiting == 0)
+            if (mailWhole(waiting)) {
+                if (unconfirmed)
+                    *unconfirmed = true;
                 return QStringLiteral("El servidor %1 no confirmó el correo en %2 s.").arg(server, seconds);
+            }
             return QStringLiteral("El servidor %1 dejó de recibir el correo: %2 s sin avance, %3 de %4 bytes "
                                   "enviados.")
                 .arg(server, seconds, QString::number(qMax<qint64>(qint64(sent) - waiting, 0)),
@@ -551,14 +578,18 @@ struct SmtpMail::Impl
     // A mail under way that stalls is a failed mail, not a lost connection.
     bool outcome(CURLcode code, bool sending)
     {
+        uncertain = false;
         if (code == CURLE_OK && !stalled.load()) {
             failure.clear();
             return true;
         }
         if (stalled.load() || code == CURLE_OPERATION_TIMEDOUT) {
             failure = stalled.load() ? stall : stallText();
-            if (sending && mailStarted)
+            if (sending && mailStarted) {
+                // Whether the mail had gone whole, as seen when it stalled.
+                uncertain = stalled.load() ? stallUnconfirmed : wholeAtEnd;
                 return false;
+            }
             throw Error(kNoConnection, failure);
         }
         if (code == CURLE_RECURSIVE_API_CALL) {
@@ -573,10 +604,31 @@ struct SmtpMail::Impl
         }
         if (code == CURLE_LOGIN_DENIED)
             throw Error(kLoginRefused, failure);
+        if (code == CURLE_USE_SSL_FAILED) {
+            // libcurl tells an extension the server lacks from a STARTTLS
+            // it refused.
+            const bool refused = std::strstr(errorText, "denied") != nullptr;
+            throw Error(kTlsNotOffered,
+                        (refused ? QStringLiteral("El servidor %1 rechazó la conexión segura (STARTTLS).")
+                                 : QStringLiteral("El servidor %1 no ofrece conexión segura (STARTTLS)."))
+                            .arg(server));
+        }
+        // What opened the secured connection was no TLS: the server speaks
+        // plain text on that port.
+        if (code == CURLE_SSL_CONNECT_ERROR && std::strstr(errorText, "wrong version number"))
+            throw Error(kTlsNotOffered,
+                        QStringLiteral("El servidor %1 no usa conexión segura (TLS) en ese puerto: respondió sin "
+                                       "cifrar.")
+                            .arg(server));
         if (securityFailure(code))
             throw Error(kSecurity, failure);
-        if (sending && !refusal.isEmpty())
+        if (sending && !refusal.isEmpty()) {
             failure = refusal;
+        } else if (sending && (code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING) && wholeAtEnd) {
+            // The link broke after the final dot, before its reply.
+            failure = QStringLiteral("El servidor %1 cortó la conexión sin confirmar el correo.").arg(server);
+            uncertain = true;
+        }
         return false;
     }
 };
@@ -615,6 +667,7 @@ void SmtpMail::setEventsWhileWaiting(bool on)
 bool SmtpMail::Conectar(const QString &host, const QString &user, const QString &password, qint32 port)
 {
     d->connected = false;
+    d->uncertain = false;
     d->closeHandles();
     const QString name = host.trimmed();
     if (name.isEmpty() || !plainHost(name)) {
@@ -641,6 +694,7 @@ bool SmtpMail::Conectar(const QString &host, const QString &user, const QString 
     curl_easy_setopt(e, CURLOPT_URL, url.constData());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, d->errorText);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, discard);
     // The conversation reaches onDebug only: libcurl writes nothing itself.
     curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
@@ -742,6 +796,7 @@ bool SmtpMail::Adjuntar(const QString &path)
 
 bool SmtpMail::Enviar()
 {
+    d->uncertain = false;
     if (!d->connected || !d->created || !d->easy)
         return false;
     const QString sender = addressOf(d->from);
@@ -813,6 +868,11 @@ bool SmtpMail::Enviar()
     curl_mime_free(mime);
     d->created = false;
     return d->outcome(code, true);
+}
+
+bool SmtpMail::mayHaveGone() const
+{
+    return d->uncertain;
 }
 
 QString SmtpMail::lastFailure() const

@@ -47,9 +47,12 @@ constexpr qint32 kNoConnection = qint32(0x80040213);
 constexpr qint32 kLoginRefused = qint32(0x80040211);
 // Enviar without a sender address or without a recipient.
 constexpr qint32 kMissingData = qint32(0x8004020D);
-// The secured connection failed (handshake, certificate, STARTTLS refused),
-// or the port lies outside 1 to 65535.
+// The secured connection failed (handshake, certificate), or the port lies
+// outside 1 to 65535.
 constexpr qint32 kSecurity = 3749;
+// The connection asks for TLS and the server offers none: no STARTTLS
+// among its extensions, or plain text where TLS should begin.
+constexpr qint32 kTlsNotOffered = 3750;
 
 class Error : public std::runtime_error
 {
@@ -97,7 +100,7 @@ public:
     // Connects to host:port, logs in (no login for an empty user) and
     // checks the session with one NOOP. False for an empty host or a
     // failure that is none of those raised: kNoConnection, kLoginRefused,
-    // kSecurity (also for a port outside 1 to 65535).
+    // kTlsNotOffered, kSecurity (also for a port outside 1 to 65535).
     bool Conectar(const QString &host, const QString &user, const QString &password, qint32 port);
     // Starts a new, empty mail.
     bool Crear();
@@ -117,15 +120,20 @@ public:
     // false when it refused the sender, a recipient or the mail, when the
     // mail went without progress for the stall time (a final reply included),
     // or for no connection or no Crear. Raises kMissingData
-    // without sender or recipient, and kNoConnection, kLoginRefused or
-    // kSecurity as Conectar does.
+    // without sender or recipient, and kNoConnection, kLoginRefused,
+    // kTlsNotOffered or kSecurity as Conectar does.
     bool Enviar();
+    // The last Enviar answered false after the whole mail, its final dot
+    // included, had gone and before the server confirmed it: the link broke
+    // or the confirmation did not come within the stall time. The server
+    // may hold the mail and deliver it.
+    bool mayHaveGone() const;
 
     // The text of the last failure ("" when none); never holds the password
     // nor a control character. A refusal names the server, what it refused
     // (a recipient's address, the sender's) and its reply; a stall names the
     // server and the step that stalled (its greeting, a command's reply, the
-    // mail's bytes, its confirmation).
+    // mail's bytes, its confirmation); a link broken after the mail says so.
     QString lastFailure() const;
 
     // --- for tests ---------------------------------------------------------

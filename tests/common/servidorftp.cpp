@@ -44,6 +44,8 @@ bool ServidorFtp::inicia(QString *error)
         argumentos << QStringLiteral("--rechaza-una-vez") << n;
     for (const QString &n : m_opciones.rechazaSiempre)
         argumentos << QStringLiteral("--rechaza-siempre") << n;
+    for (const QString &c : m_opciones.cortesDeSubida)
+        argumentos << QStringLiteral("--corta-subida") << c;
     for (const QString &n : m_opciones.nombresExtra)
         argumentos << QStringLiteral("--nombre-extra") << n;
     if (m_opciones.sinMlsd)

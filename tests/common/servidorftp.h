@@ -18,8 +18,13 @@ public:
     {
         // The first upload of each of these names is refused.
         QStringList rechazaUnaVez;
-        // Every upload of these names is refused.
+        // Every upload of these names (wildcards * and ? allowed) is
+        // refused.
         QStringList rechazaSiempre;
+        // Uploads cut part-way, each "NAME:BYTES" (wildcards allowed in
+        // NAME): once BYTES bytes came the data link closes with 426, and
+        // what came stays in the file.
+        QStringList cortesDeSubida;
         // Names added to every listing.
         QStringList nombresExtra;
         // The server knows no MLSD.

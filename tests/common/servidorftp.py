@@ -8,6 +8,12 @@ process that started it has gone) or on SIGTERM.
 Options for the faults the tests need:
   --rechaza-una-vez NAME   the first upload of a file named NAME is refused
   --rechaza-siempre NAME   every upload of a file named NAME is refused
+                           (NAME may hold the wildcards * and ?)
+  --corta-subida NAME:BYTES
+                           an upload of a file named NAME (wildcards
+                           allowed) is cut once BYTES bytes of it have come:
+                           the data link closes, the reply is 426, and what
+                           came stays in the file
   --nombre-extra NAME      NAME is added to every listing as a small file
   --sin-mlsd               the server does not know MLSD (LIST only)
   --sin-epsv               the server does not know EPSV (clients fall back
@@ -38,6 +44,7 @@ Options for the faults the tests need:
 """
 
 import argparse
+import fnmatch
 import logging
 import os
 import sys
@@ -60,6 +67,7 @@ def main():
     parser.add_argument("--password", required=True)
     parser.add_argument("--rechaza-una-vez", action="append", default=[])
     parser.add_argument("--rechaza-siempre", action="append", default=[])
+    parser.add_argument("--corta-subida", action="append", default=[])
     parser.add_argument("--nombre-extra", action="append", default=[])
     parser.add_argument("--sin-mlsd", action="store_true")
     parser.add_argument("--sin-epsv", action="store_true")
@@ -97,6 +105,16 @@ def main():
         nombre, como = f.split(":", 1)
         finales[nombre] = como
     goteos = set(args.gotea)
+    cortes_subida = []
+    for c in args.corta_subida:
+        patron, cuantos = c.rsplit(":", 1)
+        cortes_subida.append((patron, int(cuantos)))
+
+    def corte_de_subida(nombre):
+        for patron, cuantos in cortes_subida:
+            if fnmatch.fnmatchcase(nombre, patron):
+                return cuantos
+        return None
     stamp = time.strftime("%Y%m%d%H%M%S", time.gmtime(0))
 
     class Fs(AbstractedFS):
@@ -155,6 +173,30 @@ def main():
                 self.close()
                 return
             self.posicion += 1
+
+        def handle_read(self):
+            limite = None
+            if self.receive and self.file_obj is not None:
+                limite = corte_de_subida(os.path.basename(self.file_obj.name))
+            if limite is None:
+                return super().handle_read()
+            # No more than the limit is taken; once it has come, the link
+            # is cut.
+            chunk = b""
+            if self.tot_bytes_received < limite:
+                try:
+                    chunk = self.recv(min(self.ac_in_buffer_size, limite - self.tot_bytes_received))
+                except OSError:
+                    chunk = b""
+                self.tot_bytes_received += len(chunk)
+                self.file_obj.write(chunk)
+            if self.tot_bytes_received >= limite or not chunk:
+                self.transfer_finished = False
+                self._resp = ("426 Conexion de datos cortada.", logger.debug)
+                self.close()
+
+        # The loop calls this name, bound to the base class's reader there.
+        handle_read_event = handle_read
 
         def close_when_done(self):
             plan = self.plan
@@ -290,7 +332,8 @@ def main():
 
         def ftp_STOR(self, file, mode="w"):
             nombre = os.path.basename(file)
-            if nombre in rechazar_siempre or nombre in rechazar_una_vez:
+            siempre = any(fnmatch.fnmatchcase(nombre, p) for p in rechazar_siempre)
+            if siempre or nombre in rechazar_una_vez:
                 rechazar_una_vez.discard(nombre)
                 self.respond("550 Subida rechazada.")
                 return None

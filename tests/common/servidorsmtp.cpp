@@ -130,6 +130,8 @@ bool ServidorSmtp::inicia(QString *error)
         argumentos << QStringLiteral("--calla-tras-datos");
     if (m_opciones.confirmaTarde > 0)
         argumentos << QStringLiteral("--confirma-tarde") << QString::number(m_opciones.confirmaTarde);
+    if (m_opciones.cortaTrasElPunto)
+        argumentos << QStringLiteral("--corta-tras-datos");
     if (m_opciones.callaAlQuit)
         argumentos << QStringLiteral("--calla-quit");
     if (!m_opciones.rechazo.isEmpty())

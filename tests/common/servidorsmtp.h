@@ -37,6 +37,9 @@ public:
         // The first mail is confirmed only this many seconds after its
         // final dot (0: at once).
         double confirmaTarde = 0;
+        // Each mail is taken whole and kept, then the connection is closed
+        // before its final dot is answered.
+        bool cortaTrasElPunto = false;
         // QUIT is never answered.
         bool callaAlQuit = false;
         // The reply to a refused RCPT in place of the usual one, byte for

@@ -22,6 +22,8 @@ Options:
   --calla-tras-datos       take the whole mail, then never answer (nor QUIT)
   --confirma-tarde SEG     the first mail is confirmed only SEG seconds after
                            its final dot
+  --corta-tras-datos       take the whole mail and keep it, then close the
+                           connection without answering its final dot
   --calla-quit             never answer QUIT
   --rechazo-hex HEX        the reply to a refused RCPT, as hexadecimal bytes
                            (control characters allowed)
@@ -63,6 +65,7 @@ def main():
     parser.add_argument("--deja-de-leer", type=int, default=0)
     parser.add_argument("--calla-tras-datos", action="store_true")
     parser.add_argument("--confirma-tarde", type=float, default=0.0)
+    parser.add_argument("--corta-tras-datos", action="store_true")
     parser.add_argument("--calla-quit", action="store_true")
     parser.add_argument("--rechazo-hex")
     parser.add_argument("--sin-saludo", action="store_true")
@@ -145,6 +148,10 @@ def main():
                 os.replace(base + ".tmp", base + ".json")
             if args.confirma_tarde > 0 and cuentas["mensajes"] == 1:
                 await asyncio.sleep(args.confirma_tarde)
+            if args.corta_tras_datos:
+                # The mail is kept; the link breaks before its reply.
+                server.transport.abort()
+                await asyncio.sleep(3600)
             return "250 OK guardado"
 
     def autentica(server, session, envelope, mechanism, auth_data):

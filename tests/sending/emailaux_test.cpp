@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -148,9 +150,13 @@ TEST_F(EMailAux, ExportarSinReporteAvisaYNoEscribe)
 {
     const QString destino = temp() + "salida.pdf";
     const QString reporte = temp() + "no_existe.rpt";
-    for (auto exporta : {&eMailAux::ExportarReporte, &eMailAux::ExportarArchivo}) {
+    const std::function<void()> exportaciones[] = {
+        [&] { eMailAux::ExportarReporte(reporte, destino, eMailAux::kFormatoPDF); },
+        [&] { EXPECT_FALSE(eMailAux::ExportarArchivo(reporte, destino, eMailAux::kFormatoPDF)); },
+    };
+    for (const auto &exporta : exportaciones) {
         m_dialogos->clear();
-        exporta(reporte, destino, eMailAux::kFormatoPDF);
+        exporta();
         ASSERT_EQ(m_dialogos->count(), 1);
         EXPECT_EQ(m_dialogos->last().prompt, "No se encontró el Reporte: \r\n" + reporte);
         EXPECT_EQ(m_dialogos->last().title, "Aviso al Operador!!!");
@@ -188,7 +194,8 @@ TEST_F(EMailAux, ExportarConElMotorQueFalla)
         m_dialogos->clear();
         for (int r : c.respuestas)
             m_dialogos->answer(r);
-        eMailAux::ExportarArchivo(reporte, destino, eMailAux::kFormatoPDF);
+        // The caller learns that nothing was exported, whatever the answer.
+        EXPECT_FALSE(eMailAux::ExportarArchivo(reporte, destino, eMailAux::kFormatoPDF));
         ASSERT_EQ(m_dialogos->count(), c.respuestas.size());
         EXPECT_EQ(m_dialogos->pendingAnswers(), 0);
         for (const auto &mostrado : m_dialogos->shown()) {

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -368,6 +369,10 @@ TEST_F(EnviarKorvexoTest, ServidorYPuertoSegunElTipo)
     EXPECT_EQ(EnvioKorvexo::PuertoGuardado(QStringLiteral("99999999999")), 0);
 }
 
+const QString kSinTls = QStringLiteral("Error al enviar correo|El servidor de correo no ofrece la conexión segura "
+                                       "(TLS) que pide la cuenta. Verifique el servidor, el puerto y la seguridad de "
+                                       "la cuenta.\r\n");
+
 TEST_F(EnviarKorvexoTest, ErroresConSusTitulosYMensajes)
 {
     ServidorSmtp sumidero(seguro());
@@ -390,9 +395,13 @@ TEST_F(EnviarKorvexoTest, ErroresConSusTitulosYMensajes)
          QStringLiteral(" No se envió el correo |La dirección de correo y/o la contraseña\r\nno son correctas.")},
         {"sin tipo: host vacio", "Sin tipo", "clave-ana", sumidero.puerto(),
          QStringLiteral("Aviso al operador|") + EnvioKorvexo::kSinConexion},
+        // TLS asked for and not offered: worded as such, not as the
+        // account's data.
         {"tls a un servidor plano", "Gmail", "clave-ana", plano.puerto(),
-         QStringLiteral("Aviso al Operador|Los datos de cuenta no son correctos. Por favor verifique la "
-                        "configuración de su Cuenta")},
+         kSinTls + QStringLiteral("El servidor smtp.gmail.example:465 no usa conexión segura (TLS) en ese puerto: "
+                                  "respondió sin cifrar.")},
+        {"starttls a un servidor que no lo ofrece", "Otro", "clave-ana", plano.puerto(),
+         kSinTls + QStringLiteral("El servidor smtp.otro.example:25 no ofrece conexión segura (STARTTLS).")},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -530,8 +539,197 @@ TEST_F(EnviarKorvexoTest, UnCorreoSinConfirmarNoCongelaLaForma)
     EXPECT_LT(total.elapsed(), 3500);
     const QList<Fila> filas = registro();
     ASSERT_EQ(filas.size(), 1);
-    EXPECT_EQ(filas.at(0).Status,
-              kFallo + QStringLiteral("\r\nEl servidor smtp.otro.example:25 no confirmó el correo en 2 s."));
+    // Not known: the server had the whole mail.
+    EXPECT_EQ(filas.at(0).Status, EnvioKorvexo::kEstadoIncierto
+                                      + QStringLiteral("\r\nEl servidor smtp.otro.example:25 no confirmó el correo en "
+                                                       "2 s."));
+}
+
+// A mail that may have gone: the server took it whole, and the link broke
+// before its reply, or the reply came later than the run waits. Each
+// recipient's box says that it is not known whether that mail went (so that
+// the operator does not simply send it again), and its row says neither
+// "OK" nor failed.
+TEST_F(EnviarKorvexoTest, UnCorreoQuePudoSalirSeDiceComoTal)
+{
+    sinAvance(1);
+    usuario("Otro");
+    const QString b = QStringLiteral("b@y.example"), c = QStringLiteral("c@y.example");
+    const QString cortado = QStringLiteral("\r\nEl servidor smtp.otro.example:25 cortó la conexión sin confirmar el "
+                                           "correo.");
+    const QString tarde = QStringLiteral("\r\nEl servidor smtp.otro.example:25 no confirmó el correo en 1 s.");
+    const struct
+    {
+        const char *nombre;
+        bool corta;
+        double confirmaTarde;
+        QStringList inciertos;
+        QStringList status;
+    } casos[] = {
+        {"el enlace se corta tras el punto", true, 0, {b, c},
+         {EnvioKorvexo::kEstadoIncierto + cortado, EnvioKorvexo::kEstadoIncierto + cortado}},
+        {"la respuesta llega tarde", false, 3, {b}, {EnvioKorvexo::kEstadoIncierto + tarde, QStringLiteral("OK")}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ServidorSmtp::Opciones o = seguro();
+        o.cortaTrasElPunto = caso.corta;
+        o.confirmaTarde = caso.confirmaTarde;
+        ServidorSmtp sumidero(o);
+        ASSERT_TRUE(arranca(sumidero));
+        ASSERT_TRUE(m_db.exec("DELETE FROM MA_EMAILMOV"));
+        m_dialogos->clear();
+        gEnviar->MostrarAntes = true;
+        FrmEnviar &f = carga();
+        f.ponCampo(QStringLiteral("Para"), b + QLatin1Char(';') + c);
+        f.show();
+
+        EXPECT_TRUE(f.EnviarKorvexo());
+
+        // The server has both mails.
+        EXPECT_EQ(sumidero.recibidos(), 2);
+        QStringList avisos;
+        for (const QString &para : caso.inciertos)
+            avisos << EnvioKorvexo::kTitulo + QLatin1Char('|') + EnvioKorvexo::AvisoIncierto(para)
+                          + (caso.corta ? cortado : tarde);
+        EXPECT_EQ(prompts(), avisos);
+        QStringList status;
+        for (const Fila &fila : registro())
+            status << fila.Status;
+        EXPECT_EQ(status, caso.status);
+    }
+}
+
+// A mail of the form with several files, one of them moved away since it
+// was chosen, does not go without it: the operator is told, as with a single
+// file, and no mail and no row follow.
+TEST_F(EnviarKorvexoTest, UnAdjuntoQueYaNoEstaNoSeDejaAtras)
+{
+    ServidorSmtp sumidero(seguro());
+    ASSERT_TRUE(arranca(sumidero));
+    usuario("Otro");
+    const QString a = archivo(QStringLiteral("factura.pdf"), "%PDF factura");
+    const QString movido = archivo(QStringLiteral("anexo.pdf"), "%PDF anexo");
+    FrmEnviar &f = carga();
+    f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example;c@y.example"));
+    f.txtAttach->setText(a + QLatin1Char(';') + movido + QLatin1Char(';'));
+    ASSERT_TRUE(QFile::rename(movido, m_otro.path() + QStringLiteral("/archivado.pdf")));
+
+    EXPECT_TRUE(f.EnviarKorvexo());
+
+    EXPECT_EQ(sumidero.recibidos(), 0);
+    EXPECT_TRUE(registro().isEmpty());
+    const QString aviso = QStringLiteral("Aviso al operador|") + EnvioKorvexo::kNoSeAdjunta + QStringLiteral("\r\n") + movido;
+    EXPECT_EQ(prompts(), (QStringList{aviso, aviso}));
+    EXPECT_TRUE(f.cmdSend->isEnabled());
+}
+
+// Another workstation: a process of its own that takes the database's
+// write lock and lets it go when told.
+class OtroPuesto
+{
+public:
+    explicit OtroPuesto(const QString &base)
+    {
+        static const char *kGuion = "import sqlite3, sys\n"
+                                    "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                    "sys.stdin.readline(); c.execute('BEGIN IMMEDIATE'); print('tomado', flush=True)\n"
+                                    "sys.stdin.readline(); c.execute('COMMIT'); print('suelto', flush=True)\n"
+                                    "sys.stdin.read()\n";
+        m_proceso.start(QStringLiteral(RC_PYTHON3), {QStringLiteral("-c"), QLatin1String(kGuion), base});
+        m_iniciado = m_proceso.waitForStarted(10000);
+    }
+    ~OtroPuesto()
+    {
+        m_proceso.closeWriteChannel();
+        if (!m_proceso.waitForFinished(5000))
+            m_proceso.kill();
+        m_proceso.waitForFinished(5000);
+    }
+
+    bool toma() { return pide("tomado"); }
+    bool suelta() { return pide("suelto"); }
+
+private:
+    bool pide(const char *respuesta)
+    {
+        if (!m_iniciado)
+            return false;
+        m_proceso.write("\n");
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!m_salida.contains(respuesta) && reloj.elapsed() < 10000) {
+            m_proceso.waitForReadyRead(100);
+            m_salida += m_proceso.readAllStandardOutput();
+        }
+        return m_salida.contains(respuesta);
+    }
+
+    QProcess m_proceso;
+    QByteArray m_salida;
+    bool m_iniciado = false;
+};
+
+// Another workstation takes the database's write lock while the mail goes
+// out and holds it longer than a statement waits. The windows keep painting
+// while the row waits for the lock; the box that asks names the mail and its
+// recipient. Retry writes the row once the lock is free; any other answer
+// leaves the mail without its row, and the operator reads so.
+TEST_F(EnviarKorvexoTest, UnCorreoQueSalioConservaSuFila)
+{
+    usuario("Otro");
+    const struct
+    {
+        const char *nombre;
+        int respuesta;
+        int filas;
+    } casos[] = {
+        {"reintentar", ui::vbRetry, 1},
+        {"anular", ui::vbAbort, 0},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ServidorSmtp::Opciones o = seguro();
+        o.confirmaTarde = 1;
+        ServidorSmtp sumidero(o);
+        ASSERT_TRUE(arranca(sumidero));
+        ASSERT_TRUE(m_db.exec("DELETE FROM MA_EMAILMOV"));
+        m_dialogos->clear();
+        m_dialogos->answer(caso.respuesta);
+        gDB->gCnn.setCommandTimeout(1);
+        FrmEnviar &f = carga();
+        f.ponCampo(QStringLiteral("Para"), QStringLiteral("b@y.example"));
+        f.show();
+        OtroPuesto otro(m_db.path());
+        bool tomado = false, suelto = false;
+        QTimer::singleShot(200, &f, [&] { tomado = otro.toma(); });
+        if (caso.respuesta == ui::vbRetry)
+            QTimer::singleShot(2800, &f, [&] { suelto = otro.suelta(); });
+        QElapsedTimer pausa;
+        qint64 mayor = 0;
+        QTimer reloj50;
+        QObject::connect(&reloj50, &QTimer::timeout, [&] { mayor = qMax(mayor, pausa.restart()); });
+        pausa.start();
+        reloj50.start(50);
+
+        EXPECT_TRUE(f.EnviarKorvexo());
+        reloj50.stop();
+
+        EXPECT_TRUE(tomado);
+        EXPECT_EQ(sumidero.recibidos(), 1);
+        EXPECT_EQ(registro().size(), caso.filas);
+        EXPECT_LT(mayor, 500);
+        const QStringList p = prompts();
+        ASSERT_FALSE(p.isEmpty());
+        EXPECT_TRUE(p.first().contains(QStringLiteral("El correo a b@y.example se envió y su fila del registro de "
+                                                      "envíos no se pudo escribir")))
+            << p.first().toStdString();
+        if (caso.filas == 0)
+            EXPECT_EQ(p.last(), EnvioKorvexo::kTitulo + QStringLiteral("|El correo a b@y.example se envió, pero no "
+                                                                      "quedó anotado en el registro de envíos."));
+        else
+            EXPECT_TRUE(suelto);
+    }
 }
 
 // The form, which goes when it closes, is closed by the program while its
@@ -654,8 +852,10 @@ TEST_F(EnviarKorvexoTest, UnaConexionPerdidaDiceDondeYQuienesQuedaronSinCorreo)
     const QList<Fila> filas = registro();
     ASSERT_EQ(filas.size(), 1);
     EXPECT_EQ(filas.at(0).Para, QStringLiteral("a@y.example"));
-    EXPECT_EQ(filas.at(0).Status,
-              kFallo + QStringLiteral("\r\nEl servidor smtp.otro.example:25 no confirmó el correo en 2 s."));
+    // The first mail stalled after its final dot: the server may have it.
+    EXPECT_EQ(filas.at(0).Status, EnvioKorvexo::kEstadoIncierto
+                                      + QStringLiteral("\r\nEl servidor smtp.otro.example:25 no confirmó el correo en "
+                                                       "2 s."));
     EXPECT_FALSE(gEnviar->pSalir);
 }
 
@@ -689,9 +889,7 @@ TEST_F(EnviarKorvexoTest, TodoFinDeCorridaDejaLaFormaListaParaOtroIntento)
              + sinEnviar,
          1},
         {"vuelve sin TLS", QStringLiteral("a@y.example;b@y.example"), Despues::VuelveSinTls,
-         QStringLiteral("Aviso al Operador|Los datos de cuenta no son correctos. Por favor verifique la "
-                        "configuración de su Cuenta")
-             + sinEnviar,
+         kSinTls + QStringLiteral("El servidor smtp.otro.example:25 no ofrece conexión segura (STARTTLS).") + sinEnviar,
          1},
         {"un correo rechazado", QStringLiteral("a@y.example;rechazado@y.example"), Despues::Sigue, QString(), 2},
         {"todo enviado", QStringLiteral("a@y.example;b@y.example"), Despues::Sigue, QString(), 2},
@@ -804,8 +1002,6 @@ protected:
     Relojes::Fuente m_servidorAnterior;
 };
 
-const QString kLink = QStringLiteral("http://docs.example/Clientes/1234/202503/20250314_202435972.pdf");
-
 TEST_F(SubidaDelLink, CadaCorreoSubeSusArchivos)
 {
     const QString a = archivo(QStringLiteral("factura.pdf"), "%PDF factura");
@@ -815,15 +1011,26 @@ TEST_F(SubidaDelLink, CadaCorreoSubeSusArchivos)
     f.txtAttach->setText(a + QLatin1Char(';') + b);
     EXPECT_TRUE(f.EnviarKorvexo());
 
+    // The second file keeps its name: the first upload puts it there, the
+    // second finds it and replaces nothing.
     EXPECT_EQ(m_ftp.lee(QStringLiteral("DOC_ONLINE/1234/202503/anexo.pdf")), QByteArray("%PDF anexo"));
-    EXPECT_EQ(m_ftp.lee(QStringLiteral("DOC_ONLINE/1234/202503/20250314_202435972.pdf")), QByteArray("%PDF factura"));
     const QList<ServidorSmtp::Mensaje> mensajes = m_smtp.mensajes();
     ASSERT_EQ(mensajes.size(), 2);
+    // Each mail carries the link of its own upload of the first file.
+    const QRegularExpression forma(QStringLiteral("^") + QRegularExpression::escape(EnvioKorvexo::kTextoLink)
+                                   + QStringLiteral("http://docs\\.example/Clientes/1234/202503/"
+                                                    "(20250314_20240305090702_[0-9a-f]{12}\\.pdf)$"));
+    QStringList nombres;
     for (const auto &m : mensajes) {
-        EXPECT_EQ(QString(m.texto).remove(QLatin1Char('\r')), EnvioKorvexo::kTextoLink + kLink);
-        EXPECT_EQ(QString(m.html).remove(QLatin1Char('\r')), EnvioKorvexo::kTextoLink + kLink);
+        const QString texto = QString(m.texto).remove(QLatin1Char('\r'));
+        EXPECT_EQ(QString(m.html).remove(QLatin1Char('\r')), texto);
+        const QRegularExpressionMatch link = forma.match(texto);
+        ASSERT_TRUE(link.hasMatch()) << texto.toStdString();
+        nombres << link.captured(1);
+        EXPECT_EQ(m_ftp.lee(QStringLiteral("DOC_ONLINE/1234/202503/") + link.captured(1)), QByteArray("%PDF factura"));
         EXPECT_EQ(m.adjuntos.size(), 2);
     }
+    EXPECT_NE(nombres.at(0), nombres.at(1));
 }
 
 TEST_F(SubidaDelLink, ConUnSoloArchivoNingunLinkDeOtroEnvio)

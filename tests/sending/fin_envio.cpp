@@ -24,8 +24,9 @@
 //      and the list read again while the server takes its time to confirm
 //      the mail it has.
 //      "sin-confirmar": the send form, one recipient; the server has the
-//      mail and confirms it only after the stall limit, so the mail fails,
-//      and the link is lost meanwhile, so the failure's log row meets it.
+//      mail and confirms it only after the stall limit, so it is not known
+//      whether the mail went, and the link is lost meanwhile, so that
+//      mail's log row meets it.
 //      "ftp-lote": the FTP batch runner uploads a list of two files; the
 //      link is lost and the list read again as the first file's notice
 //      slides in, and a page link's handler is put off meanwhile.

@@ -3,8 +3,8 @@
 // process of its own: no mail and no file goes after the end, nor is
 // anything written for one, the voucher mailing returns to its caller
 // without showing its form again and nothing put off runs, and a mail that
-// went before the end without its log row (or failed without one, the
-// server perhaps having it) is the operator's last message.
+// went before the end without its log row (or may have gone without one,
+// the server having it unconfirmed) is the operator's last message.
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -46,10 +46,12 @@ TEST(FinDelProgramaEnUnEnvio, NingunCorreoSaleDespuesDelFinYLaCorridaVuelve)
         {"espera-confirmacion", 1,
          QStringLiteral("MSG Aviso al operador|No se sabe si el correo a uno@cliente.example salió: el programa "
                         "terminó mientras se enviaba, y no quedó anotado en el registro de envíos.")},
+        // The server has the mail and never confirmed it in time: not
+        // known whether it went.
         {"sin-confirmar", 1,
-         QStringLiteral("MSG Aviso al operador|El envío del correo a uno@cliente.example falló y el programa terminó "
-                        "sin anotarlo en el registro de envíos:\\nNo se pudo enviar el correo, verifique la "
-                        "configuracion de la cuenta\\nEl servidor smtp.otro.example:25 no confirmó el correo en 1 s.")},
+         QStringLiteral("MSG Aviso al operador|No se sabe si el correo a uno@cliente.example salió, y el programa "
+                        "terminó sin anotarlo en el registro de envíos.\\nEl servidor smtp.otro.example:25 no "
+                        "confirmó el correo en 1 s.")},
         {"ftp-lote", 0, QString()},
         {"subida-reloj", 0, QString()},
         {"subida-eventos", 0, QString()},

@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -574,10 +576,25 @@ TEST(LogicaEnviar, GetStringFileYNombreDeURL)
 TEST(LogicaEnviar, NombresYLinkDeLaSubida)
 {
     const QDateTime servidor(QDate(2024, 3, 5), QTime(9, 7, 2));
-    EXPECT_EQ(LogicaEnviar::NombreSubida(QStringLiteral("FACTURA7"), QStringLiteral("PDF"), servidor, false),
-              QStringLiteral("FACTURA7_202435972.PDF"));
-    EXPECT_EQ(LogicaEnviar::NombreSubida(QStringLiteral("FACTURA7"), QStringLiteral("PDF"), servidor, true),
+    const QString propia = QStringLiteral("0a1b2c3d4e5f");
+    EXPECT_EQ(LogicaEnviar::NombreSubida(QStringLiteral("FACTURA7"), QStringLiteral("PDF"), servidor, false, propia),
+              QStringLiteral("FACTURA7_20240305090702_0a1b2c3d4e5f.PDF"));
+    EXPECT_EQ(LogicaEnviar::NombreSubida(QStringLiteral("FACTURA7"), QStringLiteral("PDF"), servidor, true, propia),
               QStringLiteral("FACTURA7.PDF"));
+    // Moments whose unpadded figures read alike get names of their own, and
+    // so do two uploads of one second.
+    const auto nombre = [&](const QDateTime &momento, const QString &parte) {
+        return LogicaEnviar::NombreSubida(QStringLiteral("F"), QStringLiteral("PDF"), momento, false, parte);
+    };
+    EXPECT_NE(nombre(QDateTime(QDate(2024, 3, 5), QTime(9, 1, 15)), propia),
+              nombre(QDateTime(QDate(2024, 3, 5), QTime(9, 11, 5)), propia));
+    QSet<QString> partes;
+    for (int i = 0; i < 1000; ++i) {
+        const QString parte = LogicaEnviar::ParteUnica();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{12}$")).match(parte).hasMatch()) << parte.toStdString();
+        partes.insert(parte);
+    }
+    EXPECT_EQ(partes.size(), 1000);
     EXPECT_EQ(LogicaEnviar::CarpetaWeb(QStringLiteral("1234"), QDate(2024, 3, 31)),
               QStringLiteral("DOC_ONLINE/1234/202403/"));
     EXPECT_EQ(LogicaEnviar::LinkDocumento(QStringLiteral("docs.example"), QStringLiteral("1234"), QDate(2024, 3, 31),

@@ -261,10 +261,11 @@ TEST_F(SmtpMailTest, FallasDeConexionYDeEnvio)
          {false, mail::kLoginRefused}},
         {"host vacio", seguro.puerto(), Security::StartTls, QString(), kClave, 25, true, {false, 0}},
         {"host con ruta", seguro.puerto(), Security::StartTls, QStringLiteral("a/b"), kClave, 25, true, {false, 0}},
+        // TLS asked for and not offered has a number of its own.
         {"tls a un servidor plano", plano.puerto(), Security::Implicit, host, kClave, 465, true,
-         {false, mail::kSecurity}},
+         {false, mail::kTlsNotOffered}},
         {"starttls que el servidor no ofrece", plano.puerto(), Security::StartTls, host, kClave, 25, true,
-         {false, mail::kSecurity}},
+         {false, mail::kTlsNotOffered}},
         {"certificado sin CA", seguro.puerto(), Security::StartTls, host, kClave, 25, false, {false, mail::kSecurity}},
         {"nombre fuera del certificado", seguro.puerto(), Security::StartTls, QStringLiteral("otro.example"), kClave,
          25, true, {false, mail::kSecurity}},

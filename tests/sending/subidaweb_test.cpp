@@ -10,16 +10,34 @@
 #include "tests/sending/entornoenvios.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
 
 #include <memory>
 
 namespace {
+
+// The folder of the links of March 2025 on the server, and the start of
+// its links.
+const QString kCarpetaWeb = QStringLiteral("DOC_ONLINE/1234/202503/");
+const QString kLinks = QStringLiteral("http://docs.example/Clientes/1234/202503/");
+
+// The file name a link of that folder gives for an upload of `nombre` and
+// `ext` at the server's 5 March 2024 09:07:02; "" when it is none.
+QString subida(const QString &link, const QString &nombre, const QString &ext)
+{
+    const QRegularExpression forma(QLatin1Char('^') + QRegularExpression::escape(kLinks + nombre)
+                                   + QStringLiteral("_20240305090702_[0-9a-f]{12}\\.")
+                                   + QRegularExpression::escape(ext) + QLatin1Char('$'));
+    return forma.match(link).hasMatch() ? link.mid(kLinks.size()) : QString();
+}
 
 // The document server is docs.example (local: local.example) on port 21,
 // both redirected to the local FTP server of the test; the client code is
@@ -70,24 +88,28 @@ protected:
     }
 
     QString programa() const { return m_programa.path() + QLatin1Char('/'); }
+    // The files in the links' folder of the server, hidden ones too.
+    QStringList enServidor() const
+    {
+        return QDir(m_ftp.ruta(kCarpetaWeb)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
     QString documento() const { return m_otro.path() + QStringLiteral("/factura.pdf"); }
 
     ServidorFtp m_ftp;
     Relojes::Fuente m_servidorAnterior;
 };
 
-const QString kLink = QStringLiteral("http://docs.example/Clientes/1234/202503/FACTURA7_202435972.PDF");
-
 } // namespace
 
 TEST_F(SubidaWeb, SubeElArchivoYFormaElLink)
 {
     gEnviar->uploadAdjuntoWeb(documento(), QStringLiteral("FACTURA7"), QStringLiteral(".PDF"));
-    EXPECT_EQ(gEnviar->linkArchivoWeb(), kLink);
-    EXPECT_EQ(m_ftp.lee(QStringLiteral("DOC_ONLINE/1234/202503/FACTURA7_202435972.PDF")),
-              QByteArray("%PDF-1.4 factura"));
-    EXPECT_EQ(lee(programa() + QStringLiteral("ComandosI.txt")), QByteArray("FACTURA7_202435972.PDF\r\n"));
-    EXPECT_FALSE(QFileInfo::exists(programa() + QStringLiteral("FACTURA7_202435972.PDF")));
+    const QString nombre = subida(gEnviar->linkArchivoWeb(), QStringLiteral("FACTURA7"), QStringLiteral("PDF"));
+    ASSERT_FALSE(nombre.isEmpty()) << gEnviar->linkArchivoWeb().toStdString();
+    EXPECT_EQ(m_ftp.lee(kCarpetaWeb + nombre), QByteArray("%PDF-1.4 factura"));
+    EXPECT_EQ(lee(programa() + QStringLiteral("ComandosI.txt")), (nombre + QStringLiteral("\r\n")).toUtf8());
+    EXPECT_FALSE(QFileInfo::exists(programa() + nombre));
+    EXPECT_EQ(enServidor(), QStringList{nombre});
     EXPECT_EQ(m_dialogos->count(), 0);
 
     EXPECT_EQ(LogicaEnviar::TrabajoFTP(QStringLiteral("docs.example"), QStringLiteral("u"), QStringLiteral("p"),
@@ -101,25 +123,117 @@ TEST_F(SubidaWeb, SubeElArchivoYFormaElLink)
     InfoSistema::setIdentidad(InfoSistema::Identidad{QStringLiteral("puesto2"), QStringLiteral("x")});
     ftp::Session::setConnectTo({QStringLiteral("local.example:21:127.0.0.1:%1").arg(m_ftp.puerto())});
     gEnviar->uploadAdjuntoWeb(documento());
-    EXPECT_EQ(gEnviar->linkArchivoWeb(),
-              QStringLiteral("http://docs.example/Clientes/1234/202503/DOCUMENTO_TMP_202435972.pdf"));
-    EXPECT_TRUE(m_ftp.lee(QStringLiteral("DOC_ONLINE/1234/202503/DOCUMENTO_TMP_202435972.pdf")).has_value());
+    const QString tmp = subida(gEnviar->linkArchivoWeb(), QStringLiteral("DOCUMENTO_TMP"), QStringLiteral("pdf"));
+    ASSERT_FALSE(tmp.isEmpty()) << gEnviar->linkArchivoWeb().toStdString();
+    EXPECT_TRUE(m_ftp.lee(kCarpetaWeb + tmp).has_value());
+}
+
+// Two uploads of one name in the same second of the server's clock (two
+// workstations mailing two customers' documents) get names of their own: each
+// link opens its own document.
+TEST_F(SubidaWeb, DosSubidasDelMismoSegundoNoChocan)
+{
+    const QString otro = m_otro.path() + QStringLiteral("/otra.pdf");
+    ASSERT_TRUE(escribe(otro, "%PDF-1.4 otro cliente"));
+    gEnviar->uploadAdjuntoWeb(documento(), QStringLiteral("FACTURA7"), QStringLiteral("PDF"));
+    const QString primero = subida(gEnviar->linkArchivoWeb(), QStringLiteral("FACTURA7"), QStringLiteral("PDF"));
+    gEnviar->uploadAdjuntoWeb(otro, QStringLiteral("FACTURA7"), QStringLiteral("PDF"));
+    const QString segundo = subida(gEnviar->linkArchivoWeb(), QStringLiteral("FACTURA7"), QStringLiteral("PDF"));
+    ASSERT_FALSE(primero.isEmpty());
+    ASSERT_FALSE(segundo.isEmpty());
+    EXPECT_NE(primero, segundo);
+    EXPECT_EQ(m_ftp.lee(kCarpetaWeb + primero), QByteArray("%PDF-1.4 factura"));
+    EXPECT_EQ(m_ftp.lee(kCarpetaWeb + segundo), QByteArray("%PDF-1.4 otro cliente"));
+}
+
+// An upload never replaces a file that stands on the server under the name
+// it would take (an upload that keeps its name): that file stays as it was,
+// the upload gives no link and leaves nothing of its own there.
+TEST_F(SubidaWeb, UnaSubidaNoReemplazaUnArchivoDelServidor)
+{
+    ASSERT_TRUE(QDir().mkpath(m_ftp.ruta(kCarpetaWeb)));
+    ASSERT_TRUE(m_ftp.escribe(kCarpetaWeb + QStringLiteral("anexo.pdf"), "%PDF de otro cliente"));
+    gEnviar->uploadAdjuntoWeb(documento(), QStringLiteral("anexo"), QStringLiteral("pdf"), true);
+    EXPECT_EQ(gEnviar->linkArchivoWeb(), QString());
+    EXPECT_FALSE(gEnviar->falloSubida().isEmpty());
+    EXPECT_EQ(m_ftp.lee(kCarpetaWeb + QStringLiteral("anexo.pdf")), QByteArray("%PDF de otro cliente"));
+    EXPECT_EQ(enServidor(), QStringList{QStringLiteral("anexo.pdf")});
+}
+
+// The form switched to WhatsApp cannot upload its voucher (the server
+// refuses the file, the document server is down, the link is cut part-way
+// on every try): the operator is told, before the message goes, that it
+// goes without the document's link; nothing stays on the server under a
+// name a link gives.
+TEST_F(SubidaWeb, WhatsappSinSuDocumentoSeAvisaAntesDeEnviar)
+{
+    QByteArray grande(20000, 'x');
+    grande.prepend("%PDF-1.4 ");
+    ASSERT_TRUE(escribe(documento(), grande));
+    const struct
+    {
+        const char *nombre;
+        ServidorFtp::Opciones opciones;
+        bool caido;
+    } casos[] = {
+        {"el servidor rechaza el archivo", [] {
+             ServidorFtp::Opciones o;
+             o.rechazaSiempre = {QStringLiteral("*FC*")};
+             return o;
+         }(), false},
+        {"el servidor de documentos no responde", {}, true},
+        {"el enlace se corta en cada intento", [] {
+             ServidorFtp::Opciones o;
+             o.cortesDeSubida = {QStringLiteral("*:4000")};
+             return o;
+         }(), false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ServidorFtp servidor(c.opciones);
+        QString error;
+        ASSERT_TRUE(servidor.inicia(&error)) << error.toStdString();
+        const quint16 puerto = c.caido ? ServidorFtp::puertoCerrado() : servidor.puerto();
+        ftp::Session::setConnectTo({QStringLiteral("docs.example:21:127.0.0.1:%1").arg(puerto)});
+        m_dialogos->clear();
+        if (FrmEnviar::cargado())
+            FrmEnviar::instancia().close();
+        gEnviar->archAdjunto = documento();
+        gEnviar->TC = QStringLiteral("FC");
+        gEnviar->IdComprobante = QStringLiteral("000100000001A");
+        FrmEnviar &f = FrmEnviar::instancia();
+        f.ponCampo(QStringLiteral("Asunto"), QStringLiteral("Su factura"));
+        f.txtParaWhatsapp->setText(QStringLiteral("3415550101"));
+        f.show();
+        f.optMetodoEnvio[1]->click();
+
+        ASSERT_EQ(m_dialogos->count(), 1);
+        EXPECT_TRUE(m_dialogos->last().prompt.startsWith(
+            QStringLiteral("No se pudo subir el documento factura.pdf al servidor de documentos: el mensaje de "
+                           "Whatsapp no lleva su link.")))
+            << m_dialogos->last().prompt.toStdString();
+        EXPECT_EQ(f.txtMensajeWhatsapp->toPlainText(), QStringLiteral("Su factura"));
+        EXPECT_EQ(gEnviar->linkArchivoWeb(), QString());
+        const QStringList quedan =
+            QDir(servidor.ruta(kCarpetaWeb)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        EXPECT_TRUE(quedan.isEmpty()) << quedan.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST_F(SubidaWeb, SinCodigoOLoginRechazadoNoQuedaLink)
 {
     gEnviar->uploadAdjuntoWeb(documento(), QStringLiteral("FACTURA7"), QStringLiteral("PDF"));
-    ASSERT_EQ(gEnviar->linkArchivoWeb(), kLink);
+    ASSERT_FALSE(subida(gEnviar->linkArchivoWeb(), QStringLiteral("FACTURA7"), QStringLiteral("PDF")).isEmpty());
 
     instala(QStringLiteral("no-es-la-clave"));
     gEnviar->uploadAdjuntoWeb(documento(), QStringLiteral("FACTURA8"), QStringLiteral("PDF"));
     EXPECT_EQ(gEnviar->linkArchivoWeb(), QString());
-    EXPECT_FALSE(m_ftp.lee(QStringLiteral("DOC_ONLINE/1234/202503/FACTURA8_202435972.PDF")).has_value());
-    EXPECT_FALSE(QFileInfo::exists(programa() + QStringLiteral("FACTURA8_202435972.PDF")));
+    EXPECT_TRUE(enServidor().filter(QStringLiteral("FACTURA8")).isEmpty());
+    EXPECT_TRUE(QDir(programa()).entryList({QStringLiteral("FACTURA8*")}, QDir::Files).isEmpty());
 
     instala(ServidorFtp::kPassword);
     gEnviar->uploadAdjuntoWeb(documento(), QStringLiteral("FACTURA7"), QStringLiteral("PDF"));
-    ASSERT_EQ(gEnviar->linkArchivoWeb(), kLink);
+    ASSERT_FALSE(subida(gEnviar->linkArchivoWeb(), QStringLiteral("FACTURA7"), QStringLiteral("PDF")).isEmpty());
     ASSERT_TRUE(m_db.exec("DELETE FROM TA_CONFIGURACION WHERE Clave = 'FTP_CODIGOCTA'"));
     gEnviar->uploadAdjuntoWeb(documento(), QStringLiteral("FACTURA9"), QStringLiteral("PDF"));
     EXPECT_EQ(gEnviar->linkArchivoWeb(), QString());
@@ -135,14 +249,17 @@ TEST_F(SubidaWeb, CambioAWhatsappSubeElAdjuntoYElLinkEsDeEseEnvio)
     FrmEnviar &f = FrmEnviar::instancia();
     f.ponCampo(QStringLiteral("Asunto"), QStringLiteral(" Su factura "));
     f.optMetodoEnvio_Click(1);
-    EXPECT_EQ(f.txtMensajeWhatsapp->toPlainText(), QStringLiteral("Su factura\nLink del documento : ") + kLink);
+    const QString link = gEnviar->linkArchivoWeb();
+    EXPECT_FALSE(subida(link, QStringLiteral("FACTURA7"), QStringLiteral("PDF")).isEmpty()) << link.toStdString();
+    EXPECT_EQ(f.txtMensajeWhatsapp->toPlainText(), QStringLiteral("Su factura\nLink del documento : ") + link);
     EXPECT_TRUE(f.frmEspera->isHidden());
+    EXPECT_EQ(m_dialogos->count(), 0);
 
     // The next send, to another customer, without attachment: no link.
     f.close();
     gEnviar->archAdjunto.clear();
     gEnviar->TC.clear();
-    EXPECT_EQ(gEnviar->linkArchivoWeb(), kLink);
+    EXPECT_EQ(gEnviar->linkArchivoWeb(), link);
     FrmEnviar &g = FrmEnviar::instancia();
     EXPECT_EQ(gEnviar->linkArchivoWeb(), QString());
     g.ponCampo(QStringLiteral("Asunto"), QStringLiteral("Presupuesto"));
@@ -156,8 +273,8 @@ TEST_F(SubidaWeb, CambioAWhatsappSubeElAdjuntoYElLinkEsDeEseEnvio)
     g.optMetodoEnvio_Click(0);
     g.optMetodoEnvio_Click(1);
     EXPECT_EQ(gEnviar->archAdjunto, pagina);
-    EXPECT_EQ(gEnviar->linkArchivoWeb(),
-              QStringLiteral("http://docs.example/Clientes/1234/202503/20250314_202435972.HTML"));
+    EXPECT_FALSE(subida(gEnviar->linkArchivoWeb(), QStringLiteral("20250314"), QStringLiteral("HTML")).isEmpty())
+        << gEnviar->linkArchivoWeb().toStdString();
 }
 
 TEST_F(SubidaWeb, FotoElegidaSubeSuMiniatura)
@@ -172,14 +289,15 @@ TEST_F(SubidaWeb, FotoElegidaSubeSuMiniatura)
     f.txtMensajeWhatsapp->setPlainText(QStringLiteral("Mire la foto"));
     f.CmdBuscar_Click();
 
-    const QString nombre = QStringLiteral("DOCUMENTO_IMAGEN_202435972.bmp");
-    const std::optional<QByteArray> subida = m_ftp.lee(QStringLiteral("DOC_ONLINE/1234/202503/") + nombre);
-    ASSERT_TRUE(subida.has_value());
-    QImage enServidor;
-    ASSERT_TRUE(enServidor.loadFromData(*subida, "BMP"));
-    EXPECT_EQ(enServidor.size(), QSize(1100, 825));
-    EXPECT_EQ(f.txtMensajeWhatsapp->toPlainText(),
-              QStringLiteral("Mire la foto\nLink del documento : http://docs.example/Clientes/1234/202503/") + nombre);
+    const QString link = gEnviar->linkArchivoWeb();
+    const QString nombre = subida(link, QStringLiteral("DOCUMENTO_IMAGEN"), QStringLiteral("bmp"));
+    ASSERT_FALSE(nombre.isEmpty()) << link.toStdString();
+    const std::optional<QByteArray> subido = m_ftp.lee(kCarpetaWeb + nombre);
+    ASSERT_TRUE(subido.has_value());
+    QImage imagen;
+    ASSERT_TRUE(imagen.loadFromData(*subido, "BMP"));
+    EXPECT_EQ(imagen.size(), QSize(1100, 825));
+    EXPECT_EQ(f.txtMensajeWhatsapp->toPlainText(), QStringLiteral("Mire la foto\nLink del documento : ") + link);
     // Picked: year, month, day, hour, minute, second.
     EXPECT_EQ(f.campo(QStringLiteral("RutaImagen")), programa() + QStringLiteral("IMAGENES/thumbs5/202435972.bmp"));
     EXPECT_EQ(f.imglogoToolTip, foto);

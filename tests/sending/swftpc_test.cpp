@@ -194,14 +194,16 @@ TEST_F(CorridaFtp, ListModeUploadsEachLineAndRetriesOnce)
          false,
          {{kSubiendo, "Subiendo 1 de 3", "Subiendo a.txt"}, {kSubiendo, "Subiendo 3 de 3", "Subiendo c.txt"}},
          {"a.txt", "c.txt"}},
+        // A file travels under a name of its own (".a.txt.parcial") and is
+        // renamed once the server has it whole.
         {"refused once, the retry goes up",
-         opciones([](ServidorFtp::Opciones &o) { o.rechazaUnaVez = {"a.txt"}; }),
+         opciones([](ServidorFtp::Opciones &o) { o.rechazaUnaVez = {".a.txt.parcial"}; }),
          "a.txt",
          false,
          {{kSubiendo, "Subiendo 1 de 1", "Subiendo a.txt"}, {kSubiendo, "Subiendo 1 de 1", "** OK  a.txt"}},
          {"a.txt"}},
         {"refused twice",
-         opciones([](ServidorFtp::Opciones &o) { o.rechazaSiempre = {"a.txt"}; }),
+         opciones([](ServidorFtp::Opciones &o) { o.rechazaSiempre = {"*a.txt*"}; }),
          "a.txt\n",
          true,
          {{kSubiendo, "Subiendo 1 de 1", "Subiendo a.txt"}, {kSubiendo, "Subiendo 1 de 1", "** REINTENTANDO  a.txt"}},
@@ -216,7 +218,7 @@ TEST_F(CorridaFtp, ListModeUploadsEachLineAndRetriesOnce)
         const bool hayError = corre(QStringLiteral("DOWNLOAD=NO;PUERTO=21;") + trabajo("ARCHIVO=ComandosI.txt;DIRWEB=DOC_ONLINE/1234/202403/;DIRDESTINO=" + destino() + ";"));
         EXPECT_EQ(hayError, c.hayError);
         EXPECT_EQ(m_avisos, c.avisos);
-        EXPECT_EQ(QDir(m_servidor->ruta("DOC_ONLINE/1234/202403")).entryList(QDir::Files), c.subidos);
+        EXPECT_EQ(QDir(m_servidor->ruta("DOC_ONLINE/1234/202403")).entryList(QDir::Files | QDir::Hidden), c.subidos);
         for (const QString &nombre : c.subidos)
             EXPECT_EQ(m_servidor->lee("DOC_ONLINE/1234/202403/" + nombre), QByteArray(3, nombre.at(0).toLatin1()));
         EXPECT_EQ(m_dialogos->count(), 0);

@@ -9,8 +9,10 @@
 #include "platform/mail/smtpmail.h"
 #include "platform/report/reportdocument.h"
 #include "platform/text/regional.h"
+#include "platform/text/win1252.h"
 #include "platform/ui/scripteddialogs.h"
 #include "printing/salidacomprobante.h"
+#include "sending/enviokorvexo.h"
 #include "sending/logicaenviar.h"
 #include "sending/relojes.h"
 #include "startup/modglobal.h"
@@ -41,12 +43,13 @@ struct Impresion
 };
 
 // The program's output, recording each print; a preview and, when
-// `sinArchivo` is set, a file print are not carried out.
+// `sinArchivo` is set, a file print are not carried out; with `dana` set, a
+// file print writes a file that is no report.
 class SalidaRegistrada : public SalidaComprobante
 {
 public:
-    explicit SalidaRegistrada(QList<Impresion> &registro, bool &sinArchivo)
-        : m_registro(registro), m_sinArchivo(sinArchivo)
+    explicit SalidaRegistrada(QList<Impresion> &registro, bool &sinArchivo, bool &dana)
+        : m_registro(registro), m_sinArchivo(sinArchivo), m_dana(dana)
     {
     }
 
@@ -59,12 +62,20 @@ public:
                                 gReporte->opcion(QStringLiteral("PrintFileType")), seleccion};
         if (gReporte->Destino == gReporte->DestinoPantalla() || m_sinArchivo)
             return {};
-        return SalidaComprobante::ImprimeReporte(reporte, orden, seleccion, conexion, f1, f2, f3, f4, f5, s1, s2, s3);
+        const ErrInfo hecho =
+            SalidaComprobante::ImprimeReporte(reporte, orden, seleccion, conexion, f1, f2, f3, f4, f5, s1, s2, s3);
+        if (m_dana) {
+            QFile archivo(gReporte->opcion(QStringLiteral("PrintFileName")));
+            if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                archivo.write("no es un reporte");
+        }
+        return hecho;
     }
 
 private:
     QList<Impresion> &m_registro;
     bool &m_sinArchivo;
+    bool &m_dana;
 };
 
 // The demo company with its default forms, the engine reading through the
@@ -96,7 +107,7 @@ protected:
         ASSERT_TRUE(abreConexionPrincipal(m_db));
         InstalaFuenteReportes();
         gReporte->RutaAplicacion = m_programa.path() + QLatin1Char('/');
-        m_anterior = setSalidaComprobante(std::make_unique<SalidaRegistrada>(m_impresiones, m_sinArchivo));
+        m_anterior = setSalidaComprobante(std::make_unique<SalidaRegistrada>(m_impresiones, m_sinArchivo, m_dana));
         m_reloj = Relojes::setEquipo([] { return QDateTime(QDate(2025, 3, 14), QTime(9, 5, 7)); });
 
         gUsuarioLogeado = QStringLiteral("ana");
@@ -173,6 +184,7 @@ protected:
     ServidorSmtp m_sumidero{opciones()};
     QList<Impresion> m_impresiones;
     bool m_sinArchivo = false;
+    bool m_dana = false;
     std::unique_ptr<SalidaComprobante> m_anterior;
     Relojes::Fuente m_reloj;
 };
@@ -333,6 +345,110 @@ TEST_F(VerificaeMailTest, ComprobanteQueLaImpresionNoEncuentraNoSeEnvia)
     EXPECT_EQ(filasRegistro(), 0);
 }
 
+// A batch mails vouchers of one customer within one second. Whichever way
+// the print of the second one fails (the form finds none of its rows, the
+// print writes no file, the PDF export fails and the operator answers Abort
+// or Ignore), that voucher is not mailed, has no row, and the operator reads
+// why; it never goes with the first voucher's PDF.
+TEST_F(VerificaeMailTest, CadaComprobanteSeEnviaConSuPropiaImpresion)
+{
+    ejecuta("UPDATE MA_EMAIL SET SinConfirmacion = 1 WHERE codigoactivador = 'FC,NC'");
+    const QString primero = QStringLiteral("001400000001A"), segundo = QStringLiteral("000400000101A");
+    const struct
+    {
+        const char *nombre;
+        const char *antes;   // SQL before the second voucher
+        bool sinArchivo;
+        bool dana;
+        int respuesta;       // to the failed export's question
+        const char *despues; // SQL after it
+    } casos[] = {
+        {"la impresion no encuentra sus filas",
+         "UPDATE MV_CPTE SET IDCOMPLEMENTO = 1 WHERE TC = 'FC' AND IDCOMPROBANTE = '000400000101A';"
+         "UPDATE MV_CPTEINSUMOS SET IDCOMPLEMENTO = 1 WHERE TC = 'FC' AND IDCOMPROBANTE = '000400000101A'",
+         false, false, 0,
+         "UPDATE MV_CPTE SET IDCOMPLEMENTO = 0 WHERE TC = 'FC' AND IDCOMPROBANTE = '000400000101A';"
+         "UPDATE MV_CPTEINSUMOS SET IDCOMPLEMENTO = 0 WHERE TC = 'FC' AND IDCOMPROBANTE = '000400000101A'"},
+        {"la impresion no escribe el archivo", nullptr, true, false, 0, nullptr},
+        {"el pdf falla y se anula", nullptr, false, true, ui::vbAbort, nullptr},
+        {"el pdf falla y se ignora", nullptr, false, true, ui::vbIgnore, nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_TRUE(m_db.exec("DELETE FROM MA_EMAILMOV"));
+        const qsizetype antes = m_sumidero.mensajes().size();
+        m_dialogos->clear();
+        QString cuenta = QStringLiteral("C0001"), tc = QStringLiteral("FC"), id = primero;
+        FrmEnviar::VerificaeMail(cuenta, tc, id);
+        ASSERT_EQ(m_dialogos->count(), 0) << m_dialogos->last().prompt.toStdString();
+
+        if (c.antes)
+            ejecuta(c.antes);
+        m_sinArchivo = c.sinArchivo;
+        m_dana = c.dana;
+        if (c.respuesta)
+            m_dialogos->answer(c.respuesta);
+        QString cuenta2 = QStringLiteral("C0001"), tc2 = QStringLiteral("FC"), id2 = segundo;
+        FrmEnviar::VerificaeMail(cuenta2, tc2, id2);
+        m_sinArchivo = false;
+        m_dana = false;
+        if (c.despues)
+            ejecuta(c.despues);
+
+        const QList<ServidorSmtp::Mensaje> mensajes = m_sumidero.mensajes().mid(antes);
+        ASSERT_EQ(mensajes.size(), 1);
+        EXPECT_TRUE(mensajes.first().subject.contains(primero)) << mensajes.first().subject.toStdString();
+        EXPECT_EQ(filasRegistro(), 1);
+        ASSERT_GT(m_dialogos->count(), 0);
+        EXPECT_TRUE(m_dialogos->last().prompt.contains(QStringLiteral("FC 0004-00000101 A")))
+            << m_dialogos->last().prompt.toStdString();
+        EXPECT_TRUE(m_dialogos->last().prompt.contains(QStringLiteral("no se envía")));
+        EXPECT_FALSE(FrmEnviar::cargado());
+    }
+}
+
+// A mailing without confirmation: nobody sees the form, so once the mailing
+// is over one box for the whole run names each contact whose mail the
+// server refused or never confirmed. Each row says what became of its mail.
+TEST_F(VerificaeMailTest, SinConfirmacionAvisaAlFinalQueContactosNoRecibieron)
+{
+    ASSERT_TRUE(Win1252::writeFile(m_programa.path() + QStringLiteral("/KRELMAT.INI"),
+                                   QStringLiteral("[Instalacion]\r\nSegundosSinAvance=1\r\n")));
+    ServidorSmtp::Opciones o = opciones();
+    o.rechaza = {QStringLiteral("rechazado@cliente.example")};
+    o.confirmaTarde = 3;
+    ServidorSmtp sumidero(o);
+    ASSERT_TRUE(sumidero.inicia());
+    mail::SmtpMail::setConnectTo({QStringLiteral("::127.0.0.1:%1").arg(sumidero.puerto())});
+    ejecuta("DELETE FROM MA_CONTACTOS WHERE CuentaRel = 'C0001'");
+    ejecuta("INSERT INTO MA_CONTACTOS (CuentaRel, EMail, mailPGCB) VALUES ('C0001', 'tarde@cliente.example', 1), "
+            "('C0001', 'rechazado@cliente.example', 1), ('C0001', 'bien@cliente.example', 1)");
+
+    QString cuenta = QStringLiteral("C0001"), tc = QStringLiteral("CB"), id = QStringLiteral("000400000001X");
+    FrmEnviar::VerificaeMail(cuenta, tc, id);
+
+    EXPECT_EQ(sumidero.recibidos(), 2);
+    ASSERT_EQ(m_dialogos->count(), 1);
+    const QString aviso = m_dialogos->last().prompt;
+    EXPECT_EQ(m_dialogos->last().title, QStringLiteral("Aviso al operador"));
+    EXPECT_TRUE(aviso.contains(QStringLiteral("CB 0004-00000001 X"))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("No se sabe si el correo a tarde@cliente.example salió.")))
+        << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("No se envió el correo a rechazado@cliente.example.\r\nEl servidor "
+                                              "smtp.otro.example:25 rechazó el destinatario rechazado@cliente.example")))
+        << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains(QStringLiteral("bien@cliente.example")));
+    QStringList status;
+    ado::Recordset rs =
+        gDB->gCnn.Execute(QStringLiteral("SELECT Status FROM MA_EMAILMOV WHERE Usuario = 'ana' ORDER BY ID"));
+    for (; !rs.Eof(); rs.MoveNext())
+        status << rs.field(0).Value().toString().section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_EQ(status, (QStringList{EnvioKorvexo::kEstadoIncierto,
+                                   QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la "
+                                                  "cuenta"),
+                                   QStringLiteral("OK")}));
+}
+
 TEST_F(VerificaeMailTest, SinCarpetaDeTrabajoPreguntaYNoImprime)
 {
     // A file where the work folder's first level goes. Retry asks again;
@@ -436,7 +552,12 @@ TEST_F(VerificaeMailTest, ForzadoEsperaElFormularioYNoAdmiteOtroEnvio)
     cuenta = QStringLiteral(" O'Brien ");
     tc = QStringLiteral("FCC");
     QString idc = QStringLiteral("000900000011A");
-    QTimer::singleShot(0, [&] { FrmEnviar::instancia().cmdExit->click(); });
+    // The demo has no such voucher: its print finds no rows, so the form is
+    // not shown, and the close asked for goes with this test.
+    QTimer cierre;
+    cierre.setSingleShot(true);
+    QObject::connect(&cierre, &QTimer::timeout, [] { FrmEnviar::instancia().cmdExit->click(); });
+    cierre.start(0);
     FrmEnviar::VerificaeMail(cuenta, tc, idc, pantalla, true);
     ASSERT_FALSE(m_impresiones.isEmpty());
     EXPECT_TRUE(m_impresiones.first().seleccion.startsWith(QStringLiteral("{C_MV_CPTE.CUENTA}= 'O''Brien'")))
