@@ -15,6 +15,11 @@ class Backend;
 class Recordset;
 struct ConnectionState;
 
+// Raises kErrTimeout when called from an event that a statement's wait for
+// another program's lock lets run (lockwait.h): nothing may enter a
+// database then.
+void refuseInsideLockWait();
+
 // A database connection with the operations and properties the data class
 // uses. Copies refer to the same connection (as object references do), so a
 // recordset or a second holder can keep using it.
@@ -24,11 +29,6 @@ struct ConnectionState;
 // While a statement of this thread waits for another program's lock on the
 // embedded database and lets events run (lockwait.h), the calls made from
 // those events are refused with kErrTimeout.
-// Raises kErrTimeout when called from an event that a statement's wait for
-// another program's lock lets run (lockwait.h): nothing may enter a
-// database then.
-void refuseInsideLockWait();
-
 class Connection
 {
 public:

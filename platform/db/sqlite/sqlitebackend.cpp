@@ -4,6 +4,7 @@
 #include "platform/db/batchsplit.h"
 #include "platform/db/lockwait.h"
 #include "platform/db/sqlite/boundliterals.h"
+#include "platform/db/sqlite/busywait.h"
 #include "platform/db/sqlite/fencedvfs.h"
 #include "platform/db/sqlite/machinelock.h"
 #include "platform/db/sqlite/networkshare.h"
@@ -27,9 +28,7 @@
 #include <climits>
 #include <cstring>
 #include <deque>
-#include <iterator>
 #include <string>
-#include <thread>
 
 namespace ado::sqlite {
 
@@ -940,42 +939,12 @@ int SqliteBackend::progressCallback(void *self)
     return 0;
 }
 
-// Waits for another connection's lock as sqlite3_busy_timeout() does, in
-// short sleeps up to the command time-out (none: no limit), and lets the
-// lock-wait hook run between them, so that the windows paint meanwhile.
-int SqliteBackend::busyCallback(void *self, int count)
-{
-    using namespace std::chrono;
-    static constexpr int kSleepsMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, kLockWaitHookMs};
-    auto *me = static_cast<SqliteBackend *>(self);
-    const auto now = steady_clock::now();
-    if (count == 0) {
-        me->m_busySince = now;
-        me->m_hookedAt = now;
-    }
-    milliseconds pause(kSleepsMs[std::min<size_t>(size_t(count), std::size(kSleepsMs) - 1)]);
-    if (me->m_commandTimeout > 0) {
-        const auto left = duration_cast<milliseconds>(seconds(me->m_commandTimeout) - (now - me->m_busySince));
-        if (left <= milliseconds::zero())
-            return 0;
-        pause = std::min(pause, left);
-    }
-    std::this_thread::sleep_for(pause);
-    if (steady_clock::now() - me->m_hookedAt >= milliseconds(kLockWaitHookMs)) {
-        const bool goOn = runLockWaitHook();
-        me->m_hookedAt = steady_clock::now();
-        if (!goOn)
-            return 0;
-    }
-    return 1;
-}
-
 void SqliteBackend::setCommandTimeout(int seconds)
 {
     m_commandTimeout = seconds < 0 ? 0 : seconds;
     if (!m_db)
         return;
-    sqlite3_busy_handler(m_db, &SqliteBackend::busyCallback, this);
+    waitForLocks(m_db, &m_commandTimeout);
     if (m_commandTimeout > 0)
         sqlite3_progress_handler(m_db, 4096, &SqliteBackend::progressCallback, this);
     else

@@ -226,7 +226,6 @@ private:
     void addEngineError(int code, const QString &sql, Errors &errs, const QString *message = nullptr);
     void armDeadline();
     static int progressCallback(void *self);
-    static int busyCallback(void *self, int count);
 
     sqlite3 *m_db = nullptr;
     // An empty database of its own, where the tables a batch makes are made
@@ -248,10 +247,6 @@ private:
     int m_isolationLevel = 4096;
     std::chrono::steady_clock::time_point m_deadline;
     bool m_timedOut = false;
-    // A statement's wait for another connection's lock: when it began and
-    // when the lock-wait hook last ran.
-    std::chrono::steady_clock::time_point m_busySince;
-    std::chrono::steady_clock::time_point m_hookedAt;
 
     // Declared widths of text columns: table -> (column index, characters).
     std::map<std::string, std::vector<std::pair<int, int>>, std::less<>> m_widths;
