@@ -1,7 +1,9 @@
 #include "tests/common/pdftools.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -51,6 +53,24 @@ int images(const QString &pdf)
         return -1;
     // Two heading lines, then one line per picture.
     return std::max(0, int(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 2);
+}
+
+QStringList codes(const QString &pdf)
+{
+    QStringList read;
+    QTemporaryDir folder;
+    bool ok = false;
+    run(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, QDir(folder.path()).filePath(QStringLiteral("img"))},
+        &ok);
+    if (!folder.isValid() || !ok)
+        return read;
+    for (const QString &png : QDir(folder.path()).entryList({QStringLiteral("img-*.png")}, QDir::Files, QDir::Name)) {
+        const QString code =
+            run(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), folder.filePath(png)}).trimmed();
+        if (!code.isEmpty())
+            read << code;
+    }
+    return read;
 }
 
 QString pageSizeMm(const QString &pdf)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Reading a PDF back with the poppler tools (pdftotext, pdfinfo, pdfimages),
 // as a person checks a printed report.
@@ -16,6 +17,9 @@ int pages(const QString &pdf);
 int images(const QString &pdf);
 // The size of the first page in millimetres, "W x H" rounded (pdfinfo).
 QString pageSizeMm(const QString &pdf);
+// What each picture of the PDF that is a barcode or a QR code reads
+// (pdfimages, then zbarimg), in the order the pictures stand.
+QStringList codes(const QString &pdf);
 
 // A word as pdftotext -bbox places it: its page (1 the first) and its box in
 // millimetres from the page's top left corner.

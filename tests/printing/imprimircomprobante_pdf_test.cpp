@@ -24,7 +24,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -210,19 +209,8 @@ TEST_F(ImprimirDemo, ElectronicInvoiceInTwoCopiesToFiles)
     }
 
     // The QR picture of the voucher, found in the PDF and read back.
-    QProcess pdfimages;
-    pdfimages.start(QStringLiteral("pdfimages"),
-                    {QStringLiteral("-png"), QDir(m_salida).filePath(QStringLiteral("cpte-1.pdf")),
-                     QDir(m_salida).filePath(QStringLiteral("img"))});
-    ASSERT_TRUE(pdfimages.waitForFinished(30000));
     QJsonObject datos;
-    for (const QString &png : QDir(m_salida).entryList({QStringLiteral("img-*.png")})) {
-        QProcess zbar;
-        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"),
-                                               QDir(m_salida).filePath(png)});
-        const QString leido = zbar.waitForFinished(30000) && zbar.exitCode() == 0
-                                  ? QString::fromUtf8(zbar.readAllStandardOutput()).trimmed()
-                                  : QString();
+    for (const QString &leido : pdftools::codes(QDir(m_salida).filePath(QStringLiteral("cpte-1.pdf")))) {
         if (!leido.startsWith(QLatin1String("https://")))
             continue;
         const QString p = QUrlQuery(QUrl(leido)).queryItemValue(QStringLiteral("p"), QUrl::FullyDecoded);

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -647,19 +646,8 @@ TEST_F(PapelesNegocio, ElectronicVouchersBPrintWithTheirQrAndCae)
                         .match(p.todo())
                         .hasMatch())
             << p.volcado().toStdString();
-        QProcess pdfimages;
-        pdfimages.start(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdfs.first(),
-                                                      QDir(m_salida).filePath(QStringLiteral("img"))});
-        ASSERT_TRUE(pdfimages.waitForFinished(30000));
         QJsonObject datos;
-        for (const QString &png : QDir(m_salida).entryList({QStringLiteral("img-*.png")})) {
-            QProcess zbar;
-            zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"),
-                                                   QDir(m_salida).filePath(png)});
-            const QString leido = zbar.waitForFinished(30000) && zbar.exitCode() == 0
-                                      ? QString::fromUtf8(zbar.readAllStandardOutput()).trimmed()
-                                      : QString();
-            QFile::remove(QDir(m_salida).filePath(png));
+        for (const QString &leido : pdftools::codes(pdfs.first())) {
             if (!leido.startsWith(QLatin1String("https://")))
                 continue;
             const QString dato = QUrlQuery(QUrl(leido)).queryItemValue(QStringLiteral("p"), QUrl::FullyDecoded);
