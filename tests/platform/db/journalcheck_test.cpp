@@ -344,24 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 
 // What each machine reported of each line it wrote ("LISTO": written).
-using Informadas = std::map<std::pair<QString, int>, QString>;
-
 const QStringList kTiempos{QStringLiteral("100"), QStringLiteral("3000")};
 const QStringList kDiscoLocal{QStringLiteral("RC_EQUIPO_DISCO_LOCAL=1")};
-
-// The file whole, every line reported written in it whole and no other.
-void compruebaEntera(const QString &archivo, const Informadas &informadas)
-{
-    EXPECT_EQ(consulta(archivo, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    for (const auto &[linea, respuesta] : informadas) {
-        SCOPED_TRACE((linea.first + QLatin1Char(' ') + QString::number(linea.second) + QStringLiteral(": ") + respuesta)
-                         .toStdString());
-        EXPECT_EQ(consulta(archivo, QStringLiteral("SELECT COUNT(*) FROM PARTES WHERE EQUIPO = '%1' AND ID = %2")
-                                        .arg(linea.first)
-                                        .arg(linea.second)),
-                  respuesta == QLatin1String("LISTO") ? QStringLiteral("4") : QStringLiteral("0"));
-    }
-}
 
 // A line written by `equipo` and what it reported.
 void escribeLinea(OtroEquipo &equipo, const QString &nombre, int id, Informadas *informadas)

@@ -770,37 +770,6 @@ bool creaBasePartes(const QString &archivo)
     return ok;
 }
 
-// The file whole, every line reported written in it whole and no other.
-void juzga(const QString &archivo, const std::map<std::pair<QString, int>, QString> &informadas)
-{
-    EXPECT_EQ(consulta(archivo, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    for (const auto &[linea, respuesta] : informadas) {
-        SCOPED_TRACE((linea.first + QLatin1Char(' ') + QString::number(linea.second) + QStringLiteral(": ") + respuesta)
-                         .toStdString());
-        EXPECT_EQ(consulta(archivo, QStringLiteral("SELECT COUNT(*) FROM PARTES WHERE EQUIPO = '%1' AND ID = %2")
-                                        .arg(linea.first)
-                                        .arg(linea.second)),
-                  respuesta == QLatin1String("LISTO") ? QStringLiteral("4") : QStringLiteral("0"));
-    }
-}
-
-bool detenido(qint64 pid, int ms)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (reloj.elapsed() < ms) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.open(QIODevice::ReadOnly)) {
-            const QByteArray texto = stat.readAll();
-            const qsizetype fin = texto.lastIndexOf(')');
-            if (fin > 0 && texto.mid(fin + 2, 1) == "T")
-                return true;
-        }
-        QThread::msleep(20);
-    }
-    return false;
-}
-
 } // namespace
 
 // Two machines on a real share (sshfs, with its caches of sizes and times):
@@ -829,7 +798,7 @@ TEST(MachineLock, OnARealShareAMachineWhoseLinkFrozeMidWriteReportsNothingThatIs
         ASSERT_EQ(a.orden(QStringLiteral("detener %1 %2").arg(QString::fromLatin1(punto)).arg(unidad.enlace(0))),
                   QStringLiteral("LISTO"));
         a.envia(QStringLiteral("linea 4"));
-        ASSERT_TRUE(detenido(unidad.enlace(0), 15000));
+        ASSERT_TRUE(procesoDetenido(unidad.enlace(0), 15000));
 
         std::unique_ptr<OtroEquipo> b;
         QElapsedTimer reloj;
@@ -862,7 +831,7 @@ TEST(MachineLock, OnARealShareAMachineWhoseLinkFrozeMidWriteReportsNothingThatIs
                 EXPECT_EQ(respuesta, QStringLiteral("LISTO")) << linea.first.toStdString() << ' ' << linea.second;
             }
         }
-        juzga(unidad.servidor() + nombre, informadas);
+        compruebaEntera(unidad.servidor() + nombre, informadas);
     }
 }
 
@@ -905,6 +874,6 @@ TEST(MachineLock, OneShareMountedTwiceOrAClonedMachineIsRefusedWithTheReason)
         EXPECT_FALSE(segundo.apertura().contains(QStringLiteral("journal_mode"))) << segundo.apertura().toStdString();
         a.termina();
         segundo.termina();
-        juzga(unidad.servidor() + nombre, informadas);
+        compruebaEntera(unidad.servidor() + nombre, informadas);
     }
 }

@@ -26,12 +26,31 @@
 #include <utime.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <utility>
 
 namespace otroequipo {
 
 using namespace std::chrono_literals;
+
+// Whether the process `pid` is stopped (a SIGSTOP, state "T") within `ms`.
+inline bool procesoDetenido(qint64 pid, int ms)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    while (reloj.elapsed() < ms) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray texto = stat.readAll();
+            const qsizetype fin = texto.lastIndexOf(')');
+            if (fin > 0 && texto.mid(fin + 2, 1) == "T")
+                return true;
+        }
+        QThread::msleep(20);
+    }
+    return false;
+}
 
 // Another machine with the file open (rc-equipo).
 class OtroEquipo
@@ -77,22 +96,7 @@ public:
                                  : QStringLiteral("sin respuesta: ") + QString::fromUtf8(m_p.readAllStandardError());
     }
     // The process stopped itself (SIGSTOP) within `ms`.
-    bool esperaDetenido(int ms)
-    {
-        QElapsedTimer reloj;
-        reloj.start();
-        while (reloj.elapsed() < ms) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(m_p.processId()));
-            if (stat.open(QIODevice::ReadOnly)) {
-                const QByteArray texto = stat.readAll();
-                const qsizetype fin = texto.lastIndexOf(')');
-                if (fin > 0 && texto.mid(fin + 2, 1) == "T")
-                    return true;
-            }
-            QThread::msleep(20);
-        }
-        return false;
-    }
+    bool esperaDetenido(int ms) { return procesoDetenido(m_p.processId(), ms); }
     void continua() { ::kill(static_cast<pid_t>(m_p.processId()), SIGCONT); }
     // Closes the file and ends.
     void termina()
@@ -237,6 +241,24 @@ inline QString consulta(const QString &archivo, const QString &sql)
     }
     sqlite3_close(db);
     return out;
+}
+
+// What each machine was told of each line it wrote: machine and line id,
+// and its answer ("LISTO" when the line was reported written).
+using Informadas = std::map<std::pair<QString, int>, QString>;
+
+// The file whole, every line reported written in it whole and no other.
+inline void compruebaEntera(const QString &archivo, const Informadas &informadas)
+{
+    EXPECT_EQ(consulta(archivo, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    for (const auto &[linea, respuesta] : informadas) {
+        SCOPED_TRACE((linea.first + QLatin1Char(' ') + QString::number(linea.second) + QStringLiteral(": ") + respuesta)
+                         .toStdString());
+        EXPECT_EQ(consulta(archivo, QStringLiteral("SELECT COUNT(*) FROM PARTES WHERE EQUIPO = '%1' AND ID = %2")
+                                        .arg(linea.first)
+                                        .arg(linea.second)),
+                  respuesta == QLatin1String("LISTO") ? QStringLiteral("4") : QStringLiteral("0"));
+    }
 }
 
 
