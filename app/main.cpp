@@ -2,12 +2,11 @@
 #include "costcentres/frmrepartecentros.h"
 #include "platform/lib/processsetup.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/fuenteprograma.h"
 #include "platform/ui/qttranslations.h"
 #include "startup/inicio.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QScreen>
 
 #include <unistd.h>
 
@@ -24,12 +23,7 @@ int main(int argc, char *argv[])
     // The program speaks Spanish: so do Qt's own widgets (month and day
     // names, the first day of the week) and its buttons and dialogs.
     ui::installSpanish();
-    // The windows are laid out in the suite's units (15 twips to a pixel)
-    // for an 8-point interface font; a larger default font would overflow
-    // the fields.
-    QFont fuente = QApplication::font();
-    fuente.setPointSize(8);
-    QApplication::setFont(fuente);
+    ui::installProgramFont();
 
     setLineaComandos(QCoreApplication::arguments());
     // Loading the window starts the run (connection, settings, access
@@ -38,11 +32,7 @@ int main(int argc, char *argv[])
     // A start-up that opened no connection has ended the program.
     if (ui::ProgramEnded())
         return ui::ProgramEndCode();
-    // Without a window manager a maximised window keeps its designed size:
-    // give it the screen's working area first.
-    if (const QScreen *pantalla = ventana.screen())
-        ventana.setGeometry(pantalla->availableGeometry());
-    ventana.showMaximized();
+    ventana.Abrir();
     SondaArranque::vigila(&ventana);
     const int codigo = app.exec();
     // The program ends as its windows go: ended from a dialog (a lost

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -141,6 +142,15 @@ FrmReparteCentros::FrmReparteCentros(QWidget *parent) : QMainWindow(parent)
 FrmReparteCentros::~FrmReparteCentros()
 {
     qApp->removeEventFilter(this);
+}
+
+void FrmReparteCentros::Abrir()
+{
+    // Without a window manager a maximised window keeps its designed size:
+    // give it the screen's working area first.
+    if (const QScreen *pantalla = screen())
+        setGeometry(pantalla->availableGeometry());
+    showMaximized();
 }
 
 void FrmReparteCentros::creaControles()

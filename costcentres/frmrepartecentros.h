@@ -36,6 +36,10 @@ public:
     explicit FrmReparteCentros(QWidget *parent = nullptr);
     ~FrmReparteCentros() override;
 
+    // Shows the window as the program opens it: maximised, and kept so on a
+    // window manager through minimise and restore.
+    void Abrir();
+
     // Checks the filter field being left (sets CampoInvalido).
     void CampoValida(QLineEdit *Texto);
     // Refresh ([F9]): writes the list page from the filters and shows it. A

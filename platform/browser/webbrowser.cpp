@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QMetaObject>
+#include <QQuickWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -110,6 +111,17 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent), d(std::make_unique<Pr
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->view);
     setFocusProxy(d->view);
+    // The engine's view draws its page through a Qt Quick view, which on a
+    // display with OpenGL makes its window draw through OpenGL. A window
+    // already on screen when that view first shows is made anew for it,
+    // and the window manager takes the new one as a new window: one opened
+    // maximised comes back at its normal size. A hidden view of the same
+    // kind from the start makes the window draw as the engine needs from
+    // its first showing; where the platform has no OpenGL (the offscreen
+    // one) it draws without, as the engine's view does.
+    auto *superficie = new QQuickWidget(this);
+    superficie->setObjectName(QStringLiteral("superficieQuick"));
+    superficie->hide();
 
     connect(d->view, &QWebEngineView::printFinished, this, [this](bool ok) {
         const auto done = std::exchange(d->printDone, nullptr);

@@ -6,6 +6,8 @@
 // to a folder, each step leaves a picture of the screen there.
 #include "costcentres/frmrepartecentros.h"
 
+#include "platform/browser/webbrowser.h"
+#include "platform/ui/fuenteprograma.h"
 #include "startup/dll_display.h"
 #include "startup/lbf_ctrldisplay.h"
 #include "tests/costcentres/respuestasedicion.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -128,6 +131,32 @@ void clic(const QPoint &enPantalla)
              QString::number(enPantalla.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// What the window manager says of a window's state (_NET_WM_STATE).
+QString estadoVentana(WId w)
+{
+    return herramienta(QStringLiteral("xprop"),
+                       {QStringLiteral("-id"), QString::number(w), QStringLiteral("_NET_WM_STATE")});
+}
+
+bool maximizada(WId w)
+{
+    const QString estado = estadoVentana(w);
+    return estado.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+           && estado.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"))
+           && !estado.contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
+}
+
+// A window's size as the X server has it.
+QSize tamanoEnPantalla(WId w)
+{
+    const QString info = herramienta(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w)});
+    const auto medida = [&info](const char *que) {
+        const QRegularExpression re(QLatin1String(que) + QStringLiteral(":\\s+(\\d+)"));
+        return re.match(info).captured(1).toInt();
+    };
+    return QSize(medida("Width"), medida("Height"));
+}
+
 // The main window maximised, as the program opens it, on the demo database.
 class GestorVentanas : public VentanaDemo
 {
@@ -136,12 +165,22 @@ protected:
     {
         if (!conGestorDeVentanas())
             FAIL() << "needs a window manager: run through tests/common/con_gestor_ventanas.sh";
+        // The windows in the font the program draws them with.
+        ui::installProgramFont();
         VentanaDemo::SetUp();
         if (HasFatalFailure())
             return;
-        m_ventana->showMaximized();
-        ASSERT_TRUE(espera([this] { return m_ventana->windowState().testFlag(Qt::WindowMaximized); }));
         asienta();
+    }
+
+    // Opened as the program opens it.
+    void muestra() override
+    {
+        m_primeraCarga = std::make_unique<QSignalSpy>(m_ventana->wbExplorer(), &WebBrowser::loadFinished);
+        m_ventana->Abrir();
+        QApplication::setActiveWindow(m_ventana.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_ventana.get()));
+        ASSERT_TRUE(espera([this] { return m_ventana->windowState().testFlag(Qt::WindowMaximized); }));
     }
 
     void TearDown() override
@@ -218,6 +257,8 @@ protected:
     }
 
     RespuestasEdicion m_respuestas;
+    // The browser's first page, loaded once its engine has started.
+    std::unique_ptr<QSignalSpy> m_primeraCarga;
 };
 
 // While apply to group runs, the notice and its Cancelar stay above the
@@ -359,6 +400,36 @@ TEST_F(GestorVentanas, LaVistaPreliminarCabeEnLaPantalla)
     EXPECT_EQ(pantalla.size(), QSize(1024, 768));
     EXPECT_TRUE(pantalla.contains(vista.frameGeometry()))
         << vista.frameGeometry().y() << " + " << vista.frameGeometry().height();
+}
+
+// The main window opens maximised and stays so: once its browser has
+// started, and through minimising and restoring it, as the window manager
+// itself has it.
+TEST_F(GestorVentanas, LaVentanaPrincipalSigueMaximizada)
+{
+    ASSERT_TRUE(espera([this] { return !m_primeraCarga->isEmpty(); }, 20000));
+    asienta();
+    asienta();
+    captura(QStringLiteral("principal-1-abierta"));
+    const QRect area = m_ventana->screen()->availableGeometry();
+    EXPECT_TRUE(maximizada(principal())) << estadoVentana(principal()).toStdString();
+    const QSize maximo = tamanoEnPantalla(principal());
+    EXPECT_EQ(maximo.width(), area.width());
+    EXPECT_GT(maximo.height(), area.height() * 9 / 10);
+
+    for (int vez = 1; vez <= 3; ++vez) {
+        SCOPED_TRACE(vez);
+        xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(principal())});
+        EXPECT_TRUE(herramienta(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(principal()),
+                                                          QStringLiteral("WM_STATE")})
+                        .contains(QStringLiteral("Iconic")));
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(principal())});
+        espera([this] { return maximizada(principal()); }, 2000);
+        EXPECT_TRUE(maximizada(principal())) << estadoVentana(principal()).toStdString();
+        EXPECT_EQ(tamanoEnPantalla(principal()), maximo);
+        EXPECT_TRUE(m_ventana->windowState().testFlag(Qt::WindowMaximized));
+    }
+    captura(QStringLiteral("principal-2-restaurada"));
 }
 
 } // namespace

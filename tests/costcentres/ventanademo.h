@@ -39,6 +39,12 @@ protected:
                                          "@UsuarioLogeado=admin;@Caja=1;")
                               .arg(m_db.path())});
         m_ventana = std::make_unique<FrmReparteCentros>();
+        muestra();
+    }
+
+    // How the test shows the window: shown and active.
+    virtual void muestra()
+    {
         m_ventana->show();
         QApplication::setActiveWindow(m_ventana.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_ventana.get()));
