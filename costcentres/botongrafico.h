@@ -18,6 +18,9 @@ public:
         setIcon(dibujo);
     }
 
+    // Where the caption is drawn, below the picture.
+    QRect leyenda() const { return rect().adjusted(4, 4 + m_lado + 3, -4, -4); }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -31,8 +34,7 @@ protected:
         const QRect interior = rect().adjusted(4, 4, -4, -4);
         const QRect dibujo(interior.center().x() - m_lado / 2, interior.top() + 1, m_lado, m_lado);
         icon().paint(&p, dibujo, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-        const QRect leyenda = interior.adjusted(0, m_lado + 3, 0, 0);
-        style()->drawItemText(&p, leyenda, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic,
+        style()->drawItemText(&p, leyenda(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic,
                               palette(), isEnabled(), text(), QPalette::ButtonText);
     }
 

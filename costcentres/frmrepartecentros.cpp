@@ -24,7 +24,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
+#include <QDate>
 #include <QFileInfo>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,14 +192,12 @@ void FrmReparteCentros::creaControles()
         {"Label6", "TC.............:", 120, 780}, {"Label7", "Cpte...:", 1755, 765},
         {"Label8", "Usuario......:", 120, 1050}, {"Label5", "UNegocio..:", 120, 1335},
     };
-    // The filter rows: labels and fields never overlap, though the design's
-    // rows and captions touch.
-    QList<QWidget *> filas;
+    QHash<QString, QLabel *> etiqueta;
     for (const auto &e : etiquetas) {
         auto *l = new QLabel(QString::fromUtf8(e.texto), m_frmEncabezado);
         l->setObjectName(QLatin1String(e.nombre));
         m_frmEncabezado->place(l, twips::punto(e.left, e.top));
-        filas << l;
+        etiqueta.insert(QLatin1String(e.nombre), l);
     }
 
     for (int i = 0; i < FiltrosReparteCentros::kCantidadCampos; ++i) {
@@ -217,10 +217,26 @@ void FrmReparteCentros::creaControles()
         t->setVisible(c.visible);
         t->installEventFilter(this);
         m_txtFields << t;
-        if (c.visible)
-            filas << t;
     }
-    m_frmEncabezado->keepApart(filas);
+    // The filter rows read whole in the program's font: the captions and
+    // the fields of fixed form (the dates, the branch's four digits, the
+    // number's eight, the letter) get the room their text needs, and no
+    // row covers another, though the design's rows and captions touch.
+    const auto campo = [this](int i) -> QWidget * { return m_txtFields.at(i); };
+    const QString fecha = QDate(2000, 12, 28).toString(Regional::current().shortDateFormat);
+    for (const auto &[i, texto] : {std::pair{0, fecha}, std::pair{1, fecha}, std::pair{5, QStringLiteral("0000")},
+                                   std::pair{6, QStringLiteral("00000000")}, std::pair{7, QStringLiteral("M")}})
+        m_frmEncabezado->setWidestText(campo(i), texto);
+    m_frmEncabezado->keepReadable(
+        {
+            {etiqueta.value(QStringLiteral("Label2")), campo(0), etiqueta.value(QStringLiteral("Label1")), campo(1)},
+            {etiqueta.value(QStringLiteral("Label3")), campo(2), etiqueta.value(QStringLiteral("Label4")), campo(3)},
+            {etiqueta.value(QStringLiteral("Label6")), campo(4), etiqueta.value(QStringLiteral("Label7")), campo(5),
+             campo(6), campo(7)},
+            {etiqueta.value(QStringLiteral("Label8")), campo(8)},
+            {etiqueta.value(QStringLiteral("Label5")), campo(10)},
+        },
+        {m_frame1});
 
     const auto opcion = [this](const char *nombre, const QString &texto, int top, int width) {
         auto *o = new QRadioButton(texto, m_frame1);

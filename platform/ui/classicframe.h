@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -33,12 +34,23 @@ public:
     // The same for a child that takes its own size (an auto-sized label).
     void place(QWidget *child, const QPoint &design);
 
-    // Keeps these children from overlapping, where the classic design let
-    // them touch or overlap by a few pixels (its fonts and borders were
-    // smaller): of two side by side, the left one ends where the other
-    // begins; of two one above the other, the upper one ends where the lower
-    // one begins. Places and the other sizes stay as designed.
-    void keepApart(const QList<QWidget *> &children);
+    // Lays these rows of children out so that each shows its text whole in
+    // its own font and none covers another, where the classic design's
+    // smaller font let them touch or overlap. Each row lists its children
+    // left to right (an auto-sized caption before the field it names), the
+    // rows from top to bottom. Every child keeps its designed place and
+    // size unless its text needs more: a caption gets the room of its text
+    // before the next child of its row, a field the room of its widest text
+    // (setWidestText) and of its font's height, and a row starts below the
+    // one above it. What moves right pushes every designed place to its
+    // right the same way, so that children designed in line (the left
+    // edges of a column, the right edges of a block) stay in line;
+    // `pushed` (other children right of the rows, such as a frame beside
+    // them) move right with them. So the rows grow with the font.
+    void keepReadable(const QList<QList<QWidget *>> &rows, const QList<QWidget *> &pushed = {});
+    // The widest text a field of the rows shows (a date, a four-digit
+    // branch): keepReadable gives it the room for it.
+    void setWidestText(QWidget *field, const QString &text);
 
     // How far every child lies below its designed top; 0 when the design
     // leaves room enough for the caption.
@@ -62,11 +74,17 @@ private:
     };
 
     void relayout();
-    void separate(Qt::Orientation orientation);
+    // The rows' pass of relayout().
+    void layRows();
+    const Placed *placed(const QWidget *child) const;
+    // The room a child of the rows needs for its text (0: none of its own).
+    QSize needed(QWidget *child) const;
 
     QString m_title;
     QList<Placed> m_placed;
-    QList<QPointer<QWidget>> m_apart;
+    QList<QList<QPointer<QWidget>>> m_rows;
+    QList<QPointer<QWidget>> m_pushed;
+    QList<QPair<QPointer<QWidget>, QString>> m_widest;
     int m_designHeight = -1;
     int m_offset = 0;
 };

@@ -6,7 +6,9 @@
 // to a folder, each step leaves a picture of the screen there.
 #include "costcentres/frmrepartecentros.h"
 
+#include "costcentres/botongrafico.h"
 #include "platform/browser/webbrowser.h"
+#include "platform/ui/classicframe.h"
 #include "platform/ui/fuenteprograma.h"
 #include "startup/dll_display.h"
 #include "startup/lbf_ctrldisplay.h"
@@ -18,17 +20,25 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -155,6 +165,150 @@ QSize tamanoEnPantalla(WId w)
         return re.match(info).captured(1).toInt();
     };
     return QSize(medida("Width"), medida("Height"));
+}
+
+// Where a control draws its text, the text, and how it lays it out; an
+// empty place for a control that shows no text of its own.
+struct TextoDeControl
+{
+    QRect lugar;
+    QString texto;
+    int modo = Qt::TextSingleLine;
+    // Room the control keeps beside its text (a line edit's cursor).
+    int extra = 0;
+};
+
+TextoDeControl textoDe(const QWidget *w)
+{
+    QStyle *estilo = w->style();
+    if (const auto *b = dynamic_cast<const BotonGrafico *>(w))
+        return {b->leyenda(), b->text(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic};
+    if (const auto *b = qobject_cast<const QAbstractButton *>(w)) {
+        QStyleOptionButton opcion;
+        opcion.initFrom(b);
+        opcion.text = b->text();
+        opcion.icon = b->icon();
+        opcion.iconSize = b->iconSize();
+        QStyle::SubElement parte = QStyle::SE_PushButtonContents;
+        if (qobject_cast<const QCheckBox *>(b))
+            parte = QStyle::SE_CheckBoxContents;
+        else if (qobject_cast<const QRadioButton *>(b))
+            parte = QStyle::SE_RadioButtonContents;
+        QRect lugar = estilo->subElementRect(parte, &opcion, b);
+        // A push button's text shares its contents with its picture.
+        if (parte == QStyle::SE_PushButtonContents && !b->icon().isNull())
+            lugar.adjust(b->iconSize().width() + 4, 0, 0, 0);
+        return {lugar, b->text(), Qt::TextSingleLine | Qt::TextShowMnemonic};
+    }
+    if (const auto *t = qobject_cast<const QLineEdit *>(w)) {
+        // The line a line edit draws its text on: its contents less its
+        // text margins and the two pixels it keeps on either side.
+        QStyleOptionFrame opcion;
+        opcion.initFrom(t);
+        opcion.rect = t->rect();
+        opcion.lineWidth = t->hasFrame() ? estilo->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcion, t) : 0;
+        opcion.midLineWidth = 0;
+        opcion.state |= QStyle::State_Sunken;
+        const QRect lugar =
+            estilo->subElementRect(QStyle::SE_LineEditContents, &opcion, t).marginsRemoved(t->textMargins());
+        // It scrolls unless its text and the cursor after it fit.
+        return {lugar.adjusted(2, 0, -2, 0), t->displayText(), Qt::TextSingleLine, 1};
+    }
+    if (const auto *c = qobject_cast<const QComboBox *>(w)) {
+        QStyleOptionComboBox opcion;
+        opcion.initFrom(c);
+        opcion.editable = c->isEditable();
+        opcion.currentText = c->currentText();
+        return {estilo->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, c),
+                c->currentText(), Qt::TextSingleLine};
+    }
+    if (const auto *l = qobject_cast<const QLabel *>(w)) {
+        const QRect lugar = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        return {lugar, l->text(), l->wordWrap() ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine)};
+    }
+    return {};
+}
+
+std::string nombreDe(const QWidget *w)
+{
+    const QString nombre = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                     : w->objectName();
+    return QStringLiteral("%1 (%2,%3 %4x%5)")
+        .arg(nombre)
+        .arg(w->x())
+        .arg(w->y())
+        .arg(w->width())
+        .arg(w->height())
+        .toStdString();
+}
+
+// Whether a control shows its text whole with the font it draws it in.
+bool textoEntero(const QWidget *w, const TextoDeControl &t, QString *cuanto)
+{
+    const QFontMetrics fm(w->font());
+    const QRect ocupa =
+        fm.boundingRect(QRect(0, 0, (t.modo & Qt::TextWordWrap) ? t.lugar.width() : 100000, 100000), t.modo, t.texto);
+    *cuanto = QStringLiteral("\"%1\" needs %2x%3, has %4x%5")
+                  .arg(t.texto)
+                  .arg(ocupa.width() + t.extra)
+                  .arg(std::max(ocupa.height(), fm.height()))
+                  .arg(t.lugar.width())
+                  .arg(t.lugar.height());
+    return ocupa.width() + t.extra <= t.lugar.width() && std::max(ocupa.height(), fm.height()) <= t.lugar.height();
+}
+
+// A control that holds other controls side by side (a frame, a window's
+// central area), as opposed to one that is a control itself.
+bool esContenedor(const QWidget *w)
+{
+    const QMetaObject *clase = w->metaObject();
+    return clase == &QWidget::staticMetaObject || clase == &QFrame::staticMetaObject
+           || clase == &ClassicFrame::staticMetaObject;
+}
+
+// Something on screen that does not cover another control: an empty
+// label (a band of colour behind the buttons), a line.
+bool esFondo(const QWidget *w)
+{
+    if (const auto *l = qobject_cast<const QLabel *>(w))
+        return l->text().isEmpty();
+    if (const auto *f = qobject_cast<const QFrame *>(w))
+        return f->frameShape() == QFrame::HLine || f->frameShape() == QFrame::VLine;
+    return false;
+}
+
+// Every visible control of `contenedor` and of the frames inside it shows
+// its text whole, lies inside the frame that holds it, and covers no other.
+void revisaLegible(const QWidget *contenedor)
+{
+    SCOPED_TRACE(contenedor->objectName().toStdString());
+    QList<const QWidget *> controles;
+    for (const QWidget *w : contenedor->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w->isVisibleTo(contenedor) && !w->isWindow())
+            controles << w;
+    }
+    for (const QWidget *w : controles) {
+        if (!esFondo(w)) {
+            EXPECT_TRUE(contenedor->rect().contains(w->geometry())) << nombreDe(w) << " reaches outside its frame";
+        }
+        const TextoDeControl t = textoDe(w);
+        QString cuanto;
+        if (!t.lugar.isNull()) {
+            EXPECT_TRUE(textoEntero(w, t, &cuanto)) << nombreDe(w) << " cuts its text: " << cuanto.toStdString();
+        }
+        if (esContenedor(w))
+            revisaLegible(w);
+    }
+    for (qsizetype i = 0; i < controles.size(); ++i) {
+        for (qsizetype j = i + 1; j < controles.size(); ++j) {
+            const QWidget *a = controles.at(i);
+            const QWidget *b = controles.at(j);
+            if (esFondo(a) || esFondo(b))
+                continue;
+            EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                << nombreDe(a) << " and " << nombreDe(b) << " overlap";
+        }
+    }
 }
 
 // The main window maximised, as the program opens it, on the demo database.
@@ -430,6 +584,29 @@ TEST_F(GestorVentanas, LaVentanaPrincipalSigueMaximizada)
         EXPECT_TRUE(m_ventana->windowState().testFlag(Qt::WindowMaximized));
     }
     captura(QStringLiteral("principal-2-restaurada"));
+}
+
+// Every caption and field of the filters reads whole, with the widest
+// values they take, and no control covers another.
+TEST_F(GestorVentanas, LosFiltrosSeLeenEnteros)
+{
+    EXPECT_EQ(campo(0)->text(), QStringLiteral("01/01/2025"));
+    EXPECT_EQ(campo(1)->text(), QStringLiteral("31/12/2025"));
+    const struct
+    {
+        int campo;
+        const char *valor;
+    } valores[] = {{2, "51010101"}, {3, "51010101"}, {4, "NDPR"}, {5, "0001"}, {6, "00000001"},
+                   {7, "M"},        {8, "admin"},    {10, "1,2"}};
+    for (const auto &v : valores)
+        campo(v.campo)->setText(QLatin1String(v.valor));
+    // The dates as the operator finds them on opening: the first focused.
+    campo(0)->setFocus();
+    asienta();
+    captura(QStringLiteral("filtros"));
+    const auto *filtros = m_ventana->findChild<ClassicFrame *>(QStringLiteral("frmEncabezado"));
+    ASSERT_NE(filtros, nullptr);
+    revisaLegible(filtros);
 }
 
 } // namespace
