@@ -107,7 +107,9 @@ void FrmConfirmaCCosto::creaControles()
 
     FgCCosto = new FlexGrid(this);
     FgCCosto->setObjectName(QStringLiteral("FgCCosto"));
-    FgCCosto->setGeometry(twips(0, 1020, kAnchoGrilla, 2355));
+    // The grid was designed a little wider than its window: it ends at the
+    // window's right edge, so its border and scroll bar show whole.
+    FgCCosto->setGeometry(twips(0, 1020, kAnchoGrilla, 2355) & rect());
     FgCCosto->setFixedRows(1);
     FgCCosto->setFixedCols(0);
     FgCCosto->verticalHeader()->setMinimumSectionSize(1);
@@ -155,8 +157,8 @@ void FrmConfirmaCCosto::fijaAnchos()
     FgCCosto->setColWidth(1, ancho(8));
     FgCCosto->setColWidth(4, ancho(10));
     FgCCosto->setColWidth(3, ancho(10));
-    FgCCosto->setColWidth(2, kAnchoGrilla - FgCCosto->ColWidth(0) - FgCCosto->ColWidth(1) - FgCCosto->ColWidth(3)
-                                 - FgCCosto->ColWidth(4) - 400);
+    FgCCosto->setColWidth(2, FgCCosto->width() * kTwips - FgCCosto->ColWidth(0) - FgCCosto->ColWidth(1)
+                                 - FgCCosto->ColWidth(3) - FgCCosto->ColWidth(4) - 400);
 }
 
 // --- synchronisation with the rules -------------------------------------------------

@@ -7,10 +7,16 @@
 #include "costcentres/frmrepartecentros.h"
 
 #include "costcentres/botongrafico.h"
+#include "costcentres/frmconfirmaccosto.h"
+#include "costcentres/frmmodifautocc.h"
 #include "platform/browser/webbrowser.h"
+#include "platform/grid/flexgrid.h"
+#include "platform/text/currency.h"
 #include "platform/ui/classicframe.h"
 #include "platform/ui/fuenteprograma.h"
+#include "startup/basesregistradas.h"
 #include "startup/dll_display.h"
+#include "startup/frmacceso.h"
 #include "startup/lbf_ctrldisplay.h"
 #include "tests/costcentres/respuestasedicion.h"
 #include "tests/costcentres/ventanademo.h"
@@ -607,6 +613,58 @@ TEST_F(GestorVentanas, LosFiltrosSeLeenEnteros)
     const auto *filtros = m_ventana->findChild<ClassicFrame *>(QStringLiteral("frmEncabezado"));
     ASSERT_NE(filtros, nullptr);
     revisaLegible(filtros);
+}
+
+// The windows the main window opens read whole too: the distribution
+// editor, the distribution-code dialog and the connection dialog.
+TEST_F(GestorVentanas, LosDialogosSeLeenEnteros)
+{
+    const struct
+    {
+        const char *nombre;
+        std::function<std::unique_ptr<QWidget>()> abre;
+    } dialogos[] = {
+        {"editor",
+         [this] {
+             // A distribution over every cost centre: longer than the grid.
+             EXPECT_TRUE(m_db.exec(QStringLiteral(
+                 "INSERT INTO MA_CUENTAS_CCDIST (CODIGO, NOMBRE, CONCEPTO, CCOSTO, PORCENTAJE, PIDECONFIRMACION) "
+                 "SELECT '  98', 'Todos los centros', 'Prorrateo parejo', CODIGO, 100.0 / 12, 0 FROM TA_CCOSTO")))
+                 << m_db.error().toStdString();
+             auto editor = std::make_unique<FrmConfirmaCCosto>(m_ventana.get());
+             editor->LblTitulo->setText(QStringLiteral("FCC 000100001234A"));
+             EXPECT_TRUE(editor->CargarCcostos(QStringLiteral("51010101"), Currency::fromInt(1234567),
+                                               QStringLiteral("98"), QString()));
+             EXPECT_EQ(editor->FgCCosto->rowCount(), 13);
+             return std::unique_ptr<QWidget>(std::move(editor));
+         }},
+        {"codigo",
+         [this] {
+             auto dialogo = std::make_unique<FrmModifAutoCC>(m_ventana.get());
+             dialogo->txtDist->setText(QStringLiteral("1"));
+             QTest::keyClick(dialogo->txtDist, Qt::Key_Return);
+             EXPECT_FALSE(dialogo->lblDist->text().isEmpty());
+             return std::unique_ptr<QWidget>(std::move(dialogo));
+         }},
+        {"conexion",
+         [] {
+             AgregaBaseEnArchivo(BasesRegistradas::nombreVisible(QStringLiteral("Contabilidad"),
+                                                                 QStringLiteral("servidor\\instancia")),
+                                 QStringLiteral("Contabilidad"), QStringLiteral("Contabilidad"),
+                                 QStringLiteral("servidor\\instancia"), false);
+             return std::unique_ptr<QWidget>(std::make_unique<FrmAcceso>());
+         }},
+    };
+    for (const auto &d : dialogos) {
+        SCOPED_TRACE(d.nombre);
+        std::unique_ptr<QWidget> dialogo = d.abre();
+        dialogo->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialogo.get()));
+        asienta();
+        captura(QStringLiteral("dialogo-") + QLatin1String(d.nombre));
+        revisaLegible(dialogo.get());
+        dialogo->hide();
+    }
 }
 
 } // namespace
