@@ -6,6 +6,8 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace report {
 
@@ -76,8 +78,8 @@ std::optional<Variant> number(const Variant &v)
     return std::nullopt;
 }
 
-// a op b on numbers: exact to four decimals, unless either is floating;
-// nothing when b is missing or zero under a division.
+// a op b on numbers: exact to four decimals, unless either is floating or
+// a product needs more; nothing when b is missing or zero under a division.
 std::optional<Variant> arithmetic(const Variant &a, QChar op, const std::optional<Variant> &b)
 {
     if (!b)
@@ -96,6 +98,18 @@ std::optional<Variant> arithmetic(const Variant &a, QChar op, const std::optiona
     const Currency y = b->toCurrency();
     if (op == QLatin1Char('/') && y == Currency())
         return std::nullopt;
+    if (op == QLatin1Char('*')) {
+        // A product of more than four decimals (a quantity of three by a
+        // price of four) is not rounded to four, which a rounding to cents
+        // after it would round again: it is the floating number nearest to
+        // it, never near a half cent.
+        const __int128 exacto = __int128(x.raw()) * y.raw(); // ten-thousandths squared
+        const __int128 enDiezMilesimos = exacto / Currency::kScale;
+        const bool cabe = enDiezMilesimos >= std::numeric_limits<qint64>::min()
+            && enDiezMilesimos <= std::numeric_limits<qint64>::max();
+        if (cabe && exacto % Currency::kScale != 0)
+            return Variant(static_cast<double>(exacto) / (double(Currency::kScale) * Currency::kScale));
+    }
     return Variant(op == QLatin1Char('+')   ? x + y
                    : op == QLatin1Char('-') ? x - y
                    : op == QLatin1Char('*') ? x * y
@@ -486,10 +500,12 @@ private:
         }
     }
 
-    // Mid(text, start[, length]): the only function of the language.
+    // Mid(text, start[, length]) and Round(number[, decimals]), the
+    // functions of the language.
     int parseFunction(const Token &name)
     {
-        if (name.a.compare(QLatin1String("Mid"), Qt::CaseInsensitive) != 0) {
+        const bool mid = name.a.compare(QLatin1String("Mid"), Qt::CaseInsensitive) == 0;
+        if (!mid && name.a.compare(QLatin1String("Round"), Qt::CaseInsensitive) != 0) {
             fail(name.position, QStringLiteral("función desconocida \"%1\"").arg(name.a));
             return -1;
         }
@@ -497,7 +513,7 @@ private:
         if (!enter(open))
             return -1;
         Node call;
-        call.kind = Node::Kind::Mid;
+        call.kind = mid ? Node::Kind::Mid : Node::Kind::Round;
         call.position = name.position;
         do {
             if (!call.items.empty())
@@ -513,8 +529,12 @@ private:
             return -1;
         }
         take();
-        if (call.items.size() < 2 || call.items.size() > 3) {
+        if (mid && (call.items.size() < 2 || call.items.size() > 3)) {
             fail(name.position, QStringLiteral("Mid lleva un texto, el comienzo y, si se quiere, el largo"));
+            return -1;
+        }
+        if (!mid && call.items.size() > 2) {
+            fail(name.position, QStringLiteral("Round lleva un número y, si se quiere, los decimales"));
             return -1;
         }
         return add(std::move(call));
@@ -664,6 +684,27 @@ Variant Formula::valueOf(int index, const FormulaValues &values) const
             return Variant::null();
         return isFloating(*v) ? Variant(-v->toDouble()) : Variant(-v->toCurrency());
     }
+    case Node::Kind::Round: {
+        // Half away from zero, to 0 to 4 decimals.
+        const std::optional<Variant> v = number(valueOf(n.items[0], values));
+        if (!v)
+            return Variant::null();
+        const int decimales =
+            int(std::clamp<qint64>(n.items.size() > 1 ? valueOf(n.items[1], values).toLongLong() : 0, 0, 4));
+        qint64 unidad = 1;
+        for (int i = decimales; i < 4; ++i)
+            unidad *= 10;
+        if (isFloating(*v)) {
+            const double escala = double(Currency::kScale) / double(unidad);
+            return Variant(Currency::fromDouble(std::round(v->toDouble() * escala) / escala));
+        }
+        const qint64 raw = v->toCurrency().raw();
+        qint64 cociente = raw / unidad;
+        const qint64 resto = raw % unidad;
+        if (2 * (resto < 0 ? -resto : resto) >= unidad)
+            cociente += raw < 0 ? -1 : 1;
+        return Variant(Currency::fromRaw(cociente * unidad));
+    }
     case Node::Kind::Mid: {
         const Variant text = valueOf(n.items[0], values);
         if (text.isMissing())
@@ -773,6 +814,7 @@ bool Formula::sqlValue(int index, QString &out, const std::function<QString(int)
         return false;
     case Node::Kind::Arithmetic:
     case Node::Kind::Negate:
+    case Node::Kind::Round:
         error->position = n.position;
         error->message = QStringLiteral("una selección no puede hacer cuentas");
         return false;

@@ -56,6 +56,8 @@ public:
 //                   by zero); values only, not in a selection
 //   Mid(t, n, m)    the m characters of t from its n-th (1 the first; without
 //                   m, to its end); values only, not in a selection
+//   Round(x, n)     x rounded to n decimals (0 to 4; without n, none), a half
+//                   away from zero; values only, not in a selection
 // A selection formula becomes a SQL condition whose values are bound apart
 // ("?" placeholders), so no value can change what the condition does. The
 // same formula is evaluated against a row for the conditions of bands and
@@ -101,12 +103,12 @@ private:
     enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
     struct Node
     {
-        enum class Kind { Or, And, Not, Compare, Concat, Arithmetic, Negate, Mid, Field, FormulaRef, Literal };
+        enum class Kind { Or, And, Not, Compare, Concat, Arithmetic, Negate, Mid, Round, Field, FormulaRef, Literal };
         Kind kind = Kind::Literal;
         Op op = Op::Eq;
         int left = -1;           // Not, Compare: the operands
         int right = -1;
-        std::vector<int> items;  // Or, And, Concat, Arithmetic: the terms, left to right; Mid: its arguments
+        std::vector<int> items;  // Or, And, Concat, Arithmetic: the terms, left to right; Mid, Round: its arguments
         int field = -1;
         QString name;            // Field, FormulaRef: the name; Arithmetic: one operator (+ - * /) per further term
         Variant value;

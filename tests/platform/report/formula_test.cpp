@@ -366,6 +366,48 @@ TEST(Formula, ArithmeticOnTheRowsNumbers)
     EXPECT_FALSE(prueba("{MV_ASIENTOS.TC} * 1 > 0 OR {MV_ASIENTOS.TC} * 1 < 0"));
 }
 
+// Round: a half away from zero, on an exact number and on a product of
+// more than four decimals, which stays unrounded until then (0,427 x 64,11
+// is 27,37497, 27,37 to cents, not 27,3750 and then 27,38).
+TEST(Formula, RoundAndProductsOfMoreThanFourDecimals)
+{
+    Vistas vistas;
+    const Fila fila(vistas, {{QStringLiteral("MV_ASIENTOS.PERIODO"), Variant("0,427")},
+                             {QStringLiteral("MV_ASIENTOS.NUMERO"), Variant("64,11")},
+                             {QStringLiteral("MV_ASIENTOS.LETRA"), Variant("73,3")},
+                             {QStringLiteral("MV_ASIENTOS.SUCURSAL"), Variant("801,75")}});
+    const struct
+    {
+        const char *formula;
+        Variant valor;
+    } casos[] = {
+        {"Round({MV_ASIENTOS.PERIODO} * {MV_ASIENTOS.NUMERO}, 2)", Variant(Currency::fromRaw(273700))},
+        {"Round({MV_ASIENTOS.PERIODO} * {MV_ASIENTOS.NUMERO}, 2) - 25", Variant(Currency::fromRaw(23700))},
+        {"Round({MV_ASIENTOS.LETRA} * {MV_ASIENTOS.SUCURSAL}, 2)", Variant(Currency::fromRaw(587682800))},
+        {"Round(-2.5)", Variant(Currency::fromInt(-3))},
+        {"Round(2.4999)", Variant(Currency::fromInt(2))},
+        {"Round(1.005, 2)", Variant(Currency::fromRaw(10100))},
+        {"Round(1.23456789 * 1, 9)", Variant(Currency::fromRaw(12346))},
+        {"Round({MV_ASIENTOS.TC}, 2)", Variant::null()},
+        {"{MV_ASIENTOS.LETRA} * {MV_ASIENTOS.SUCURSAL}", Variant(Currency::fromRaw(587682750))},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.formula);
+        report::FormulaError error;
+        const report::Formula f = report::Formula::parse(QString::fromUtf8(c.formula), vistas, &error);
+        ASSERT_FALSE(error.failed()) << error.text().toStdString();
+        EXPECT_EQ(f.evaluate(fila), c.valor);
+    }
+    report::FormulaError error;
+    const double producto = report::Formula::parse(QStringLiteral("{MV_ASIENTOS.PERIODO} * {MV_ASIENTOS.NUMERO}"),
+                                                   vistas, &error)
+                                .evaluate(fila)
+                                .toDouble();
+    EXPECT_DOUBLE_EQ(producto, 27.37497);
+    report::Formula::parse(QStringLiteral("Round(1, 2, 3)"), vistas, &error);
+    EXPECT_EQ(error.text(), QStringLiteral("posición 1: Round lleva un número y, si se quiere, los decimales"));
+}
+
 TEST(RichText, PlainLinesOfARichText)
 {
     struct Caso
