@@ -720,3 +720,50 @@ TEST_F(PapelesDistribuidora, APriceAsWideAsItsColumnStaysClearOfTheQuantity)
 }
 
 } // namespace
+
+// A line's own discount prints as what its quantity by its price, as both
+// print, rounded to cents (a half away from zero), is more than its amount,
+// so that the line adds up on paper: also where that product has a half
+// cent (73,3 x 801,75 = 58.768,275) or more decimals than four
+// (0,427 x 64,11 = 27,37497), at either decimals setting.
+TEST_F(PapelesDistribuidora, ALineDiscountMakesTheLineAddUpAtThePrintedFigures)
+{
+    ejecuta(QStringLiteral(
+        "INSERT INTO MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, NOMBRE, CondicionIva, MONEDA, IMPORTE, "
+        "IMPORTE_S_IVA, AlicIva, ImporteIva) VALUES ('FC', '004900000001A', 0, '2025-05-12 00:00:00', 'D0001', "
+        "'Supermercados del Litoral S.A.', 'RI', '   1', 70573.00, 58324.79, 21, 12248.21);"
+        "INSERT INTO MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD, "
+        "IMPORTE, PorcDto, TOTAL, IMPORTE_S_IVA, AlicIVA) VALUES "
+        "('FC', '004900000001A', 0, 'DSC-001', 'Queso en hormas', 'KG', 73.3, 801.75, 0.82, 58286.23, 801.75, 21), "
+        "('FC', '004900000001A', 0, 'DSC-002', 'Dulce de leche', 'UN', 1, 14.945, 9.27, 13.56, 14.945, 21), "
+        "('FC', '004900000001A', 0, 'DSC-003', 'Pimienta molida', 'KG', 0.427, 64.1134, 8.68, 25.00, 64.1134, 21)"));
+    const Cpte c{QStringLiteral("FC"), QStringLiteral("004900000001A"), {}};
+    const struct
+    {
+        int decimales;
+        QStringList lineas;
+    } casos[] = {
+        {4,
+         {QStringLiteral("DSC-001 Queso en hormas 73,3 801,7500 482,05 58.286,23"),
+          QStringLiteral("DSC-002 Dulce de leche 1 14,9450 1,39 13,56"),
+          QStringLiteral("DSC-003 Pimienta molida 0,427 64,1134 2,38 25,00")}},
+        {2,
+         {QStringLiteral("DSC-001 Queso en hormas 73,3 801,75 482,05 58.286,23"),
+          QStringLiteral("DSC-002 Dulce de leche 1 14,94 1,38 13,56"),
+          QStringLiteral("DSC-003 Pimienta molida 0,427 64,11 2,37 25,00")}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.decimales);
+        gCantidadDecimales = QString::number(caso.decimales);
+        const QStringList pdfs = papeles(c);
+        ASSERT_FALSE(pdfs.isEmpty());
+        for (const QString &pdf : pdfs) {
+            const Papel p(pdf);
+            EXPECT_EQ(p.fallas(), QStringList()) << p.volcado().toStdString();
+            QStringList impresas;
+            for (const Papel::Linea &l : p.lineas())
+                impresas << l.texto;
+            EXPECT_EQ(impresas, caso.lineas) << p.volcado().toStdString();
+        }
+    }
+}
