@@ -504,8 +504,10 @@ void FrmConsComprobantes::ListView1_ColumnClick(int column)
     m_orden = m_orden == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     m_columnaOrden = indice - 1;
     m_ordenada = true;
-    if (m_quedan) {
-        // A read under way takes the rest in, and sorts, when it ends.
+    if (m_leyendo || m_quedan) {
+        // A fill under way (setting the window up, or reading) only notes
+        // the order: it takes the rest in and sorts once, when it ends.
+        // Records left with no read going on are read now.
         lee(std::numeric_limits<int>::max());
         return;
     }

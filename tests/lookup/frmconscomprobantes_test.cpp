@@ -331,6 +331,37 @@ TEST_F(FrmConsComprobantesLargaTest, ASortReadsEveryRecordWithEventsRunningAndSo
     EXPECT_EQ(nombres, columna(3));
 }
 
+// A heading clicked while a fill sets the window up, before its first
+// record: the list is sorted as asked, each record once, and sorts once, at
+// the end of the fill, not again with every batch of rows it takes in.
+TEST_F(FrmConsComprobantesLargaTest, AHeadingClickWhileAFillSetsTheWindowUpSortsOnceAtItsEnd)
+{
+    abre(QStringLiteral("FC"));
+    int ordenes = 0;
+    QObject::connect(lista().listModel(), &QAbstractItemModel::layoutChanged, frm.get(),
+                     [&](const QList<QPersistentModelIndex> &, QAbstractItemModel::LayoutChangeHint pista) {
+                         if (pista == QAbstractItemModel::VerticalSortHint)
+                             ++ordenes;
+                     });
+    bool durante = false;
+    QTimer::singleShot(0, frm.get(), [&] {
+        durante = frm->llenando() && lista().rowCount() == 0;
+        clicEncabezado(3); // NOMBRE, descending
+    });
+    frm->CmdBuscar->click();
+    ASSERT_TRUE(durante);
+    EXPECT_FALSE(frm->llenando());
+    EXPECT_FALSE(frm->quedanFilas());
+    ASSERT_EQ(lista().rowCount(), facturas());
+    QStringList nombres = columna(3);
+    QStringList numeros = columna(1);
+    EXPECT_EQ(numeros.removeDuplicates(), 0);
+    std::stable_sort(nombres.begin(), nombres.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) > 0; });
+    EXPECT_EQ(nombres, columna(3));
+    EXPECT_EQ(ordenes, 1);
+}
+
 // What the operator may do while records are being read: choose a row,
 // search again, close.
 TEST_F(FrmConsComprobantesLargaTest, ChoosingSearchingAgainOrClosingDuringARead)
