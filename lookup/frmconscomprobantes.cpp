@@ -507,8 +507,11 @@ void FrmConsComprobantes::ListView1_ColumnClick(int column)
     if (m_leyendo || m_quedan) {
         // A fill under way (setting the window up, or reading) only notes
         // the order: it takes the rest in and sorts once, when it ends.
-        // Records left with no read going on are read now.
-        lee(std::numeric_limits<int>::max());
+        // Records left with no read going on are read from the event loop,
+        // not inside the heading's click, which would take no other click
+        // while the read lasts.
+        if (!m_leyendo)
+            pideMasFilas();
         return;
     }
     ListView1->setSortOrder(m_orden);

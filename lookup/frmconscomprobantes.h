@@ -107,8 +107,8 @@ private:
     // step leaves the routine (the recordset is then closed), or another
     // fill or the unload came meanwhile (its rows are dropped).
     void leeFilas(int filas);
-    // The list's ask for further rows: read from the event loop, never
-    // inside the list's own layout.
+    // The list's ask for further rows, or a heading's for the rest: read
+    // from the event loop, never inside the list's own layout or click.
     void pideMasFilas();
     void cierraLectura();
 

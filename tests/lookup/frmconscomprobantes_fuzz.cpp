@@ -112,7 +112,12 @@ private:
     int al(int n) { return n <= 0 ? 0 : static_cast<int>(m_azar() % static_cast<unsigned>(n)); }
     bool moneda(int enCien) { return al(100) < enCien; }
     ListView &lista() { return *m_frm->ListView1; }
-    void anota(const QString &paso) { m_traza << paso; }
+    // A step, marked when it lands in a fill (while records are read or the
+    // window is set up).
+    void anota(const QString &paso)
+    {
+        m_traza << (m_frm && m_frm->llenando() ? QStringLiteral("%1 (durante un llenado)").arg(paso) : paso);
+    }
     QString traza() const { return m_traza.join(QStringLiteral("\n  ")); }
 
     QString textoAlAzar();
@@ -120,6 +125,7 @@ private:
     void abre();
     void elige();
     void compruebaQuieta();
+    std::string diferencia(const Entrada &e, std::vector<QStringList> vistas);
     std::vector<QStringList> esperadas(const Entrada &e, QString *sql);
     void esperaQuieta();
 
@@ -128,7 +134,11 @@ private:
     std::unique_ptr<ado::Connection> m_cn;
     QPointer<FrmConsComprobantes> m_frm;
     QStringList m_traza;
-    Entrada m_ultima;
+    // What the last fill may have read: the type, condition and boxes when
+    // it set its headings, and the boxes as they were typed into before its
+    // first row (its set-up lets events run before it reads the boxes).
+    std::vector<Entrada> m_ultimas;
+    bool m_sinFilas = false;
     bool m_huboLlenado = false;
     // The heading clicks since the window's load: sorted by the last one.
     bool m_ordenada = false;
@@ -396,8 +406,6 @@ void PickerFuzz::compruebaQuieta()
     ASSERT_TRUE(m_frm);
     ASSERT_FALSE(m_frm->quedanFilas()) << traza().toStdString();
 
-    QString sql;
-    std::vector<QStringList> esperado = esperadas(m_ultima, &sql);
     const int columnas = lista().columnCount();
     std::vector<QStringList> vistas;
     for (int r = 0; r < lista().rowCount(); ++r) {
@@ -406,36 +414,51 @@ void PickerFuzz::compruebaQuieta()
             fila << lista().text(r, c);
         vistas.push_back(fila);
     }
+    ++m_comparaciones;
+    std::string fallo;
+    for (const Entrada &e : m_ultimas) {
+        fallo = diferencia(e, vistas);
+        if (fallo.empty())
+            return;
+    }
+    FAIL() << fallo << "\nthe list " << (lista().isSorted() ? "sorted on " : "unsorted, last on ")
+           << lista().sortColumn() << (lista().sortOrder() == Qt::AscendingOrder ? " ascending" : " descending")
+           << "\nsteps:\n  " << traza().toStdString();
+}
+
+// "" when the rows shown are those of the fill `e`; else what differs.
+std::string PickerFuzz::diferencia(const Entrada &e, std::vector<QStringList> vistas)
+{
+    QString sql;
+    std::vector<QStringList> esperado = esperadas(e, &sql);
+    const int columnas = lista().columnCount();
     for (QStringList &fila : esperado) {
         while (fila.size() < columnas)
             fila << QString();
         fila = fila.mid(0, columnas);
     }
-    ++m_comparaciones;
-    const auto muestra = [&] {
-        return "fill: " + texto(m_ultima).toStdString() + "\nstatement: " + sql.toStdString() + "\nsteps:\n  "
-               + traza().toStdString();
-    };
-    ASSERT_EQ(vistas.size(), esperado.size()) << muestra();
+    const std::string muestra = "fill: " + texto(e).toStdString() + "\nstatement: " + sql.toStdString();
+    if (vistas.size() != esperado.size())
+        return muestra + "\n" + std::to_string(vistas.size()) + " rows where " + std::to_string(esperado.size());
     if (m_ordenada) {
         // Each row once, in the order of the last heading clicked.
         const auto menor = [&](const QStringList &a, const QStringList &b) {
             const int d = a.at(m_columna).compare(b.at(m_columna), Qt::CaseInsensitive);
             return m_orden == Qt::AscendingOrder ? d < 0 : d > 0;
         };
-        for (size_t r = 1; r < vistas.size(); ++r)
-            ASSERT_FALSE(menor(vistas[r], vistas[r - 1]))
-                << "row " << r << " [" << vistas[r].join('|').toStdString() << "] after ["
-                << vistas[r - 1].join('|').toStdString() << "] sorted on " << m_columna
-                << (m_orden == Qt::AscendingOrder ? " ascending\n" : " descending\n") << muestra();
+        for (size_t r = 1; r < vistas.size(); ++r) {
+            if (menor(vistas[r], vistas[r - 1]))
+                return muestra + "\nrow " + std::to_string(r) + " [" + vistas[r].join('|').toStdString()
+                       + "] after [" + vistas[r - 1].join('|').toStdString() + "] sorted on "
+                       + std::to_string(m_columna) + (m_orden == Qt::AscendingOrder ? " ascending" : " descending");
+        }
         std::sort(vistas.begin(), vistas.end());
         std::sort(esperado.begin(), esperado.end());
-        ASSERT_TRUE(vistas == esperado) << muestra();
-        return;
+        return vistas == esperado ? std::string() : muestra + "\nother rows than the statement's";
     }
     // The statement's order; purchase vouchers are ordered by their number
     // alone, and rows of one number may come in any order.
-    const bool porNumero = CC::EsFamiliaCompras(m_ultima.tc);
+    const bool porNumero = CC::EsFamiliaCompras(e.tc);
     size_t r = 0;
     while (r < vistas.size()) {
         size_t fin = r + 1;
@@ -447,11 +470,12 @@ void PickerFuzz::compruebaQuieta()
                                    esperado.begin() + static_cast<std::ptrdiff_t>(fin));
         std::sort(a.begin(), a.end());
         std::sort(b.begin(), b.end());
-        ASSERT_TRUE(a == b) << "row " << r << ": [" << vistas[r].join('|').toStdString() << "] where ["
-                            << esperado[r].join('|').toStdString() << "]\n"
-                            << muestra();
+        if (a != b)
+            return muestra + "\nrow " + std::to_string(r) + ": [" + vistas[r].join('|').toStdString() + "] where ["
+                   + esperado[r].join('|').toStdString() + "]";
         r = fin;
     }
+    return {};
 }
 
 void PickerFuzz::secuencia()
@@ -468,10 +492,25 @@ void PickerFuzz::secuencia()
         m_frm = new FrmConsComprobantes;
         m_huboLlenado = false;
         // The type, condition and boxes of each fill, as its statement is built.
-        QObject::connect(m_frm->ListView1->listModel(), &QAbstractItemModel::columnsInserted, m_frm, [this] {
-            m_ultima = {m_frm->TC, m_frm->filtro, m_frm->TxtNombre->text(), m_frm->TxtNumero->text()};
-            m_huboLlenado = true;
-        });
+        const auto ahora = [this] {
+            return Entrada{m_frm->TC, m_frm->filtro, m_frm->TxtNombre->text(), m_frm->TxtNumero->text()};
+        };
+        QObject::connect(m_frm->ListView1->listModel(), &QAbstractItemModel::columnsInserted, m_frm,
+                         [this, ahora] {
+                             m_ultimas = {ahora()};
+                             m_sinFilas = true;
+                             m_huboLlenado = true;
+                         });
+        QObject::connect(m_frm->ListView1->listModel(), &QAbstractItemModel::rowsInserted, m_frm,
+                         [this] { m_sinFilas = false; });
+        QObject::connect(m_frm->ListView1, &ListView::columnClicked, m_frm,
+                         [this](int c) { anota(QStringLiteral("  (la lista recibe el clic en %1)").arg(c)); });
+        for (QLineEdit *caja : {m_frm->TxtNombre, m_frm->TxtNumero}) {
+            QObject::connect(caja, &QLineEdit::textChanged, m_frm, [this, ahora] {
+                if (m_sinFilas && m_frm->llenando())
+                    m_ultimas.push_back(ahora());
+            });
+        }
     }
     if (!m_frm->cargado())
         abre();

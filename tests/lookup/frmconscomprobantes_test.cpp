@@ -285,6 +285,27 @@ protected:
         sqlite3_cancel_auto_extension(reinterpret_cast<EntradaExtension>(registraPausa));
     }
 
+    // Lets the window's events run until no read goes on and no record is
+    // left.
+    void esperaLectura()
+    {
+        for (int vuelta = 0; vuelta < 2000 && (frm->llenando() || frm->quedanFilas()); ++vuelta)
+            QTest::qWait(5);
+    }
+
+    // Runs `f` from the window's events once a read is under way (at once
+    // when no record is left to read).
+    void enLaLectura(std::function<void()> f)
+    {
+        m_enLaLectura = [this, f = std::move(f)] {
+            if (!frm->llenando() && frm->quedanFilas())
+                return QTimer::singleShot(0, frm.get(), m_enLaLectura);
+            f();
+        };
+        QTimer::singleShot(0, frm.get(), m_enLaLectura);
+    }
+    std::function<void()> m_enLaLectura;
+
     // Scrolls to the end of the list until every record is read.
     void desplazaAlFinal()
     {
@@ -320,8 +341,9 @@ TEST_F(FrmConsComprobantesLargaTest, ASortReadsEveryRecordWithEventsRunningAndSo
     abre(QStringLiteral("FC"), QLatin1String(kPausa));
     ASSERT_TRUE(frm->quedanFilas());
     bool corriaLaLectura = false;
-    QTimer::singleShot(0, frm.get(), [&] { corriaLaLectura = frm->llenando(); });
+    enLaLectura([&] { corriaLaLectura = frm->llenando(); });
     clicEncabezado(3); // NOMBRE, descending
+    esperaLectura();
     EXPECT_TRUE(corriaLaLectura);
     EXPECT_FALSE(frm->quedanFilas());
     ASSERT_EQ(lista().rowCount(), facturas());
@@ -329,6 +351,27 @@ TEST_F(FrmConsComprobantesLargaTest, ASortReadsEveryRecordWithEventsRunningAndSo
     std::stable_sort(nombres.begin(), nombres.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) > 0; });
     EXPECT_EQ(nombres, columna(3));
+}
+
+// A second heading clicked while the read the first one asked for goes on:
+// the list takes it, as it takes any click then, and ends sorted by it.
+TEST_F(FrmConsComprobantesLargaTest, AHeadingClickDuringTheReadAnotherClickAskedForIsTaken)
+{
+    abre(QStringLiteral("FC"), QLatin1String(kPausa));
+    ASSERT_TRUE(frm->quedanFilas());
+    bool durante = false;
+    enLaLectura([&] {
+        durante = frm->llenando();
+        clicEncabezado(5); // IMPORTE, ascending
+    });
+    clicEncabezado(3); // NOMBRE, descending
+    esperaLectura();
+    ASSERT_TRUE(durante);
+    ASSERT_EQ(lista().rowCount(), facturas());
+    const QStringList importes = columna(5);
+    EXPECT_TRUE(std::is_sorted(importes.begin(), importes.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    })) << "sorted on another column";
 }
 
 // A heading clicked while a fill sets the window up, before its first
@@ -380,12 +423,13 @@ TEST_F(FrmConsComprobantesLargaTest, ChoosingSearchingAgainOrClosingDuringARead)
     // Searching again during a sort's read: the new search is what the list
     // shows, sorted as asked.
     abre(QStringLiteral("FC"), QLatin1String(kPausa));
-    QTimer::singleShot(0, frm.get(), [&] {
+    enLaLectura([&] {
         ASSERT_TRUE(frm->llenando());
         frm->TxtNumero->setText(QStringLiteral("00070000001"));
         frm->CmdBuscar->click();
     });
     clicEncabezado(5); // IMPORTE, descending as text
+    esperaLectura();
     EXPECT_FALSE(frm->llenando());
     EXPECT_EQ(columna(5), QStringList({"19", "18", "17", "16", "15", "14", "13", "12", "11", "10"}));
 
@@ -396,11 +440,12 @@ TEST_F(FrmConsComprobantesLargaTest, ChoosingSearchingAgainOrClosingDuringARead)
     abre(QStringLiteral("FC"), QLatin1String(kPausa));
     ASSERT_TRUE(frm->quedanFilas());
     bool cerroLeyendo = false;
-    QTimer::singleShot(0, frm.get(), [&] {
+    enLaLectura([&] {
         cerroLeyendo = frm->llenando();
         frm->CmdCancelar->click();
     });
     clicEncabezado(1);
+    esperaLectura();
     EXPECT_TRUE(cerroLeyendo);
     EXPECT_FALSE(frm->isVisible());
     EXPECT_FALSE(frm->llenando());
