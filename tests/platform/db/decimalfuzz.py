@@ -14,7 +14,8 @@ Prints the cases run, how many the model judged to the digit by SQL
 Server's value, and how many it judged by the engine's own design where a
 value, or a part of it, passed 15 significant digits: each operation exact
 at SQL Server's type, its result the double nearest to it (read back by its
-shortest digits), as the file keeps numbers; how many of those differ from
+shortest digits), as the file keeps numbers, or a whole number of 64 bits
+as it is; how many of those differ from
 SQL Server's value shows the limit the README tells. Then every wrong
 answer (the first --show of them in full). Exits 1 when an answer was wrong.
 """
@@ -125,18 +126,24 @@ def check(v, t):
     return v
 
 
+def whole64(v):
+    """v is a whole number of 64 bits, which the engine keeps exactly."""
+    return v == v.to_integral_value() and -2 ** 63 <= v < 2 ** 63
+
+
 def digits15(v):
-    """The value has at most 15 significant digits."""
-    if v is None or v == 0:
+    """The value has at most 15 significant digits, or is a whole number
+    the engine keeps exactly."""
+    if v is None or v == 0 or whole64(v):
         return True
     return len(v.normalize().as_tuple().digits) <= 15
 
 
 def nearest(v, t):
     """What the engine hands on for an exact result v of the type t: a whole
-    number as it is, a decimal or money value as the double nearest to it,
-    read back by its shortest digits."""
-    if v is None or t.kind == "int":
+    number of 64 bits as it is, a decimal or money value as the double
+    nearest to it, read back by its shortest digits."""
+    if v is None or t.kind == "int" or whole64(v):
         return v
     return Decimal(repr(float(v)))
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include <sqlite3.h>
@@ -557,4 +558,101 @@ TEST(RecordsetNumbers, NumbersWrittenIntoANumberColumnTakeItsType)
         rows << cells.join(QLatin1Char('|'));
     }
     EXPECT_EQ(rows, (QStringList{"1|1|3|1|0", "2|1|-2|1|0"}));
+}
+
+// A text or a whole number a recordset writes into a number column is
+// converted as SQL Server converts it there: a text into a whole-number
+// column is a whole number (blanks around, a sign; empty is 0) or 245, past
+// an int 248; into a decimal or money column a decimal rounded half away from
+// zero to the column's scale, 8114 for no decimal, 8115 past its precision or
+// range; a whole number past a decimal's precision or money's range is 8115.
+// A refused value writes nothing.
+TEST(RecordsetNumbers, TextsAndWholeNumbersWrittenIntoANumberColumnAreConvertedAsSqlServerConvertsThem)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ado::Connection cn;
+    cn.Open(db.connectionString());
+    cn.Execute(QStringLiteral(
+        "CREATE TABLE ZN (ID INT PRIMARY KEY, A NUMERIC(18,2), B NUMERIC(10,4), N INT, M MONEY, S SMALLMONEY)"));
+    const struct
+    {
+        const char *column;
+        Variant value;
+        const char *stored; // as SQL Server writes it into a varchar; nullptr: refused
+        qint32 error;
+    } cases[] = {
+        {"A", Variant("1.005"), "1.01", 0},
+        {"A", Variant(" -2.675 "), "-2.68", 0},
+        {"B", Variant("12.34567"), "12.3457", 0},
+        {"N", Variant(" 42 "), "42", 0},
+        {"N", Variant("-7"), "-7", 0},
+        {"N", Variant(""), "0", 0},
+        {"M", Variant("1.23456"), "1.2346", 0},
+        {"S", Variant("-0.00005"), "-0.0001", 0},
+        {"A", Variant(qint64(1234567890123456)), "1234567890123456.00", 0},
+        {"N", Variant("5.9"), nullptr, 245},
+        {"N", Variant("abc"), nullptr, 245},
+        {"N", Variant("3000000000"), nullptr, 248},
+        {"A", Variant("abc"), nullptr, 8114},
+        {"A", Variant(""), nullptr, 8114},
+        {"A", Variant("1.2.3"), nullptr, 8114},
+        {"A", Variant("12345678901234567.5"), nullptr, 8115},
+        {"S", Variant("214748.36475"), nullptr, 8115},
+        {"B", Variant(qint64(1) << 40), nullptr, 8115},
+        {"S", Variant(qint64(300000)), nullptr, 8115},
+    };
+    int id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " = '" + c.value.toString().toStdString() + "'");
+        ++id;
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT * FROM ZN"), cn, ado::adOpenDynamic, ado::adLockOptimistic);
+        rs.AddNew();
+        rs[QStringLiteral("ID")] = Variant(qint32(id));
+        rs[QString::fromLatin1(c.column)] = c.value;
+        qint32 error = 0;
+        try {
+            rs.Update();
+        } catch (const ado::DbError &) {
+            error = cn.errors()[0].nativeError;
+            rs.CancelUpdate();
+        }
+        rs.Close();
+        EXPECT_EQ(error, c.error);
+        // money with its four decimals (style 2)
+        ado::Recordset stored = cn.Execute(QStringLiteral("SELECT CONVERT(varchar(40), %1%2) FROM ZN WHERE ID = %3")
+                                               .arg(QLatin1String(c.column),
+                                                    c.column[0] == 'M' || c.column[0] == 'S' ? QStringLiteral(", 2")
+                                                                                             : QString())
+                                               .arg(id));
+        if (c.stored) {
+            ASSERT_FALSE(stored.Eof());
+            EXPECT_EQ(stored.field(0).Value().toString(), QString::fromLatin1(c.stored));
+        } else {
+            EXPECT_TRUE(stored.Eof());
+        }
+    }
+}
+
+// A decimal or money zero has no sign, however it is made: negated, a
+// negative value ceiled, a constant written with a minus.
+TEST(RecordsetNumbers, NoZeroHasASign)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ado::Connection cn;
+    cn.Open(db.connectionString());
+    cn.Execute(QStringLiteral("CREATE TABLE ZN (ID INT PRIMARY KEY, A NUMERIC(18,2), M MONEY)"));
+    cn.Execute(QStringLiteral("INSERT INTO ZN VALUES (1, 0, 0)"));
+    ado::Recordset rs = cn.Execute(
+        QStringLiteral("SELECT -0.00, -$0.00, CEILING(-0.5), -(0.1 - 0.1), -A, -M, 0.00 * -1, CAST(-A AS varchar(10)) "
+                       "FROM ZN"));
+    ASSERT_FALSE(rs.Eof());
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        SCOPED_TRACE(i);
+        const Variant v = rs.field(i).Value();
+        EXPECT_FALSE(v.toString().startsWith(QLatin1Char('-'))) << v.toString().toStdString();
+        EXPECT_FALSE(std::signbit(v.toDouble()));
+    }
 }

@@ -849,7 +849,7 @@ TEST(TsqlRewriter, DecimalsAndMoneyComputeThroughTheExactArithmetic)
     const Case cases[] = {
         {"SELECT Importe + 1, Importe - N, Importe * 3, -Importe, 0.1 + 0.2 FROM W",
          "SELECT tsql_decadd(Importe , 1, 'numeric(19,2)'), tsql_decsub(Importe , N, 'numeric(19,2)'), "
-         "tsql_decmul(Importe , 3, 'numeric(20,2)'), -Importe, tsql_decadd(0.1 , 0.2, 'numeric(2,1)') FROM W"},
+         "tsql_decmul(Importe , 3, 'numeric(20,2)'), (0 -Importe), tsql_decadd(0.1 , 0.2, 'numeric(2,1)') FROM W"},
         {"SELECT X + Importe, X * Importe, N + 1, N * 2, 1 + 2 FROM W",
          "SELECT tsql_add(X , Importe), X * Importe, tsql_add(N , 1), N * 2, 1 + 2 FROM W"},
         {"SELECT Importe + '1.5', $2 * $3 FROM W",

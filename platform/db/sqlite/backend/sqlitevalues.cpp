@@ -31,13 +31,21 @@ QString valueText(sqlite3_value *v)
     return QString::fromUtf8(p, sqlite3_value_bytes(v));
 }
 
+// A stored or computed double as a value: a zero without the sign the
+// engine's arithmetic leaves on it (the ceiling of -0.5), which no decimal,
+// money or whole number has.
+double unsignedZero(double d)
+{
+    return d == 0 ? 0.0 : d;
+}
+
 Variant autoValue(sqlite3_value *v, int storage)
 {
     switch (storage) {
     case SQLITE_INTEGER:
         return integerVariant(sqlite3_value_int64(v), Kind::Int32);
     case SQLITE_FLOAT:
-        return Variant(sqlite3_value_double(v));
+        return Variant(unsignedZero(sqlite3_value_double(v)));
     case SQLITE_BLOB:
         return Variant(QByteArray(static_cast<const char *>(sqlite3_value_blob(v)),
                                   sqlite3_value_bytes(v)));
@@ -260,11 +268,11 @@ Variant readValue(sqlite3_value *v, Kind kind, int storage)
         break;
     case Kind::Double:
         if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return Variant(sqlite3_value_double(v));
+            return Variant(unsignedZero(sqlite3_value_double(v)));
         break;
     case Kind::Single:
         if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return Variant(static_cast<float>(sqlite3_value_double(v)));
+            return Variant(static_cast<float>(unsignedZero(sqlite3_value_double(v))));
         break;
     case Kind::Date:
         break;

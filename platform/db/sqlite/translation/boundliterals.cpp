@@ -12,6 +12,111 @@ namespace ado::sqlite {
 namespace {
 
 
+// The type SQL Server names in an error of a conversion into target.
+QString typeNameOf(ColumnType target)
+{
+    return target.type == SqlType::Decimal ? QStringLiteral("numeric") : QString::fromLatin1(nameOf(target.type));
+}
+
+void overflowInto(ColumnType target, const char *from, Errors &errs)
+{
+    errs.add(item(kErrCantConvert,
+                  QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
+                      .arg(QLatin1String(from), typeNameOf(target)),
+                  8115, QStringLiteral("22003")));
+}
+
+// The exact value at a decimal's or money's scale, rounded half away from
+// zero; nothing past its precision or money's range.
+std::optional<ExactDecimal> exactInto(const ExactDecimal &value, ColumnType target)
+{
+    const Digits d = target.digits.known() ? target.digits : digitsOf(target.type);
+    const auto exact = value.rescaled(target.type == SqlType::Decimal && target.digits.known() ? d.scale : 4);
+    if (!exact)
+        return exact;
+    if (target.type == SqlType::Decimal)
+        return exact->fitsPrecision(d.precision) ? exact : std::nullopt;
+    const bool small = target.type == SqlType::SmallMoney;
+    static const ExactDecimal low = *ExactDecimal::fromText("-922337203685477.5808");
+    static const ExactDecimal high = *ExactDecimal::fromText("922337203685477.5807");
+    static const ExactDecimal smallLow = *ExactDecimal::fromText("-214748.3648");
+    static const ExactDecimal smallHigh = *ExactDecimal::fromText("214748.3647");
+    if (ExactDecimal::compare(*exact, small ? smallLow : low) < 0
+        || ExactDecimal::compare(*exact, small ? smallHigh : high) > 0)
+        return std::nullopt;
+    return exact;
+}
+
+// A text bound for a number column made the value SQL Server converts it
+// into: a whole number (blanks around, a sign, digits; an empty text is 0)
+// for a whole-number column, a decimal (blanks around, a sign, digits with
+// a point) rounded to a decimal's or money's scale. False, with SQL
+// Server's error in errs, for a text it refuses or a value past the type.
+bool boundText(const QString &text, ColumnType target, Variant &v, Errors &errs)
+{
+    const QString shown = text.left(100);
+    const QStringView s = QStringView(text).trimmed();
+    qsizetype i = s.startsWith(u'-') || s.startsWith(u'+') ? 1 : 0;
+    qsizetype digits = 0;
+    qsizetype points = 0;
+    for (qsizetype k = i; k < s.size(); ++k) {
+        if (s[k] >= u'0' && s[k] <= u'9')
+            ++digits;
+        else if (s[k] == u'.')
+            ++points;
+        else
+            points = 2; // no number
+    }
+    if (target.type <= SqlType::BigInt) {
+        const bool big = target.type == SqlType::BigInt;
+        const bool wholeText = s.isEmpty() || (digits > 0 && points == 0);
+        std::optional<ExactDecimal> value = s.isEmpty() ? ExactDecimal() : ExactDecimal::fromText(text.toStdString());
+        std::int64_t n = 0;
+        if (!wholeText || !value || !value->toInt64(n) || !wholeStoresAsWritten(n, target)) {
+            const QString type = typeNameOf(target);
+            if (big)
+                errs.add(item(kErrCantConvert, QStringLiteral("Error converting data type varchar to bigint."), 8114,
+                              QStringLiteral("22018")));
+            else if (!wholeText)
+                errs.add(item(kErrCantConvert,
+                              QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
+                                  .arg(shown, type),
+                              245, QStringLiteral("22018")));
+            else if (target.type == SqlType::Int)
+                errs.add(item(kErrCantConvert,
+                              QStringLiteral("The conversion of the varchar value '%1' overflowed an int column.")
+                                  .arg(shown),
+                              248, QStringLiteral("22003")));
+            else
+                errs.add(item(kErrCantConvert,
+                              QStringLiteral("The conversion of the varchar value '%1' overflowed an %2 column. Use a "
+                                             "larger integer column.")
+                                  .arg(shown, target.type == SqlType::SmallInt ? QStringLiteral("INT2")
+                                                                              : QStringLiteral("INT1")),
+                              244, QStringLiteral("22003")));
+            return false;
+        }
+        v = Variant(qint64(n));
+        return true;
+    }
+    std::optional<ExactDecimal> exact;
+    if (digits > 0 && points <= 1)
+        exact = ExactDecimal::fromText(text.toStdString());
+    if (!exact) {
+        errs.add(item(kErrCantConvert, QStringLiteral("Error converting data type varchar to numeric."), 8114,
+                      QStringLiteral("22018")));
+        return false;
+    }
+    exact = exactInto(*exact, target);
+    if (!exact) {
+        overflowInto(target, "varchar", errs);
+        return false;
+    }
+    std::int64_t n = 0;
+    v = exact->toInt64PastDoubles(n) ? Variant(qint64(n)) : Variant(exact->toDouble());
+    return true;
+}
+
 // The text of a complete '...' literal token, its doubled apostrophes made
 // one; nothing for a literal left open.
 std::optional<QString> textLiteral(const QString &sql, const tsql::Token &t)
@@ -296,10 +401,23 @@ bool boundNumbers(std::vector<Variant> &values, const std::vector<ColumnType> &t
     for (size_t i = 0; i < values.size() && i < types.size(); ++i) {
         const ColumnType target = types[i];
         Variant &v = values[i];
-        const bool money = v.type() == Variant::Type::Currency;
         if (!isNumberType(target.type) || target.type == SqlType::Bit || target.type == SqlType::Float
-            || target.type == SqlType::Real
-            || !(money || v.type() == Variant::Type::Double || v.type() == Variant::Type::Single))
+            || target.type == SqlType::Real)
+            continue;
+        if (const QString *text = v.stringIf()) {
+            if (!boundText(*text, target, v, errs))
+                return false;
+            continue;
+        }
+        if (v.type() == Variant::Type::Integer || v.type() == Variant::Type::Long
+            || v.type() == Variant::Type::LongLong) {
+            if (wholeStoresAsWritten(v.toLongLong(), target))
+                continue;
+            overflowInto(target, "bigint", errs);
+            return false;
+        }
+        const bool money = v.type() == Variant::Type::Currency;
+        if (!(money || v.type() == Variant::Type::Double || v.type() == Variant::Type::Single))
             continue;
         std::optional<ExactDecimal> exact;
         if (money) {
@@ -310,37 +428,17 @@ bool boundNumbers(std::vector<Variant> &values, const std::vector<ColumnType> &t
             exact = ExactDecimal::fromDouble(v.toDouble());
         }
         const bool whole = target.type <= SqlType::BigInt;
-        const int scale = whole ? 0 : target.digits.known() ? target.digits.scale : 4;
-        if (exact)
-            exact = whole ? exact->rounded(0, money ? ExactDecimal::Rounding::HalfAwayFromZero
-                                                    : ExactDecimal::Rounding::TowardZero)
-                          : exact->rescaled(scale);
+        if (exact && whole)
+            exact = exact->rounded(0, money ? ExactDecimal::Rounding::HalfAwayFromZero
+                                            : ExactDecimal::Rounding::TowardZero);
         std::int64_t n = 0;
-        bool fits = false;
-        if (exact && whole) {
-            fits = exact->toInt64(n) && wholeStoresAsWritten(n, target);
-        } else if (exact) {
-            const Digits d = target.digits.known() ? target.digits : digitsOf(target.type);
-            // money's last whole digit is checked by its range
-            fits = target.type == SqlType::Decimal ? exact->fitsPrecision(d.precision)
-                                                   : exact->wholeDigits() <= d.precision - d.scale;
-            if (fits && target.type != SqlType::Decimal) {
-                const bool small = target.type == SqlType::SmallMoney;
-                const auto low = ExactDecimal::fromText(small ? "-214748.3648" : "-922337203685477.5808");
-                const auto high = ExactDecimal::fromText(small ? "214748.3647" : "922337203685477.5807");
-                fits = ExactDecimal::compare(*exact, *low) >= 0 && ExactDecimal::compare(*exact, *high) <= 0;
-            }
-        }
+        const bool fits = whole ? exact && exact->toInt64(n) && wholeStoresAsWritten(n, target)
+                                : (exact = exactInto(*exact, target)).has_value();
         if (!fits) {
-            const QString type = target.type == SqlType::Decimal ? QStringLiteral("numeric")
-                                                                 : QLatin1String(nameOf(target.type));
-            errs.add(item(kErrCantConvert,
-                          QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
-                              .arg(money ? QStringLiteral("money") : QStringLiteral("float"), type),
-                          8115, QStringLiteral("22003")));
+            overflowInto(target, money ? "money" : "float", errs);
             return false;
         }
-        v = whole ? Variant(qint64(n)) : Variant(exact->toDouble());
+        v = whole || exact->toInt64PastDoubles(n) ? Variant(qint64(n)) : Variant(exact->toDouble());
     }
     return true;
 }

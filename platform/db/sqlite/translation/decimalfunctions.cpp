@@ -181,11 +181,12 @@ bool operand(sqlite3_context *ctx, sqlite3_value *v, ExactDecimal &out, bool &wh
 }
 
 // The result: a whole number where the operands were whole numbers (as the
-// engine's own arithmetic gives), else the nearest double.
-void resultExact(sqlite3_context *ctx, const ExactDecimal &d, bool whole)
+// engine's own arithmetic gives) or where no double holds it, else the
+// nearest double.
+void resultExact(sqlite3_context *ctx, const ExactDecimal &d, bool whole = false)
 {
     std::int64_t n = 0;
-    if (whole && d.toInt64(n))
+    if ((whole && d.toInt64(n)) || d.toInt64PastDoubles(n))
         return sqlite3_result_int64(ctx, n);
     sqlite3_result_double(ctx, d.toDouble());
 }
@@ -249,7 +250,7 @@ void fnDivide(sqlite3_context *ctx, int, sqlite3_value **argv)
     const auto q = ExactDecimal::divide(a, b, int(std::min<sqlite3_int64>(scale, ExactDecimal::kMaxDigits)));
     if (!q)
         return overflow(ctx, "numeric");
-    sqlite3_result_double(ctx, q->toDouble());
+    resultExact(ctx, *q);
 }
 
 // tsql_modulo(a, b, scale): a % b (the remainder takes the sign of a), so
@@ -270,7 +271,7 @@ void fnModulo(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     if (b.isZero())
         return divideByZero(ctx);
-    sqlite3_result_double(ctx, ExactDecimal::modulo(a, b).toDouble());
+    resultExact(ctx, ExactDecimal::modulo(a, b));
 }
 
 // tsql_numtext(x, scale): a decimal as SQL Server writes it, with the
@@ -424,7 +425,7 @@ void avgValue(sqlite3_context *ctx)
     const auto avg = ExactDecimal::divide(s->total, ExactDecimal::fromInteger(s->count), scale);
     if (!avg)
         return overflow(ctx, "numeric");
-    sqlite3_result_double(ctx, avg->toDouble());
+    resultExact(ctx, *avg);
 }
 
 } // namespace

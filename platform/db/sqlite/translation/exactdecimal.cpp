@@ -358,6 +358,12 @@ bool ExactDecimal::toInt64(std::int64_t &out) const
     return true;
 }
 
+bool ExactDecimal::toInt64PastDoubles(std::int64_t &out) const
+{
+    constexpr std::int64_t kExactDoubles = std::int64_t(1) << 53;
+    return toInt64(out) && (out > kExactDoubles || out < -kExactDoubles);
+}
+
 double ExactDecimal::toDouble() const
 {
     const u128 m = magnitude(m_units);

@@ -47,6 +47,9 @@ public:
     int wholeDigits() const;
     // Whether it is a whole number of 64 bits; its value in `out` then.
     bool toInt64(std::int64_t &out) const;
+    // Whether it is a whole number of 64 bits past 2^53 either side, which
+    // no double holds: the engine keeps it as that whole number (`out`).
+    bool toInt64PastDoubles(std::int64_t &out) const;
 
     // The double nearest to the value.
     double toDouble() const;

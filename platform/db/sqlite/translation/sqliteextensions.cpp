@@ -1225,6 +1225,9 @@ void resultDecimal(sqlite3_context *ctx, sqlite3_value *v, const TargetType &typ
         exact = exact->rescaled(type.scale);
     if (!exact || !fitsDecimalType(*exact, type))
         return overflow(from);
+    std::int64_t whole = 0;
+    if (exact->toInt64PastDoubles(whole))
+        return sqlite3_result_int64(ctx, whole); // no double holds it
     sqlite3_result_double(ctx, exact->toDouble());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/db/sqlite/translation/tsqlrewriter_p.h"
 
 #include "platform/db/sqlite/backend/sqliteerrors.h"
+#include "platform/db/sqlite/translation/exactdecimal.h"
 
 #include <iterator>
 
@@ -19,11 +20,34 @@ SqlType numberType(QStringView text)
         return SqlType::Float;
     if (text.contains(u'.'))
         return SqlType::Decimal;
+    // a whole number past an int is a decimal of its digits, not a bigint
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
-    if (!ok)
-        return SqlType::Decimal;
-    return value <= 2147483647 ? SqlType::Int : SqlType::BigInt;
+    return ok && value <= 2147483647 ? SqlType::Int : SqlType::Decimal;
+}
+
+// The text of a decimal constant as the engine reads it exactly, where it
+// reads the constant as written into a double that does not hold it: a
+// money constant past four decimals rounded to four (as SQL Server keeps
+// it), a whole number past 2^53 written with zero decimals without them.
+// Empty: the constant stays as written.
+QString exactConstant(QStringView text, bool money)
+{
+    const qsizetype point = text.indexOf(u'.');
+    if (point < 0 || text.contains(u'e') || text.contains(u'E'))
+        return {};
+    const QByteArray latin = text.toLatin1();
+    const auto value = ExactDecimal::fromText(std::string_view(latin.constData(), size_t(latin.size())));
+    if (!value)
+        return {};
+    if (money && text.size() - point - 1 > 4) {
+        const auto rounded = value->rescaled(4);
+        return rounded ? QString::fromStdString(rounded->toString()) : QString();
+    }
+    std::int64_t whole = 0;
+    if (value->toInt64PastDoubles(whole))
+        return QString::number(whole);
+    return {};
 }
 
 } // namespace
@@ -370,6 +394,16 @@ int Rewriter::factor(int k, int e, Operand &out)
             signed_.digits = digitsOfValue(out);
         if (out.binary >= 0 && isSym(operand - 1, u'-'))
             toNumber(out, SqlType::BigInt, false); // -0x01 is -1
+        // The engine negates a zero into a zero with a sign, which a decimal
+        // or money value does not have: 0 - x has none. A constant other
+        // than zero keeps its minus; a zero loses it.
+        if (isExactType(signed_.type) && operand - 1 == start && isSym(start, u'-')) {
+            if (out.number < 0)
+                wrap(start, k - 1, QStringLiteral("(0 "), QStringLiteral(")"));
+            else if (std::none_of(textOf(out.number).begin(), textOf(out.number).end(),
+                                  [](QChar c) { return c >= u'1' && c <= u'9'; }))
+                replace(posOf(start), 1, QString());
+        }
         out = signed_;
     }
     out.first = start;
@@ -394,6 +428,10 @@ int Rewriter::primary(int k, int e, Operand &out)
         out.numeric = true;
         out.number = k;
         out.digits = literalDigits(textOf(k));
+        if (out.type == SqlType::Decimal) {
+            if (const QString exact = exactConstant(textOf(k), false); !exact.isEmpty())
+                replace(posOf(k), t.len, exact);
+        }
         return k + 1;
     case TokenType::String:
     case TokenType::NString:
@@ -433,6 +471,8 @@ int Rewriter::primary(int k, int e, Operand &out)
         if (moneyAt(k)) {
             // the engine reads "$12" as a named place for a value
             replace(posOf(k), 1, QString());
+            if (const QString exact = exactConstant(textOf(k + 1), true); !exact.isEmpty())
+                replace(posOf(k + 1), tk(k + 1).len, exact);
             out.numeric = true;
             out.number = k + 1;
             out.type = SqlType::Money;
