@@ -395,15 +395,11 @@ int Rewriter::factor(int k, int e, Operand &out)
         if (out.binary >= 0 && isSym(operand - 1, u'-'))
             toNumber(out, SqlType::BigInt, false); // -0x01 is -1
         // The engine negates a zero into a zero with a sign, which a decimal
-        // or money value does not have: 0 - x has none. A constant other
-        // than zero keeps its minus; a zero loses it.
-        if (isExactType(signed_.type) && operand - 1 == start && isSym(start, u'-')) {
-            if (out.number < 0)
-                wrap(start, k - 1, QStringLiteral("(0 "), QStringLiteral(")"));
-            else if (std::none_of(textOf(out.number).begin(), textOf(out.number).end(),
-                                  [](QChar c) { return c >= u'1' && c <= u'9'; }))
-                replace(posOf(start), 1, QString());
-        }
+        // or money value does not have: 0 - x has none. A constant keeps
+        // its minus, so that the text does not hang on its value (the
+        // statement compiled for one line of literals serves the next).
+        if (isExactType(signed_.type) && operand - 1 == start && isSym(start, u'-') && out.number < 0)
+            wrap(start, k - 1, QStringLiteral("(0 "), QStringLiteral(")"));
         out = signed_;
     }
     out.first = start;
