@@ -496,7 +496,9 @@ TEST_F(EdicionReparteCentrosTest, ALineWhoseTransactionTheEngineEndsKeepsItsOldR
          "(SELECT 1 UNION ALL SELECT I + 1 FROM N) SELECT I FROM N)) > 0",
          "Query timeout expired"},
         {"I/O error", true, "UPDATE MA_CUENTAS SET Descripcion = 'x' WHERE rc_prueba_falla_escritura(10) IS NOT NULL",
-         "disk I/O error"},
+         "Se cortó la comunicación con la unidad de red donde está la base de datos %1 (error de lectura o "
+         "escritura del disco): lo que se estaba grabando no se grabó. Verifique la conexión de red, cierre el "
+         "programa y vuelva a abrirlo."},
         {"full disk at the commit", false, "SELECT rc_prueba_falla_escritura(13)", "database or disk is full"},
     };
     for (const auto &c : casos) {
@@ -515,7 +517,8 @@ TEST_F(EdicionReparteCentrosTest, ALineWhoseTransactionTheEngineEndsKeepsItsOldR
         disco.sana();
         EXPECT_EQ(centros(1), QStringLiteral("A 50 500 / B 50 500"));
         ASSERT_EQ(dialogos->count(), 1);
-        EXPECT_EQ(dialogos->shown().front().prompt, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(dialogos->shown().front().prompt,
+                  QString::fromUtf8(c.mensaje).replace(QStringLiteral("%1"), db.path()));
         // The edit's own rollback found the transaction ended: no error.
         EXPECT_EQ(gDB->gCnn.errors().Count(), 0);
         EXPECT_TRUE(EdicionReparteCentros::GrabaLinea(borrado));

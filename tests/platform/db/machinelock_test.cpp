@@ -186,10 +186,13 @@ TEST_P(EquipoCongelado, NoEscribeNadaEnLaBaseDelQueLaTomo)
     a.continua();
     if (c.enUnaLinea)
         informadas[{QStringLiteral("EQUIPO-A"), 4}] = a.respuesta();
+    // The operator reads why in Spanish; the state stays a lost link's.
     for (int id = 5; id <= 6; ++id) {
         const QString r = a.orden(QStringLiteral("linea %1").arg(id));
         informadas[{QStringLiteral("EQUIPO-A"), id}] = r;
-        EXPECT_TRUE(r.startsWith(QStringLiteral("ERROR 08S01 "))) << r.toStdString();
+        EXPECT_TRUE(r.startsWith(QStringLiteral("ERROR 08S01 Se perdió la conexión con la base de datos ")))
+            << r.toStdString();
+        EXPECT_TRUE(r.contains(QStringLiteral("otro equipo puede haberla tomado"))) << r.toStdString();
     }
     QThread::msleep(400);
     for (int id = 104; id <= 106; ++id)
@@ -820,7 +823,8 @@ TEST(MachineLock, OnARealShareAMachineWhoseLinkFrozeMidWriteReportsNothingThatIs
         for (int id = 5; id <= 6; ++id) {
             const QString r = a.orden(QStringLiteral("linea %1").arg(id));
             informadas[{QStringLiteral("EQUIPO-A"), id}] = r;
-            EXPECT_TRUE(r.startsWith(QStringLiteral("ERROR 08S01 "))) << r.toStdString();
+            EXPECT_TRUE(r.startsWith(QStringLiteral("ERROR 08S01 Se perdió la conexión con la base de datos ")))
+                << r.toStdString();
         }
         for (int id = 104; id <= 106; ++id)
             informadas[{QStringLiteral("EQUIPO-B"), id}] = b->orden(QStringLiteral("linea %1").arg(id));
@@ -833,6 +837,44 @@ TEST(MachineLock, OnARealShareAMachineWhoseLinkFrozeMidWriteReportsNothingThatIs
         }
         compruebaEntera(unidad.servidor() + nombre, informadas);
     }
+}
+
+// A share mounted so that sshfs makes its link anew when it ends: the
+// sftp connection is cut under a machine that has the file open, and its
+// next line fails (the file's handles died with the connection). The
+// operator reads what happened in Spanish, with the engine's state; the
+// line is not in the file.
+TEST(MachineLock, ALinkCutAndMadeAnewUnderAnOpenFileIsToldInSpanish)
+{
+    UnidadSshfs unidad(1, {QStringLiteral("reconnect")});
+    if (!unidad.motivo().isEmpty())
+        GTEST_SKIP() << unidad.motivo().toStdString();
+    const QString nombre = QStringLiteral("/prueba.db");
+    ASSERT_TRUE(creaBasePartes(unidad.servidor() + nombre));
+    std::map<std::pair<QString, int>, QString> informadas;
+    {
+        OtroEquipo a(unidad.montaje(0) + nombre, QStringLiteral("EQUIPO-A"), {}, kUnidadReal);
+        ASSERT_EQ(a.apertura(), QStringLiteral("ABIERTA"));
+        const QString primera = a.orden(QStringLiteral("linea 1"));
+        informadas[{QStringLiteral("EQUIPO-A"), 1}] = primera;
+        ASSERT_EQ(primera, QStringLiteral("LISTO"));
+        const qint64 antes = unidad.enlace(0);
+        unidad.corta(0);
+        const QString r = a.orden(QStringLiteral("linea 2"));
+        informadas[{QStringLiteral("EQUIPO-A"), 2}] = r;
+        EXPECT_NE(unidad.enlace(0), antes) << "sshfs did not make its link anew";
+        EXPECT_TRUE(r.startsWith(QStringLiteral("ERROR HY000 Se cortó la comunicación con la unidad de red donde "
+                                                "está la base de datos ")))
+            << r.toStdString();
+        EXPECT_FALSE(r.contains(QStringLiteral("disk I/O error"))) << r.toStdString();
+        a.termina();
+    }
+    // The line's journal stays on the share (its handles died): the next
+    // open rolls it back.
+    OtroEquipo despues(unidad.montaje(0) + nombre, QStringLiteral("EQUIPO-A"), {}, kUnidadReal);
+    ASSERT_EQ(despues.apertura(), QStringLiteral("ABIERTA"));
+    despues.termina();
+    compruebaEntera(unidad.servidor() + nombre, informadas);
 }
 
 // One share mounted twice on one machine (a system mount and a user's), and

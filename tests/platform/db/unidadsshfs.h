@@ -6,7 +6,9 @@
 // (sshfs keeps a file's size and times for seconds) and its own link: the
 // sftp server behind it, which a test stops to freeze that link and
 // continues to bring it back. The calls made through a frozen link wait,
-// as on a share whose network froze.
+// as on a share whose network froze. A test may stop the sshfs client of a
+// mount instead: the requests it has sent are served, and their answers
+// wait with every later call.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -23,7 +25,9 @@ namespace otroequipo {
 class UnidadSshfs
 {
 public:
-    explicit UnidadSshfs(int montajes)
+    // `opciones`: sshfs options of every mount ("reconnect": a link that
+    // ends is made anew).
+    explicit UnidadSshfs(int montajes, const QStringList &opciones = {})
     {
         const QString sshfs = QStandardPaths::findExecutable(QStringLiteral("sshfs"));
         QString servidor;
@@ -65,8 +69,10 @@ public:
             f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QDir().mkpath(montaje(i));
             QProcess monta;
-            monta.start(sshfs, {QStringLiteral("-o"), QStringLiteral("ssh_command=") + guion,
-                                QStringLiteral("equipo:") + this->servidor(), montaje(i)});
+            QStringList argumentos{QStringLiteral("-o"), QStringLiteral("ssh_command=") + guion};
+            for (const QString &opcion : opciones)
+                argumentos << QStringLiteral("-o") << opcion;
+            monta.start(sshfs, argumentos + QStringList{QStringLiteral("equipo:") + this->servidor(), montaje(i)});
             if (!monta.waitForFinished(30000) || monta.exitStatus() != QProcess::NormalExit
                 || monta.exitCode() != 0) {
                 m_motivo = QStringLiteral("sshfs cannot mount here: ") + QString::fromUtf8(monta.readAllStandardError());
@@ -77,8 +83,10 @@ public:
     }
     ~UnidadSshfs()
     {
-        for (int i = 0; i < int(m_montados.size()); ++i)
+        for (int i = 0; i < int(m_montados.size()); ++i) {
             descongela(i);
+            descongelaCliente(i);
+        }
         for (const QString &m : m_montados)
             QProcess::execute(m_fusermount, {QStringLiteral("-u"), QStringLiteral("-z"), m});
     }
@@ -105,6 +113,38 @@ public:
     void descongela(int i)
     {
         if (const qint64 pid = enlace(i))
+            ::kill(static_cast<pid_t>(pid), SIGCONT);
+    }
+    // Ends the link of mount `i` (its sftp server), as a connection cut.
+    void corta(int i)
+    {
+        if (const qint64 pid = enlace(i))
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+
+    // The sshfs process of mount `i` (0 when not found): the one whose
+    // command line names that mount.
+    qint64 cliente(int i) const
+    {
+        const QByteArray punto = QFile::encodeName(montaje(i));
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (pid.toLongLong() <= 0 || !f.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> argumentos = f.readAll().split('\0');
+            if (!argumentos.isEmpty() && argumentos.first().endsWith("sshfs") && argumentos.contains(punto))
+                return pid.toLongLong();
+        }
+        return 0;
+    }
+    void congelaCliente(int i)
+    {
+        if (const qint64 pid = cliente(i))
+            ::kill(static_cast<pid_t>(pid), SIGSTOP);
+    }
+    void descongelaCliente(int i)
+    {
+        if (const qint64 pid = cliente(i))
             ::kill(static_cast<pid_t>(pid), SIGCONT);
     }
 

@@ -329,6 +329,7 @@ void SqliteBackend::open(const ConnectionSettings &settings, Errors &errs)
     }
     m_db = db;
     m_broken = false;
+    m_holdLost = false;
     m_tranCount = 0;
     m_endedByEngine = false;
     sqlite3_extended_result_codes(m_db, 1);
@@ -732,6 +733,7 @@ void SqliteBackend::close() noexcept
     }
     m_machineLock.reset();
     m_broken = false;
+    m_holdLost = false;
     m_tranCount = 0;
     m_endedByEngine = false;
 }
@@ -770,12 +772,13 @@ void SqliteBackend::requireLink(Errors &errs)
     // record in time): nothing more is written from here.
     if (m_db && m_machineLock && m_machineLock->lost()) {
         breakLink();
-        const ErrorItem e = holdLost();
+        m_holdLost = true;
+        const ErrorItem e = holdLost(m_settings.sqliteFile);
         errs.add(e);
         throwItem(e);
     }
     if (m_broken) {
-        const ErrorItem e = lostLink();
+        const ErrorItem e = m_holdLost ? holdLost(m_settings.sqliteFile) : lostLink();
         errs.add(e);
         throwItem(e);
     }
@@ -990,9 +993,11 @@ void SqliteBackend::setDefaultDatabase(const QString &name, Errors &errs)
 
 void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs, const QString *message)
 {
-    // A write refused because this machine's hold on the file ran out.
-    if ((code & 0xff) == SQLITE_IOERR && m_machineLock && m_machineLock->lost()) {
-        errs.add(holdLost());
+    // On a network drive: a write refused because this machine's hold on
+    // the file ran out, or the link to the file server failed.
+    if ((code & 0xff) == SQLITE_IOERR && m_machineLock) {
+        errs.add(m_machineLock->lost() ? holdLost(m_settings.sqliteFile)
+                                       : networkIoError(m_settings.sqliteFile, code));
         return;
     }
     const QString text = message ? *message : QString::fromUtf8(sqlite3_errmsg(m_db));

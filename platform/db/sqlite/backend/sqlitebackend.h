@@ -254,6 +254,8 @@ private:
     // The last prepare() failed as the engine compiled the statement.
     bool m_prepareFailed = false;
     bool m_broken = false;
+    // The link was broken because this machine's hold on the file was lost.
+    bool m_holdLost = false;
     bool m_utf8 = true; // the file's texts are UTF-8
     QString m_openNotice;
     ConnectionSettings m_settings;

@@ -311,12 +311,26 @@ ErrorItem lostLink()
                 0, QStringLiteral("08S01"));
 }
 
-ErrorItem holdLost()
+ErrorItem holdLost(const QString &file)
 {
     ErrorItem e = lostLink();
-    e.description += QStringLiteral(" This machine's hold on the database on the network drive ran out; another "
-                                    "machine may have taken the database over.");
+    e.description = QStringLiteral("Se perdió la conexión con la base de datos %1, que está en una unidad de red: este "
+                                   "equipo dejó de renovar a tiempo su registro (se cortó la red, o el equipo o el "
+                                   "programa se detuvo), y otro equipo puede haberla tomado. Lo que se estaba "
+                                   "grabando no se grabó. Cierre el programa y vuelva a abrirlo; si otro equipo la "
+                                   "tiene abierta, se le dirá cuál.")
+                        .arg(file);
     return e;
+}
+
+ErrorItem networkIoError(const QString &file, int code)
+{
+    return item(kErrUnspecified,
+                QStringLiteral("Se cortó la comunicación con la unidad de red donde está la base de datos %1 (error "
+                               "de lectura o escritura del disco): lo que se estaba grabando no se grabó. Verifique "
+                               "la conexión de red, cierre el programa y vuelva a abrirlo.")
+                    .arg(file),
+                code, QStringLiteral("HY000"));
 }
 
 void addTruncation(Errors &errs)

@@ -18,10 +18,15 @@ ErrorItem item(qint32 number, const QString &description, qint32 native, const Q
 // A link that is gone: the data class takes SQL state 08S01 as a lost
 // connection.
 ErrorItem lostLink();
-// The same, where this machine's hold on a file on a network drive ran out
-// or another machine took the file over: nothing more is read or written
-// from here.
-ErrorItem holdLost();
+// The same, where this machine's hold on `file`, on a network drive, ran
+// out or another machine took the file over: nothing more is read or
+// written from here. The operator reads it in Spanish.
+ErrorItem holdLost(const QString &file);
+// An I/O error of the engine (extended code `code`) on `file`, on a network
+// drive whose hold still stands: its link to the file server failed (an
+// sftp connection that ended and was made anew leaves the file's handles
+// unusable). The engine's own code and state, in Spanish words.
+ErrorItem networkIoError(const QString &file, int code);
 
 // A value too long for its column (8152), with SQL Server's note that ends
 // the statement.
