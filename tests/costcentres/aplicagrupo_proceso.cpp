@@ -10,9 +10,17 @@
 //   "MSG <title>|<text>" for every message shown (line ends as "\n")
 //   "FIN"              when the run is over
 // The confirmation question is answered Yes, every other message OK.
+//
+// As one of several machines on a database file of a network drive:
+//   RC_EQUIPO=<name>             the machine it takes itself for (its host
+//                                name and machine id; a boot of its own)
+//   RC_EQUIPO_TIEMPOS=<ms>,<ms>  its record's renewal and stale times
+//   RC_REINTENTA_MS=<ms>         a refused open is tried again after <ms>
+//                                (else the run ends there)
 #include "costcentres/clsrepartecentros.h"
 #include "costcentres/edicionrepartecentros.h"
 #include "data/db_dll.h"
+#include "platform/db/sqlite/networkdrive/machinelock.h"
 #include "platform/lib/apppaths.h"
 #include "platform/ui/dialogs.h"
 #include "startup/inicio.h"
@@ -38,7 +46,15 @@ int main(int argc, char **argv)
     QTemporaryDir programa;
     if (!programa.isValid())
         return 2;
-    procesoprueba::prepara(programa, args.at(1), ui::vbYes);
+    if (const QString equipo = qEnvironmentVariable("RC_EQUIPO"); !equipo.isEmpty())
+        ado::sqlite::setMachineIdentity({equipo, equipo.toUtf8(), "arranque-" + equipo.toUtf8()});
+    if (const QStringList tiempos = qEnvironmentVariable("RC_EQUIPO_TIEMPOS").split(QLatin1Char(','));
+        tiempos.size() == 2)
+        ado::sqlite::setMachineLockTimes(std::chrono::milliseconds(tiempos.at(0).toLongLong()),
+                                         std::chrono::milliseconds(tiempos.at(1).toLongLong()));
+    const int reintenta =
+        qEnvironmentVariableIsSet("RC_REINTENTA_MS") ? qEnvironmentVariableIntValue("RC_REINTENTA_MS") : -1;
+    procesoprueba::prepara(programa, args.at(1), ui::vbYes, reintenta);
     QString sinCadena;
     IniciaSistema(false, QString(), sinCadena, 3);
 

@@ -2,17 +2,25 @@
 // a random moment, and two workstations at once. Every line must end with
 // either all its old rows or the whole new distribution.
 #include "platform/db/sqlite/translation/sqliteextensions.h"
+#include "schema/schemadb.h"
 #include "tests/common/testdb.h"
+#include "tests/platform/db/unidadsshfs.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -120,10 +128,14 @@ bool esNueva(const Linea &l, const QString &centros)
 class Proceso
 {
 public:
-    Proceso(const QString &db, const char *codigo, const char *desde, const char *hasta)
+    // `entorno`: variables of its own (the machine it takes itself for).
+    Proceso(const QString &db, const char *codigo, const char *desde, const char *hasta,
+            const QStringList &entorno = {})
     {
         m_p.setProgram(QStringLiteral(RC_PROCESO_APLICA));
         m_p.setArguments({db, QLatin1String(codigo), QLatin1String(desde), QLatin1String(hasta)});
+        if (!entorno.isEmpty())
+            m_p.setEnvironment(QProcess::systemEnvironment() + entorno);
         m_p.setProcessChannelMode(QProcess::SeparateChannels);
         m_p.start();
     }
@@ -142,12 +154,17 @@ public:
             return m_p.state() == QProcess::Running;
         while (m_p.canReadLine()) {
             const QString l = QString::fromUtf8(m_p.readLine()).trimmed();
-            if (l.startsWith(QLatin1String("L ")))
+            if (l.startsWith(QLatin1String("L "))) {
                 m_linea = l.mid(2).toInt();
-            else if (l.startsWith(QLatin1String("MSG ")))
+            } else if (l.startsWith(QLatin1String("MSG "))) {
                 m_mensajes << l.mid(4);
-            else if (l == QLatin1String("FIN"))
+                // Shown while a line is written: that line failed.
+                if (m_linea > 0 && !m_fin && !m_fallidas.contains(m_linea)
+                    && l != QLatin1String("MSG Aviso al Usuario|Proceso Finalizado"))
+                    m_fallidas.insert(m_linea, l.mid(4));
+            } else if (l == QLatin1String("FIN")) {
                 m_fin = true;
+            }
         }
         return true;
     }
@@ -162,6 +179,9 @@ public:
 
     int linea() const { return m_linea; }
     bool fin() const { return m_fin; }
+    // The lines taken that showed a message, with the first one.
+    const QMap<int, QString> &fallidas() const { return m_fallidas; }
+    qint64 pid() const { return m_p.processId(); }
     const QStringList &mensajes() const { return m_mensajes; }
     QString error() { return QString::fromUtf8(m_p.readAllStandardError()); }
 
@@ -170,6 +190,7 @@ private:
     int m_linea = 0;
     bool m_fin = false;
     QStringList m_mensajes;
+    QMap<int, QString> m_fallidas;
 };
 
 // The messages of a run that ended: the question and "Proceso Finalizado",
@@ -296,3 +317,164 @@ TEST_F(EdicionReparteCentrosProcesos, TwoWorkstationsApplyCodesAtOnce)
             EXPECT_TRUE(de77 || de88) << n << " " << it.value().filas.toStdString();
     }
 }
+
+namespace {
+
+// The lines of one month that hold exactly the rows of a code's centres
+// (`centros`: "CC %|CC %" in the order of the centres).
+int lineasConCodigo(const QString &ruta, const char *mes, const QString &centros)
+{
+    Archivo a(ruta);
+    if (!a.ok())
+        return -1;
+    const QByteArray sql = "SELECT COUNT(*) FROM (SELECT group_concat(c, '|') AS centros FROM (SELECT PERIODO, "
+                           "MES_OPERATIVO, [NUMERO ASIENTO] AS n, TIPO_REG, CUENTA, SECUENCIA, trim(CCOSTO) || ' ' || "
+                           "CAST(PORCENTAJE AS INTEGER) AS c FROM MV_ASIENTOSCCOSTO WHERE substr(FECHA, 1, 7) = '"
+                           + QByteArray(mes)
+                           + "' ORDER BY PERIODO, MES_OPERATIVO, n, TIPO_REG, CUENTA, SECUENCIA, trim(CCOSTO)) GROUP "
+                             "BY PERIODO, MES_OPERATIVO, n, TIPO_REG, CUENTA, SECUENCIA) WHERE centros = '"
+                           + centros.toUtf8() + "'";
+    const QStringList filas = a.filas(sql.constData());
+    return filas.size() == 1 ? filas.first().toInt() : -1;
+}
+
+// Whether the process `pid` is stopped (state "T") within `ms`.
+bool detenido(qint64 pid, int ms)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    do {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray texto = stat.readAll();
+            const qsizetype fin = texto.lastIndexOf(')');
+            if (fin > 0 && texto.mid(fin + 2, 1) == "T")
+                return true;
+        }
+        QThread::msleep(10);
+    } while (reloj.elapsed() < ms);
+    return false;
+}
+
+// Waits for the folder `inotify` watches to see one of `eventos` (a mask)
+// on a file named `nombre`; false after `ms` without.
+bool esperaEvento(int inotify, const QByteArray &nombre, quint32 eventos, int ms)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    alignas(struct inotify_event) char buffer[4096];
+    while (reloj.elapsed() < ms) {
+        struct pollfd p = {inotify, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        const ssize_t n = ::read(inotify, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;) {
+            const auto *e = reinterpret_cast<const struct inotify_event *>(buffer + at);
+            if (e->len > 0 && (e->mask & eventos) && nombre == e->name)
+                return true;
+            at += ssize_t(sizeof(struct inotify_event) + e->len);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Two machines apply codes to one database file of a real share (sshfs,
+// one mount each, each machine with its own host name, machine id and
+// boot; the record renewed every 5 s, stale after 20 s). Machine A's sshfs
+// client stops at a point of a line's write: so long after the line's
+// journal shows on the server, or as it goes from it (the commit done
+// there, its answer not yet back to A). B opens the file once A's record
+// is stale, taking it over, and applies another code to other lines; A's
+// client comes back while B writes. Every line A reports written is in the
+// file B holds, and no other.
+struct ParadaCliente
+{
+    const char *caso;
+    quint32 evento;  // on the journal's name, on the server
+    int momento;     // µs after it
+};
+
+class EquipoDetenidoEnUnaLinea : public ::testing::TestWithParam<ParadaCliente>
+{
+};
+
+TEST_P(EquipoDetenidoEnUnaLinea, NoInformaEscritaUnaLineaQueNoQuedoEnLaBase)
+{
+    const ParadaCliente &parada = GetParam();
+    otroequipo::UnidadSshfs unidad(2);
+    if (!unidad.motivo().isEmpty())
+        GTEST_SKIP() << unidad.motivo().toStdString();
+    const QString nombre = QStringLiteral("base.db");
+    const QString ruta = unidad.servidor() + QLatin1Char('/') + nombre;
+    QString error;
+    ASSERT_TRUE(SchemaDb::create(ruta, &error) && SchemaDb::generate(ruta, 150000, 1, &error))
+        << error.toStdString();
+    // Code "   4" on March's lines from A, code "   5" on April's from B:
+    // no generated line holds either.
+    const QString centrosA = QStringLiteral("101 30|102 20|301 30|302 20");
+    const QString centrosB = QStringLiteral("301 50|302 30|303 20");
+    ASSERT_EQ(lineasConCodigo(ruta, "2025-03", centrosA), 0);
+    ASSERT_EQ(lineasConCodigo(ruta, "2025-04", centrosB), 0);
+
+    const QStringList tiempos{QStringLiteral("RC_EQUIPO_TIEMPOS=5000,20000")};
+    Proceso a(unidad.montaje(0) + QLatin1Char('/') + nombre, "4", "01/03/2025", "31/03/2025",
+              tiempos + QStringList{QStringLiteral("RC_EQUIPO=EQUIPO-A")});
+    while (a.linea() < 30 && !a.fin() && a.lee(60000)) {
+    }
+    ASSERT_GE(a.linea(), 30) << a.mensajes().join(QLatin1Char('\n')).toStdString() << a.error().toStdString();
+    const int inotify = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(inotify, 0);
+    ASSERT_GE(::inotify_add_watch(inotify, QFile::encodeName(unidad.servidor()).constData(), parada.evento), 0);
+    const bool visto =
+        esperaEvento(inotify, QFile::encodeName(nombre + QStringLiteral("-journal")), parada.evento, 30000);
+    if (visto) {
+        QThread::usleep(static_cast<unsigned long>(parada.momento));
+        unidad.congelaCliente(0);
+    }
+    ::close(inotify);
+    ASSERT_TRUE(visto) << "A wrote no line";
+    ASSERT_TRUE(detenido(unidad.cliente(0), 5000));
+    a.lee(0);
+    ASSERT_FALSE(a.fin());
+
+    // B tries every 3 s, as its operator would, until A's record is stale.
+    Proceso b(unidad.montaje(1) + QLatin1Char('/') + nombre, "5", "01/04/2025", "30/04/2025",
+              tiempos + QStringList{QStringLiteral("RC_EQUIPO=EQUIPO-B"), QStringLiteral("RC_REINTENTA_MS=3000")});
+    QElapsedTimer reloj;
+    reloj.start();
+    while (b.linea() < 1 && !b.fin() && reloj.elapsed() < 90000 && b.lee(1000)) {
+    }
+    ASSERT_GE(b.linea(), 1) << b.mensajes().join(QLatin1Char('\n')).toStdString() << b.error().toStdString();
+    reloj.restart();
+    while (reloj.elapsed() < 5000 && b.lee(200)) {
+    }
+    unidad.descongelaCliente(0);
+
+    ASSERT_TRUE(a.termina(180000)) << a.error().toStdString();
+    ASSERT_TRUE(b.termina(180000)) << b.error().toStdString();
+    // A's first line after its client came back failed: its hold was lost
+    // (A's data class may open the file again once B has closed it, and
+    // write the lines after that). Every message is Spanish. B wrote all
+    // its lines.
+    ASSERT_FALSE(a.fallidas().isEmpty());
+    for (const QString &m : a.mensajes())
+        EXPECT_FALSE(m.contains(QStringLiteral("Communication link")) || m.contains(QStringLiteral("disk I/O")))
+            << m.toStdString();
+    EXPECT_TRUE(b.fallidas().isEmpty()) << b.fallidas().first().toStdString();
+    Archivo archivo(ruta);
+    ASSERT_TRUE(archivo.ok());
+    EXPECT_EQ(archivo.filas("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(lineasConCodigo(ruta, "2025-03", centrosA), a.linea() - int(a.fallidas().size()))
+        << a.fallidas().first().toStdString();
+    EXPECT_EQ(lineasConCodigo(ruta, "2025-04", centrosB), b.linea());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdicionReparteCentrosUnidadDeRed, EquipoDetenidoEnUnaLinea,
+    ::testing::Values(ParadaCliente{"AlAparecerSuDiario", IN_CREATE, 0},
+                      ParadaCliente{"MientrasEscribeSuDiario", IN_CREATE, 3000},
+                      ParadaCliente{"MientrasEscribeLaBase", IN_CREATE, 9000},
+                      ParadaCliente{"AlBorrarseSuDiario", IN_DELETE | IN_MOVED_FROM, 0}),
+    [](const ::testing::TestParamInfo<ParadaCliente> &info) { return std::string(info.param.caso); });

@@ -6,16 +6,20 @@ so that pages spill into the file, and a judge that reads every row against
 what each writer was told. The test run holds a short deterministic version
 of each case; this script is run by hand and its counts are reported.
 
-Usage: repeticiones.py --build DIR [--demodb SCRIPT] [--runs N] [--cases 0,1,3,4,6]
-  DIR       a build folder (its tests/platform/db/rc-equipo and
-            schema/rc-makedb are used)
+Usage: repeticiones.py --build DIR [--demodb SCRIPT] [--runs N] [--cases 0,1,3,4,6,7]
+  DIR       a build folder (its tests/platform/db/rc-equipo,
+            tests/costcentres/rc-aplicagrupo-proceso and schema/rc-makedb
+            are used)
   SCRIPT    the run command's demo-database step (default: scripts/demodb.sh
             of this tree)
 Prints, for each case: runs, kills or freezes, damaged files, false
 successes (a write reported done that is not in the file), and refusals.
-Needs sshfs and OpenSSH's sftp server for cases 0 and 4.
+Needs sshfs and OpenSSH's sftp server for cases 0, 4 and 7.
 """
+import ctypes
+import re
 import argparse
+import glob
 import os
 import random
 import select
@@ -376,6 +380,170 @@ def case6(args, counts):
         shutil.rmtree(d, ignore_errors=True)
 
 
+IN_CREATE, IN_DELETE, IN_MOVED_FROM = 0x100, 0x200, 0x40
+
+
+def wait_event(folder, name, mask, timeout):
+    """Waits for one of the inotify events of `mask` on `name` in `folder`."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    fd = libc.inotify_init1(os.O_CLOEXEC)
+    try:
+        if fd < 0 or libc.inotify_add_watch(fd, folder.encode(), mask) < 0:
+            return False
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            ready, _, _ = select.select([fd], [], [], 0.1)
+            if not ready:
+                continue
+            data = os.read(fd, 4096)
+            at = 0
+            while at + 16 <= len(data):
+                wd, ev, cookie, length = __import__("struct").unpack_from("iIII", data, at)
+                what = data[at + 16:at + 16 + length].rstrip(b"\0").decode()
+                at += 16 + length
+                if ev & mask and what == name:
+                    return True
+        return False
+    finally:
+        if fd >= 0:
+            os.close(fd)
+
+
+def sshfs_client(mount):
+    """The sshfs process whose command line names `mount`."""
+    for cmdline in glob.glob("/proc/[0-9]*/cmdline"):
+        try:
+            with open(cmdline, "rb") as f:
+                words = f.read().split(b"\0")
+        except OSError:
+            continue
+        if words and words[0].endswith(b"sshfs") and mount.encode() in words:
+            return int(cmdline.split("/")[2])
+    return 0
+
+
+class Aplica:
+    """A workstation applying a code to a month's lines (rc-aplicagrupo-proceso)."""
+
+    def __init__(self, exe, path, code, since, until, env):
+        e = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        e.update(env)
+        self.p = subprocess.Popen([exe, path, code, since, until], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, env=e, text=True, bufsize=1)
+        self.line, self.failed, self.messages, self.done = 0, {}, [], False
+
+    def read(self, timeout):
+        """Reads what it printed within `timeout`; False once its output ended."""
+        ready, _, _ = select.select([self.p.stdout], [], [], timeout)
+        if not ready:
+            return True
+        text = self.p.stdout.readline()
+        if not text:
+            return False
+        text = text.rstrip("\n")
+        if text.startswith("L "):
+            self.line = int(text[2:])
+        elif text.startswith("MSG "):
+            self.messages.append(text[4:])
+            if self.line > 0 and not self.done and self.line not in self.failed \
+                    and text != "MSG Aviso al Usuario|Proceso Finalizado":
+                self.failed[self.line] = text[4:]
+        elif text == "FIN":
+            self.done = True
+        return True
+
+    def finish(self, timeout):
+        deadline = time.time() + timeout
+        while time.time() < deadline and self.read(1):
+            pass
+        if self.p.poll() is None:
+            self.p.kill()
+        self.p.wait()
+
+    def written(self):
+        return self.line - len(self.failed)
+
+
+CENTROS = "SELECT COUNT(*) FROM (SELECT group_concat(c, '|') AS centros FROM (SELECT PERIODO, MES_OPERATIVO, " \
+          "[NUMERO ASIENTO] AS n, TIPO_REG, CUENTA, SECUENCIA, trim(CCOSTO) || ' ' || CAST(PORCENTAJE AS INTEGER) " \
+          "AS c FROM MV_ASIENTOSCCOSTO WHERE substr(FECHA, 1, 7) = ? ORDER BY PERIODO, MES_OPERATIVO, n, TIPO_REG, " \
+          "CUENTA, SECUENCIA, trim(CCOSTO)) GROUP BY PERIODO, MES_OPERATIVO, n, TIPO_REG, CUENTA, SECUENCIA) " \
+          "WHERE centros = ?"
+CODE_A = "101 30|102 20|301 30|302 20"  # code 4, on March's lines
+CODE_B = "301 50|302 30|303 20"         # code 5, on April's lines
+
+
+def case7(args, counts):
+    """A's sshfs client stops at a random point of a line of apply to group; B takes over; A comes back."""
+    aplica = os.path.join(args.build, "tests", "costcentres", "rc-aplicagrupo-proceso")
+    made = tempfile.mkdtemp(prefix="rc-generada-")
+    generated = os.path.join(made, "generada.db")
+    subprocess.run([args.makedb, "--generate", "150000", generated], check=True, stdout=subprocess.DEVNULL)
+    share = Sshfs(2)
+    times = {"RC_EQUIPO_TIEMPOS": "5000,20000"}
+    try:
+        for run in range(args.runs):
+            name = "r%d.db" % run
+            path = os.path.join(share.server, name)
+            shutil.copyfile(generated, path)
+            a = Aplica(aplica, os.path.join(share.mounts[0], name), "4", "01/03/2025", "31/03/2025",
+                       dict(times, RC_EQUIPO="EQUIPO-A"))
+            while a.line < 30 and not a.done and a.read(60):
+                pass
+            # So long after the line's journal shows on the server, or as the
+            # commit removes it there.
+            if random.random() < 0.25:
+                event, delay, where = IN_DELETE | IN_MOVED_FROM, 0.0, "commit"
+            else:
+                event, delay = IN_CREATE, random.uniform(0, 0.02)
+                where = "journal +%.1f ms" % (delay * 1000)
+            if not wait_event(share.server, name + "-journal", event, 30):
+                print("  run %d: A wrote no line" % run, flush=True)
+                a.finish(10)
+                continue
+            time.sleep(delay)
+            client = sshfs_client(share.mounts[0])
+            os.kill(client, signal.SIGSTOP)
+            counts.kills += 1
+            b = Aplica(aplica, os.path.join(share.mounts[1], name), "5", "01/04/2025", "30/04/2025",
+                       dict(times, RC_EQUIPO="EQUIPO-B", RC_REINTENTA_MS="3000"))
+            deadline = time.time() + 90
+            while b.line < 1 and not b.done and time.time() < deadline and b.read(1):
+                pass
+            deadline = time.time() + 5
+            while time.time() < deadline and b.read(0.2):
+                pass
+            os.kill(client, signal.SIGCONT)
+            a.finish(300)
+            b.finish(300)
+            counts.runs += 1
+            if b.line < 1:
+                counts.refused += 1
+            try:
+                c = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+                # The schema's text collation: no regard to letter case or trailing blanks.
+                c.create_collation("CI_AS", lambda x, y: (x.rstrip().lower() > y.rstrip().lower())
+                                   - (x.rstrip().lower() < y.rstrip().lower()))
+                ok = c.execute("PRAGMA integrity_check").fetchone()[0] == "ok"
+                found_a = c.execute(CENTROS, ("2025-03", CODE_A)).fetchone()[0]
+                found_b = c.execute(CENTROS, ("2025-04", CODE_B)).fetchone()[0]
+                c.close()
+            except sqlite3.Error as e:
+                print("  run %d: %s" % (run, e), flush=True)
+                ok, found_a, found_b = False, 0, 0
+            false_ok = max(0, a.written() - found_a) + max(0, b.written() - found_b)
+            wrong = max(0, found_a - a.written()) + max(0, found_b - b.written())
+            english = [m for m in a.messages + b.messages if re.search("Communication link|disk I/O", m)]
+            if false_ok or wrong or not ok or english:
+                print("  run %d (%s): A reported %d written, %d in the file; B %d, %d; %s" %
+                      (run, where, a.written(), found_a, b.written(), found_b, english[:1]), flush=True)
+            counts.add(not ok, false_ok, wrong)
+            os.remove(path)
+    finally:
+        share.close()
+        shutil.rmtree(made, ignore_errors=True)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--build", required=True)
@@ -393,6 +561,7 @@ def main():
         "3": ("3 one file, two names", case3),
         "4": ("4 one share twice / a clone", case4),
         "6": ("6 run.sh step while a program writes", case6),
+        "7": ("7 sshfs client stopped mid-line, taken over", case7),
     }
     for key in args.cases.split(","):
         title, run = cases[key]
