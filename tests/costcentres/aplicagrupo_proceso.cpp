@@ -7,6 +7,8 @@
 //
 // Prints, each line flushed at once:
 //   "L <n>"            when the run takes its n-th line
+//   "S <n>"            when the n-th line's script is made: the line is
+//                      written then, unless an "ATENCIÓN" box follows
 //   "MSG <title>|<text>" for every message shown (line ends as "\n")
 //   "FIN"              when the run is over
 // The confirmation question is answered Yes, every other message OK.
@@ -32,6 +34,41 @@
 #include <cstdio>
 
 using procesoprueba::escribe;
+
+namespace {
+
+// The unseen editor, telling when a line's script is made (the line is
+// written right after it).
+class EditorContado : public EditorLinea
+{
+public:
+    EditorContado(std::unique_ptr<EditorLinea> editor, int linea) : m_editor(std::move(editor)), m_linea(linea) {}
+    void setLblTitulo(const QString &t) override { m_editor->setLblTitulo(t); }
+    void setLblCuenta(const QString &t) override { m_editor->setLblCuenta(t); }
+    void setLblImporte(const QString &t) override { m_editor->setLblImporte(t); }
+    void setCuentaCC(const QString &c) override { m_editor->setCuentaCC(c); }
+    bool CargarCcostos(const QString &c, Currency i, const QString &d, const QString &a) override
+    {
+        return m_editor->CargarCcostos(c, i, d, a);
+    }
+    void CargarCcostosEdit(ado::Recordset &rs) override { m_editor->CargarCcostosEdit(rs); }
+    void Mostrar() override { m_editor->Mostrar(); }
+    void CmdAceptar_Click() override { m_editor->CmdAceptar_Click(); }
+    bool gCancelar() const override { return m_editor->gCancelar(); }
+    QString SCriptCCosto(const QString &a, const QString &b, const QString &c, const QString &d, const QString &e,
+                         const QString &f, const QString &g) override
+    {
+        QString guion = m_editor->SCriptCCosto(a, b, c, d, e, f, g);
+        escribe(QStringLiteral("S %1").arg(m_linea));
+        return guion;
+    }
+
+private:
+    std::unique_ptr<EditorLinea> m_editor;
+    int m_linea;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -62,7 +99,7 @@ int main(int argc, char **argv)
     int lineas = 0;
     edicion.NuevoEditor = [&](bool) {
         escribe(QStringLiteral("L %1").arg(++lineas));
-        return EdicionReparteCentros::EditorSinVentana();
+        return std::make_unique<EditorContado>(EdicionReparteCentros::EditorSinVentana(), lineas);
     };
     edicion.PideDistribucion = [&] { return std::optional<DistribucionElegida>({args.at(2), false}); };
     edicion.Recargar = [] {};

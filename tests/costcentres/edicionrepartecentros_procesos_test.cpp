@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -156,11 +157,13 @@ public:
             const QString l = QString::fromUtf8(m_p.readLine()).trimmed();
             if (l.startsWith(QLatin1String("L "))) {
                 m_linea = l.mid(2).toInt();
+            } else if (l.startsWith(QLatin1String("S "))) {
+                m_guiones.insert(l.mid(2).toInt());
             } else if (l.startsWith(QLatin1String("MSG "))) {
                 m_mensajes << l.mid(4);
-                // Shown while a line is written: that line failed.
-                if (m_linea > 0 && !m_fin && !m_fallidas.contains(m_linea)
-                    && l != QLatin1String("MSG Aviso al Usuario|Proceso Finalizado"))
+                // The box of a line whose script was made and not written.
+                if (m_guiones.contains(m_linea) && !m_fallidas.contains(m_linea)
+                    && l.startsWith(QStringLiteral("MSG ATENCIÓN|")))
                     m_fallidas.insert(m_linea, l.mid(4));
             } else if (l == QLatin1String("FIN")) {
                 m_fin = true;
@@ -179,8 +182,10 @@ public:
 
     int linea() const { return m_linea; }
     bool fin() const { return m_fin; }
-    // The lines taken that showed a message, with the first one.
+    // The lines whose script was made and that were not written, with the
+    // box that said so; and how many were reported written.
     const QMap<int, QString> &fallidas() const { return m_fallidas; }
+    int escritas() const { return int(m_guiones.size() - m_fallidas.size()); }
     qint64 pid() const { return m_p.processId(); }
     const QStringList &mensajes() const { return m_mensajes; }
     QString error() { return QString::fromUtf8(m_p.readAllStandardError()); }
@@ -190,6 +195,7 @@ private:
     int m_linea = 0;
     bool m_fin = false;
     QStringList m_mensajes;
+    QSet<int> m_guiones;
     QMap<int, QString> m_fallidas;
 };
 
@@ -454,11 +460,10 @@ TEST_P(EquipoDetenidoEnUnaLinea, NoInformaEscritaUnaLineaQueNoQuedoEnLaBase)
 
     ASSERT_TRUE(a.termina(180000)) << a.error().toStdString();
     ASSERT_TRUE(b.termina(180000)) << b.error().toStdString();
-    // A's first line after its client came back failed: its hold was lost
-    // (A's data class may open the file again once B has closed it, and
-    // write the lines after that). Every message is Spanish. B wrote all
-    // its lines.
-    ASSERT_FALSE(a.fallidas().isEmpty());
+    // A was told that its hold was lost (its data class opens the file
+    // again once B has closed it, and the lines after that are written).
+    // Every message is Spanish. B wrote all its lines.
+    EXPECT_GT(a.mensajes().size(), 1);
     for (const QString &m : a.mensajes())
         EXPECT_FALSE(m.contains(QStringLiteral("Communication link")) || m.contains(QStringLiteral("disk I/O")))
             << m.toStdString();
@@ -466,9 +471,10 @@ TEST_P(EquipoDetenidoEnUnaLinea, NoInformaEscritaUnaLineaQueNoQuedoEnLaBase)
     Archivo archivo(ruta);
     ASSERT_TRUE(archivo.ok());
     EXPECT_EQ(archivo.filas("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
-    EXPECT_EQ(lineasConCodigo(ruta, "2025-03", centrosA), a.linea() - int(a.fallidas().size()))
-        << a.fallidas().first().toStdString();
-    EXPECT_EQ(lineasConCodigo(ruta, "2025-04", centrosB), b.linea());
+    EXPECT_EQ(lineasConCodigo(ruta, "2025-03", centrosA), a.escritas())
+        << a.mensajes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lineasConCodigo(ruta, "2025-04", centrosB), b.escritas());
+    EXPECT_EQ(b.escritas(), b.linea());
 }
 
 INSTANTIATE_TEST_SUITE_P(

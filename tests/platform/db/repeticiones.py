@@ -430,7 +430,7 @@ class Aplica:
         e.update(env)
         self.p = subprocess.Popen([exe, path, code, since, until], stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, env=e, text=True, bufsize=1)
-        self.line, self.failed, self.messages, self.done = 0, {}, [], False
+        self.line, self.scripts, self.failed, self.messages, self.done = 0, set(), {}, [], False
 
     def read(self, timeout):
         """Reads what it printed within `timeout`; False once its output ended."""
@@ -443,10 +443,12 @@ class Aplica:
         text = text.rstrip("\n")
         if text.startswith("L "):
             self.line = int(text[2:])
+        elif text.startswith("S "):
+            self.scripts.add(int(text[2:]))
         elif text.startswith("MSG "):
             self.messages.append(text[4:])
-            if self.line > 0 and not self.done and self.line not in self.failed \
-                    and text != "MSG Aviso al Usuario|Proceso Finalizado":
+            # The box of a line whose script was made and that was not written.
+            if self.line in self.scripts and self.line not in self.failed and text.startswith("MSG ATENCIÓN|"):
                 self.failed[self.line] = text[4:]
         elif text == "FIN":
             self.done = True
@@ -461,7 +463,7 @@ class Aplica:
         self.p.wait()
 
     def written(self):
-        return self.line - len(self.failed)
+        return len(self.scripts) - len(self.failed)
 
 
 CENTROS = "SELECT COUNT(*) FROM (SELECT group_concat(c, '|') AS centros FROM (SELECT PERIODO, MES_OPERATIVO, " \
@@ -535,8 +537,9 @@ def case7(args, counts):
             wrong = max(0, found_a - a.written()) + max(0, found_b - b.written())
             english = [m for m in a.messages + b.messages if re.search("Communication link|disk I/O", m)]
             if false_ok or wrong or not ok or english:
-                print("  run %d (%s): A reported %d written, %d in the file; B %d, %d; %s" %
-                      (run, where, a.written(), found_a, b.written(), found_b, english[:1]), flush=True)
+                print("  run %d (%s): A reported %d written, %d in the file; B %d, %d; %s %s" %
+                      (run, where, a.written(), found_a, b.written(), found_b, english[:1], a.messages[-3:]),
+                      flush=True)
             counts.add(not ok, false_ok, wrong)
             os.remove(path)
     finally:
