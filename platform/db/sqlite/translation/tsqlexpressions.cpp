@@ -34,7 +34,9 @@ SqlType numberType(QStringView text)
 QString exactConstant(QStringView text, bool money)
 {
     const qsizetype point = text.indexOf(u'.');
-    if (point < 0 || text.contains(u'e') || text.contains(u'E'))
+    // a whole number past 2^53 has 16 digits before its point at least
+    if (point < 0 || (point < 16 && !(money && text.size() - point - 1 > 4)) || text.contains(u'e')
+        || text.contains(u'E'))
         return {};
     const QByteArray latin = text.toLatin1();
     const auto value = ExactDecimal::fromText(std::string_view(latin.constData(), size_t(latin.size())));
