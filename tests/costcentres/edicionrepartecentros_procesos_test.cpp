@@ -3,6 +3,7 @@
 // either all its old rows or the whole new distribution.
 #include "platform/db/sqlite/translation/sqliteextensions.h"
 #include "schema/schemadb.h"
+#include "tests/common/procesodetenido.h"
 #include "tests/common/testdb.h"
 #include "tests/platform/db/unidadsshfs.h"
 
@@ -344,24 +345,6 @@ int lineasConCodigo(const QString &ruta, const char *mes, const QString &centros
     return filas.size() == 1 ? filas.first().toInt() : -1;
 }
 
-// Whether the process `pid` is stopped (state "T") within `ms`.
-bool detenido(qint64 pid, int ms)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    do {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.open(QIODevice::ReadOnly)) {
-            const QByteArray texto = stat.readAll();
-            const qsizetype fin = texto.lastIndexOf(')');
-            if (fin > 0 && texto.mid(fin + 2, 1) == "T")
-                return true;
-        }
-        QThread::msleep(10);
-    } while (reloj.elapsed() < ms);
-    return false;
-}
-
 // Waits for the folder `inotify` watches to see one of `eventos` (a mask)
 // on a file named `nombre`; false after `ms` without.
 bool esperaEvento(int inotify, const QByteArray &nombre, quint32 eventos, int ms)
@@ -441,7 +424,7 @@ TEST_P(EquipoDetenidoEnUnaLinea, NoInformaEscritaUnaLineaQueNoQuedoEnLaBase)
     }
     ::close(inotify);
     ASSERT_TRUE(visto) << "A wrote no line";
-    ASSERT_TRUE(detenido(unidad.cliente(0), 5000));
+    ASSERT_TRUE(procesoDetenido(unidad.cliente(0), 5000));
     a.lee(0);
     ASSERT_FALSE(a.fin());
 

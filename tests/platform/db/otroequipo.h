@@ -11,6 +11,7 @@
 #include "platform/db/sqlite/networkdrive/machinerecord.h"
 #include "platform/db/sqlite/networkdrive/networkshare.h"
 #include "platform/db/sqlite/translation/sqliteextensions.h"
+#include "tests/common/procesodetenido.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -33,24 +34,6 @@
 namespace otroequipo {
 
 using namespace std::chrono_literals;
-
-// Whether the process `pid` is stopped (a SIGSTOP, state "T") within `ms`.
-inline bool procesoDetenido(qint64 pid, int ms)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (reloj.elapsed() < ms) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.open(QIODevice::ReadOnly)) {
-            const QByteArray texto = stat.readAll();
-            const qsizetype fin = texto.lastIndexOf(')');
-            if (fin > 0 && texto.mid(fin + 2, 1) == "T")
-                return true;
-        }
-        QThread::msleep(20);
-    }
-    return false;
-}
 
 // Another machine with the file open (rc-equipo).
 class OtroEquipo
