@@ -482,7 +482,7 @@ TEST(MachineLock, ATakeoverWithoutRoomForItsCopySaysSo)
     b.setProgram(QStringLiteral("unshare"));
     b.setArguments({QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"),
                     QStringLiteral("mount -t tmpfs -o size=%1k tmpfs \"$1\" || exit 3; cp -p \"$2\" \"$3\" \"$1\"/ && "
-                                   "exec \"$4\" \"$1\"/prueba.db EQUIPO-B")
+                                   "\"$4\" \"$1\"/prueba.db EQUIPO-B; echo; ls -A \"$1\"")
                         .arg(kb),
                     QStringLiteral("sh"), unidad.path(), file.path(), record, QStringLiteral(RC_EQUIPO)});
     b.start();
@@ -498,6 +498,57 @@ TEST(MachineLock, ATakeoverWithoutRoomForItsCopySaysSo)
     EXPECT_TRUE(salida.contains(QStringLiteral("libere ese lugar en la unidad de red"))) << salida.toStdString();
     EXPECT_FALSE(salida.contains(QStringLiteral("space"))) << salida.toStdString();
     EXPECT_FALSE(salida.contains(QStringLiteral("Input/output"))) << salida.toStdString();
+    // The takeover that did not happen leaves no mark of it: machine A may
+    // still renew its record and go on.
+    EXPECT_TRUE(salida.endsWith(QStringLiteral("\nprueba.db\nprueba.db-equipo"))) << salida.toStdString();
+    EXPECT_FALSE(salida.contains(QStringLiteral("reemplazada"))) << salida.toStdString();
+}
+
+// A takeover marks the copy it replaces, for good, before it takes its
+// journal away. A holder of that copy that finds the mark reports no line
+// written from then on, even once the mark is gone.
+TEST(MachineLock, AHolderWhoseCopyIsMarkedAsReplacedReportsNothingWritten)
+{
+    SqliteTestFile file;
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE PARTES (ID INTEGER NOT NULL, PARTE INTEGER NOT NULL, EQUIPO "
+                                         "VARCHAR(20) NOT NULL, TEXTO VARCHAR(2000), PRIMARY KEY (ID, PARTE, EQUIPO))")))
+        << file.error().toStdString();
+    OtroEquipo a(file.path(), QStringLiteral("EQUIPO-A"));
+    ASSERT_EQ(a.apertura(), QStringLiteral("ABIERTA"));
+    EXPECT_EQ(a.orden(QStringLiteral("linea 1")), QStringLiteral("LISTO"));
+    const QString marca = file.path() + QStringLiteral("-equipo-reemplazada00000000");
+    escribe(marca, "copia 00000042\n");
+    const QString perdida = a.orden(QStringLiteral("linea 2"));
+    EXPECT_TRUE(perdida.startsWith(QStringLiteral("ERROR 08S01 Se perdió la conexión con la base de datos")))
+        << perdida.toStdString();
+    ASSERT_TRUE(QFile::remove(marca));
+    EXPECT_TRUE(a.orden(QStringLiteral("linea 3")).startsWith(QStringLiteral("ERROR 08S01 ")));
+    a.termina();
+    // The journal of the line that failed is left for the takeover to roll
+    // back: the first write rolls it back here.
+    ASSERT_TRUE(file.exec(QStringLiteral("DELETE FROM PARTES WHERE ID = 0"))) << file.error().toStdString();
+    EXPECT_EQ(consulta(file.path(), QStringLiteral("SELECT group_concat(DISTINCT ID) FROM PARTES")), QStringLiteral("1"));
+}
+
+// A copy marked as replaced that is still in the file's place (a takeover
+// cut off after it left its mark, or the file put back from a copy of it)
+// is taken through a fresh copy, so that its holders keep finding the mark.
+TEST(MachineLock, ACopyMarkedAsReplacedIsTakenThroughAFreshCopy)
+{
+    SqliteTestFile file;
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    const QString marca = file.path() + QStringLiteral("-equipo-reemplazada00000000");
+    escribe(marca, "copia 00000042\n");
+    const ComoEquipoB b;
+    ado::Connection cn;
+    EXPECT_EQ(abre(cn, file.connectionString()), QString());
+    EXPECT_NE(consulta(file.path(), QStringLiteral("PRAGMA application_id")), QStringLiteral("0"));
+    cn.Execute(QStringLiteral("INSERT INTO CUENTAS VALUES ('9.3', 'De B', 1)"));
+    EXPECT_EQ(cn.errors().Count(), 0);
+    EXPECT_TRUE(QFile::exists(marca));
+    cn.Close();
+    EXPECT_EQ(consulta(file.path(), QStringLiteral("SELECT COUNT(*) FROM CUENTAS")), QStringLiteral("4"));
 }
 
 // A machine's own claim to the file, left by a takeover of its own that was

@@ -994,8 +994,10 @@ void SqliteBackend::setDefaultDatabase(const QString &name, Errors &errs)
 void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs, const QString *message)
 {
     // On a network drive: a write refused because this machine's hold on
-    // the file ran out, or the link to the file server failed.
-    if ((code & 0xff) == SQLITE_IOERR && m_machineLock) {
+    // the file ran out, or the link to the file server failed (a read that
+    // failed on the way can make the engine take the file for malformed).
+    if (m_machineLock
+        && ((code & 0xff) == SQLITE_IOERR || ((code & 0xff) == SQLITE_CORRUPT && databaseFileUnreadable(m_db)))) {
         errs.add(m_machineLock->lost() ? holdLost(m_settings.sqliteFile)
                                        : networkIoError(m_settings.sqliteFile, code));
         return;

@@ -652,6 +652,16 @@ bool readDatabaseFile(sqlite3 *db, void *out, int size, qint64 offset)
     return f && f->pMethods->xRead(f, out, size, offset) == SQLITE_OK;
 }
 
+bool databaseFileUnreadable(sqlite3 *db)
+{
+    sqlite3_file *f = mainFile(db);
+    unsigned char header[100];
+    if (!f)
+        return false;
+    const int rc = f->pMethods->xRead(f, header, int(sizeof header), 0);
+    return rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ;
+}
+
 qint64 databaseFileSize(sqlite3 *db)
 {
     sqlite3_file *f = mainFile(db);

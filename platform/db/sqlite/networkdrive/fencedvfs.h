@@ -27,11 +27,11 @@ struct sqlite3;
 //   token, which no one reads any more.
 // - The journal's deletion is a transaction's commit. Right before it, the
 //   hold is confirmed against the share (Lease::confirmWith): a machine
-//   taking the file over puts its claim beside the file before it touches
-//   the journal, and its copy in the file's place when it is done, so a
-//   commit that finds no claim there and this hold's copy still in the
-//   file's place either deletes the journal before the takeover takes it
-//   away (and the takeover's copy holds the commit) or finds it gone. A journal gone before the commit deleted it was taken
+//   taking the file over puts its claim beside the file, and a lasting mark
+//   of the copy it replaces, before it touches the journal, so a commit
+//   that finds neither there either deletes the journal before the
+//   takeover takes it away (and the takeover's copy holds the commit) or
+//   finds it gone. A journal gone before the commit deleted it was taken
 //   away by the machine taking the file over, which rolled it back into
 //   its copy: the commit fails, as the transaction did not count.
 // The program opens a file on a local disk through this layer too, without
@@ -106,6 +106,10 @@ public:
 // its own handle, without a lock (a handle of the process's own would drop
 // the engine's locks when closed). False when fewer bytes are there.
 bool readDatabaseFile(sqlite3 *db, void *out, int size, qint64 offset);
+// Whether reading the connection's database file through its own handle
+// fails right now (an I/O error, not a file cut short): the link to the
+// file server is gone.
+bool databaseFileUnreadable(sqlite3 *db);
 // The size of the connection's database file; -1 when it cannot be read.
 qint64 databaseFileSize(sqlite3 *db);
 

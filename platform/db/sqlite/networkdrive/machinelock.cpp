@@ -412,9 +412,10 @@ public:
     bool lost() const { return !m_lease->valid(); }
 
     // The hold as the share says it right now (see Lease::confirmWith): no
-    // claim of another copy or machine beside the file, and this hold's
-    // copy in the file's place, each read by its name on the share. A file
-    // of another copy ends the lease. (The record is the renewal's: one of
+    // claim of another copy or machine beside the file, and no mark of a
+    // takeover of this hold's copy (which the takeover leaves before it
+    // takes the journal away, for good), each looked up by its name on the
+    // share. A mark ends the lease. (The record is the renewal's: one of
     // another copy is a late write of a machine that lost the file, which
     // the renewal puts right.)
     bool confirmOnShare()
@@ -427,10 +428,10 @@ public:
             if (!c || c->token != m_token || c->id != m_me.id || (!c->boot.isEmpty() && c->boot != m_me.boot))
                 return false;
         }
-        const std::optional<quint32> token = tokenOfFile(m_file);
-        if (!token)
+        Reading mark;
+        if (!record::read(m_markPath, &mark))
             return false;
-        if (*token != m_token) {
+        if (mark.exists) {
             m_lease->end();
             return false;
         }
@@ -462,8 +463,13 @@ private:
             *refusal = m_say.unreadable();
             return Outcome::Refused;
         }
+        // A copy marked as replaced (a takeover of it was cut off after it
+        // left its mark, or the file was put back from a copy of it) is
+        // taken through a fresh copy: a holder of it that comes back must
+        // keep finding the mark.
+        const bool replaced = replacedBefore(*token);
         if (!seen.exists)
-            return claimAndTake(seen, *token, Take::Free, {}, refusal);
+            return claimAndTake(seen, *token, replaced ? Take::Copy : Take::Free, {}, refusal);
 
         std::optional<Record> held = Record::parse(seen.bytes);
         for (int i = 0; !held && i < 4; ++i) {
@@ -496,12 +502,12 @@ private:
             return Outcome::Refused;
         }
         if (held->free())
-            return claimAndTake(seen, *token, Take::Free, {}, refusal);
+            return claimAndTake(seen, *token, replaced ? Take::Copy : Take::Free, {}, refusal);
         const bool ownMachine = names(*held, m_me);
         if (ownMachine && sameBootAndMount(*held, m_me, m_mount)) {
             if (!future && ageMs < m_leaseSpan / kNanosPerMs)
                 return join(*token, ageMs, refusal);
-            return claimAndTake(seen, *token, Take::OwnMachine, *held, refusal);
+            return claimAndTake(seen, *token, replaced ? Take::Copy : Take::OwnMachine, *held, refusal);
         }
         if (stale)
             return claimAndTake(seen, *token, Take::Copy, {}, refusal);
@@ -573,7 +579,9 @@ private:
     Outcome claimAndTake(const Reading &seen, quint32 token, Take how, const Record &own, QString *refusal)
     {
         const qint64 start = Lease::now();
-        const quint32 newToken = how == Take::Copy ? freshToken(token) : token;
+        quint32 newToken = how == Take::Copy ? freshToken(token) : token;
+        for (int tries = 0; how == Take::Copy && tries < 8 && replacedBefore(newToken); ++tries)
+            newToken = freshToken(token);
         const QByteArray claim = Claim{m_me.name, m_me.id, newToken, ::getpid(), selfStart(), m_me.boot}.text();
         if (!record::createExclusive(m_claimPath, claim)) {
             if (errno != EEXIST)
@@ -659,6 +667,14 @@ private:
         return true;
     }
 
+    // Whether a takeover marked the copy under `token` as replaced (or the
+    // share cannot tell).
+    bool replacedBefore(quint32 token) const
+    {
+        Reading mark;
+        return !record::read(QFile::encodeName(takeover::replacedMark(m_file, token)), &mark) || mark.exists;
+    }
+
     // Called along a long takeover: the claim is renewed as the record is.
     bool keepClaim()
     {
@@ -680,6 +696,7 @@ private:
     void hold(qint64 start, quint32 token, const Record &r)
     {
         m_token = token;
+        m_markPath = QFile::encodeName(takeover::replacedMark(m_file, token));
         m_programs = r.programs;
         m_starts = r.starts;
         m_lease->holdUntil(start + m_leaseSpan);
@@ -842,6 +859,7 @@ private:
     const Refusals m_say;
     const QByteArray m_mount; // the file's device as this machine sees it
     quint32 m_token = 0;
+    QByteArray m_markPath; // the mark a takeover of this hold's copy leaves
     std::vector<qint64> m_programs;
     std::vector<quint64> m_starts;
     QStringList m_notices; // journals the takeover set aside

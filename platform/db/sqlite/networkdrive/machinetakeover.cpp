@@ -177,6 +177,11 @@ QString copyFile(const QString &databaseFile, quint32 token)
     return databaseFile + QStringLiteral("-equipo-copia") + hex8(token);
 }
 
+QString replacedMark(const QString &databaseFile, quint32 token)
+{
+    return databaseFile + QStringLiteral("-equipo-reemplazada") + hex8(token);
+}
+
 void removeCopy(const QString &databaseFile, quint32 token)
 {
     const QByteArray copy = QFile::encodeName(copyFile(databaseFile, token));
@@ -218,6 +223,15 @@ bool replaceWithCopy(const QString &databaseFile, quint32 oldToken, quint32 newT
         *error = QStringLiteral("se agotó el tiempo para tomarla");
         return false;
     }
+    // The mark first: a commit of the old holder that finds none deleted its
+    // journal before it was taken away, and the copy holds it.
+    const QByteArray mark = QFile::encodeName(replacedMark(databaseFile, oldToken));
+    const bool marked = record::createExclusive(mark, "copia " + hex8(newToken).toLatin1() + '\n');
+    if (!marked && errno != EEXIST) {
+        *error = QStringLiteral("no se puede marcar la copia reemplazada: ") + systemError(errno);
+        return false;
+    }
+    record::syncFolder(databaseFile);
     const bool noWrite = [&journal] {
         const Fd there(::open(journal.constData(), O_RDONLY | O_CLOEXEC));
         return there ? !journal::holdsAWrite(there.get()) : errno == ENOENT;
@@ -233,12 +247,16 @@ bool replaceWithCopy(const QString &databaseFile, quint32 oldToken, quint32 newT
         record::syncFolder(databaseFile);
     } else if (errno != ENOENT) {
         *error = QStringLiteral("no se puede apartar su diario: ") + systemError(errno);
+        if (marked)
+            ::unlink(mark.constData());
         return false;
     }
     const auto fail = [&](const QString &why) {
         removeCopy(databaseFile, newToken);
-        if (rescued && goOn())
-            ::rename(rescue.constData(), journal.constData());
+        // Only under the claim: once it is broken, the mark may be the next
+        // takeover's.
+        if (goOn() && (!rescued || ::rename(rescue.constData(), journal.constData()) == 0) && marked)
+            ::unlink(mark.constData());
         *error = why;
         return false;
     };

@@ -11,9 +11,12 @@
 // finish calls it had under way: the file it had open is left to it, and a
 // fresh copy with a token of its own takes the file's place.
 //
-// 1. The old holder's journal is taken away by name (renamed to the rescue
-//    file of its token): if its commit deleted the journal first, the commit
-//    counted and is in the file; if not, its commit fails from now on.
+// 1. The copy under the old token is marked as replaced, for good (a file
+//    beside it that names the token): a holder of that copy that comes back
+//    finds the mark before it reports a commit done. Then its journal is
+//    taken away by name (renamed to the rescue file of its token): if its
+//    commit deleted the journal first, the commit counted and is in the
+//    file; if not, its commit fails from now on.
 // 2. The file is copied as it is, and the rescued journal, if any, is rolled
 //    back into the copy: the copy holds the last commit that counted. A late
 //    page write of the old holder, landing while the file is read, is in
@@ -30,12 +33,15 @@ namespace ado::sqlite::takeover {
 // Files beside `databaseFile`.
 QString rescueFile(const QString &databaseFile, quint32 token);
 QString copyFile(const QString &databaseFile, quint32 token);
+// The mark the takeover of the copy under `token` leaves beside the file.
+QString replacedMark(const QString &databaseFile, quint32 token);
 
 // Puts a copy of `databaseFile`, whose token is `oldToken`, with `newToken`
 // in its place.
 // `goOn` is asked before every write; false stops the takeover, which then
 // leaves the file and its journal as they were. False with `error` set
-// when it did not happen (a share without room for the copy says so). A
+// when it did not happen (a share without room for the copy says so; the
+// mark goes again where the journal was put back, or never taken). A
 // rescued journal of an older state of the file is set aside, not rolled
 // back: `notices` gets a text saying so.
 bool replaceWithCopy(const QString &databaseFile, quint32 oldToken, quint32 newToken,
