@@ -531,6 +531,86 @@ TEST(MachineLock, AHolderWhoseCopyIsMarkedAsReplacedReportsNothingWritten)
     EXPECT_EQ(consulta(file.path(), QStringLiteral("SELECT group_concat(DISTINCT ID) FROM PARTES")), QStringLiteral("1"));
 }
 
+// A holder whose file is no longer the one in the database's place (another
+// machine took it over while this one was stopped, well within its lease by
+// its own clock, or a copy was put there by hand) writes nothing more and is
+// told so in Spanish, at its first write, before its renewal finds out.
+TEST(MachineLock, AHolderWhoseFileWasReplacedIsToldSoAtItsFirstWrite)
+{
+    for (const bool aMano : {false, true}) {
+        SCOPED_TRACE(aMano ? "a copy put in place by hand" : "taken over");
+        SqliteTestFile file;
+        ASSERT_TRUE(file.ok()) << file.error().toStdString();
+        ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE PARTES (ID INTEGER NOT NULL, PARTE INTEGER NOT NULL, EQUIPO "
+                                             "VARCHAR(20) NOT NULL, TEXTO VARCHAR(2000), PRIMARY KEY (ID, PARTE, "
+                                             "EQUIPO))")))
+            << file.error().toStdString();
+        // A renews every 5 s, and its lease lasts 5 s from each renewal; B
+        // takes a record unchanged for 1.5 s for stale.
+        OtroEquipo a(file.path(), QStringLiteral("EQUIPO-A"), {QStringLiteral("5000"), QStringLiteral("15000")});
+        ASSERT_EQ(a.apertura(), QStringLiteral("ABIERTA"));
+        ASSERT_EQ(a.orden(QStringLiteral("linea 1")), QStringLiteral("LISTO"));
+        std::unique_ptr<OtroEquipo> b;
+        if (aMano) {
+            ASSERT_TRUE(QFile::copy(file.path(), file.path() + QStringLiteral(".copia")));
+            ASSERT_EQ(::rename(QFile::encodeName(file.path() + QStringLiteral(".copia")).constData(),
+                               QFile::encodeName(file.path()).constData()),
+                      0);
+        } else {
+            a.detiene();
+            ASSERT_TRUE(a.esperaDetenido(5000));
+            b = abreCuandoPueda(file.path(), QStringLiteral("EQUIPO-B"), {QStringLiteral("100"), QStringLiteral("1500")});
+            ASSERT_TRUE(b);
+            a.continua();
+        }
+        const QString dicho = a.orden(QStringLiteral("linea 2"));
+        EXPECT_TRUE(dicho.startsWith(QStringLiteral("ERROR 08S01 Se perdió la conexión con la base de datos ")))
+            << dicho.toStdString();
+        if (b) {
+            EXPECT_EQ(b->orden(QStringLiteral("linea 101")), QStringLiteral("LISTO"));
+        }
+        a.termina();
+        if (b)
+            b->termina();
+        EXPECT_EQ(consulta(file.path(), QStringLiteral("SELECT group_concat(ID) FROM (SELECT DISTINCT ID FROM PARTES "
+                                                       "ORDER BY ID)")),
+                  b ? QStringLiteral("1,101") : QStringLiteral("1"));
+    }
+}
+
+// A write that waits for the lock of another program of the machine while
+// this program's hold runs out by its own clock (it was stopped meanwhile)
+// makes no journal once it gets the lock, and is told so in Spanish.
+TEST(MachineLock, AWriteThatWaitedPastTheHoldIsToldSoAtItsJournal)
+{
+    SqliteTestFile file;
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE PARTES (ID INTEGER NOT NULL, PARTE INTEGER NOT NULL, EQUIPO "
+                                         "VARCHAR(20) NOT NULL, TEXTO VARCHAR(2000), PRIMARY KEY (ID, PARTE, EQUIPO))")))
+        << file.error().toStdString();
+    // A's lease lasts 0.8 s from its renewal; the other program's outlasts
+    // A's stop (A may be stopped in the machine's turn to renew).
+    OtroEquipo otro(file.path(), QStringLiteral("EQUIPO-A"), {QStringLiteral("100"), QStringLiteral("10000")});
+    ASSERT_EQ(otro.apertura(), QStringLiteral("ABIERTA"));
+    OtroEquipo a(file.path(), QStringLiteral("EQUIPO-A"), {QStringLiteral("100"), QStringLiteral("1000")});
+    ASSERT_EQ(a.apertura(), QStringLiteral("ABIERTA"));
+    ASSERT_EQ(otro.ejecuta(QStringLiteral("BEGIN TRANSACTION")), QStringLiteral("LISTO"));
+    ASSERT_EQ(otro.ejecuta(QStringLiteral("INSERT INTO PARTES VALUES (9, 1, 'EQUIPO-A', 'x')")), QStringLiteral("LISTO"));
+    a.envia(QStringLiteral("linea 1"));
+    QThread::msleep(300);
+    a.detiene();
+    ASSERT_TRUE(a.esperaDetenido(5000));
+    QThread::msleep(1500);
+    a.continua();
+    ASSERT_EQ(otro.ejecuta(QStringLiteral("ROLLBACK TRANSACTION")), QStringLiteral("LISTO"));
+    const QString dicho = a.respuesta();
+    EXPECT_TRUE(dicho.startsWith(QStringLiteral("ERROR 08S01 Se perdió la conexión con la base de datos ")))
+        << dicho.toStdString();
+    a.termina();
+    otro.termina();
+    EXPECT_EQ(consulta(file.path(), QStringLiteral("SELECT COUNT(*) FROM PARTES")), QStringLiteral("0"));
+}
+
 // A copy marked as replaced that is still in the file's place (a takeover
 // cut off after it left its mark, or the file put back from a copy of it)
 // is taken through a fresh copy, so that its holders keep finding the mark.

@@ -81,6 +81,8 @@ public:
     // The process stopped itself (SIGSTOP) within `ms`.
     bool esperaDetenido(int ms) { return procesoDetenido(m_p.processId(), ms); }
     void continua() { ::kill(static_cast<pid_t>(m_p.processId()), SIGCONT); }
+    // Stops it (SIGSTOP) wherever it is, its renewals with it.
+    void detiene() { ::kill(static_cast<pid_t>(m_p.processId()), SIGSTOP); }
     // Closes the file and ends.
     void termina()
     {

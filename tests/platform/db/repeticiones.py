@@ -6,7 +6,7 @@ so that pages spill into the file, and a judge that reads every row against
 what each writer was told. The test run holds a short deterministic version
 of each case; this script is run by hand and its counts are reported.
 
-Usage: repeticiones.py --build DIR [--demodb SCRIPT] [--runs N] [--cases 0,1,3,4,6,7]
+Usage: repeticiones.py --build DIR [--demodb SCRIPT] [--runs N] [--cases 0,1,3,4,6,7,8]
   DIR       a build folder (its tests/platform/db/rc-equipo,
             tests/costcentres/rc-aplicagrupo-proceso and schema/rc-makedb
             are used)
@@ -14,7 +14,7 @@ Usage: repeticiones.py --build DIR [--demodb SCRIPT] [--runs N] [--cases 0,1,3,4
             of this tree)
 Prints, for each case: runs, kills or freezes, damaged files, false
 successes (a write reported done that is not in the file), and refusals.
-Needs sshfs and OpenSSH's sftp server for cases 0, 4 and 7.
+Needs sshfs and OpenSSH's sftp server for cases 0, 4, 7 and 8.
 """
 import ctypes
 import re
@@ -547,6 +547,321 @@ def case7(args, counts):
         shutil.rmtree(made, ignore_errors=True)
 
 
+IN_MOVED_TO = 0x80
+
+
+class Sucesos:
+    """The inotify events of a folder (creations and renames), read without waiting."""
+
+    def __init__(self, folder):
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = self.libc.inotify_init1(os.O_CLOEXEC | os.O_NONBLOCK)
+        if self.fd < 0 or self.libc.inotify_add_watch(self.fd, folder.encode(),
+                                                      IN_CREATE | IN_MOVED_FROM | IN_MOVED_TO) < 0:
+            raise OSError(ctypes.get_errno(), "inotify")
+
+    def read(self):
+        try:
+            data = os.read(self.fd, 65536)
+        except BlockingIOError:
+            return []
+        out, at = [], 0
+        while at + 16 <= len(data):
+            _, ev, _, length = __import__("struct").unpack_from("iIII", data, at)
+            out.append((ev, data[at + 16:at + 16 + length].rstrip(b"\0").decode()))
+            at += 16 + length
+        return out
+
+    def close(self):
+        os.close(self.fd)
+
+
+def stopped(pid, timeout):
+    """Whether process `pid` is stopped (state "T") within `timeout` seconds."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                text = f.read()
+            if text[text.rindex(")") + 2] == "T":
+                return True
+        except (OSError, ValueError):
+            return False
+        time.sleep(0.01)
+    return False
+
+
+def header_token(path):
+    try:
+        with open(path, "rb") as f:
+            header = f.read(72)
+        return int.from_bytes(header[68:72], "big") if len(header) == 72 else 0
+    except OSError:
+        return None
+
+
+ENGLISH = re.compile(r"\b(the|is|not|unable|failed|disk|malformed|locked|database|file|link|No such|"
+                     r"Input/output|Operation|permitted|space)\b")
+
+
+def shape(text):
+    """A message with its paths and numbers left out, to count the different ones."""
+    return re.sub(r"\d+", "N", re.sub(r"/\S+\.db\S*", "FILE", text))
+
+
+def case8(args, counts):
+    """The machine taking the file over is killed at a random point of its takeover (its claim, its mark, the
+    old holder's journal taken away, the copy, the copy in place, its first line); the old holder, stopped
+    meanwhile, comes back with its lease still valid by its own clock (renewed every 100 ms, stale after 6 s,
+    where the others take a record unchanged for 1.5 s for stale) and writes on; a third machine opens the file.
+    Every line reported done is in the file finally in place and no other; no line of the old holder sent once
+    another machine had the file is reported done; no message is in English."""
+    share = Sshfs(3)
+    points = ("toma", "marca", "diario", "copia", "en su lugar", "abierta")
+    stops = ("sigstop", "crea-diario 1", "escribe-diario 2", "sincroniza-diario 1", "escribe-base 2",
+             "sincroniza-base 1", "borra-diario 1", "renovacion")
+    stages, modes, holders, english, late, after_a = {}, {}, 0, set(), 0, 0
+    messages = set()
+    try:
+        for run in range(args.runs):
+            real = run % 3 == 2 or os.environ.get("FM_SSHFS") == "1"
+            folder = share.server if real else tempfile.mkdtemp(prefix="rc-toma-")
+            base = "t%d.db" % run
+            path = os.path.join(folder, base)
+            mounts = [os.path.join(m, base) for m in share.mounts] if real else [path] * 3
+            env = {"RC_EQUIPO_UNIDAD_REAL": "1"} if real else {}
+            c = sqlite3.connect(path)
+            c.execute(PARTES)
+            mb = random.choice((0, 4, 16) if real else (0, 4, 16, 32))
+            c.execute("CREATE TABLE RELLENO (X BLOB)")
+            for _ in range(mb):
+                c.execute("INSERT INTO RELLENO VALUES (randomblob(1000000))")
+            c.commit()
+            c.close()
+            point, stop, mode = random.choice(points), random.choice(stops), random.choice(("antes", "despues",
+                                                                                            "durante"))
+            told, unknown, sent = {}, {}, {}
+            a = Equipo(args.equipo, mounts[0], "EQUIPO-A", (100, 6000), env)
+            if a.apertura != "ABIERTA":
+                print("  run %d: A refused: %s" % (run, a.apertura), flush=True)
+                a.end()
+                continue
+            a.order("sql PRAGMA cache_size = 2")
+            first = 1 + random.randrange(4)
+            halt = threading.Event()
+
+            def writer():
+                i = 0
+                while not halt.is_set():
+                    i += 1
+                    if i == first and stop != "sigstop":
+                        a.order("detener " + stop)
+                    sent[("EQUIPO-A", i)] = time.time()
+                    told[("EQUIPO-A", i)] = a.order("linea %d" % i, 120)
+                    if told[("EQUIPO-A", i)] == "sin respuesta":
+                        break
+            t = threading.Thread(target=writer)
+            t.start()
+            if stop == "sigstop":
+                time.sleep(random.uniform(0.05, 0.6))
+                os.kill(a.p.pid, signal.SIGSTOP)
+            if not stopped(a.p.pid, 20):
+                print("  run %d: A did not stop at %s" % (run, stop), flush=True)
+                halt.set()
+                a.end()
+                t.join(30)
+                continue
+            frozen = time.time()
+            counts.kills += 1
+            token = header_token(path)
+            watch = Sucesos(folder)
+            size = os.path.getsize(path)
+            copying = size / (40e6 if real else 400e6)
+            continued = killed = held = None
+            b = None
+            stage = "sin tomar"
+            deadline = time.time() + 30
+            kill_at = None
+
+            def cont():
+                os.kill(a.p.pid, signal.SIGCONT)
+                return time.time()
+            while killed is None and time.time() < deadline:
+                b = Equipo.__new__(Equipo)
+                e = dict(os.environ)
+                e.update(env)
+                b.p = subprocess.Popen([args.equipo, mounts[1], "EQUIPO-B", "100", "1500"], stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=e, text=True,
+                                       bufsize=1)
+                answer = None
+                while answer is None and killed is None:
+                    ready, _, _ = select.select([b.p.stdout, watch.fd], [], [], 0.002)
+                    now = time.time()
+                    for ev, name in watch.read():
+                        if mode == "durante" and continued is None and ev & IN_CREATE and \
+                                name == base + "-equipo-toma":
+                            time.sleep(random.uniform(0, 0.05))
+                            continued = cont()
+                        hit = ((point == "toma" and ev & IN_CREATE and name == base + "-equipo-toma")
+                               or (point == "marca" and ev & IN_CREATE and name.startswith(base + "-equipo-reemplazada"))
+                               or (point == "diario" and ev & IN_MOVED_TO and name.startswith(base + "-equipo-rescate"))
+                               or (point == "copia" and ev & IN_CREATE and name.startswith(base + "-equipo-copia")
+                                   and not name.endswith("journal"))
+                               or (point == "en su lugar" and ev & IN_MOVED_FROM
+                                   and name.startswith(base + "-equipo-copia")))
+                        if hit and kill_at is None:
+                            kill_at = now + (random.uniform(0, copying) if point == "copia" else 0)
+                    if kill_at is not None and time.time() >= kill_at:
+                        if mode == "antes" and continued is None:
+                            continued = cont()
+                            time.sleep(random.uniform(0, 0.005))
+                        os.kill(b.p.pid, signal.SIGKILL)
+                        killed = time.time()
+                        break
+                    if b.p.stdout in ready:
+                        line = b.p.stdout.readline()
+                        answer = line.strip() if line else "sin respuesta"
+                if killed is not None:
+                    b.p.wait()
+                    rest = b.p.stdout.read()
+                    if rest.startswith("ABIERTA"):
+                        held = killed  # the kill came after it had opened the file
+                    break
+                if answer == "ABIERTA":
+                    held = time.time()
+                    if mode == "antes" and continued is None:
+                        continued = cont()
+                    b.send("linea 101")
+                    time.sleep(random.uniform(0, 0.05))
+                    os.kill(b.p.pid, signal.SIGKILL)
+                    killed = time.time()
+                    b.p.wait()
+                    rest = b.p.stdout.read().strip()
+                    if rest:
+                        told[("EQUIPO-B", 101)] = rest.splitlines()[0]
+                    else:
+                        unknown[("EQUIPO-B", 101)] = True
+                    break
+                messages.add(shape(answer))
+                b.p.wait()
+                time.sleep(0.15)
+            watch.close()
+            if killed is None:
+                stage = "sin tomar"
+            elif held is not None:
+                stage = "abierta"
+            else:
+                names = os.listdir(folder)
+                if header_token(path) != token:
+                    stage = "en su lugar"
+                elif any(n.startswith(base + "-equipo-copia") for n in names):
+                    stage = "copiando"
+                elif any(n.startswith(base + "-equipo-rescate") for n in names):
+                    stage = "diario apartado"
+                elif any(n.startswith(base + "-equipo-reemplazada") for n in names):
+                    stage = "marcada"
+                elif base + "-equipo-toma" in names:
+                    stage = "reclamada"
+                else:
+                    stage = "antes de reclamar"
+            stages[stage] = stages.get(stage, 0) + 1
+            if continued is None:
+                time.sleep(random.uniform(0, 0.05))
+                continued = cont()
+            modes[mode] = modes.get(mode, 0) + 1
+            if continued - frozen > 5.5:
+                late += 1
+            # A writes on while a third machine opens.
+            cm = None
+            opened = None
+            deadline = time.time() + 12
+            while time.time() < deadline:
+                cm = Equipo(args.equipo, mounts[2], "EQUIPO-C", (100, 1500), env)
+                if cm.apertura == "ABIERTA":
+                    opened = time.time()
+                    break
+                messages.add(shape(cm.apertura))
+                cm.end()
+                cm = None
+                time.sleep(0.15)
+            if cm:
+                cm.order("sql PRAGMA cache_size = 2")
+                for i in range(201, 205):
+                    sent[("EQUIPO-C", i)] = time.time()
+                    told[("EQUIPO-C", i)] = cm.order("linea %d" % i)
+            halt.set()
+            t.join(150)
+            for i in range(1001, 1003):
+                sent[("EQUIPO-A", i)] = time.time()
+                told[("EQUIPO-A", i)] = a.order("linea %d" % i)
+            a.end()
+            refusal = None
+            if not cm:
+                # Only once A closed the file.
+                deadline = time.time() + 15
+                while time.time() < deadline:
+                    cm = Equipo(args.equipo, mounts[2], "EQUIPO-C", (100, 1500), env)
+                    if cm.apertura == "ABIERTA":
+                        opened = time.time()
+                        after_a += 1
+                        break
+                    refusal = cm.apertura
+                    messages.add(shape(cm.apertura))
+                    cm.end()
+                    cm = None
+                    time.sleep(0.15)
+                if cm:
+                    for i in range(201, 205):
+                        told[("EQUIPO-C", i)] = cm.order("linea %d" % i)
+            if cm:
+                cm.end()
+            counts.runs += 1
+            if not cm:
+                counts.refused += 1
+                print("  run %d (%s, %s, %s, A %s): C never opened the file: %s; beside it: %s"
+                      % (run, stop, point, stage, mode, refusal, sorted(n for n in os.listdir(folder) if n.startswith(base))),
+                      flush=True)
+            # The file is held by one machine at a time: no line of A sent once B or C had it is done.
+            since = min(x for x in (held, opened) if x is not None) if (held or opened) else None
+            two = [k for k, v in told.items() if k[0] == "EQUIPO-A" and v == "LISTO" and since and sent[k] > since]
+            holders += len(two)
+            for k, v in told.items():
+                if v != "LISTO":
+                    messages.add(shape(v))
+            said = [v for v in told.values() if ENGLISH.search(re.sub(r"^ERROR \S+ ", "", v))]
+            english.update(said)
+            damaged, false_ok, wrong = judge(path, told, args.equipo)
+            parts = []
+            if unknown:
+                try:
+                    c = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+                    parts = [c.execute("SELECT COUNT(*) FROM PARTES WHERE EQUIPO = ? AND ID = ?", k).fetchone()[0]
+                             for k in unknown]
+                    c.close()
+                except sqlite3.Error:
+                    parts = [-1]
+            torn = [n for n in parts if n not in (0, 4)]
+            counts.add(damaged or torn, false_ok, wrong)
+            if damaged or false_ok or wrong or two or said or torn:
+                print("  run %d (%s, stop %s, kill %s at %s, A %s): damaged %d, false %d, stored %d, two holders %s, "
+                      "English %s, torn %s" % (run, "sshfs" if real else "local", stop, point, stage, mode, damaged,
+                                               false_ok, wrong, two, said[:1], torn), flush=True)
+            if not real:
+                shutil.rmtree(folder, ignore_errors=True)
+            else:
+                for n in os.listdir(folder):
+                    if n.startswith(base):
+                        os.remove(os.path.join(folder, n))
+    finally:
+        share.close()
+    print("  where B was killed: %s" % ", ".join("%s %d" % kv for kv in sorted(stages.items())), flush=True)
+    print("  A came back: %s; later than 5.5 s after it stopped: %d; C opened only once A closed: %d"
+          % (", ".join("%s %d" % kv for kv in sorted(modes.items())), late, after_a), flush=True)
+    print("  lines of A done once another machine had the file: %d; answers in English: %d %s"
+          % (holders, len(english), sorted(english)[:3]), flush=True)
+    print("  answers and refusals: %s" % sorted(messages), flush=True)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--build", required=True)
@@ -565,6 +880,7 @@ def main():
         "4": ("4 one share twice / a clone", case4),
         "6": ("6 run.sh step while a program writes", case6),
         "7": ("7 sshfs client stopped mid-line, taken over", case7),
+        "8": ("8 taker killed mid-takeover, third opens", case8),
     }
     for key in args.cases.split(","):
         title, run = cases[key]

@@ -994,10 +994,18 @@ void SqliteBackend::setDefaultDatabase(const QString &name, Errors &errs)
 void SqliteBackend::addEngineError(int code, const QString &sql, Errors &errs, const QString *message)
 {
     // On a network drive: a write refused because this machine's hold on
-    // the file ran out, or the link to the file server failed (a read that
-    // failed on the way can make the engine take the file for malformed).
+    // the file ran out (its journal is not made then), or the link to the
+    // file server failed (a read that failed on the way can make the engine
+    // take the file for malformed), or because the file in its place is
+    // another one (a takeover's copy) while the hold still counts by this
+    // machine's clock.
+    if (m_machineLock && code == SQLITE_READONLY_DBMOVED) {
+        errs.add(fileReplaced(m_settings.sqliteFile));
+        return;
+    }
     if (m_machineLock
-        && ((code & 0xff) == SQLITE_IOERR || ((code & 0xff) == SQLITE_CORRUPT && databaseFileUnreadable(m_db)))) {
+        && ((code & 0xff) == SQLITE_IOERR || (code & 0xff) == SQLITE_CANTOPEN
+            || ((code & 0xff) == SQLITE_CORRUPT && databaseFileUnreadable(m_db)))) {
         errs.add(m_machineLock->lost() ? holdLost(m_settings.sqliteFile)
                                        : networkIoError(m_settings.sqliteFile, code));
         return;

@@ -323,6 +323,17 @@ ErrorItem holdLost(const QString &file)
     return e;
 }
 
+ErrorItem fileReplaced(const QString &file)
+{
+    ErrorItem e = lostLink();
+    e.description = QStringLiteral("Se perdió la conexión con la base de datos %1, que está en una unidad de red: el "
+                                   "archivo que está hoy en su lugar no es el que abrió este programa (otro equipo la "
+                                   "tomó, o se la reemplazó). Lo que se estaba grabando no se grabó. Cierre el "
+                                   "programa y vuelva a abrirlo; si otro equipo la tiene abierta, se le dirá cuál.")
+                        .arg(file);
+    return e;
+}
+
 ErrorItem networkIoError(const QString &file, int code)
 {
     return item(kErrUnspecified,

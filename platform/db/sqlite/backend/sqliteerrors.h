@@ -22,6 +22,11 @@ ErrorItem lostLink();
 // out or another machine took the file over: nothing more is read or
 // written from here. The operator reads it in Spanish.
 ErrorItem holdLost(const QString &file);
+// The same, where the file in the place of `file`, on a network drive, is
+// no longer the one this program opened (another machine took it over and
+// put its copy there, or it was replaced by hand): the engine refuses to
+// write the one it has open.
+ErrorItem fileReplaced(const QString &file);
 // An I/O error of the engine (extended code `code`) on `file`, on a network
 // drive whose hold still stands: its link to the file server failed (an
 // sftp connection that ended and was made anew leaves the file's handles
