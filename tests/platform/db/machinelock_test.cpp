@@ -531,6 +531,26 @@ TEST(MachineLock, AHolderWhoseCopyIsMarkedAsReplacedReportsNothingWritten)
     EXPECT_EQ(consulta(file.path(), QStringLiteral("SELECT group_concat(DISTINCT ID) FROM PARTES")), QStringLiteral("1"));
 }
 
+// A holder whose copy is marked as replaced while it writes nothing (its
+// takeover cut off once it had placed the copy) stops renewing its record,
+// so that the next machine may take the file once the record is stale.
+TEST(MachineLock, AnIdleHolderWhoseCopyIsMarkedAsReplacedLetsTheFileGo)
+{
+    SqliteTestFile file;
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    const Tiempos tiempos(100ms, 1500ms);
+    OtroEquipo a(file.path(), QStringLiteral("EQUIPO-A"), {QStringLiteral("100"), QStringLiteral("1500")});
+    ASSERT_EQ(a.apertura(), QStringLiteral("ABIERTA"));
+    escribe(file.path() + QStringLiteral("-equipo-reemplazada00000000"), "copia 00000042\n");
+    QThread::msleep(2500);
+    const ComoEquipoB b;
+    ado::Connection cn;
+    EXPECT_EQ(abre(cn, file.connectionString()), QString());
+    if (cn.State() != ado::adStateClosed)
+        cn.Close();
+    a.termina();
+}
+
 // A holder whose file is no longer the one in the database's place (another
 // machine took it over while this one was stopped, well within its lease by
 // its own clock, or a copy was put there by hand) writes nothing more and is

@@ -773,6 +773,13 @@ private:
     void renew()
     {
         const qint64 start = Lease::now();
+        // A copy marked as replaced is not renewed: its commits fail, and
+        // the record it kept fresh would keep every machine out.
+        Reading mark;
+        if (record::read(m_markPath, &mark) && mark.exists) {
+            m_lease->end();
+            return;
+        }
         const record::MachineMutex mutex(m_record, m_me.id);
         Reading now;
         if (!mutex.held() || !record::read(m_recordPath, &now))
